@@ -1,0 +1,42 @@
+# Shared settings for the project's own targets.
+
+# Warnings for our code (JUCE's own sources get none of these).
+function(pv_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter
+        $<$<COMPILE_LANGUAGE:CXX>:-Wno-dangling-pointer>)
+endfunction()
+
+# pv_library(NAME SOURCES... [LINK libs...] [PRIVATE_LINK libs...])
+# A shared library with its include/ folder public.
+function(pv_library name)
+    cmake_parse_arguments(A "" "" "SOURCES;LINK;PRIVATE_LINK" ${ARGN})
+    add_library(${name} SHARED ${A_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name} PUBLIC ${A_LINK} PRIVATE ${A_PRIVATE_LINK})
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    pv_warnings(${name})
+endfunction()
+
+# pv_test(NAME SOURCES... LINK libs... [GUI] [JUCE_MAIN])
+# A GoogleTest program registered with CTest. JUCE_MAIN gives it a main that
+# starts JUCE's message manager; GUI labels it so GUI tests can run apart.
+function(pv_test name)
+    if(NOT PV_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(A "GUI;JUCE_MAIN" "" "SOURCES;LINK" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    if(A_JUCE_MAIN)
+        target_link_libraries(${name} PRIVATE pvtestmain_juce)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${A_LINK} pvtestsupport GTest::gtest GTest::gmock)
+    pv_warnings(${name})
+    set(labels unit)
+    if(A_GUI)
+        set(labels gui)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}"
+        ENVIRONMENT "PV_TESTDATA=${PROJECT_SOURCE_DIR}/testdata")
+endfunction()

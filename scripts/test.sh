@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test (GUI tests under a virtual X display).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+start=$(date +%s)
+bash "$root/scripts/build.sh"
+echo "build: $(( $(date +%s) - start )) s"
+build_dir="${BUILD_DIR:-$root/build}"
+cd "$build_dir"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600 "$@"
