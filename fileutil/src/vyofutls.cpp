@@ -1,0 +1,1 @@
+// vyofutls sources land here
