@@ -37,6 +37,6 @@ function(pv_test name)
     if(A_GUI)
         set(labels gui)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}"
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." PROPERTIES LABELS "${labels}"
         ENVIRONMENT "PV_TESTDATA=${PROJECT_SOURCE_DIR}/testdata")
 endfunction()
