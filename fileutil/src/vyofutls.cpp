@@ -1,1 +1,0 @@
-// vyofutls sources land here
