@@ -1,0 +1,57 @@
+// Thread primitives in place of the Win32 ones: critical sections, events,
+// waits, thread ids, tick counts and Sleep.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <pthread.h>
+
+// A recursive mutex. A plain struct so that classes can embed it and a pointer
+// to the embedding object can stand for a pointer to its critical section.
+struct CRITICAL_SECTION
+{
+    pthread_mutex_t mutex;
+};
+using LPCRITICAL_SECTION = CRITICAL_SECTION*;
+
+void InitializeCriticalSection(CRITICAL_SECTION* section);
+void EnterCriticalSection(CRITICAL_SECTION* section);
+// Nonzero when the caller now holds the section (also when it already held it).
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section);
+void LeaveCriticalSection(CRITICAL_SECTION* section);
+void DeleteCriticalSection(CRITICAL_SECTION* section);
+
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+
+namespace pv
+{
+// Base of everything a HANDLE from this layer points to. CloseHandle deletes
+// the object; WaitForSingleObject calls Wait.
+class WaitableObject
+{
+public:
+    virtual ~WaitableObject() = default;
+    // WAIT_OBJECT_0 when the object became signalled within ms, else WAIT_TIMEOUT.
+    virtual DWORD Wait(DWORD ms) = 0;
+};
+}
+
+// An event (manual or auto reset). Names shared between processes are not
+// offered: a non-empty name fails with ERROR_NOT_SUPPORTED; null or "" is unnamed.
+HANDLE CreateEventA(LPVOID securityAttributes, BOOL manualReset, BOOL initialState, LPCSTR name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+// WAIT_OBJECT_0, WAIT_TIMEOUT, or WAIT_FAILED for a null handle.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL CloseHandle(HANDLE handle);
+
+// The kernel's thread id of the calling thread (never 0).
+DWORD GetCurrentThreadId();
+// Milliseconds since an arbitrary start (CLOCK_MONOTONIC); the 32-bit form wraps.
+DWORD GetTickCount();
+ULONGLONG GetTickCount64();
+void Sleep(DWORD milliseconds);
