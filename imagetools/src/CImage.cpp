@@ -109,6 +109,7 @@ void CImage::CopyPointers(CImage* source)
     if (!source)
         return;
     ScopedLock lock(*this);
+    ReleaseDrawingDC();
     m_buffer.CopyPointers(&source->m_buffer);
     m_eightBit.Delete(true);
     m_mask.Delete(true);
@@ -310,12 +311,30 @@ HDC CImage::GetDCForDrawing()
         if (!m_hDrawingDC)
             return nullptr;
     }
-    if (!m_buffer.Bitmap())
+    HBITMAP bitmap = m_buffer.Bitmap();
+    if (!bitmap)
     {
-        imglog::LogFmt("CImage::GetDCForDrawing: the picture is plain memory, not a DIB section");
-        return nullptr;
+        // Plain memory: a bitmap over the pixels, made again when they moved.
+        if (m_hDrawingView && m_pDrawingViewBits != m_buffer.Buffer())
+        {
+            imggdi::SelectObject(m_hDrawingDC, nullptr);
+            imggdi::DeleteObject(m_hDrawingView);
+            m_hDrawingView = nullptr;
+        }
+        if (!m_hDrawingView && m_buffer.BMI())
+        {
+            m_hDrawingView = imggdi::CreateBitmapOverBits(m_buffer.BMI()->bmiHeader, m_buffer.Buffer(),
+                                                          static_cast<int>(m_buffer.WidthBytes()));
+            m_pDrawingViewBits = m_buffer.Buffer();
+        }
+        if (!m_hDrawingView)
+        {
+            imglog::LogFmt("CImage::GetDCForDrawing: only pictures of 24 or 32 bits per pixel can be drawn on");
+            return nullptr;
+        }
+        bitmap = m_hDrawingView;
     }
-    imggdi::SelectObject(m_hDrawingDC, m_buffer.Bitmap());
+    imggdi::SelectObject(m_hDrawingDC, bitmap);
     return m_hDrawingDC;
 }
 
@@ -324,6 +343,10 @@ void CImage::ReleaseDrawingDC()
     if (m_hDrawingDC)
         imggdi::DeleteDC(m_hDrawingDC);
     m_hDrawingDC = nullptr;
+    if (m_hDrawingView)
+        imggdi::DeleteObject(m_hDrawingView);
+    m_hDrawingView = nullptr;
+    m_pDrawingViewBits = nullptr;
 }
 
 HPALETTE CImage::GlobalPalette()

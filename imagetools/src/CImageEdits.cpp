@@ -111,7 +111,10 @@ void CImage::Invert()
     if (!IsValid())
         return;
     const int bytes = BytesPerPixel();
-    if (m_fileType != kImageTypeWMF && bytes >= 3)
+    // Three colour bytes per pixel: pictures of 8 or 16 bits are not inverted (nor marked so).
+    if (m_fileType != kImageTypeWMF && bytes < 3)
+        return;
+    if (m_fileType != kImageTypeWMF)
     {
         for (int r = 0; r < Height(); ++r)
         {
@@ -176,8 +179,6 @@ bool CImage::MakeGrayScale(bool red, bool green, bool blue, double w1, double w2
     ScopedLock lock(*this);
     if (m_fileType != kImageTypeWMF)
     {
-        if (BitsPerPixel() < 24)
-            return false;
         if (!MakeGrayScale(red, green, blue, w1, w2, w3, m_buffer.Buffer(), static_cast<unsigned>(Width()),
                            m_buffer.WidthBytes(), static_cast<unsigned>(Height()),
                            static_cast<unsigned>(BytesPerPixel()), &m_errorCode))
@@ -366,53 +367,59 @@ void SkewLine(const unsigned char* src, std::ptrdiff_t srcStep, int n, unsigned 
         std::memset(dst + i * dstStep, 0, static_cast<size_t>(bytes));
 }
 
-// Address of picture pixel (x, y from the top) in a buffer.
+// Address of pixel (x, y) with y counted in buffer rows, from the picture's bottom.
+// Counting rows from the bottom makes the quarter turns and the shear passes turn
+// clockwise for positive angles, in the same sense as Rotate90.
 unsigned char* At(CImageBuffer& b, int x, int y)
 {
-    return b.Buffer() + static_cast<size_t>(b.Height() - 1 - y) * b.WidthBytes() +
+    return b.Buffer() + static_cast<size_t>(y) * b.WidthBytes() +
            static_cast<size_t>(x) * static_cast<size_t>(b.BytesPerPixel());
 }
 }
 
 bool CImage::ShearRotate(int c)
 {
-    const int W = Width(), H = Height(), bpp = BitsPerPixel();
+    const int W = Width(), H = Height(), bpp = BitsPerPixel(), bytes = bpp / 8;
+    // The shear passes mix neighbouring bytes: palette indices and packed 16-bit pixels cannot be mixed.
+    if (bytes < 3 || bytes > 4)
+        return false;
     std::unique_ptr<CImage> turned;
     int residual = c;
-    if (c > 45 && c <= 135)
-    {
+    // Quarter turn first: (x, y) goes to at(x, y) in a picture of the given size.
+    auto quarter = [&](int newWidth, int newHeight, auto at) {
         turned = std::make_unique<CImage>();
-        if (!turned->SetSize(H, W, bpp, true))
+        if (!turned->SetSize(newWidth, newHeight, bpp, true))
             return false;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                turned->SetRGBA(static_cast<unsigned>(y), static_cast<unsigned>(W - 1 - x), GetRGBA(x, y));
+            {
+                const POINT to = at(x, y);
+                std::memcpy(At(turned->m_buffer, to.x, to.y), At(m_buffer, x, y), static_cast<size_t>(bytes));
+            }
+        return true;
+    };
+    if (c > 45 && c <= 135)
+    {
+        if (!quarter(H, W, [&](int x, int y) { return POINT{y, W - 1 - x}; }))
+            return false;
         residual = c - 90;
     }
     else if (c > 135 && c <= 225)
     {
-        turned = std::make_unique<CImage>();
-        if (!turned->SetSize(W, H, bpp, true))
+        if (!quarter(W, H, [&](int x, int y) { return POINT{W - 1 - x, H - 1 - y}; }))
             return false;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                turned->SetRGBA(static_cast<unsigned>(W - 1 - x), static_cast<unsigned>(H - 1 - y), GetRGBA(x, y));
         residual = c - 180;
     }
     else if (c > 225 && c <= 315)
     {
-        turned = std::make_unique<CImage>();
-        if (!turned->SetSize(H, W, bpp, true))
+        if (!quarter(H, W, [&](int x, int y) { return POINT{H - 1 - y, x}; }))
             return false;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                turned->SetRGBA(static_cast<unsigned>(H - 1 - y), static_cast<unsigned>(x), GetRGBA(x, y));
         residual = c - 270;
     }
     else if (c > 315)
         residual = c - 360;
     CImage& pic = turned ? *turned : *this;
-    const int w = pic.Width(), h = pic.Height(), bytes = bpp / 8;
+    const int w = pic.Width(), h = pic.Height();
     const double theta = residual * 3.141592653589793 / 180.0;
     const double s = std::sin(theta), t = std::tan(theta / 2), cs = std::cos(theta);
 
@@ -435,9 +442,8 @@ bool CImage::ShearRotate(int c)
     for (int x = 0; x < W1; ++x)
     {
         const double o = start - x * s;
-        // Columns run from the top: step one buffer row down per pixel.
-        SkewLine(At(a.m_buffer, x, 0), -static_cast<std::ptrdiff_t>(a.m_buffer.WidthBytes()), h, At(b.m_buffer, x, 0),
-                 -static_cast<std::ptrdiff_t>(b.m_buffer.WidthBytes()), H2, o, bytes);
+        SkewLine(At(a.m_buffer, x, 0), static_cast<std::ptrdiff_t>(a.m_buffer.WidthBytes()), h, At(b.m_buffer, x, 0),
+                 static_cast<std::ptrdiff_t>(b.m_buffer.WidthBytes()), H2, o, bytes);
     }
     const int W3 = static_cast<int>(std::fabs(s) * h + cs * w) + 1;
     auto result = std::make_unique<CImage>();

@@ -3,6 +3,7 @@
 // key-colour mask, or through the transparency runs).
 #include "imagetools/CImage.h"
 
+#include "gdi/DeviceRoute.h"
 #include "gdi/GdiLite.h"
 #include "wmf/CVectorBuffer.h"
 
@@ -68,6 +69,9 @@ bool CImage::CopySection(const CImage* source, const RECT& sourceRect, int x, in
     if (dest.right < dest.left || dest.bottom < dest.top)
         return false;
     const int db = BytesPerPixel(), sb = source->BytesPerPixel();
+    // Pixels of different sizes exchange three colour bytes: both need them.
+    if (db != sb && (db < 3 || sb < 3))
+        return false;
     const int C = std::clamp(percent, 0, 100), D = 100 - C;
     for (LONG k = 0; k <= dest.bottom - dest.top; ++k)
     {
@@ -95,6 +99,29 @@ bool CImage::CopySection(const CImage* source, const RECT& sourceRect, int x, in
     }
     OnImageModified();
     return true;
+}
+
+CImage* CImage::CopySection(const RECT& rect)
+{
+    ScopedLock lock(*this);
+    if (rect.right < rect.left || rect.bottom < rect.top || rect.left < 0 || rect.top < 0 || rect.right >= Width() ||
+        rect.bottom >= Height() || !IsValid() || BitsPerPixel() < 24)
+        return nullptr;
+    auto* section = new CImage();
+    if (FileName())
+        section->SetFileName(FileName());
+    const int w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1, bytes = BytesPerPixel();
+    if (!section->SetSize(w, h, BitsPerPixel(), true))
+    {
+        delete section;
+        return nullptr;
+    }
+    for (LONG row = rect.top; row <= rect.bottom; ++row)
+        std::memcpy(section->m_buffer.Buffer() + static_cast<size_t>(row - rect.top) * section->m_buffer.WidthBytes(),
+                    m_buffer.Buffer() + static_cast<size_t>(row) * m_buffer.WidthBytes() +
+                        static_cast<size_t>(rect.left) * bytes,
+                    static_cast<size_t>(w) * bytes);
+    return section;
 }
 
 namespace
@@ -131,7 +158,7 @@ bool CImage::DrawSection(HDC dc, const RECT& destRect, const RECT& sourceRectIn)
     if (m_fileType == kImageTypeWMF && dc)
     {
         POINT size[2] = {{0, 0}, {destRect.right - destRect.left + 1, destRect.bottom - destRect.top + 1}};
-        imggdi::LPtoDP(dc, size, 2);
+        imgroute::LPtoDP(dc, size, 2);
         long long tw = std::labs(size[1].x - size[0].x), th = std::labs(size[1].y - size[0].y);
         const int pw = Width(), ph = Height();
         const bool whole = sourceRect.left == 0 && sourceRect.top == 0 && sourceRect.right == pw - 1 &&
@@ -142,7 +169,7 @@ bool CImage::DrawSection(HDC dc, const RECT& destRect, const RECT& sourceRectIn)
             POINT t[2] = {{0, 0},
                           {static_cast<LONG>(NearHalfUp(pw * (destRect.right - destRect.left + 1) / sw)),
                            static_cast<LONG>(NearHalfUp(ph * (destRect.bottom - destRect.top + 1) / sh))}};
-            imggdi::LPtoDP(dc, t, 2);
+            imgroute::LPtoDP(dc, t, 2);
             tw = std::labs(t[1].x - t[0].x);
             th = std::labs(t[1].y - t[0].y);
             if (tw != pw || th != ph)
@@ -185,21 +212,37 @@ bool CImage::DrawSection(HDC dc, const RECT& destRect, const RECT& sourceRectIn)
     }
 
     ScopedLock lock(*this);
-    const int oldMode = imggdi::SetStretchBltMode(dc, imggdi::COLORONCOLOR);
-    // Screens here have more than 8 bits per pixel: the palettised path never applies.
+    const int oldMode = imgroute::SetStretchBltMode(dc, imggdi::COLORONCOLOR);
+    // Palette displays draw the palettised copy through the image's or the library's palette.
+    const bool paletteDisplay = ScreenBitsPerPixel() <= 8;
+    HPALETTE oldPalette = nullptr;
+    if (paletteDisplay)
+    {
+        if (!m_eightBit.Buffer() && !CreatePalettizedBuffer())
+        {
+            if (oldMode)
+                imgroute::SetStretchBltMode(dc, oldMode);
+            return false;
+        }
+        oldPalette = imgroute::SelectPalette(dc, m_hPalette ? m_hPalette : GlobalPalette(), FALSE);
+        imgroute::RealizePalette(dc);
+    }
+    const CImageBuffer& picture = paletteDisplay ? m_eightBit : m_buffer;
     const bool maskMode = HasSkipColorTransparency() && !UseRLESkipColorTable() && MaskIsValid();
     sourceRect.right = std::min<LONG>(sourceRect.right, Width() - 1);
     sourceRect.bottom = std::min<LONG>(sourceRect.bottom, Height() - 1);
+    // Rows above the picture are not in the pixel block: the drawn rows start at its top.
+    sourceRect.top = std::max<LONG>(sourceRect.top, 0);
     const int rows = sourceRect.bottom - sourceRect.top + 1;
     const int bufferRow = Height() - 1 - sourceRect.bottom;
     const int dw = destRect.right - destRect.left + 1, dh = destRect.bottom - destRect.top + 1;
     const int sw = sourceRect.right - sourceRect.left + 1;
-    const std::vector<unsigned char> header = SectionHeader(m_buffer, rows);
+    const std::vector<unsigned char> header = SectionHeader(picture, rows);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(header.data());
-    const unsigned char* bits = m_buffer.Buffer() + static_cast<size_t>(bufferRow) * m_buffer.WidthBytes();
+    const unsigned char* bits = picture.Buffer() + static_cast<size_t>(bufferRow) * picture.WidthBytes();
     auto draw = [&](const BITMAPINFO* bmi, const unsigned char* b, DWORD rop) {
-        imggdi::StretchDIBits(dc, destRect.left, destRect.top, dw, dh, sourceRect.left, 0, sw, rows, b, bmi,
-                              imggdi::DIB_RGB_COLORS, rop);
+        imgroute::StretchDIBits(dc, destRect.left, destRect.top, dw, dh, sourceRect.left, 0, sw, rows, b, bmi,
+                                imggdi::DIB_RGB_COLORS, rop);
     };
     if (maskMode)
     {
@@ -214,8 +257,11 @@ bool CImage::DrawSection(HDC dc, const RECT& destRect, const RECT& sourceRectIn)
         draw(info, bits,
              (HasSkipColorTransparency() && m_mask.Buffer() && m_mask.BMI()) ? imggdi::SRCINVERT : imggdi::SRCCOPY);
     if (oldMode)
-        imggdi::SetStretchBltMode(dc, oldMode);
-    m_eightBit.Delete(false);
+        imgroute::SetStretchBltMode(dc, oldMode);
+    if (paletteDisplay && oldPalette)
+        imgroute::SelectPalette(dc, oldPalette, TRUE);
+    else
+        m_eightBit.Delete(false);
     return true;
 }
 
@@ -270,7 +316,7 @@ void CImage::DrawSectionRLE(HDC dc, const RECT& destRectIn, const RECT& sourceRe
                     if (dx < 0)
                         continue;
                     const unsigned char* p = line + static_cast<size_t>(x) * 4;
-                    const COLORREF device = imggdi::GetPixel(dc, dx, destY);
+                    const COLORREF device = imgroute::GetPixel(dc, dx, destY);
                     const int A = device == imggdi::CLR_INVALID ? 255 : p[3];
                     const int d[3] = {GetBValue(device), GetGValue(device), GetRValue(device)};
                     int out[3];
@@ -280,7 +326,7 @@ void CImage::DrawSectionRLE(HDC dc, const RECT& destRectIn, const RECT& sourceRe
                         const int mag = A * std::abs(diff) / 255;
                         out[c] = d[c] + (diff < 0 ? -mag : mag);
                     }
-                    imggdi::SetPixel(dc, dx, destY, RGB(out[2], out[1], out[0]));
+                    imgroute::SetPixel(dc, dx, destY, RGB(out[2], out[1], out[0]));
                 }
             }
             else if (destX >= 0)
@@ -291,8 +337,8 @@ void CImage::DrawSectionRLE(HDC dc, const RECT& destRectIn, const RECT& sourceRe
                 std::vector<unsigned char> pixels(static_cast<size_t>(((end - start) * bytes + 3) & ~3));
                 std::memcpy(pixels.data(), line + static_cast<size_t>(start) * bytes,
                             static_cast<size_t>(end - start) * bytes);
-                imggdi::StretchDIBits(dc, destX, destY, end - start, 1, 0, 0, end - start, 1, pixels.data(), info,
-                                      imggdi::DIB_RGB_COLORS, imggdi::SRCCOPY);
+                imgroute::StretchDIBits(dc, destX, destY, end - start, 1, 0, 0, end - start, 1, pixels.data(), info,
+                                        imggdi::DIB_RGB_COLORS, imggdi::SRCCOPY);
             }
         }
     }

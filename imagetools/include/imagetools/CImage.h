@@ -11,6 +11,7 @@
 
 #include "imagetools/CImageBuffer.h"
 #include "imagetools/GdiTypes.h"
+#include "imagetools/Gradients.h"
 #include "imagetools/ImageTypes.h"
 #include "platform/winsync.h"
 
@@ -18,6 +19,7 @@
 
 class CColorTable;
 class CVectorBuffer;
+struct TDropShadowProperties;
 
 class CImage
 {
@@ -156,6 +158,127 @@ public:
     void MakeTransparent(unsigned char red, unsigned char green, unsigned char blue, bool setType, bool useRuns);
     void ValidateRects(RECT& dest, const CImage& source, RECT& sourceRect) const;
     bool CopySection(const CImage* source, const RECT& sourceRect, int x, int y, int percent, bool unused);
+
+    // Single pixel values (bytes 0-2 handled alike, byte 3 of the result 0; no image, no lock).
+    static void InvertPixel(unsigned long& value, bool invert0, bool invert1, bool invert2);
+    static void MakePixelGrayScale(unsigned long& value, bool set0, bool set1, bool set2, double weight0,
+                                   double weight1, double weight2);
+    static unsigned long MultiplyColors(unsigned long a, unsigned long b);
+    // Multiplies the pixels of area (picture rows, turned into buffer rows in
+    // place; null: all) by a COLORREF. No lock, no after-edit step.
+    bool MultiplyByColor(unsigned long colour, RECT* area);
+    bool MakeSepia();
+    bool MoveTowardColor(unsigned long& colour, int amount);
+    bool SetToColorShade(unsigned long& colour, bool keepLightness, bool scaleLightness);
+
+    // Colour and tone. Rectangles: picture rows, inclusive; null means the whole picture.
+    static void AdjustPixelBrightness(COLORREF& colour, int red, int green, int blue);
+    void ChangeBrightnessWithCutoff(int delta, int cutoff);
+    bool ChangeContrast(int amount, bool red, bool green, bool blue);
+    float AverageBrightness(RECT* rect) const;
+    bool ConvertToHue(COLORREF colour, RECT* rect);
+    bool ConvertToSaturation(COLORREF colour, RECT* rect);
+    bool ConvertToLightness(COLORREF colour, RECT* rect);
+    bool ConvertToLightScribeColor(COLORREF colour, RECT* rect, double w1, double w2, double w3);
+    bool MoveTowardColor(unsigned char red, unsigned char green, unsigned char blue, int percent);
+    bool ScaleColors(float red, float green, float blue);
+    bool SetToColorShade(unsigned char red, unsigned char green, unsigned char blue, bool keepLightness,
+                         bool scaleLightness);
+    bool BlendEdges(int horizontalPercent, int verticalPercent, int horizontalStrength, int verticalStrength);
+    int CountNumPixelsWithColor(COLORREF colour) const;
+    void PrepareRGBForAlphaBlend();
+
+    // Transparency and alpha channel.
+    bool AddAlphaLayer(CImage* alphaSource);
+    bool AddAlphaLayer(const char* path);
+    void ConvertGrayScaleToAlpha(COLORREF colour);
+    bool ConvertSkipColorToAlphaChannel();
+    void ConvertAlphaPixelsToAlphaValues(COLORREF foreground, COLORREF background, COLORREF newBackground,
+                                         COLORREF* third);
+    void ConvertAntiAliasedPixelsToColor(COLORREF colour, COLORREF keep);
+    void ClearTransparentPixelsToColor(COLORREF colour);
+    void FlattenAlphaChannel(COLORREF background);
+    bool RemoveAlphaPixels();
+    COLORREF GetColorOfFirstOpaquePixel() const;
+    int CopyImageToOpaquePixels(const CImage& source, const RECT& sourceRect, const RECT& destRect, int percent,
+                                bool useAlpha);
+    int CopyOpaquePixelsFromImage(const CImage& source, const RECT& sourceRect, const RECT& destRect, int percent,
+                                  TBlendMode mode, bool useKeyColour, COLORREF key);
+    bool AlphaBlendColoredRECT(const RECT& rect, COLORREF colour, int alpha);
+    bool AlphaBlendColoredRECTLegacy(const RECT& rect, COLORREF colour, int percent);
+    bool CreateAlphaChannelBitmapWithText(const char* text, HFONT font, COLORREF colour);
+    bool DrawTextOnAlphaChannelBitmap(const char* text, HFONT font, COLORREF colour, int x, int y, int format);
+    bool LogAlphaValues() const;
+
+    // Sections, fills and text.
+    // A new image of the rectangle (rows taken as buffer rows); the caller deletes it.
+    CImage* CopySection(const RECT& rect);
+    bool CopySectionTransparent(CImage* source, const RECT& sourceRect, int x, int y, COLORREF key, bool yFromTop,
+                                bool rectFromTop, bool invert);
+    bool CopySectionTransparent(TCopySectionProps& props);
+    static bool CopySectionBufferToBufferTransparent(unsigned char* sourceBits, unsigned char* destBits,
+                                                     int sourceBufferSize, int destBufferSize, SIZE sourceSize,
+                                                     SIZE destSize, int sourceBytesPerPixel, int destBytesPerPixel,
+                                                     int sourceRowBytes, int destRowBytes,
+                                                     const CSkipColorRLERow* runs, int runRows, bool useAlpha,
+                                                     const RECT& sourceRect, int x, int y, COLORREF unusedKey,
+                                                     bool yFromTop, bool rectFromTop, unsigned char opacity,
+                                                     bool invert);
+    void CopySectionRLE(const RECT& destRect, const RECT& sourceRect, CImage& dest);
+    void FillWithColor(COLORREF colour, const RECT& rect, unsigned char alpha, bool inside);
+    void FillWithColorByAlphaValue(COLORREF colour, const RECT* rect, unsigned char value, TLogicOperator op);
+    bool DrawTextA(const char* text, int x, int y, HFONT font, COLORREF colour);
+    bool GetTextExtent(const char* text, int length, HFONT font, SIZE* size);
+
+    // Palettised copy for palette displays (the 8-bit buffer).
+    bool CreatePalettizedBuffer();
+
+    // Gradients.
+    void MakeColorGradient(const TColorGradientProperties& properties);
+    void MakeMultiLayerColorGradient(const CDynArray<TGradientLayer*>* layers, int layerLimit);
+    void CopyWithGradient(const CImage& source, const RECT& destRect, const RECT& sourceRect,
+                          const TGradientOptions& options, int opacity, const CDynArray<TExtraGradientPoint>* points);
+    bool AlphaBlendImage(const CImage& source, const RECT& destRect, const RECT& sourceRect, int opacity);
+    bool AlphaBlendImage(const CImage& source, const POINT& at, const RECT& sourceRect, int opacity);
+
+    // Neighbourhood filters and drop shadows (no lock, no after-edit step, except DrawDropShadow's lock).
+    void ApplyMatrix(const int matrix[3][3], int passes, RECT* rect, bool opacityOnly);
+    bool ApplyVarLenMatrix(int* coefficients, int columns, int rows, RECT* rect, bool opacityOnly);
+    bool Blur(int passes, RECT* rect, bool opacityOnly);
+    bool DoHorizontalBlur(int radius, bool opacityOnly);
+    bool DoVerticalBlur(int radius, bool opacityOnly);
+    bool DoHorizontalBlurAlpha(int radius) { return DoHorizontalBlur(radius, true); }
+    bool DoVerticalBlurAlpha(int radius) { return DoVerticalBlur(radius, true); }
+    int CountNumOpaquePixels(unsigned char threshold);
+    bool FeatherTransparency(int width);
+    bool DrawDropShadow(POINT position, POINT* size, const CImage* shape, const TDropShadowProperties& properties,
+                        bool replaceImage);
+    // Nearest whole number, halves away from zero.
+    static int RoundOff(double value);
+
+    // Geometry.
+    bool Crop(const RECT& rect);
+    // Widths cut from the left, top, right and bottom (all 0: nothing cut).
+    RECT CropTransparentEdges();
+    void FitToDimensions(int width, int height, COLORREF fill);
+    bool TileImage(const CImage& tile, const RECT& rect);
+    bool TileImageTransparent(CImage& tile, const RECT& rect);
+    bool RenderOntoBuffer(unsigned char* bits, const POINT& at, const RECT* sourceRect,
+                          const BITMAPINFOHEADER& header, unsigned long keyColour, bool useKeyColour,
+                          unsigned char opacity, bool lastFlag);
+    bool RotateFast(int tenths, CImage& destination, unsigned long background);
+    void RotateTextQuality(double angle, unsigned long background);
+
+    // Pictures from outside the file readers, and the desktop wallpaper.
+    bool LoadFromHandle(HBITMAP bitmap);
+    bool LoadFromResource(unsigned int id, HINSTANCE module);
+    bool LoadFromBuffer(const unsigned char* pixels, int width, int height, int sourceBytesPerPixel,
+                        int sourceRowBytes, int targetBytesPerPixel);
+    bool CreateFromClipboard();
+    bool GetWindowPixels(HWND window, bool clientOnly);
+    bool CaptureScreen() { return GetWindowPixels(nullptr, false); }
+    bool GetWindowClientPixelsSubset(HWND window, RECT area);
+    void SetAsWallpaper(TWallpaperTypes arrangement, const char* folder);
 
     // Edit state.
     const CImageEditState& ImageEditState() const { return m_editState; }
@@ -308,6 +431,38 @@ protected:
     bool Rotate90(int degrees);
     void DrawSectionRLE(HDC dc, const RECT& destRect, const RECT& sourceRect);
 
+    // Gradient steps: each fills the whole picture with one shape.
+    void MakeLeftToRightColorGradient(COLORREF first, COLORREF second, const CDynArray<TExtraGradientPoint>& stops);
+    void MakeTopToBottomColorGradient(COLORREF first, COLORREF second, const CDynArray<TExtraGradientPoint>& stops);
+    void MakeInsideOutColorGradient(COLORREF first, COLORREF second, const CDynArray<TExtraGradientPoint>& stops,
+                                    bool circular);
+    void MakeInsideOutHorizontalColorGradient(COLORREF first, COLORREF second,
+                                              const CDynArray<TExtraGradientPoint>& stops);
+    void MakeInsideOutVerticalColorGradient(COLORREF first, COLORREF second,
+                                            const CDynArray<TExtraGradientPoint>& stops);
+    void MakeDiagonalColorGradient(COLORREF first, COLORREF second, const CDynArray<TExtraGradientPoint>& stops,
+                                   TGradientTypes type);
+    void MakeGenericColorGradient(const TColorGradientProperties& properties);
+    // Weight value through the stops; the outputs take the colours of stops that become the ends.
+    void CalcMultiPointPctSource(int& value, unsigned long& upper, unsigned long& lower,
+                                 const CDynArray<TExtraGradientPoint>& stops) const;
+    // Gradient copy forms (both pictures turned upside down, rows from the top).
+    void CopyWithGradientHorizontal(const CImage& source, bool reversed, const TGradientLimits& limits, int opacity,
+                                    const CDynArray<TExtraGradientPoint>* points);
+    void CopyWithGradientVertical(const CImage& source, bool reversed, const TGradientLimits& limits, int opacity,
+                                  const CDynArray<TExtraGradientPoint>* points);
+    void CopyWithGradientInsideOut(const CImage& source, bool circular, bool centreFull, const TGradientLimits& limits,
+                                   int opacity, const CDynArray<TExtraGradientPoint>* points);
+    void CopyWithGradientInsideOutHorizontal(const CImage& source, bool reversed, const TGradientLimits& limits,
+                                             int opacity, const CDynArray<TExtraGradientPoint>* points);
+    void CopyWithGradientInsideOutVertical(const CImage& source, bool reversed, const TGradientLimits& limits,
+                                           int opacity, const CDynArray<TExtraGradientPoint>* points);
+    void CopyWithGradientGeneric(const CImage& source, const TGradientOptions& options, const TGradientLimits& limits,
+                                 int opacity, const CDynArray<TExtraGradientPoint>* points);
+
+    // Distance of each pixel to the nearest transparent one (buffer order); the caller delete[]s it.
+    unsigned short* CreateNearestTransparentPixelMap(unsigned char threshold);
+
     class ScopedLock
     {
     public:
@@ -328,6 +483,8 @@ private:
     bool SaveByExtension(const char* extension, const char* path, const wchar_t* widePath, int quality, int dpi);
     void FinishJpegLoad(const int* sourceSize);
     bool ShearRotate(int degrees);
+    // The main buffer takes over work's pixel block (work gives it up); 8-bit and mask buffers go.
+    void TakeOverBuffer(CImage& work);
 
     CImageBuffer m_buffer;
     CImageBuffer m_eightBit;
@@ -358,8 +515,20 @@ private:
     int m_vectorWidth = 0;
     int m_vectorHeight = 0;
     HDC m_hDrawingDC = nullptr;
+    HBITMAP m_hDrawingView = nullptr; // bitmap over plain-memory pixels while they are drawn on
+    const unsigned char* m_pDrawingViewBits = nullptr;
     bool m_bValidFull = false;
 };
+
+// Fills the rectangle (picture rows, inclusive) of a raw bottom-up buffer of 24
+// or 32 bits per pixel with a colour, blended by alpha (255: plain); the fourth
+// byte of 32-bit pixels is never changed. Exclusive: everything around it.
+void FillBufferWithColor(unsigned char* pixels, const BITMAPINFOHEADER& header, COLORREF colour, const RECT& rect,
+                         unsigned char alpha);
+void FillBufferWithColorExclusive(unsigned char* pixels, const BITMAPINFOHEADER& header, COLORREF colour,
+                                  const RECT& rect, unsigned char alpha);
+// Row width in bytes: ((bits per pixel x width + 31) >> 3) & ~3.
+int GetImageRowWidthBytes(const BITMAPINFOHEADER& header);
 
 // File type tests by extension (one leading dot allowed; case ignored).
 bool IsRecognizedImageFileType(const char* extension);

@@ -3,6 +3,8 @@
 
 #include "platform/wintypes.h"
 
+class CImage;
+
 // File type of an image (`CImage::ImageFileType`).
 enum TImageTypes : int
 {
@@ -142,4 +144,45 @@ private:
     int mRotation = 0;
     int mBrightness = 0;
     unsigned long mFlags = 0;
+};
+
+// Arrangements of `CImage::SetAsWallpaper`.
+enum TWallpaperTypes : int
+{
+    kWallpaperTiled = 0,
+    kWallpaperTiledHalfSize = 1,
+    kWallpaperCentered = 2,
+    kWallpaperStretched = 3,
+    kWallpaperFill = 4,
+    kWallpaperFit = 5,
+};
+
+// How `CImage::CopyOpaquePixelsFromImage` puts a taken pixel down.
+enum TBlendMode : int
+{
+    kBlendReplace = 0,
+    kBlendComposite = 1,
+    kBlendKeepHigherAlpha = 2,
+};
+
+// Comparison of `CImage::FillWithColorByAlphaValue`: a pixel is filled when its alpha is ...
+enum TLogicOperator : int
+{
+    kLogicEqual = 0,
+    kLogicNotEqual = 1,
+    kLogicGreater = 2,
+    kLogicLess = 3,
+};
+
+// Arguments of `CImage::CopySectionTransparent` as one record.
+struct TCopySectionProps
+{
+    CImage* source = nullptr;
+    RECT sourceRect{0, 0, -1, -1};
+    int x = 0;
+    int y = 0;
+    COLORREF key = 0;
+    bool yFromTop = true;
+    bool rectFromTop = true;
+    bool invert = false;
 };

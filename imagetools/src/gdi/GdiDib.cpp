@@ -338,6 +338,30 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT, void** bitsOut, H
     return reinterpret_cast<HBITMAP>(b);
 }
 
+HBITMAP CreateBitmapOverBits(const BITMAPINFOHEADER& hd, void* bits, int stride)
+{
+    const long long width = hd.biWidth;
+    const long long height = hd.biHeight < 0 ? -static_cast<long long>(hd.biHeight) : hd.biHeight;
+    if (!bits || hd.biCompression != BI_RGB || (hd.biBitCount != 24 && hd.biBitCount != 32) || width <= 0 ||
+        height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels ||
+        stride < width * (hd.biBitCount / 8))
+        return nullptr;
+    auto* b = new Bitmap();
+    b->header = hd;
+    b->header.biSize = 40;
+    b->header.biSizeImage = static_cast<DWORD>(static_cast<size_t>(stride) * static_cast<size_t>(height));
+    b->bits = static_cast<BYTE*>(bits);
+    b->bitsSize = b->header.biSizeImage;
+    b->width = static_cast<int>(width);
+    b->height = static_cast<int>(height);
+    b->bottomUp = hd.biHeight > 0;
+    b->bpp = hd.biBitCount;
+    b->stride = stride;
+    b->borrowed = true;
+    Register(b);
+    return reinterpret_cast<HBITMAP>(b);
+}
+
 const BITMAPINFOHEADER* DibSectionHeader(HBITMAP handle)
 {
     const Bitmap* b = LookupAs<Bitmap>(handle, Kind::Bitmap);

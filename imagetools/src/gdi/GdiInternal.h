@@ -71,6 +71,7 @@ struct Bitmap : Object
     int bpp = 0;
     int stride = 0;
     DWORD masks[3] = {0, 0, 0};
+    bool borrowed = false; // bits belong to the caller (CreateBitmapOverBits)
     // A view for reading the bitmap's pixels whatever its layout.
     bool View(DibView& view) const;
 };

@@ -94,6 +94,11 @@ constexpr UINT TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA
                TA_BOTTOM = 8, TA_BASELINE = 24;
 constexpr UINT ETO_OPAQUE = 2, ETO_CLIPPED = 4;
 
+// DrawTextA formats (others are ignored).
+constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
+               DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
+               DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
+
 // Flood fill kinds.
 constexpr UINT FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1;
 
@@ -131,6 +136,9 @@ BOOL RestoreDC(HDC dc, int saved);
 
 // DIB sections: plain memory owned by the bitmap object.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+// A bitmap over the caller's pixels (24 or 32 bits; stride bytes a row), which
+// stay the caller's and must outlive the bitmap.
+HBITMAP CreateBitmapOverBits(const BITMAPINFOHEADER& header, void* bits, int stride);
 // Header and bits of a DIB section (null for other handles).
 const BITMAPINFOHEADER* DibSectionHeader(HBITMAP bitmap);
 BYTE* DibSectionBits(HBITMAP bitmap);
@@ -202,6 +210,13 @@ BOOL FloodFill(HDC dc, int x, int y, COLORREF colour);
 BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF colour, UINT type);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length);
+// Text measurement in logical units (width and cell height).
+BOOL GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size);
+// Width in the low word, height in the high word; tabs to the stop interval (or eight characters).
+DWORD GetTabbedTextExtentA(HDC dc, const char* text, int length, int tabCount, const INT* tabStops);
+// Formatted text in a rectangle: the DT_ alignment flags, single line, word breaks,
+// tabs, clipping, mnemonic prefixes and measuring (DT_CALCRECT). Returns the text height.
+int DrawTextA(HDC dc, const char* text, int length, RECT* rect, UINT format);
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT length, const INT* dx);
 
 // Pixel blocks.

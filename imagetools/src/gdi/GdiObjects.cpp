@@ -173,7 +173,8 @@ void ValidateSelection(DC* dc)
 
 Bitmap::~Bitmap()
 {
-    std::free(bits);
+    if (!borrowed)
+        std::free(bits);
 }
 
 bool GetSurface(DC* dc, Surface& surface)

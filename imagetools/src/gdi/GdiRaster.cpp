@@ -877,4 +877,229 @@ BOOL InvertRgn(HDC handle, HRGN region)
     }
     return TRUE;
 }
+
+namespace
+{
+// Width and cell height of a line of text in device pixels, as DrawText lays it out.
+juce::Point<float> MeasureLine(const DC* dc, const char* text, int length)
+{
+    const LOGFONTA log = dc->state.font ? dc->state.font->log : LOGFONTA{};
+    const juce::Font font = MakeFont(dc, log);
+    if (length <= 0)
+        return {0.0f, font.getHeight()};
+    const juce::String str = NarrowToString(text, length, log.lfCharSet);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText(font, str, 0.0f, 0.0f);
+    const int count = glyphs.getNumGlyphs();
+    const float extra = static_cast<float>(dc->state.charExtra) * static_cast<float>(std::fabs(ScaleX(dc)));
+    const float width = (count ? glyphs.getBoundingBox(0, count, true).getRight() : 0.0f) + extra * static_cast<float>(count);
+    return {width, font.getHeight()};
+}
+
+SIZE ToLogical(const DC* dc, juce::Point<float> device)
+{
+    const double sx = std::max(1e-9, std::fabs(ScaleX(dc))), sy = std::max(1e-9, std::fabs(ScaleY(dc)));
+    return {static_cast<LONG>(std::lround(device.x / sx)), static_cast<LONG>(std::lround(device.y / sy))};
+}
+
+// One line of DrawTextA: its text and, when a prefix character marked one, the underlined index.
+struct TextLine
+{
+    std::string text;
+    int underline = -1;
+};
+
+std::string ExpandTabs(const std::string& text, int tabChars)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c != '\t')
+        {
+            out += c;
+            continue;
+        }
+        do
+            out += ' ';
+        while (static_cast<int>(out.size()) % tabChars != 0);
+    }
+    return out;
+}
+}
+
+BOOL GetTextExtentPoint32A(HDC handle, const char* text, int length, SIZE* size)
+{
+    DC* dc = LookupDC(handle);
+    if (!dc || !text || length < 0 || !size)
+        return FALSE;
+    *size = ToLogical(dc, MeasureLine(dc, text, length));
+    return TRUE;
+}
+
+DWORD GetTabbedTextExtentA(HDC handle, const char* text, int length, int tabCount, const INT* tabStops)
+{
+    DC* dc = LookupDC(handle);
+    if (!dc || !text || length < 0)
+        return 0;
+    // Without tab stops a tab advances to the next multiple of eight average characters.
+    const int interval = tabCount == 1 && tabStops && tabStops[0] > 0 ? tabStops[0] : 0;
+    std::string line(text, static_cast<size_t>(length));
+    SIZE size{};
+    if (interval == 0)
+        size = ToLogical(dc, MeasureLine(dc, ExpandTabs(line, 8).c_str(), static_cast<int>(ExpandTabs(line, 8).size())));
+    else
+    {
+        LONG x = 0;
+        size_t start = 0;
+        for (;;)
+        {
+            const size_t tab = line.find('\t', start);
+            const std::string piece = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+            const SIZE part = ToLogical(dc, MeasureLine(dc, piece.c_str(), static_cast<int>(piece.size())));
+            x += part.cx;
+            size.cy = part.cy;
+            if (tab == std::string::npos)
+                break;
+            x = (x / interval + 1) * interval;
+            start = tab + 1;
+        }
+        size.cx = x;
+    }
+    return static_cast<DWORD>((size.cx & 0xFFFF) | ((size.cy & 0xFFFF) << 16));
+}
+
+int DrawTextA(HDC handle, const char* text, int length, RECT* rect, UINT format)
+{
+    DC* dc = LookupDC(handle);
+    if (!dc || !text || !rect)
+        return 0;
+    if (length < 0)
+        length = static_cast<int>(std::strlen(text));
+    std::string all(text, static_cast<size_t>(length));
+    if (format & DT_EXPANDTABS)
+        all = ExpandTabs(all, 8);
+
+    // Lines: at CR/LF unless single-line, then broken at blanks to fit the width.
+    std::vector<TextLine> lines;
+    auto addLine = [&](const std::string& raw) {
+        TextLine line;
+        for (size_t i = 0; i < raw.size(); ++i)
+        {
+            if (!(format & DT_NOPREFIX) && raw[i] == '&' && i + 1 < raw.size())
+            {
+                ++i;
+                if (raw[i] != '&')
+                    line.underline = static_cast<int>(line.text.size());
+            }
+            line.text += raw[i];
+        }
+        lines.push_back(line);
+    };
+    auto width = [&](const std::string& s) {
+        return ToLogical(dc, MeasureLine(dc, s.c_str(), static_cast<int>(s.size()))).cx;
+    };
+    std::vector<std::string> paragraphs;
+    if (format & DT_SINGLELINE)
+    {
+        std::string one;
+        for (char c : all)
+            one += (c == '\r' || c == '\n') ? ' ' : c;
+        paragraphs.push_back(one);
+    }
+    else
+    {
+        std::string current;
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            if (all[i] == '\r' || all[i] == '\n')
+            {
+                if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n')
+                    ++i;
+                paragraphs.push_back(current);
+                current.clear();
+            }
+            else
+                current += all[i];
+        }
+        paragraphs.push_back(current);
+    }
+    const LONG boxWidth = rect->right - rect->left;
+    for (const std::string& paragraph : paragraphs)
+    {
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || width(paragraph) <= boxWidth)
+        {
+            addLine(paragraph);
+            continue;
+        }
+        std::string current;
+        size_t i = 0;
+        while (i < paragraph.size())
+        {
+            size_t end = paragraph.find(' ', i);
+            if (end == std::string::npos)
+                end = paragraph.size();
+            const std::string word = paragraph.substr(i, end - i);
+            const std::string candidate = current.empty() ? word : current + " " + word;
+            if (!current.empty() && width(candidate) > boxWidth)
+            {
+                addLine(current);
+                current = word;
+            }
+            else
+                current = candidate;
+            i = end + 1;
+        }
+        addLine(current);
+    }
+
+    const LONG lineHeight = ToLogical(dc, MeasureLine(dc, "", 0)).cy;
+    const LONG total = lineHeight * static_cast<LONG>(lines.size());
+    if (format & DT_CALCRECT)
+    {
+        LONG widest = 0;
+        for (const TextLine& line : lines)
+            widest = std::max<LONG>(widest, width(line.text));
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + total;
+        return static_cast<int>(total);
+    }
+    LONG y = rect->top;
+    if (format & DT_SINGLELINE)
+    {
+        if (format & DT_BOTTOM)
+            y = rect->bottom - lineHeight;
+        else if (format & DT_VCENTER)
+            y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    }
+    const UINT savedAlign = dc->state.textAlign;
+    dc->state.textAlign = TA_LEFT | TA_TOP;
+    const UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+    for (const TextLine& line : lines)
+    {
+        const LONG w = width(line.text);
+        LONG x = rect->left;
+        if (format & DT_RIGHT)
+            x = rect->right - w;
+        else if (format & DT_CENTER)
+            x = rect->left + (boxWidth - w) / 2;
+        DrawText(handle, x, y, options, rect, line.text.c_str(), static_cast<int>(line.text.size()), nullptr);
+        if (line.underline >= 0)
+        {
+            // The mnemonic's underline, one pixel high just below the characters.
+            const LONG from = x + width(line.text.substr(0, static_cast<size_t>(line.underline)));
+            const LONG to = x + width(line.text.substr(0, static_cast<size_t>(line.underline) + 1));
+            Painter p(handle);
+            if (p.ok)
+            {
+                const auto a = p.Dev(from, y + lineHeight - 1), b = p.Dev(to, y + lineHeight - 1);
+                for (int xx = static_cast<int>(std::lround(a.x)); xx < static_cast<int>(std::lround(b.x)); ++xx)
+                    if (!(options & ETO_CLIPPED) || (xx >= rect->left && xx < rect->right))
+                        p.Plot(xx, static_cast<int>(std::lround(a.y)), dc->state.textColour);
+            }
+        }
+        y += lineHeight;
+    }
+    dc->state.textAlign = savedAlign;
+    return static_cast<int>(total);
+}
 }

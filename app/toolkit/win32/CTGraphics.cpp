@@ -1,0 +1,9 @@
+#include "CTGraphics.h"
+
+CTGraphics::~CTGraphics() = default;
+
+CTGraphics& ProgramGraphics()
+{
+    static CTGraphics instance;
+    return instance;
+}
