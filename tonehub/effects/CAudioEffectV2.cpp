@@ -1,6 +1,7 @@
 #include "tonehub/effects/CAudioEffectV2.h"
 
 #include "tonehub/effects/EffectsFactory.h"
+#include "tonehub/effects/CEffectAudioControl.h"
 
 #include <new>
 
@@ -8,7 +9,7 @@ CAudioEffectV2::CAudioEffectV2() = default;
 
 CAudioEffectV2::~CAudioEffectV2()
 {
-    // The controller class comes with parameter control; none exists before it.
+    delete mAudioController;
     mAudioController = nullptr;
 }
 
@@ -129,8 +130,10 @@ bool CAudioEffectV2::IsVST()
     return false;
 }
 
-CEffectAudioControl* CAudioEffectV2::GetEffectAudioController(bool)
+CEffectAudioControl* CAudioEffectV2::GetEffectAudioController(bool create)
 {
+    if (mAudioController == nullptr && create)
+        mAudioController = new CEffectAudioControl(this);
     return mAudioController;
 }
 

@@ -8,6 +8,8 @@
 #include "utilities/FileSystemHelpers.h"
 #include "platform/paths.h"
 #include "tonehub/effects/CAudioEffectV3.h"
+#include "tonehub/midi/MIDIPlayer.h"
+#include "tonehub/midi/MIDIRouter.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/EngineStringFile.h"
 
@@ -360,9 +362,16 @@ CAudioEffect* EffectsFactory::LoadEffect(GUID guid, bool instrument)
     EffectDescription* d = DescriptionIn(instrument ? mAvailableInstruments : mEffects, guid);
     if (d == nullptr)
     {
-        if (guid == kMidiPlayerGUID || guid == kReWirePlayerGUID || guid == kMidiRouterGUID)
-            Log("The engine-made MIDI player, ReWire player and MIDI router are not part of this build.");
-        return nullptr;
+        // The engine-made effects are constructed directly, without log lines or notifications.
+        CAudioEffect* made = nullptr;
+        if (guid == kMidiPlayerGUID)
+            made = new MIDIPlayer(0);
+        else if (guid == kMidiRouterGUID)
+            made = new MIDIRouter();
+        else if (guid == kReWirePlayerGUID)
+            Log("The ReWire player is not available on this system.");
+        AddInstance(made);
+        return made;
     }
 
     if (mInternalInterface)

@@ -4,6 +4,8 @@
 #include "fileutil/Log.h"
 #include "tonehub/effects/CAudioEffectV2.h"
 #include "tonehub/effects/CEffectChain.h"
+#include "tonehub/midi/CMidiTrackAudioBuffer.h"
+#include "tonehub/midi/MidiTrackReader.h"
 #include "tonehub/mixer/AudioBufferPool.h"
 #include "tonehub/mixer/AudioTrackReader.h"
 #include "tonehub/mixer/CAudioBuffer.h"
@@ -273,6 +275,21 @@ void CPCMMixer::AddTrack(CPCMTrack* track, int index)
     ReNumberTracks();
     ReScanForSolo();
     Unlock();
+}
+
+CPCMTrack* CPCMMixer::AddMidiTrack()
+{
+    Lock();
+    auto* track = new CPCMTrack;
+    track->SetToMidiTrack();
+    track->SetTrackBuffer(new CMidiTrackAudioBuffer(2000, kBufferSizeMilliseconds));
+    track->SetMidiTrackReader(new MidiTrackReader(track));
+    mTracks.AppendToTail(track, 0);
+    track->SyncTimeWithProject();
+    ReNumberTracks();
+    ReScanForSolo();
+    Unlock();
+    return track;
 }
 
 CPCMTrack* CPCMMixer::AddFXSend()
@@ -619,22 +636,34 @@ int CPCMMixer::ProcessTrackEffects(CPCMTrack* track, float* in, float* out, int 
     return buffer->ProcessEffects(in, out, frames, ms, thread) ? frames : 0;
 }
 
-int CPCMMixer::ProcessInstrumentEffects(CPCMTrack* track, float* in, float* out, int frames, double, int)
+int CPCMMixer::ProcessInstrumentEffects(CPCMTrack* track, float* in, float* out, int frames, double ms, int thread)
 {
-    // The instrument effects stage belongs to the MIDI track buffer; a track
-    // without one passes its block through.
-    if (track == nullptr || !track->IsMidiTrack())
+    auto* buffer = track && track->IsMidiTrack() ? dynamic_cast<CMidiTrackAudioBuffer*>(track->GetTrackBuffer())
+                                                 : nullptr;
+    if (buffer == nullptr)
         return 0;
     if (!IsTrackAudible(track))
+    {
+        if (CEffectChain* chain = buffer->GetInstrumentEffectsChain())
+        {
+            chain->SkipBuffer(frames, ms, thread);
+            chain->ZeroAllMetering();
+        }
         return -1;
-    if (in != out && in && out)
-        std::memcpy(out, in, sizeof(float) * 2 * static_cast<size_t>(frames));
-    return frames;
+    }
+    return buffer->ProcessInstrumentEffects(in, out, frames, ms, thread) ? frames : 0;
 }
 
-int CPCMMixer::ProcessInstrumentEnvelopes(CPCMTrack* track, float*, int, bool)
+int CPCMMixer::ProcessInstrumentEnvelopes(CPCMTrack* track, float* frames, int count, bool skip)
 {
-    return track && track->IsMidiTrack() ? 1 : 0;
+    auto* buffer = track && track->IsMidiTrack() ? dynamic_cast<CMidiTrackAudioBuffer*>(track->GetTrackBuffer())
+                                                 : nullptr;
+    if (buffer == nullptr)
+        return 0;
+    if (IsTrackAudible(track) && !skip)
+        return buffer->ProcessInstrumentEnvelopes(frames, count, false);
+    buffer->ProcessInstrumentEnvelopes(frames, count, true);
+    return 1;
 }
 
 int CPCMMixer::ProcessVolumePan(CPCMTrack* track, float* stereo, int frames)

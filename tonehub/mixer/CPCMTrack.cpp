@@ -5,6 +5,7 @@
 #include "fileutil/Log.h"
 #include "platform/winsync.h"
 #include "tonehub/effects/CEffectChain.h"
+#include "tonehub/midi/MidiTrackReader.h"
 #include "tonehub/mixer/CAutomation.h"
 #include "tonehub/mixer/CClipAudioBuffer.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -107,6 +108,8 @@ CPCMTrack::~CPCMTrack()
             destroyTrackAutomation(static_cast<CAutomation*>(list->FastIndex(i)));
         list->RemoveAll();
     }
+    delete mMidiReader;
+    mMidiReader = nullptr;
     // Each consumer goes before the reader it reads.
     delete mPostFaderReader;
     delete mWetReader;
@@ -170,7 +173,11 @@ void CPCMTrack::DetachFromGraph()
         }
         // Side chains that read this track.
         if (CTrackAudioBuffer* buffer = other->GetTrackBuffer())
+        {
             trackgraph::ReleaseSideChainsOn(buffer->GetEffectsChain(), this);
+            for (CEffectChain* chain : trackgraph::InstrumentChainsOf(buffer))
+                trackgraph::ReleaseSideChainsOn(chain, this);
+        }
     }
 }
 

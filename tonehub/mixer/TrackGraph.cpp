@@ -4,6 +4,7 @@
 #include "tonehub/effects/CEffectAudioControl.h"
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/effects/EffectsFactory.h"
+#include "tonehub/midi/CMidiTrackAudioBuffer.h"
 #include "tonehub/midi/MIDIRouter.h"
 #include "tonehub/mixer/AudioTrackReader.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -87,14 +88,16 @@ void ReleaseSideChainsOn(CEffectChain* chain, CPCMTrack* track)
 }
 } // namespace trackgraph
 
-// The MIDI track buffer comes with the engine's MIDI subsystem; until it is
-// part of the library no buffer of that kind can exist, and no instrument
-// chain is found.
 namespace trackgraph
 {
-std::vector<CEffectChain*> InstrumentChainsOf(CTrackAudioBuffer*)
+std::vector<CEffectChain*> InstrumentChainsOf(CTrackAudioBuffer* buffer)
 {
-    return {};
+    if (buffer == nullptr || buffer->GetBufferType() != kAudioBufferMidiTrack)
+        return {};
+    auto* midi = dynamic_cast<CMidiTrackAudioBuffer*>(buffer);
+    if (midi == nullptr)
+        return {};
+    return {midi->GetInstrumentChain(), midi->GetInstrumentEffectsChain()};
 }
 
 void FollowedTracksOf(CAudioEffectV2* effect, std::vector<std::pair<std::uint32_t, TAudioReaderType>>& out)

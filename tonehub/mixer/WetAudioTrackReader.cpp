@@ -1,5 +1,7 @@
 #include "tonehub/mixer/WetAudioTrackReader.h"
 
+#include "TrackGraph.h"
+
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
@@ -82,8 +84,17 @@ float* WetAudioTrackReader::ProduceBuffer(int frames, double duration, int flags
         return nullptr;
     }
     CTrackAudioBuffer* buffer = mTrack->GetTrackBuffer();
-    CEffectChain* chain = buffer ? buffer->GetEffectsChain() : nullptr;
-    mTrack->SetEffectsDone(chain ? chain->GetIsEffectChainDone() : 1);
+    int done = 1;
+    if (buffer)
+    {
+        if (CEffectChain* chain = buffer->GetEffectsChain())
+            done = chain->GetIsEffectChainDone();
+        if (mTrack->IsMidiTrack())
+            for (CEffectChain* chain : trackgraph::InstrumentChainsOf(buffer))
+                if (chain && !chain->GetIsEffectChainDone())
+                    done = 0;
+    }
+    mTrack->SetEffectsDone(done);
     if (append)
         AppendBuffer(result, frames, tickTime ? *tickTime : mTrack->GetTickTime(), duration);
     mWriteTime += duration;

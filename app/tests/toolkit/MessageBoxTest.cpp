@@ -256,9 +256,19 @@ TEST(MessageBox, ScreenshotOfABoxWithIconCheckBoxAndThreeButtons)
     SetMessageBoxTexture(element);
     std::string path;
     WhenUp("Save changes", [&](HWND box) {
+        fprintf(stderr, "DEBUG found %p\n", (void*)box);
         pv::win32::PumpMessages();
+        fprintf(stderr, "DEBUG pumped\n");
         path = tktest::SavePng(pv::win32::SnapshotWindow(box), "message_box.png");
+        fprintf(stderr, "DEBUG shot enabled=%d\n", (int)IsWindowEnabled(box));
+        {
+            POINT c = tktest::CentreOf(GetDlgItem(box, IDCANCEL));
+            fprintf(stderr, "DEBUG under=%p cancel=%p capture=%p en=%d\n", (void*)WindowFromPoint(c), (void*)GetDlgItem(box, IDCANCEL), (void*)GetCapture(), (int)IsWindowEnabled(GetDlgItem(box, IDCANCEL)));
+            fprintf(stderr, "DEBUG capture id=%d parent=%p box=%p\n", GetDlgCtrlID(GetCapture()), (void*)GetParent(GetCapture()), (void*)box);
+            POINT p; GetCursorPos(&p); fprintf(stderr, "DEBUG cursor %ld,%ld cancel centre %ld,%ld\n", (long)p.x, (long)p.y, (long)c.x, (long)c.y);
+        }
         ClickButton(box, IDCANCEL);
+        fprintf(stderr, "DEBUG clicked capture=%p id=%d\n", (void*)GetCapture(), GetDlgCtrlID(GetCapture()));
     });
     CDeluxeMessageBox box;
     EXPECT_EQ(box.Show(nullptr, "The project has changed.\\nSave the changes before closing?",

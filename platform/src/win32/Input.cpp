@@ -256,6 +256,11 @@ void RouteMouse(WindowComponent& from, const juce::MouseEvent& e, UINT kind)
 {
     if (IsNonClientTracking())
         return;
+    // A button goes to the window that has the mouse once the input before it
+    // has been handled (a move may have released the capture), as when mouse
+    // messages are given their window only when they are taken from the queue.
+    if ((kind == 1 || kind == 2) && HasQueuedMouseInput())
+        DispatchQueuedMessages();
     const auto sp = e.getScreenPosition();
     const POINT screen{sp.x, sp.y};
     const bool captured = gCapture && IsWindow(gCapture);

@@ -375,6 +375,15 @@ bool DispatchQueuedMessages()
     return any;
 }
 
+bool HasQueuedMouseInput()
+{
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    return std::any_of(gQueue.begin(), gQueue.end(), [](const MSG& m) {
+        return (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+               (m.message >= WM_NCMOUSEMOVE && m.message <= 0x00A9) // WM_NCMBUTTONDBLCLK;
+    });
+}
+
 void PurgeQueue(HWND window)
 {
     std::lock_guard<std::mutex> lock(gQueueMutex);

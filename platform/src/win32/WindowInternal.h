@@ -159,6 +159,8 @@ void PostInput(const MSG& msg);
 void PurgeQueue(HWND window);
 // Dispatches the messages queued now; true when there were any.
 bool DispatchQueuedMessages();
+// Whether mouse messages wait in the queue.
+bool HasQueuedMouseInput();
 HWND WrapComponentWindow(juce::Component& component, const std::string& className, HWND parent, int id, DWORD style);
 void KillWindowTimers(HWND window);
 void SchedulePaint();

@@ -205,9 +205,18 @@ TEST_F(EffectsFactoryTest, CreatesByGuidAcrossTheModuleBoundaryAndUnloads)
     const std::string text = logText();
     EXPECT_EQ(countOf(text, "Successfully deleted effect and unloaded effect module."), 2);
 
-    // Unknown and engine-made GUIDs give nothing.
+    // Unknown GUIDs give nothing; the engine-made router is constructed without a log line.
     EXPECT_EQ(factory->LoadEffect(GUID{1, 2, 3, {4, 5}}, false), nullptr);
-    EXPECT_EQ(factory->LoadEffect(kMidiRouterGUID, false), nullptr);
+    const size_t logBefore = logText().size();
+    CAudioEffect* router = factory->LoadEffect(kMidiRouterGUID, false);
+    ASSERT_NE(router, nullptr);
+    EXPECT_EQ(router->GetEffectGUID(), kMidiRouterGUID);
+    EXPECT_EQ(factory->FindByID(router->ID()), router);
+    const std::string routerLog = logText().substr(logBefore);
+    EXPECT_EQ(countOf(routerLog, "Loading Effect GUID {0854CECB-A611-4AB6"), 1);
+    EXPECT_EQ(countOf(routerLog, "Loading effect"), 0); // nothing else on this road
+    EXPECT_EQ(countOf(routerLog, "Successfully"), 0);
+    factory->DeleteEffect(router);
     EXPECT_EQ(factory->LoadEffect(enginetest::kTestGainGUID, true), nullptr); // not an instrument
     EXPECT_NE(logText().find("Loading Effect GUID {00000001-0002-0003-0405"), std::string::npos);
 }

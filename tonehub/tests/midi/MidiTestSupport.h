@@ -23,7 +23,7 @@ namespace miditest
 using Bytes = std::vector<unsigned char>;
 
 // A MIDI output port that keeps every message sent to it.
-class RecordingPort : public pv::MidiOutSink
+class RecordingPort final : public pv::MidiOutSink
 {
 public:
     explicit RecordingPort(const char* name) { pv::AddMidiOutSink(name, this); }

@@ -1,4 +1,7 @@
 #include "tonehub/effects/CEffectChain.h"
+#include "tonehub/midi/CMidiTrackAudioBuffer.h"
+#include "tonehub/midi/MIDIRouter.h"
+#include "tonehub/midi/MidiTrackReader.h"
 #include "tonehub/mixer/AudioTrackReader.h"
 #include "tonehub/mixer/CAutomation.h"
 #include "tonehub/mixer/CPCMTrack.h"
@@ -305,6 +308,34 @@ TEST(EngineTrackFeedback, AnAudioFollowerClosesALoopAndGoesWithItsSource)
     _tAudControlStructBase after;
     ASSERT_TRUE(probe->MakeController()->GetItem(0, after));
     EXPECT_EQ(after.sourceTrackID, 0u);
+}
+
+TEST(EngineTrackFeedback, MidiRoutersCloseMidiLoops)
+{
+    TestMixer mixer(kRate, kFrames);
+    CPCMTrack* a = mixer.AddMidiTrack();
+    CPCMTrack* b = mixer.AddMidiTrack();
+    CPCMTrack* audio = mixer.AddTrack();
+    ASSERT_NE(a->GetMidiTrackReader(), nullptr);
+    auto chainOf = [](CPCMTrack* t) {
+        return static_cast<CMidiTrackAudioBuffer*>(t->GetTrackBuffer())->GetInstrumentChain();
+    };
+    // a's router sends to b, b's router to a: a loop, as a project may hold it.
+    chainOf(a)->Insert(new MIDIRouter(a->GetTrackID(), b->GetTrackID()));
+    EXPECT_TRUE(b->TestForMIDIFeedback(a));
+    EXPECT_FALSE(a->TestForMIDIFeedback(b));
+    chainOf(b)->Insert(new MIDIRouter(b->GetTrackID(), a->GetTrackID()));
+    EXPECT_TRUE(a->TestForMIDIFeedback(b));
+    EXPECT_FALSE(audio->TestForMIDIFeedback(a));
+    EXPECT_FALSE(a->TestForMIDIFeedback(audio));
+
+    // An instrument chain's side chain counts past the dry tap.
+    auto* probe = new tracktest::ProbeEffect;
+    probe->SetSideChain(audio, kReaderPostFader, 0.0);
+    static_cast<CMidiTrackAudioBuffer*>(a->GetTrackBuffer())->GetInstrumentEffectsChain()->Insert(probe);
+    EXPECT_TRUE(audio->TestForFeedback(a, kReaderPostFader));
+    mixer.DeleteTrack(audio);
+    EXPECT_EQ(probe->GetSideChainTrack(), nullptr);
 }
 
 TEST(EngineTrackRemoval, DeletingATrackLeavesNoRouteBehind)

@@ -204,6 +204,7 @@ public:
     CPCMTrack* GetTrack(int index);
     CPCMTrack* AddTrack();
     void AddTrack(CPCMTrack* track, int index);
+    CPCMTrack* AddMidiTrack();
     CPCMTrack* AddFXSend();
     CPCMTrack* AddSubMixTrack();
     CPCMTrack* AddOutputBus();
