@@ -27,9 +27,9 @@ float* PostFaderAudioTrackReader::ProduceBuffer(int frames, double duration, int
     CPCMMixer* mixer = GetCurrentMixer();
     CTrackAudioBuffer* buffer = mTrack ? mTrack->GetTrackBuffer() : nullptr;
     float* block = mWet && mixer ? mWet->Read(mSourceToken, frames, duration, flags, tickTime, true) : nullptr;
-    mWriteTime += duration;
     if (block == nullptr)
     {
+        mWriteTime += duration;
         // The analysers keep their state and tails on silence.
         if (buffer && mixer)
         {
@@ -52,6 +52,7 @@ float* PostFaderAudioTrackReader::ProduceBuffer(int frames, double duration, int
             }
     if (mixer->ProcessVolumePan(mTrack, block, frames) == 0)
     {
+        mWriteTime += duration;
         FreeBuffer(block);
         ZeroMetering();
         return nullptr;
@@ -59,11 +60,8 @@ float* PostFaderAudioTrackReader::ProduceBuffer(int frames, double duration, int
     if (buffer)
         buffer->ProcessPostEffects(block, block, frames, duration, flags);
     if (append)
-    {
-        mWriteTime -= duration;
         AppendBuffer(block, frames, tickTime ? *tickTime : mTrack->GetTickTime(), duration);
-        mWriteTime += duration;
-    }
+    mWriteTime += duration;
     ProcessMeteringInterlacedBuffer(block, frames,
                                     mixer->GetFormat().nSamplesPerSec ? static_cast<int>(mixer->GetFormat().nSamplesPerSec)
                                                                       : 44100);

@@ -11,6 +11,7 @@
 #include "tonehub/sounds/SoundMixerLinks.h"
 #include "tonehub/tempo/CTimeSliceList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -181,8 +182,6 @@ CSoundGroup::~CSoundGroup()
         if (first == previous)
             break;
         previous = first;
-        // The time index is gone: take the item out of the list directly.
-        first->RemoveSubAtom(nullptr, 0, 0);
         RemoveSubAtom(first, 0, 0);
     }
     Unlock();
@@ -702,6 +701,7 @@ int CSoundGroup::PostLoad(CRIFF* riff)
 {
     if (riff == nullptr || riff->Ascend() == 0)
         return 0;
+    SetLastError(0);
     // The group may be the last chunk of its level: that end is no failure.
     if (riff->SeekToNextChunk() != 0)
         return 1;
@@ -774,12 +774,13 @@ int CSoundGroup::Load(CRIFF* riff, int a, int b, int c, int d, int e, TScanCallb
     }
 
     // Items come from list chunks; other chunks (sounds stored as a bare
-    // "atom") and lists of unknown form are passed over.
+    // "atom") and lists of unknown form are passed over. Whatever an item's
+    // Load leaves behind, the walk goes on after that item's list.
     int loaded = 0;
     while (more && loaded < count)
     {
         riff->GetCurrentChunkInfo(nullptr, &current);
-        bool handled = false;
+        const std::int64_t at = riff->GetCurrentSubChunkOffset();
         if (current.chunkID == FOURCC_LIST)
         {
             if (riff->Descend() == 0)
@@ -788,24 +789,22 @@ int CSoundGroup::Load(CRIFF* riff, int a, int b, int c, int d, int e, TScanCallb
             riff->GetCurrentChunkInfo(&master, nullptr);
             riff->Ascend();
             SetLastError(0);
-            if (LoadSubAtom(riff, master.formType, a, b, c, d, e, callback, user) != 0)
+            const int taken = LoadSubAtom(riff, master.formType, a, b, c, d, e, callback, user);
+            const DWORD error = GetLastError();
+            while (riff->LevelsDown() > depth && riff->Ascend() != 0)
             {
-                handled = true;
+            }
+            if (riff->LevelsDown() != depth || riff->SeekToChunkAtOffset(at) == 0)
+                return fail(RIFF_ERROR_READ);
+            if (taken != 0)
+            {
                 ++loaded;
-                const DWORD error = GetLastError();
                 if (error == kGroupLoadStopReopen || error == kGroupLoadStopCancel)
                     break;
             }
         }
-        if (riff->LevelsDown() != depth)
-            return fail(RIFF_ERROR_READ);
-        _subChunk after;
-        riff->GetCurrentChunkInfo(nullptr, &after);
-        if (!handled || (after.chunkID == current.chunkID && riff->GetCurrentSubChunkOffset() >= 0 &&
-                         after.chunkSize == current.chunkSize && !handled))
-            more = riff->SeekToNextChunk() != 0;
-        else
-            more = !riff->NoMoreChunks() || after.chunkID != 0;
+        SetLastError(0);
+        more = riff->SeekToNextChunk() != 0;
         if (!more)
         {
             const DWORD error = GetLastError();

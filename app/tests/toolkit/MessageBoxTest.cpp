@@ -256,19 +256,9 @@ TEST(MessageBox, ScreenshotOfABoxWithIconCheckBoxAndThreeButtons)
     SetMessageBoxTexture(element);
     std::string path;
     WhenUp("Save changes", [&](HWND box) {
-        fprintf(stderr, "DEBUG found %p\n", (void*)box);
         pv::win32::PumpMessages();
-        fprintf(stderr, "DEBUG pumped\n");
         path = tktest::SavePng(pv::win32::SnapshotWindow(box), "message_box.png");
-        fprintf(stderr, "DEBUG shot enabled=%d\n", (int)IsWindowEnabled(box));
-        {
-            POINT c = tktest::CentreOf(GetDlgItem(box, IDCANCEL));
-            fprintf(stderr, "DEBUG under=%p cancel=%p capture=%p en=%d\n", (void*)WindowFromPoint(c), (void*)GetDlgItem(box, IDCANCEL), (void*)GetCapture(), (int)IsWindowEnabled(GetDlgItem(box, IDCANCEL)));
-            fprintf(stderr, "DEBUG capture id=%d parent=%p box=%p\n", GetDlgCtrlID(GetCapture()), (void*)GetParent(GetCapture()), (void*)box);
-            POINT p; GetCursorPos(&p); fprintf(stderr, "DEBUG cursor %ld,%ld cancel centre %ld,%ld\n", (long)p.x, (long)p.y, (long)c.x, (long)c.y);
-        }
         ClickButton(box, IDCANCEL);
-        fprintf(stderr, "DEBUG clicked capture=%p id=%d\n", (void*)GetCapture(), GetDlgCtrlID(GetCapture()));
     });
     CDeluxeMessageBox box;
     EXPECT_EQ(box.Show(nullptr, "The project has changed.\\nSave the changes before closing?",
@@ -279,4 +269,26 @@ TEST(MessageBox, ScreenshotOfABoxWithIconCheckBoxAndThreeButtons)
     ASSERT_FALSE(path.empty());
     EXPECT_GT(juce::File(path).getSize(), 1000);
     std::cout << "screenshot: " << path << std::endl;
+}
+
+TEST(MessageBox, IconFollowsTheIconBits)
+{
+    struct Case
+    {
+        std::uint32_t bits;
+        LPCSTR icon;
+    } cases[] = {{0x30, IDI_WARNING}, {0x10, IDI_WARNING}, {0x40, IDI_INFORMATION}, {0x20, IDI_QUESTION},
+                 {0x60, IDI_INFORMATION}, {0, nullptr}};
+    for (const Case& c : cases)
+    {
+        const std::string caption = "Icon " + std::to_string(c.bits);
+        HICON shown = reinterpret_cast<HICON>(1);
+        WhenUp(caption, [&](HWND box) {
+            shown = reinterpret_cast<HICON>(SendDlgItemMessageA(box, IDC_MSGBOX_ICON, STM_GETICON, 0, 0));
+            ClickButton(box, IDOK);
+        });
+        CDeluxeMessageBox box;
+        box.Show(nullptr, "Icon", c.bits, caption.c_str(), false);
+        EXPECT_EQ(shown, c.icon ? LoadIconA(nullptr, c.icon) : nullptr) << caption;
+    }
 }

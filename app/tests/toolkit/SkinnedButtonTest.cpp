@@ -318,3 +318,68 @@ TEST(SkinnedButton, TooltipTextComesByCallbackWithItsWidestLine)
     ReleaseDC(window, dc);
     EXPECT_EQ(SendMessageA(tooltip, TTM_GETMAXTIPWIDTH, 0, 0), widest);
 }
+
+TEST(SkinnedButton, SkinPicturesSetTheHeightAndFollowTheFaceState)
+{
+    tktest::HostWindow host(300, 120);
+    HWND window = MakeButton(host.Get(), 20, 10, 10, 90, 40);
+    // Whole pictures: normal red, pressed green, hot blue; none for disabled and default.
+    CImage normal(90, 30, 24), pressed(90, 30, 24), hot(90, 30, 24);
+    normal.ClearToColor(RGB(200, 0, 0), true);
+    pressed.ClearToColor(RGB(0, 200, 0), true);
+    hot.ClearToColor(RGB(0, 0, 200), true);
+    const CImage* whole[CSkinnedButton::kSkinStates] = {&normal, &pressed, &hot, nullptr, nullptr};
+    CSkinnedButton button;
+    button.SetWholeSkinPictures(whole);
+    ASSERT_TRUE(button.Attach(Describe(window, "Skin")));
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.bottom - r.top, 30) << "as high as the skin picture";
+
+    tktest::SetPointer(0, 0);
+    tktest::MemoryCanvas canvas(90, 30, kBackdrop);
+    Draw(button, window, canvas, 0);
+    EXPECT_EQ(canvas.Pixel(45, 15), RGB(200, 0, 0));
+    Draw(button, window, canvas, ODS_SELECTED);
+    EXPECT_EQ(canvas.Pixel(45, 15), RGB(0, 200, 0));
+    Draw(button, window, canvas, ODS_FOCUS);
+    EXPECT_EQ(canvas.Pixel(45, 15), RGB(200, 0, 0)) << "no default picture: the normal one";
+    Draw(button, window, canvas, ODS_DISABLED);
+    EXPECT_EQ(canvas.Pixel(45, 15), RGB(200, 0, 0)) << "no disabled picture: the normal one";
+    SetForegroundWindow(host.Get());
+    const POINT inside = tktest::CentreOf(window);
+    tktest::SetPointer(inside.x, inside.y);
+    Draw(button, window, canvas, 0);
+    EXPECT_EQ(canvas.Pixel(45, 15), RGB(0, 0, 200));
+}
+
+TEST(SkinnedButton, ThreePartSkinTilesTheMiddleBetweenItsCaps)
+{
+    tktest::HostWindow host(300, 120);
+    HWND window = MakeButton(host.Get(), 21, 10, 10, 100, 40);
+    CImage left(6, 20, 24), middle(4, 20, 24), right(6, 20, 24);
+    left.ClearToColor(RGB(10, 10, 10), true);
+    middle.ClearToColor(RGB(120, 120, 120), true);
+    right.ClearToColor(RGB(240, 240, 240), true);
+    const CImage* lefts[CSkinnedButton::kSkinStates] = {&left};
+    const CImage* middles[CSkinnedButton::kSkinStates] = {&middle};
+    const CImage* rights[CSkinnedButton::kSkinStates] = {&right};
+    CSkinnedButton button;
+    button.SetSkinPictures(lefts, middles, rights);
+    TSkinnedButtonDesc d = Describe(window, "");
+    d.pictureBitmap = nullptr;
+    std::snprintf(d.caption, sizeof d.caption, "%s", "");
+    d.pictureObject = &middle; // something to show, so that Attach accepts it
+    ASSERT_TRUE(button.Attach(d));
+    tktest::SetPointer(0, 0);
+    tktest::MemoryCanvas canvas(100, 20, kBackdrop);
+    Draw(button, window, canvas, 0);
+    EXPECT_EQ(canvas.Pixel(2, 10), RGB(10, 10, 10));
+    EXPECT_EQ(canvas.Pixel(30, 3), RGB(120, 120, 120));
+    EXPECT_EQ(canvas.Pixel(97, 10), RGB(240, 240, 240));
+    button.FitToContent(true, true);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.bottom - r.top, 20 + 2 * d.marginY + 20) << "skin height and margins, plus the picture";
+    EXPECT_EQ(r.right - r.left, 6 + 6 + 2 * d.marginX + 4);
+}

@@ -3,6 +3,8 @@
 #include "win32/CWindowBase.h"
 #include "win32/CWindowRegistry.h"
 
+#include "fileutil/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -240,4 +242,31 @@ TEST(WindowBase, FailedCreationLeavesNoHandle)
     EXPECT_EQ(probe.Create(0, "NoSuchClassHere", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(probe.GetHwnd(), nullptr);
     EXPECT_GE(probe.GetRegistryId(), 1) << "the object stays registered until it is destroyed";
+}
+
+TEST(WindowBase, DestructionLogsWhatItDidWithTheWindowsUserData)
+{
+    juce::TemporaryFile logFile(".log");
+    const std::string path = logFile.getFile().getFullPathName().toStdString();
+    LogInit(path.c_str(), false);
+    auto* bound = new ProbeWindow();
+    HWND window = MakeProbe(*bound);
+    char address[64];
+    std::snprintf(address, sizeof address, "~CWindowBase 0x%016llX",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(static_cast<CWindowBase*>(bound))));
+    delete bound;
+    auto* stranger = new ProbeWindow();
+    HWND other = MakeProbe(*stranger);
+    SetWindowLongPtrA(other, GWLP_USERDATA, 0); // the window no longer names this object
+    delete stranger;
+    auto* unborn = new ProbeWindow();
+    delete unborn;
+    LogDeinit();
+    DestroyWindow(window);
+    DestroyWindow(other);
+    const juce::String text = logFile.getFile().loadFileAsString();
+    EXPECT_TRUE(text.contains(address));
+    EXPECT_TRUE(text.contains("~CWindowBase, setting userData NULL"));
+    EXPECT_TRUE(text.contains("~CWindowBase, userData != this"));
+    EXPECT_TRUE(text.contains("~CWindowBase, IsWindow false"));
 }

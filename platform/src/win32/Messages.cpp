@@ -380,7 +380,7 @@ bool HasQueuedMouseInput()
     std::lock_guard<std::mutex> lock(gQueueMutex);
     return std::any_of(gQueue.begin(), gQueue.end(), [](const MSG& m) {
         return (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
-               (m.message >= WM_NCMOUSEMOVE && m.message <= 0x00A9) // WM_NCMBUTTONDBLCLK;
+               (m.message >= WM_NCMOUSEMOVE && m.message <= 0x00A9); // up to WM_NCMBUTTONDBLCLK
     });
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -131,6 +132,34 @@ TEST(Gdi, DibSectionRowsAreBottomUpInMemory)
     first[5] = 7;
     EXPECT_EQ(GetPixel(c.dc, 1, 1), RGB(7, 8, 9));
     EXPECT_EQ(c.stride, 12) << "rows padded to 4 bytes";
+}
+
+TEST(Gdi, BitmapOverCallerMemoryDrawsIntoItAndLeavesItToTheCaller)
+{
+    std::vector<BYTE> memory(16 * 3, 0x11); // 4 x 3 pixels, 24 bits, rows of 16 bytes
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = 4;
+    header.biHeight = 3;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    EXPECT_EQ(pv::win32::CreateBitmapOverMemory(header, memory.data(), 8), nullptr) << "rows too short";
+    EXPECT_EQ(pv::win32::CreateBitmapOverMemory(header, nullptr, 16), nullptr);
+    HBITMAP bitmap = pv::win32::CreateBitmapOverMemory(header, memory.data(), 16);
+    ASSERT_NE(bitmap, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_EQ(GetPixel(dc, 0, 2), RGB(0x11, 0x11, 0x11));
+    SetPixel(dc, 1, 0, RGB(200, 100, 50));
+    const BYTE* top = memory.data() + 2 * 16 + 3; // bottom-up: the top row comes last
+    EXPECT_EQ(top[0], 50);
+    EXPECT_EQ(top[1], 100);
+    EXPECT_EQ(top[2], 200);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(memory[0], 0x11) << "the memory stays the caller's";
 }
 
 TEST(Gdi, CosmeticLinesLeaveOutTheEndPointAndXorTwiceRestores)

@@ -396,6 +396,45 @@ TEST_F(Win32Window, CaptureRoutesMouseToTheCapturingWindow)
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(Win32Window, ButtonGoesWhereTheMouseIsOnceAMoveHasReleasedTheCapture)
+{
+    // A window that holds the capture while the mouse is over it, as hot
+    // tracking does, and lets go when a move leaves it.
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_MOUSEMOVE)
+        {
+            RECT r{};
+            GetClientRect(h, &r);
+            const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+            if (!PtInRect(&r, p) && GetCapture() == h)
+                ReleaseCapture();
+        }
+        return RecordingProc(h, m, w, l);
+    };
+    wc.lpszClassName = "W32TestHotTracker";
+    RegisterClassExA(&wc);
+    HWND top = Make(WS_POPUP | WS_VISIBLE);
+    HWND holder = CreateWindowExA(0, "W32TestHotTracker", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, nullptr,
+                                  nullptr, nullptr);
+    created.push_back(holder);
+    HWND b = Make(WS_CHILD | WS_VISIBLE, top, 2);
+    MoveWindow(b, 100, 0, 50, 50, TRUE);
+    SetCapture(holder);
+    Log().clear();
+    // Move and click arrive together, before the queue is read (at a point
+    // no earlier test used: a move to the same place is no move).
+    MouseMove(b, 23, 17);
+    MouseDown(b, 23, 17);
+    MouseUp(b, 23, 17);
+    pv::win32::PumpMessages();
+    EXPECT_TRUE(Contains(Messages(holder), WM_MOUSEMOVE));
+    EXPECT_FALSE(Contains(Messages(holder), WM_LBUTTONDOWN));
+    EXPECT_TRUE(Contains(Messages(b), WM_LBUTTONDOWN));
+    EXPECT_TRUE(Contains(Messages(b), WM_LBUTTONUP));
+}
+
 TEST_F(Win32Window, FocusChangesSendKillAndSetFocus)
 {
     HWND top = Make(WS_POPUP | WS_VISIBLE);

@@ -126,7 +126,6 @@ TEST(MusicInfo, MetaPresetAndVersions)
 
     // Version 7 stops after the three values: the later fields keep their defaults.
     std::vector<BYTE> seven(record.begin(), record.begin() + 6294);
-    seven[6302 - 1] = 0;
     SNDENG_CMusicInfo v7;
     ASSERT_TRUE(readBack(seven, v7, kCBSVersion7));
     EXPECT_EQ(v7.floatValue, 1.0f);

@@ -3,6 +3,7 @@
 // queries, length from the members, and the "sgrp" list chunk of a project.
 #pragma once
 
+#include "fileutil/CRIFF.h"
 #include "tonehub/sounds/CAudioAtom.h"
 #include "utilities/CMegaArrayList.h"
 #include "utilities/CMyArrayList.h"
@@ -10,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 
-class CRIFF;
 class CTimeSliceList;
 
 enum TMapType : std::int32_t;
