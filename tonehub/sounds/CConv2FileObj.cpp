@@ -2,6 +2,7 @@
 
 #include "tonehub/sounds/ACMObject.h"
 #include "tonehub/sounds/CConv2FLAC.h"
+#include "tonehub/sounds/CConv2Ogg.h"
 #include "tonehub/sounds/CConv2WaveFile.h"
 #include "tonehub/sounds/CPCMSound.h"
 
@@ -154,6 +155,8 @@ CConv2FileObj* NewCConv2FileObj(_tFileConversionTypedef type, int)
         return new CConv2WaveFile();
     case kConvFlac:
         return new CConv2FLAC();
+    case kConvOgg:
+        return new CConv2Ogg();
     default:
         return nullptr;
     }
