@@ -174,7 +174,7 @@ void Ogg_Baseline(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(Flac_Ours)->Name("Encode10MinStereoFlac/ours")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Flac_Baseline)->Name("Encode10MinStereoFlac/baseline")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Ogg_Ours)->Name("Encode10MinStereoOgg/ours")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Ogg_Baseline)->Name("Encode10MinStereoOgg/baseline")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Flac_Ours)->Name("Encode10MinStereoFlac/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Flac_Baseline)->Name("Encode10MinStereoFlac/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(Ogg_Ours)->Name("Encode10MinStereoOgg/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Ogg_Baseline)->Name("Encode10MinStereoOgg/baseline")->Unit(benchmark::kMillisecond);

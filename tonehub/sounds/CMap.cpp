@@ -643,6 +643,8 @@ int CMap::WriteMap(CRIFF* writer) const
 
 int CMap::ReadMap(CRIFF* reader)
 {
+    if (!reader)
+        return 0;
     _chunkInfo master{};
     _subChunk current{};
     reader->GetCurrentChunkInfo(&master, &current);

@@ -1037,6 +1037,13 @@ bool GetMusicInfo(const char* path, SNDENG_CMusicInfo* info)
             tag.setGenreIndex(static_cast<int>(n));
             char name[256] = {};
             tag.genreString(name, 1);
+            if (name[0] == 0)
+            {
+                // No string file: the English name inside the key ("ID3_Classic_Rock").
+                std::string english = CId3Tag::genreKey(static_cast<int>(n)) + 4;
+                std::replace(english.begin(), english.end(), '_', ' ');
+                CopyText(name, sizeof(name), english.c_str());
+            }
             CopyText(info->genreText, 256, name);
         }
     }

@@ -1,7 +1,6 @@
 // Counts the heap allocations of the calling thread while the engine's
 // effects, analysers, resampler, pools and time stretch process blocks: after
-// warm-up there must be none. Replaces operator new (and, where no sanitizer
-// owns the allocator, malloc) in this test program with counting versions.
+// warm-up there must be none. The counting allocator is in alloccount/.
 #include "tonehub/effects/CBiQuadFilter.h"
 #include "tonehub/effects/CChannels.h"
 #include "tonehub/effects/CCompressor.h"
@@ -23,202 +22,32 @@
 #include "tonehub/mixer/InterlacedAudioBuffer.h"
 #include "tonehub/tempo/CEnvelope.h"
 
+#include "alloccount/CountingAllocator.h"
 #include "support/DspTestSupport.h"
 #include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <functional>
-#include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DSP_COUNT_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DSP_COUNT_MALLOC 0
-#endif
-#endif
-#ifndef DSP_COUNT_MALLOC
-#define DSP_COUNT_MALLOC 1
-#endif
+using alloccount::allocationsDuring;
 
 namespace
 {
-thread_local long tAllocations = 0;
-thread_local bool tCounting = false;
-
-inline void count()
-{
-    if (tCounting)
-        ++tAllocations;
-}
-} // namespace
-
-#if DSP_COUNT_MALLOC
-extern "C"
-{
-void* __libc_malloc(size_t);
-void __libc_free(void*);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void* __libc_valloc(size_t);
-void* __libc_pvalloc(size_t);
-
-void* malloc(size_t n)
-{
-    count();
-    return __libc_malloc(n);
-}
-void free(void* p)
-{
-    __libc_free(p);
-}
-void* calloc(size_t n, size_t size)
-{
-    count();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t n)
-{
-    count();
-    return __libc_realloc(p, n);
-}
-void* memalign(size_t alignment, size_t n)
-{
-    count();
-    return __libc_memalign(alignment, n);
-}
-void* aligned_alloc(size_t alignment, size_t n)
-{
-    count();
-    return __libc_memalign(alignment, n);
-}
-void* valloc(size_t n)
-{
-    count();
-    return __libc_valloc(n);
-}
-void* pvalloc(size_t n)
-{
-    count();
-    return __libc_pvalloc(n);
-}
-int posix_memalign(void** out, size_t alignment, size_t n)
-{
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment % sizeof(void*) != 0)
-        return EINVAL;
-    count();
-    void* p = __libc_memalign(alignment, n);
-    if (p == nullptr)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
-#define DSP_RAW_MALLOC __libc_malloc
-#define DSP_RAW_FREE __libc_free
-#define DSP_RAW_MEMALIGN __libc_memalign
-#else
-#define DSP_RAW_MALLOC std::malloc
-#define DSP_RAW_FREE std::free
-#define DSP_RAW_MEMALIGN std::aligned_alloc
-#endif
-
-namespace
-{
-void* counted(size_t n)
-{
-    count();
-    void* p = DSP_RAW_MALLOC(n ? n : 1);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-void* countedAligned(size_t n, std::align_val_t a)
-{
-    count();
-    const size_t alignment = static_cast<size_t>(a);
-    void* p = DSP_RAW_MEMALIGN(alignment, ((n ? n : 1) + alignment - 1) / alignment * alignment);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(size_t n)
-{
-    return counted(n);
-}
-void* operator new[](size_t n)
-{
-    return counted(n);
-}
-void* operator new(size_t n, std::align_val_t a)
-{
-    return countedAligned(n, a);
-}
-void* operator new[](size_t n, std::align_val_t a)
-{
-    return countedAligned(n, a);
-}
-void operator delete(void* p) noexcept
-{
-    DSP_RAW_FREE(p);
-}
-void operator delete[](void* p) noexcept
-{
-    DSP_RAW_FREE(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    DSP_RAW_FREE(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    DSP_RAW_FREE(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    DSP_RAW_FREE(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    DSP_RAW_FREE(p);
-}
-void operator delete(void* p, size_t, std::align_val_t) noexcept
-{
-    DSP_RAW_FREE(p);
-}
-void operator delete[](void* p, size_t, std::align_val_t) noexcept
-{
-    DSP_RAW_FREE(p);
-}
-
-namespace
-{
-// Allocations made by `work` on this thread.
-long allocationsDuring(const std::function<void()>& work)
-{
-    tAllocations = 0;
-    tCounting = true;
-    work();
-    tCounting = false;
-    return tAllocations;
-}
-
 constexpr int kRate = 48000;
 constexpr int kBlock = 128;
 
 // A test of the counter itself: it must see what it is meant to see.
 TEST(DspAllocations, CounterSeesAllocations)
 {
-    EXPECT_GE(allocationsDuring([] { delete new int(3); }), 1);
-#if DSP_COUNT_MALLOC
+    // Through volatile pointers, so that the compiler cannot drop the pairs.
+    EXPECT_GE(allocationsDuring([] {
+        int* volatile p = new int(3);
+        delete p;
+    }),
+              1);
+#if ALLOCCOUNT_COUNTS_MALLOC
     EXPECT_GE(allocationsDuring([] {
         void* p = nullptr;
         if (posix_memalign(&p, 16, 64) == 0)

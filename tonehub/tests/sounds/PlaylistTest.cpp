@@ -236,12 +236,10 @@ TEST_F(Playlist, FileKindsAndSingleFiles)
     EXPECT_EQ(info.cdQuality, 0);
     EXPECT_FALSE(GetMusicInfo((dir + "/none.wav").c_str(), &info));
 
-    if (!pvtest::haveTool("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg is not installed";
-    const std::string mp3 = dir + "/genre.mp3";
-    MustRun("ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -id3v2_version 3 -metadata 'genre=(17)' '" +
-            mp3 + "'");
-    ASSERT_TRUE(GetMusicInfo(mp3.c_str(), &info));
+    // A numbered genre in parentheses becomes its name.
+    const std::string ogg = dir + "/genre.ogg";
+    MustRun("sox -n --comment 'GENRE=(17)' '" + ogg + "' synth 1 sine 440");
+    ASSERT_TRUE(GetMusicInfo(ogg.c_str(), &info));
     EXPECT_STRNE(info.genreText, "(17)");
     EXPECT_NE(std::string(info.genreText).find("Rock"), std::string::npos) << "[" << info.genreText << "]";
 }

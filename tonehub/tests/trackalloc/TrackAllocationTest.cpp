@@ -1,7 +1,7 @@
 // Counts the heap allocations of the calling thread while the track buffer,
 // the track's readers and the clip buffer process blocks: once warmed up
-// they must make none. This program replaces operator new with a version
-// that counts per thread, which is why it is a test program of its own.
+// they must make none. A test program of its own: it links the counting
+// allocator of alloccount/.
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/effects/CGain.h"
 #include "tonehub/mixer/AudioTrackReader.h"
@@ -11,186 +11,20 @@
 #include "tonehub/tempo/CEnvelope.h"
 
 #include "../tracks/TrackTestSupport.h"
+#include "alloccount/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
-#include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TRACK_COUNT_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TRACK_COUNT_MALLOC 0
-#endif
-#endif
-#ifndef TRACK_COUNT_MALLOC
-#define TRACK_COUNT_MALLOC 1
-#endif
-
-namespace
-{
-thread_local long tAllocations = 0;
-thread_local bool tCounting = false;
-
-inline void count()
-{
-    if (tCounting)
-        ++tAllocations;
-}
-} // namespace
-
-#if TRACK_COUNT_MALLOC
-// The C allocator too (the engine takes aligned blocks from it), where no
-// sanitizer owns it.
-extern "C"
-{
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-
-void* malloc(size_t n)
-{
-    count();
-    return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t size)
-{
-    count();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t n)
-{
-    count();
-    return __libc_realloc(p, n);
-}
-void free(void* p)
-{
-    __libc_free(p);
-}
-void* aligned_alloc(size_t alignment, size_t n)
-{
-    count();
-    return __libc_memalign(alignment, n);
-}
-void* memalign(size_t alignment, size_t n)
-{
-    count();
-    return __libc_memalign(alignment, n);
-}
-int posix_memalign(void** out, size_t alignment, size_t n)
-{
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment % sizeof(void*) != 0)
-        return EINVAL;
-    count();
-    void* p = __libc_memalign(alignment, n);
-    if (p == nullptr)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
-#define TRACK_RAW_MALLOC __libc_malloc
-#define TRACK_RAW_FREE __libc_free
-#define TRACK_RAW_MEMALIGN __libc_memalign
-#else
-#define TRACK_RAW_MALLOC std::malloc
-#define TRACK_RAW_FREE std::free
-#define TRACK_RAW_MEMALIGN std::aligned_alloc
-#endif
-
-namespace
-{
-void* counted(size_t n, size_t alignment)
-{
-    count();
-    void* p = alignment > alignof(std::max_align_t)
-                  ? TRACK_RAW_MEMALIGN(alignment, ((n ? n : 1) + alignment - 1) / alignment * alignment)
-                  : TRACK_RAW_MALLOC(n ? n : 1);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(size_t n)
-{
-    return counted(n, 0);
-}
-void* operator new[](size_t n)
-{
-    return counted(n, 0);
-}
-void* operator new(size_t n, std::align_val_t a)
-{
-    return counted(n, static_cast<size_t>(a));
-}
-void* operator new[](size_t n, std::align_val_t a)
-{
-    return counted(n, static_cast<size_t>(a));
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept
-{
-    count();
-    return TRACK_RAW_MALLOC(n ? n : 1);
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept
-{
-    count();
-    return TRACK_RAW_MALLOC(n ? n : 1);
-}
-void operator delete(void* p) noexcept
-{
-    TRACK_RAW_FREE(p);
-}
-void operator delete[](void* p) noexcept
-{
-    TRACK_RAW_FREE(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    TRACK_RAW_FREE(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    TRACK_RAW_FREE(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    TRACK_RAW_FREE(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    TRACK_RAW_FREE(p);
-}
-void operator delete(void* p, size_t, std::align_val_t) noexcept
-{
-    TRACK_RAW_FREE(p);
-}
-void operator delete[](void* p, size_t, std::align_val_t) noexcept
-{
-    TRACK_RAW_FREE(p);
-}
+using alloccount::allocationsDuring;
 
 namespace
 {
 constexpr DWORD kRate = 48000;
 constexpr int kBlock = 128;
-
-long allocationsDuring(const std::function<void()>& work)
-{
-    tAllocations = 0;
-    tCounting = true;
-    work();
-    tCounting = false;
-    return tAllocations;
-}
 
 std::vector<float> stereoSine(int frames, double hz)
 {
@@ -216,13 +50,19 @@ WAVEFORMATEX floatFormat()
 
 TEST(TrackAllocations, TheCounterSeesAllocations)
 {
-    EXPECT_GE(allocationsDuring([] { delete new int(3); }), 1);
-#if TRACK_COUNT_MALLOC
+    // Through volatile pointers, so that the compiler cannot drop the pairs.
+    EXPECT_GE(allocationsDuring([] {
+        int* volatile p = new int(3);
+        delete p;
+    }),
+              1);
+#if ALLOCCOUNT_COUNTS_MALLOC
     EXPECT_GE(allocationsDuring([] {
         void* p = nullptr;
         if (posix_memalign(&p, 16, 64) == 0)
             free(p);
-        free(std::aligned_alloc(16, 64));
+        void* volatile q = std::aligned_alloc(16, 64);
+        free(q);
     }),
               2);
 #endif
