@@ -4,10 +4,13 @@
 #include "fileutil/CRIFF.h"
 #include "fileutil/Log.h"
 #include "fileutil/PathHelpers.h"
+#include "ReaderScan.h"
 #include "platform/lasterror.h"
 #include "tonehub/sounds/ACMObject.h"
 #include "tonehub/sounds/AiffTools.h"
 #include "tonehub/sounds/CCDAParser.h"
+#include "tonehub/sounds/CId3Tag.h"
+#include "tonehub/sounds/CId3TagV2.h"
 #include "tonehub/sounds/CMP3Info.h"
 #include "tonehub/sounds/CSeekMap.h"
 #include "tonehub/sounds/IBeatMap.h"
@@ -40,6 +43,34 @@ constexpr DWORD kMaxInfoChunk = 1 << 20;
 constexpr std::int64_t kFourGiB = 0x100000000ll;
 
 std::atomic<SoundReaderMaker> gMakers[4];
+
+// Hands the reads of a tag reader that wants a disk file to any stream.
+class StreamReadAdapter : public CFileObj
+{
+public:
+    explicit StreamReadAdapter(CRefObj* stream) : mStream(stream) {}
+    int Read(void* buffer, int count) override { return mStream->Read(buffer, count); }
+
+private:
+    CRefObj* mStream;
+};
+
+// Reads the ID3v2 tag of size bytes at offset into music; the stream position is kept.
+void readId3v2(CRefObj* stream, std::int64_t offset, std::uint32_t size, TMusicInfo& music)
+{
+    const std::int64_t position = stream->Tell();
+    if (stream->Seek(offset, 0) != 0)
+    {
+        CId3TagV2 tag(size);
+        auto* file = dynamic_cast<CFileObj*>(stream);
+        StreamReadAdapter adapter(stream);
+        if (tag.Read(file != nullptr ? file : &adapter, size))
+            tag.GetMusicInfo(&music);
+        else
+            Log("CInitialLoad: the ID3v2 tag could not be read");
+    }
+    stream->Seek(position, 0);
+}
 
 int makerIndex(SoundReaderKind kind)
 {
@@ -718,7 +749,7 @@ int CInitialLoad::ParseWMA(CRefObj* stream)
     return ParseLibraryReader(stream, SoundReaderKind::WMA, 353);
 }
 
-int CInitialLoad::SetMusInfoFromMP3Info(CRefObj*, CMP3Info* info)
+int CInitialLoad::SetMusInfoFromMP3Info(CRefObj* stream, CMP3Info* info)
 {
     if (info == nullptr)
         return 0;
@@ -727,6 +758,8 @@ int CInitialLoad::SetMusInfoFromMP3Info(CRefObj*, CMP3Info* info)
     if (mMusicInfo == nullptr)
         return 0;
     TMusicInfo& m = *mMusicInfo;
+    if (stream != nullptr && info->GetTagType() == kTagID3v2)
+        readId3v2(stream, info->GetID3V2TagOffset(), info->GetTagSize(), m);
     if (info->isTagged() != 0)
     {
         auto fill = [](char* field, const char* text) {
@@ -741,6 +774,12 @@ int CInitialLoad::SetMusInfoFromMP3Info(CRefObj*, CMP3Info* info)
         fill(m.comment, comment);
         if (m.genreIndex == 255)
             m.genreIndex = info->getGenreIndex();
+        if (m.genreText[0] == 0 && m.genreIndex != 255)
+        {
+            char genre[32];
+            info->getGenre(genre);
+            CopyCharToTChar(genre, m.genreText, 1024);
+        }
         if (m.track == -1)
             m.track = info->getTrackNumber();
         if (m.year == 0)
@@ -860,10 +899,30 @@ int CInitialLoad::SetMusInfoFromWaveInfo(CRefObj*, CRIFF* riff)
             {
                 m.genreIndex = n;
                 std::snprintf(m.genreText, sizeof(m.genreText), "(%d)", n);
+                char unsupported[256] = {};
+                readers::EngineText(CId3Tag::genreKey(148), unsupported, sizeof(unsupported));
+                if (unsupported[0] == 0)
+                {
+                    CId3Tag tag;
+                    tag.setGenreIndex(n);
+                    char name[256] = {};
+                    tag.genreString(name, 1);
+                    CopyCharToTChar(name, m.genreText, 1024);
+                }
             }
             else
             {
                 copyText(m.genreText);
+                // An empty text would match a genre whose name is missing from the string file.
+                CId3Tag tag;
+                tag.setGenreIndex(255);
+                if (m.genreText[0] != 0)
+                    tag.genreString(m.genreText, 0);
+                if (tag.getGenreIndex() != 255)
+                {
+                    m.genreIndex = tag.getGenreIndex();
+                    std::snprintf(m.genreText, sizeof(m.genreText), "(%d)", m.genreIndex);
+                }
             }
             break;
         }

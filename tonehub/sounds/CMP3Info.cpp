@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,15 +19,6 @@ void copyField(char* out, const char* text)
         return;
     std::strncpy(out, text, 30);
     out[30] = 0;
-}
-
-// Trailing blanks and zeros are not part of an ID3v1 text.
-void takeText(char* out, const unsigned char* in, int size)
-{
-    std::memcpy(out, in, static_cast<size_t>(size));
-    out[size] = 0;
-    for (int i = size - 1; i >= 0 && (out[i] == ' ' || out[i] == 0); --i)
-        out[i] = 0;
 }
 }
 
@@ -59,30 +49,13 @@ bool CMP3Info::readHeaderAt(std::int64_t offset, CFrameHeader& header)
 
 bool CMP3Info::readId3v1(CRefObj* stream)
 {
-    mId3v1 = Id3v1Fields{};
+    mId3v1 = CId3Tag();
     if (mFileSize < 128)
         return false;
     unsigned char tag[128];
     if (stream->Seek(mFileSize - 128, 0) == 0 || stream->Read(tag, 128) != 128)
         return false;
-    if (tag[0] != 'T' || tag[1] != 'A' || tag[2] != 'G')
-        return false;
-    takeText(mId3v1.title, tag + 3, 30);
-    takeText(mId3v1.artist, tag + 33, 30);
-    takeText(mId3v1.album, tag + 63, 30);
-    takeText(mId3v1.year, tag + 93, 4);
-    if (tag[125] == 0 && tag[126] != 0)
-    {
-        takeText(mId3v1.comment, tag + 97, 28);
-        mId3v1.track = tag[126];
-    }
-    else
-    {
-        takeText(mId3v1.comment, tag + 97, 30);
-        mId3v1.track = -1;
-    }
-    mId3v1.genre = tag[127];
-    return true;
+    return mId3v1.loadTag(tag) != 0;
 }
 
 int CMP3Info::loadInfo(CRefObj* stream)
@@ -373,25 +346,41 @@ void CMP3Info::getVersion(char* out) const
 
 void CMP3Info::getTitle(char* out) const
 {
-    copyField(out, mId3v1.title);
+    copyField(out, mId3v1.TitleString());
 }
 
 void CMP3Info::getArtist(char* out) const
 {
-    copyField(out, mId3v1.artist);
+    copyField(out, mId3v1.ArtistString());
 }
 
 void CMP3Info::getAlbum(char* out) const
 {
-    copyField(out, mId3v1.album);
+    copyField(out, mId3v1.AlbumString());
 }
 
 void CMP3Info::getComment(char* out) const
 {
-    copyField(out, mId3v1.comment);
+    char text[31];
+    mId3v1.getComment(text);
+    copyField(out, text);
 }
 
-int CMP3Info::getYear() const
+void CMP3Info::getComposer(char* out) const
 {
-    return std::atoi(mId3v1.year);
+    char text[31];
+    mId3v1.getComposer(text);
+    copyField(out, text);
+}
+
+void CMP3Info::getGenre(char* out) const
+{
+    if (out == nullptr)
+        return;
+    // genreString only writes into the text when the flag is set; the tag is a copy.
+    CId3Tag tag(mId3v1);
+    char name[256] = {};
+    tag.genreString(name, 1);
+    std::strncpy(out, name, 31);
+    out[31] = 0;
 }

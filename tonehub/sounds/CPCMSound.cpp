@@ -7,6 +7,7 @@
 #include "platform/lasterror.h"
 #include "tonehub/sounds/ACMObject.h"
 #include "tonehub/sounds/CACMBuffer.h"
+#include "tonehub/sounds/CConv2FileObj.h"
 #include "tonehub/sounds/CPCMBuffer.h"
 #include "tonehub/sounds/CSoundLoaded.h"
 #include "tonehub/sounds/IBeatMap.h"
@@ -26,6 +27,8 @@ void FreeRecordingState(CPCMSound::RecordingState*& state)
     if (state == nullptr)
         return;
     delete state->writer;
+    if (state->external != nullptr)
+        DeleteRefObject(&state->external);
     delete state;
     state = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "tonehub/mixer/CAudioBuffer.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/sounds/ACMObject.h"
+#include "tonehub/sounds/CConv2FileObj.h"
 #include "tonehub/sounds/CPCMBuffer.h"
 #include "tonehub/sounds/CShareData.h"
 #include "tonehub/sounds/IClipAudioBuffer.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -417,13 +419,6 @@ int CPCMSound::RecordStart(tWAVEFORMATEX* format, const char* path, int makePeak
         return 0;
     Lock();
     SetLastError(0);
-    if (writer != nullptr)
-    {
-        // Recording through an audio file writer needs the writer framework.
-        Log("CPCMSound::Record - recording into an audio file writer is not available");
-        Unlock();
-        return 0;
-    }
     delete mPeaks;
     mPeaks = nullptr;
     if (mFile != nullptr)
@@ -433,7 +428,13 @@ int CPCMSound::RecordStart(tWAVEFORMATEX* format, const char* path, int makePeak
     mFileFormat = nullptr;
     FreeRecordingState(mRecording);
 
-    if (path != nullptr && path[0] != 0)
+    if (writer != nullptr)
+    {
+        // The writer is the sound's file object; the recording state holds the caller's reference.
+        writer->AddReference();
+        mFile = writer;
+    }
+    else if (path != nullptr && path[0] != 0)
     {
         auto* file = new (std::nothrow) CFileObj();
         if (file == nullptr || file->Create(path) == 0)
@@ -483,6 +484,21 @@ int CPCMSound::RecordStart(tWAVEFORMATEX* format, const char* path, int makePeak
             mPeaks = nullptr;
             mRecording->makePeaks = 0;
         }
+    }
+
+    if (writer != nullptr)
+    {
+        const size_t formatBytes = sizeof(WAVEFORMATEX) + format->cbSize;
+        mFileFormat = static_cast<tWAVEFORMATEX*>(std::malloc(formatBytes));
+        if (mFileFormat == nullptr)
+        {
+            Unlock();
+            return 0;
+        }
+        std::memcpy(mFileFormat, format, formatBytes);
+        mRecording->external = writer;
+        Unlock();
+        return 1;
     }
 
     const char* name = pathOf(mFile);
@@ -571,6 +587,12 @@ TRenderResult CPCMSound::WriteData(_bufferType* block)
             const int n = mRecording->writer->WriteStreamData(block->data, static_cast<int>(length));
             written = n > 0 ? static_cast<DWORD>(n) : 0;
         }
+        else if (mRecording->external != nullptr && length > 0)
+        {
+            // A converting writer reports the bytes it produced; any non-negative result took the whole block.
+            DWORD consumed = 0;
+            written = mRecording->external->WriteStreamData(block->data, length, &consumed) >= 0 ? length : 0;
+        }
     }
     mRecording->framesWritten += written / align;
     if (written != length)
@@ -587,6 +609,12 @@ int CPCMSound::RecordFinish()
     const SoundMixerLinks& links = GetSoundMixerLinks();
     if (links.stopAtom != nullptr)
         links.stopAtom(this, 0);
+    if (mRecording != nullptr && mRecording->writer == nullptr && mRecording->external != nullptr)
+    {
+        const int result = RecordFinishExternal();
+        Unlock();
+        return result;
+    }
     if (mRecording == nullptr || mRecording->writer == nullptr || mFile == nullptr)
     {
         FreeRecordingState(mRecording);
@@ -648,4 +676,44 @@ int CPCMSound::RecordFinish()
     if (failed)
         Log("CPCMSound::Record - blocks of the recording could not be written");
     return 1;
+}
+
+int CPCMSound::RecordFinishExternal()
+{
+    CConv2FileObj* external = mRecording->external;
+    external->EndWriteStream();
+    mRecordingArmed = 0;
+    const WAVEFORMATEX format = mRecording->format;
+    const double length = format.nAvgBytesPerSec > 0 ? static_cast<double>(format.nBlockAlign) *
+                                                           static_cast<double>(mRecording->framesWritten) /
+                                                           format.nAvgBytesPerSec * 1000.0
+                                                     : 0.0;
+    // The sound lets go of the writer as its file; the recording state still holds it.
+    if (mFile == external)
+    {
+        CRefObj* held = mFile;
+        mFile = nullptr;
+        DeleteRefObject(&held);
+    }
+    external->Close();
+    if (mRecording->makePeaks != 0 && mPeaks != nullptr)
+        mPeaks->FinishPeakFile();
+    SetLoopEnd(length);
+
+    const bool failed = mRecording->writeFailed;
+    const std::string path = external->FilePath();
+    int result = 1;
+    auto* file = new (std::nothrow) CFileObj();
+    if (file != nullptr && file->Open(path.c_str(), 0, 0) != 0)
+    {
+        std::free(mFileFormat);
+        mFileFormat = nullptr;
+        result = InitialLoad(file, 2000, 1, 1, 1, 1, 1, nullptr, nullptr, 0, 0, 0);
+    }
+    if (file != nullptr)
+        DeleteRefObject(&file);
+    FreeRecordingState(mRecording);
+    if (failed)
+        Log("CPCMSound::Record - blocks of the recording could not be written");
+    return result;
 }

@@ -20,5 +20,5 @@ struct CPCMSound::RecordingState
     bool writeFailed = false;
 };
 
-// Frees the state and the RIFF writer it holds.
+// Frees the state and the writer it holds (the external one by its reference).
 void FreeRecordingState(CPCMSound::RecordingState*& state);

@@ -4,24 +4,13 @@
 #pragma once
 
 #include "tonehub/sounds/CFrameHeader.h"
+#include "tonehub/sounds/CId3Tag.h"
 #include "tonehub/sounds/CVBitRate.h"
 #include "tonehub/sounds/TMusicInfo.h"
 
 #include <cstdint>
 
 class CRefObj;
-
-// The fields of an ID3 version 1 (1.1) tag at the end of a file.
-struct Id3v1Fields
-{
-    char title[31] = {};
-    char artist[31] = {};
-    char album[31] = {};
-    char year[5] = {};
-    char comment[31] = {};
-    int track = -1;
-    int genre = 0;
-};
 
 class CMP3Info
 {
@@ -57,12 +46,15 @@ public:
     void getArtist(char* out) const;
     void getAlbum(char* out) const;
     void getComment(char* out) const;
-    int getYear() const;
-    int getTrackNumber() const { return mId3v1.track; }
-    int getGenreIndex() const { return mId3v1.genre; }
-    const char* TitleString() const { return mId3v1.title; }
-    const char* ArtistString() const { return mId3v1.artist; }
-    const char* AlbumString() const { return mId3v1.album; }
+    void getComposer(char* out) const;
+    // The localised name of the tag's genre, at most 31 characters (out: 32 bytes).
+    void getGenre(char* out) const;
+    int getYear() const { return mId3v1.getYear(); }
+    int getTrackNumber() const { return mId3v1.getTrackNumber(); }
+    int getGenreIndex() const { return mId3v1.getGenreIndex(); }
+    const char* TitleString() const { return mId3v1.TitleString(); }
+    const char* ArtistString() const { return mId3v1.ArtistString(); }
+    const char* AlbumString() const { return mId3v1.AlbumString(); }
 
     int getFileSize() const { return mFileSize; }
     int DataStart() const { return mDataStart; }
@@ -89,7 +81,7 @@ private:
 
     CFrameHeader mHeader;
     CVBitRate mVbr;
-    Id3v1Fields mId3v1;
+    CId3Tag mId3v1;
     int mHasVbrHeader = 0;
     int mVbrByFrames = 0;
     int mId3v1Found = 0;

@@ -270,6 +270,8 @@ protected:
     void AddMarkerToIndexes(WarpMarker* marker);
     int RecordStart(tWAVEFORMATEX* format, const char* path, int makePeaks, bool start, CConv2FileObj* writer);
     int RecordFinish();
+    // Finishes a recording into an external writer and loads the written file; under the item lock.
+    int RecordFinishExternal();
     void PushTempoAndPitchEvents(double from);
 
     CPCMBuffer* mBuffer = nullptr;
