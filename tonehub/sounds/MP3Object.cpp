@@ -271,28 +271,8 @@ std::int64_t MP3Object::GetByteOffset()
 
 void MP3Object::Sleep(bool asleep)
 {
-    if (asleep && mAsleep == 0)
-    {
-        if (mFile != nullptr)
-        {
-            mSleepPosition = ftello(mFile);
-            std::fclose(mFile);
-            mFile = nullptr;
-        }
-        mAsleep = 1;
-    }
-    else if (!asleep && mAsleep != 0)
-    {
-        if (mPath[0] != 0)
-        {
-            mFile = readers::OpenForReading(mPath, nullptr);
-            if (mFile != nullptr)
-                fseeko(mFile, mSleepPosition, SEEK_SET);
-        }
-        if (mFile == nullptr)
-            mOpen = 0;
-        mAsleep = 0;
-    }
+    if (!readers::SleepFile(mFile, mSleepPosition, mAsleep, mPath, asleep))
+        mOpen = 0;
 }
 
 bool MP3Object::MoveFilePath(const char* newPath)

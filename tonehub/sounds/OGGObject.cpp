@@ -349,28 +349,8 @@ void OGGObject::Sleep(bool asleep)
     std::FILE** slot = fileSlot(mState);
     if (slot == nullptr)
         return;
-    if (asleep && mAsleep == 0)
-    {
-        if (*slot != nullptr)
-        {
-            mSleepPosition = ftello(*slot);
-            std::fclose(*slot);
-            *slot = nullptr;
-        }
-        mAsleep = 1;
-    }
-    else if (!asleep && mAsleep != 0)
-    {
-        if (mPath[0] != 0 && *slot == nullptr)
-        {
-            *slot = readers::OpenForReading(mPath, nullptr);
-            if (*slot != nullptr)
-                fseeko(*slot, mSleepPosition, SEEK_SET);
-        }
-        mAsleep = 0;
-        if (*slot == nullptr)
-            Close();
-    }
+    if (!readers::SleepFile(*slot, mSleepPosition, mAsleep, mPath, asleep))
+        Close();
 }
 
 bool OGGObject::MoveFilePath(const char* newPath)

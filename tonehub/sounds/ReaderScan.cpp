@@ -101,6 +101,33 @@ std::string toUtf8(const char* text)
 }
 }
 
+bool SleepFile(std::FILE*& file, std::int64_t& sleepPosition, std::uint8_t& asleepFlag, const char* path,
+               bool asleep)
+{
+    if (asleep && asleepFlag == 0)
+    {
+        if (file != nullptr)
+        {
+            sleepPosition = ftello(file);
+            std::fclose(file);
+            file = nullptr;
+        }
+        asleepFlag = 1;
+    }
+    else if (!asleep && asleepFlag != 0)
+    {
+        if (path[0] != 0 && file == nullptr)
+        {
+            file = OpenForReading(path, nullptr);
+            if (file != nullptr)
+                fseeko(file, sleepPosition, SEEK_SET);
+        }
+        asleepFlag = 0;
+        return file != nullptr;
+    }
+    return true;
+}
+
 std::FILE* OpenForReading(const char* path, bool* wideUsed)
 {
     if (wideUsed != nullptr)

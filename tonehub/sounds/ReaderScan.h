@@ -40,6 +40,10 @@ const char* StreamPath(CRefObj* stream);
 // taken as text of the current code page and converted to UTF-8. wideUsed
 // tells which form opened it.
 std::FILE* OpenForReading(const char* path, bool* wideUsed);
+// Idle readers hold no handle: asleep, the file is closed and its position
+// kept; on waking it is reopened there. False when waking left no open file.
+bool SleepFile(std::FILE*& file, std::int64_t& sleepPosition, std::uint8_t& asleepFlag, const char* path,
+               bool asleep);
 // The localised text of an engine key (the key itself when no file has it).
 void EngineText(const char* key, char* out, int size);
 // Case-blind string compare of at most n characters.
