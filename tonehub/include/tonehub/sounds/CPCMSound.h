@@ -13,10 +13,12 @@
 #include "utilities/CMyArrayList.h"
 
 #include <cstdint>
+#include <vector>
 
 class ACMObject;
 class CAudioBuffer;
 class CConv2FileObj;
+class CEnvelope;
 class CMyList;
 class CPCMBuffer;
 class CRIFF;
@@ -25,6 +27,7 @@ class IBeatMap;
 class IClipAudioBuffer;
 class NewPeaks;
 struct TMusicInfo;
+struct TrackInfo;
 struct _bufferType;
 
 // One warp marker: the original time pinned to a warped time, and the rate of
@@ -211,6 +214,21 @@ public:
     void SetQuickFadeOut(bool on);
     bool UsingQuickFadeIn() const { return mQuickFadeIn; }
     bool UsingQuickFadeOut() const { return mQuickFadeOut; }
+    // The factor that brings the louder channel's peak to target; 1.0 without peaks.
+    double CalculateNormalizedVolume(double target);
+    // Reads a "pcmc" playback-settings chunk where the reader stands; 0 on any other chunk.
+    int ReadOtherData(CRIFF* reader);
+    // Envelopes of older projects: the "envl" list of "envc" chunks after the
+    // current chunk, and the "smap" event map of the current level.
+    int ReadEnvelopesNew(CRIFF* reader);
+    // Reads the "sndc" list older projects stored a sound in: common fields,
+    // file reference, envelopes and playback settings.
+    int Load(CRIFF* reader, int a, int b, int c, int d, int e, TScanCallback callback, void* user) override;
+    int ReadEnvelopes(CRIFF* reader);
+
+    // Track spans found at the quiet passages of the sound's peaks.
+    std::vector<TrackInfo>* AutoCreateMarkersBasedOnSound(int startTime, int stopTime, int thresholdPercent,
+                                                          double minTrackMinutes, int minSilence);
 
     // Plain accessors.
     ACMObject* GetACMObj() const { return mDecoder; }
@@ -259,6 +277,8 @@ public:
     struct RecordingState;
 
 protected:
+    // Writes one "envc" chunk with the envelope's points.
+    int WriteSingleEnvelope(CRIFF* writer, int type, CEnvelope* envelope);
     void InitFields();
     void FreeChangeLists();
     void SleepAfterConstruction();
