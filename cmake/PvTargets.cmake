@@ -34,9 +34,13 @@ function(pv_test name)
     target_link_libraries(${name} PRIVATE ${A_LINK} pvtestsupport GTest::gtest GTest::gmock)
     pv_warnings(${name})
     set(labels unit)
+    set(gui_properties)
     if(A_GUI)
         set(labels gui)
+        # Windows of tests running side by side on one display would take
+        # each other's focus and activation: GUI tests take turns.
+        set(gui_properties RESOURCE_LOCK test_display)
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." PROPERTIES LABELS "${labels}"
-        ENVIRONMENT "PV_TESTDATA=${PROJECT_SOURCE_DIR}/testdata")
+        ENVIRONMENT "PV_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" ${gui_properties})
 endfunction()

@@ -7,7 +7,11 @@
 #include "platform/lasterror.h"
 #include "fileutil/CRefObj.h"
 #include "fileutil/Log.h"
+#include "platform/win32/winuser.h"
+#include "tonehub/mixer/CAudioBuffer.h"
 #include "tonehub/mixer/CClipAudioBuffer.h"
+#include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/mixer/InterlacedAudioBuffer.h"
 #include "tonehub/sounds/CMap.h"
 #include "tonehub/sounds/CPCMBuffer.h"
 #include "tonehub/sounds/CSoundLoaded.h"
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace
@@ -30,6 +35,8 @@ constexpr DWORD kPlaybackSettingsID = MakeChunkID('p', 'c', 'm', 'c');
 constexpr DWORD kEnvelopeChunkID = MakeChunkID('e', 'n', 'v', 'c');
 constexpr DWORD kSoundReferenceID = MakeChunkID('s', 'r', 'e', 'f');
 constexpr DWORD kSoundReferenceSize = 260;
+constexpr int kNoisePrintBlock = 8192;
+constexpr int kNoisePrintAttempts = 100;
 constexpr DWORD kEnvelopeListType = MakeChunkID('e', 'n', 'v', 'l');
 
 // "pcmc": version, rate, pitch-correct flag, reserved, pitch shift.
@@ -111,6 +118,70 @@ void PutU32(BYTE* p, std::uint32_t v)
     p[3] = static_cast<BYTE>(v >> 24);
 }
 } // namespace
+
+void CPCMSound::FeedNoisePrint(LONG from, LONG to)
+{
+    auto* clip = dynamic_cast<CClipAudioBuffer*>(GetClipBuffer());
+    CFileObj* disk = dynamic_cast<CFileObj*>(mFile);
+    if (clip == nullptr || disk == nullptr)
+        return;
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (mixer != nullptr)
+        mixer->Lock();
+    clip->ResetNoiseReductionNoisePrint();
+
+    auto* probe = new (std::nothrow) CPCMSound(disk->FilePath(), 1);
+    if (probe != nullptr && probe->GetBuffer() != nullptr)
+    {
+        probe->SetVirtualTimeStart(from, 1, 1);
+        probe->SetVirtualLength(to - from, 1, 1);
+        const double rate = mixer != nullptr ? mixer->GetFormat().nSamplesPerSec : 0.0;
+        const auto frames = static_cast<std::int64_t>(rate * static_cast<float>((to - from) * 0.001));
+        const std::int64_t blocks = frames > 0 ? frames / kNoisePrintBlock : 0;
+        auto* probeClip = dynamic_cast<CClipAudioBuffer*>(probe->GetClipBuffer());
+        if (blocks > 0 && probeClip != nullptr && probe->Load(0.0) != 0)
+        {
+            InterlacedAudioBuffer block;
+            std::vector<float> samples(static_cast<size_t>(kNoisePrintBlock) * 2);
+            for (std::int64_t n = 0; n < blocks; ++n)
+            {
+                block.Reset();
+                int idle = 0;
+                while (block.GetNumSamples() < kNoisePrintBlock && idle < kNoisePrintAttempts)
+                {
+                    probe->Idle(nullptr);
+                    int readable = probeClip->GetNumReadableSamples();
+                    const int missing = kNoisePrintBlock - block.GetNumSamples();
+                    if (readable > missing)
+                        readable = missing;
+                    if (readable <= 0)
+                    {
+                        ++idle;
+                        continue;
+                    }
+                    // The frames as buffered, before the clip's own processing.
+                    if (TAudioBufferSet* set = probeClip->CAudioBuffer::Read(readable, 0))
+                    {
+                        for (int i = 0; i < set->count && i < 2; ++i)
+                            if (set->buffers[i] != nullptr && set->buffers[i]->frames > 0)
+                                block.AddSamples(set->buffers[i]->data, set->buffers[i]->frames);
+                    }
+                    else
+                    {
+                        ++idle;
+                    }
+                }
+                if (block.ReadSamples(samples.data(), kNoisePrintBlock) == kNoisePrintBlock)
+                    clip->AddToNoiseReductionNoisePrint(samples.data(), kNoisePrintBlock);
+            }
+        }
+    }
+    delete probe;
+    if (mixer != nullptr)
+        mixer->Unlock();
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}
 
 double CPCMSound::CalculateNormalizedVolume(double target)
 {

@@ -14,6 +14,7 @@
 #include "tonehub/sounds/CAudioAtom.h"
 #include "tonehub/sounds/CMap.h"
 #include "tonehub/sounds/CPCMSound.h"
+#include "tonehub/sounds/CSoundGroup.h"
 #include "tonehub/sounds/NewPeaks.h"
 #include "tonehub/sounds/TrackDetection.h"
 #include "tonehub/tempo/CEnvelope.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace soundtest;
@@ -389,6 +391,35 @@ TEST_F(LegacyEnvelopes, EventMapChunk)
 
 namespace
 {
+// The "sndc" list an older project stored a sound in.
+void WriteLegacyList(CRIFF& writer, const std::string& reference, bool withSettings)
+{
+    writer.WriteListChunkHeader(MakeChunkID('s', 'n', 'd', 'c'));
+    writer.Descend();
+    CAudioAtom atom;
+    atom.Save(&writer, 0);
+    std::string sref(260, '\0');
+    std::memcpy(&sref[0], reference.data(), reference.size());
+    writer.WriteSubChunk(MakeChunkID('s', 'r', 'e', 'f'), sref.data(), 260);
+    writer.WriteListChunkHeader(MakeChunkID('e', 'n', 'v', 'l'));
+    writer.Descend();
+    std::string envc(16 + 40, '\0');
+    const double version = 1.0, time = 500.0, value = 0.5;
+    const std::uint32_t count = 1;
+    std::memcpy(&envc[0], &version, 8);
+    std::memcpy(&envc[12], &count, 4);
+    std::memcpy(&envc[16], &time, 8);
+    std::memcpy(&envc[24], &value, 8);
+    writer.WriteSubChunk(MakeChunkID('e', 'n', 'v', 'c'), envc.data(), static_cast<DWORD>(envc.size()));
+    writer.Ascend();
+    if (withSettings)
+    {
+        const std::string pcmc = Pcmc(1.1, 1.25, false, 2.0);
+        writer.WriteSubChunk(kPcmc, pcmc.data(), 32);
+    }
+    writer.Ascend();
+}
+
 // A project file holding one "sndc" list and a chunk after it.
 std::string LegacyProject(const std::string& folder, const std::string& reference, bool withSettings)
 {
@@ -397,30 +428,7 @@ std::string LegacyProject(const std::string& folder, const std::string& referenc
     {
         CRIFF writer;
         writer.Create(stream, MakeChunkID('T', 'E', 'S', 'T'));
-        writer.WriteListChunkHeader(MakeChunkID('s', 'n', 'd', 'c'));
-        writer.Descend();
-        CAudioAtom atom;
-        atom.Save(&writer, 0);
-        std::string sref(260, '\0');
-        std::memcpy(&sref[0], reference.data(), reference.size());
-        writer.WriteSubChunk(MakeChunkID('s', 'r', 'e', 'f'), sref.data(), 260);
-        writer.WriteListChunkHeader(MakeChunkID('e', 'n', 'v', 'l'));
-        writer.Descend();
-        std::string envc(16 + 40, '\0');
-        const double version = 1.0, time = 500.0, value = 0.5;
-        const std::uint32_t count = 1;
-        std::memcpy(&envc[0], &version, 8);
-        std::memcpy(&envc[12], &count, 4);
-        std::memcpy(&envc[16], &time, 8);
-        std::memcpy(&envc[24], &value, 8);
-        writer.WriteSubChunk(MakeChunkID('e', 'n', 'v', 'c'), envc.data(), static_cast<DWORD>(envc.size()));
-        writer.Ascend();
-        if (withSettings)
-        {
-            const std::string pcmc = Pcmc(1.1, 1.25, false, 2.0);
-            writer.WriteSubChunk(kPcmc, pcmc.data(), 32);
-        }
-        writer.Ascend();
+        WriteLegacyList(writer, reference, withSettings);
         writer.WriteSubChunk(kNext, "ab", 2);
         writer.Close();
     }
@@ -486,4 +494,103 @@ TEST_F(LegacyEnvelopes, LegacySoundList)
         CRefObj* holder = file;
         DeleteRefObject(&holder);
     }
+}
+
+namespace
+{
+// Counts the blocks the noise print is taught.
+class PrintCountingClip : public CClipAudioBuffer
+{
+public:
+    using CClipAudioBuffer::CClipAudioBuffer;
+    void AddToNoiseReductionNoisePrint(float* frames, int count) override
+    {
+        fed.push_back(count);
+        CClipAudioBuffer::AddToNoiseReductionNoisePrint(frames, count);
+    }
+    std::vector<int> fed;
+};
+
+IClipAudioBuffer* MakeCountingClip(int frames, double span, int sizeType, bool withoutFilters)
+{
+    return new PrintCountingClip(frames, span, static_cast<BufferSizeType>(sizeType), withoutFilters);
+}
+} // namespace
+
+TEST_F(LegacyEnvelopes, NoisePrintInWholeBlocks)
+{
+    SetClipAudioBufferFactory(&MakeCountingClip);
+    CPCMSound noisy;
+    const std::string path = engine.file("noise.wav");
+    MustRun("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth 2 whitenoise vol 0.1");
+    ASSERT_EQ(noisy.EasyLoad(path.c_str(), 1, 0), 1);
+    auto* counting = dynamic_cast<PrintCountingClip*>(noisy.GetClipBuffer());
+    ASSERT_NE(counting, nullptr);
+
+    // 44100 frames: five whole blocks of 8192, the rest unused.
+    noisy.FeedNoisePrint(0, 1000);
+    EXPECT_EQ(counting->fed, (std::vector<int>{8192, 8192, 8192, 8192, 8192}));
+    // 4410 frames: less than one block.
+    counting->fed.clear();
+    noisy.FeedNoisePrint(500, 600);
+    EXPECT_TRUE(counting->fed.empty());
+}
+
+namespace
+{
+// An item that stores itself as an older project's sound list.
+class LegacyItem : public CAudioAtom
+{
+public:
+    explicit LegacyItem(std::string reference) : mReference(std::move(reference)) {}
+    int Save(CRIFF* riff, int) override
+    {
+        WriteLegacyList(*riff, mReference, true);
+        return 1;
+    }
+
+private:
+    std::string mReference;
+};
+} // namespace
+
+TEST_F(LegacyEnvelopes, LegacySoundListsInAGroup)
+{
+    CSoundGroup root;
+    const std::string references[] = {engine.file("two.wav"), engine.file("gone.wav"), engine.file("two.wav")};
+    double offset = 1000.0;
+    for (const std::string& reference : references)
+    {
+        auto* item = new LegacyItem(reference);
+        root.AddSubAtom(item, offset, 0, 0);
+        item->DecReference();
+        offset += 5000.0;
+    }
+    auto* stream = new CMemObj();
+    stream->Create();
+    {
+        CRIFF writer;
+        ASSERT_EQ(writer.Create(stream, MakeChunkID('t', 'e', 's', 't')), 1);
+        ASSERT_EQ(root.Save(&writer, 0), 1);
+        writer.Close();
+    }
+    stream->Seek(0, 0);
+    CRIFF reader;
+    ASSERT_EQ(reader.Open(stream, nullptr), 1);
+    CSoundGroup loaded;
+    EXPECT_EQ(loaded.Load(&reader, 0, 0, 0, 0, 0, nullptr, nullptr), 1);
+    // The sound whose file is missing is left out; the one after it still loads.
+    ASSERT_EQ(loaded.NumAtoms(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        CAudioAtom* item = loaded.GetAtom(i, nullptr);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->Type(), kAtomTypePCMSound);
+        auto* buffer = dynamic_cast<CClipAudioBuffer*>(static_cast<CPCMSound*>(item)->GetClipBuffer());
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->GetRate(), 1.25) << i;
+    }
+    reader.Close();
+    CRefObj* holder = stream;
+    DeleteRefObject(&holder);
 }

@@ -214,6 +214,8 @@ public:
     void SetQuickFadeOut(bool on);
     bool UsingQuickFadeIn() const { return mQuickFadeIn; }
     bool UsingQuickFadeOut() const { return mQuickFadeOut; }
+    // Teaches the noise reduction the noise between from and to (ms of the sound).
+    void FeedNoisePrint(LONG from, LONG to);
     // The factor that brings the louder channel's peak to target; 1.0 without peaks.
     double CalculateNormalizedVolume(double target);
     // Reads a "pcmc" playback-settings chunk where the reader stands; 0 on any other chunk.
