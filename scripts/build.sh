@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds the whole tree with Ninja (and ccache when present).
-# BUILD_DIR (default build/), BUILD_TYPE (default RelWithDebInfo), SANITIZE=1 for ASan+UBSan.
+# BUILD_DIR (default build/), BUILD_TYPE (default Release: -O2, no debug information;
+# RelWithDebInfo or Debug for debugging), SANITIZE=1 for ASan+UBSan.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"
-build_type="${BUILD_TYPE:-RelWithDebInfo}"
+build_type="${BUILD_TYPE:-Release}"
 sanitize="${SANITIZE:-0}"
 tests="${BUILD_TESTS:-ON}"
 
