@@ -1,10 +1,12 @@
-// Encoding 10 minutes of 44.1 kHz stereo 16-bit audio to FLAC (level 5) and
-// Ogg Vorbis (quality 0.5) through our writers in 17640-byte blocks, against
-// the library's own API (libFLAC++, vorbisenc) on the same samples.
+// Encoding 10 minutes of 44.1 kHz stereo 16-bit audio to FLAC (level 5), Ogg
+// Vorbis (quality 0.5) and MP3 (192 kbit/s stereo) through our writers in
+// 17640-byte blocks, against the library's own API (libFLAC++, vorbisenc,
+// libmp3lame) on the same samples.
 #include "tonehub/sounds/CConv2FileObj.h"
 
 #include <FLAC++/encoder.h>
 #include <benchmark/benchmark.h>
+#include <lame/lame.h>
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
@@ -45,10 +47,11 @@ std::string outPath(const char* name)
 void ours(benchmark::State& state, _tFileConversionTypedef type, WORD tag)
 {
     const auto& pcm = samples();
-    const std::string path = outPath(tag == kFormatTagFlac ? ".flac" : ".ogg");
+    const std::string path = outPath(tag == kFormatTagFlac ? ".flac" : tag == kFormatTagMp3 ? ".mp3" : ".ogg");
     for (auto _ : state)
     {
-        CConv2FileObj* writer = NewCConv2FileObj(type, -1);
+        // The MP3 writer is named by its encoder (0: the Lame library).
+        CConv2FileObj* writer = NewCConv2FileObj(type, type == kConvMp3 ? 0 : -1);
         CConv2FileFormat target(tag);
         WAVEFORMATEX src = target.wfx;
         writer->Create(path.c_str(), &target, &src, nullptr);
@@ -76,6 +79,46 @@ void Flac_Ours(benchmark::State& state)
 void Ogg_Ours(benchmark::State& state)
 {
     ours(state, kConvOgg, kFormatTagOgg);
+}
+
+void Mp3_Ours(benchmark::State& state)
+{
+    ours(state, kConvMp3, kFormatTagMp3);
+}
+
+void Mp3_Baseline(benchmark::State& state)
+{
+    const auto& pcm = samples();
+    const std::string path = outPath("-base.mp3");
+    const int frameBlock = static_cast<int>(kBlock / 4);
+    std::vector<unsigned char> out(static_cast<size_t>(frameBlock + frameBlock / 4 + 7200));
+    for (auto _ : state)
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        lame_t gf = lame_init();
+        lame_set_in_samplerate(gf, kRate);
+        lame_set_out_samplerate(gf, kRate);
+        lame_set_num_channels(gf, 2);
+        lame_set_mode(gf, STEREO);
+        lame_set_brate(gf, 192);
+        lame_set_VBR(gf, vbr_off);
+        lame_set_bWriteVbrTag(gf, 0);
+        lame_init_params(gf);
+        for (int at = 0; at < kFrames; at += frameBlock)
+        {
+            const int n = std::min(frameBlock, kFrames - at);
+            const int made = lame_encode_buffer_interleaved(gf, const_cast<short*>(pcm.data()) + 2 * static_cast<size_t>(at), n,
+                                                            out.data(), static_cast<int>(out.size()));
+            if (made > 0)
+                std::fwrite(out.data(), 1, static_cast<size_t>(made), file);
+        }
+        const int last = lame_encode_flush(gf, out.data(), static_cast<int>(out.size()));
+        if (last > 0)
+            std::fwrite(out.data(), 1, static_cast<size_t>(last), file);
+        lame_close(gf);
+        std::fclose(file);
+    }
+    std::filesystem::remove(path);
 }
 
 void Flac_Baseline(benchmark::State& state)
@@ -178,3 +221,5 @@ BENCHMARK(Flac_Ours)->Name("Encode10MinStereoFlac/ours")->Unit(benchmark::kMilli
 BENCHMARK(Flac_Baseline)->Name("Encode10MinStereoFlac/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(Ogg_Ours)->Name("Encode10MinStereoOgg/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(Ogg_Baseline)->Name("Encode10MinStereoOgg/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(Mp3_Ours)->Name("Encode10MinStereoMp3/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Mp3_Baseline)->Name("Encode10MinStereoMp3/baseline")->Unit(benchmark::kMillisecond);

@@ -25,6 +25,8 @@ struct MidiOutHandle
     pv::MidiOutSink* sink = nullptr;
     unsigned char runningStatus = 0;
     bool sounding[16][128] = {};
+    MidiOutProc callback = nullptr;
+    DWORD_PTR instance = 0;
 };
 
 std::mutex gLock;
@@ -102,7 +104,7 @@ MMRESULT midiOutGetDevCapsA(UINT_PTR device, MIDIOUTCAPSA* caps, UINT size)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT midiOutOpen(HMIDIOUT* out, UINT device, DWORD_PTR, DWORD_PTR, DWORD)
+MMRESULT midiOutOpen(HMIDIOUT* out, UINT device, DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
 {
     if (out == nullptr)
         return MMSYSERR_INVALPARAM;
@@ -119,9 +121,19 @@ MMRESULT midiOutOpen(HMIDIOUT* out, UINT device, DWORD_PTR, DWORD_PTR, DWORD)
         if (handle->output == nullptr)
             return MMSYSERR_ERROR;
     }
-    std::lock_guard<std::mutex> guard(gLock);
-    gHandles.insert(handle.get());
-    *out = reinterpret_cast<HMIDIOUT>(handle.release());
+    if ((flags & CALLBACK_FUNCTION) == CALLBACK_FUNCTION)
+    {
+        handle->callback = reinterpret_cast<MidiOutProc>(callback);
+        handle->instance = instance;
+    }
+    const MidiOutProc notify = handle->callback;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        gHandles.insert(handle.get());
+        *out = reinterpret_cast<HMIDIOUT>(handle.release());
+    }
+    if (notify)
+        notify(*out, MOM_OPEN, instance, 0, 0);
     return MMSYSERR_NOERROR;
 }
 
@@ -136,6 +148,8 @@ MMRESULT midiOutClose(HMIDIOUT out)
         gHandles.erase(found);
         handle.reset(found);
     }
+    if (handle->callback)
+        handle->callback(out, MOM_CLOSE, handle->instance, 0, 0);
     return MMSYSERR_NOERROR;
 }
 

@@ -7,6 +7,14 @@ LevelFollower::LevelFollower(double timeScale, double attack, double release, do
 {
 }
 
+void LevelFollower::Init(double timeScale, double attack, double release, double current)
+{
+    mCurrent = current;
+    mAttack = attack;
+    mRelease = release;
+    mTimeScale = timeScale;
+}
+
 double LevelFollower::Step(double input, double elapsed)
 {
     if ((mAttack == 0.0 && mRelease == 0.0) || input == mCurrent)

@@ -7,6 +7,7 @@
 #include "tonehub/midi/MidiController.h"
 #include "tonehub/midi/MidiControllerList.h"
 #include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/sounds/SoundMixerLinks.h"
 #include "tonehub/tempo/CEnvelope.h"
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CMyList.h"
@@ -72,8 +73,11 @@ int CMidiSound::Play(LONG from)
     mFirstReadPending = true;
     if (static_cast<double>(from) > Length(1, 0.0, 0) || Playing())
         return 0;
-    // Starting a sound is the mixer's (CPCMMixer::Play); it calls Load(start).
-    return 0;
+    // The mixer starts the sound (CPCMMixer::Play) and calls Load(start).
+    const SoundMixerLinks& links = GetSoundMixerLinks();
+    if (links.play == nullptr)
+        return 0;
+    return links.play(this, from, 0.0, 0.0, 0);
 }
 
 int CMidiSound::Stop()

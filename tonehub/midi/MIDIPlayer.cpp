@@ -2,6 +2,7 @@
 
 #include "MidiEffectHelpers.h"
 #include "fileutil/Log.h"
+#include "platform/win32/winuser.h"
 #include "platform/winsync.h"
 #include "tonehub/effects/EffectsFactory.h"
 #include "tonehub/midi/MidiEvent.h"
@@ -34,6 +35,7 @@ constexpr DWORD kContinue = 0xFB;
 constexpr DWORD kStop = 0xFC;
 constexpr DWORD kAllNotesOff = 0x7BB0;
 constexpr DWORD kSustainOff = 0x40B0;
+constexpr int kClockCheckBoxId = 1059; // the settings dialog's clock check box
 
 double MixerRate()
 {
@@ -100,6 +102,11 @@ MIDIPlayer::~MIDIPlayer()
     if (mThread.joinable())
         mThread.join();
     CloseDevice();
+    if (mDialog != nullptr)
+    {
+        DestroyWindow(mDialog);
+        mDialog = nullptr;
+    }
 }
 
 void MIDIPlayer::OpenDevice(int device)
@@ -138,11 +145,6 @@ void MIDIPlayer::Wake()
 GUID MIDIPlayer::GetEffectGUID()
 {
     return kMidiPlayerGUID;
-}
-
-HWND MIDIPlayer::ShowGUI(HWND)
-{
-    return nullptr;
 }
 
 // --- Sending -----------------------------------------------------------------------------------
@@ -462,6 +464,8 @@ bool MIDIPlayer::LoadPreset(GUID preset)
         mChannel = static_cast<std::int16_t>(channel);
         ResetOutput();
     }
+    if (mDialog != nullptr)
+        OnInitDialog(mDialog);
     SendProgramAndBank();
     return true;
 }
@@ -570,6 +574,8 @@ bool MIDIPlayer::RestoreSettings(void* data, int size)
             std::memcpy(&mBankMSB, record + 24, 2);
         }
     }
+    if (mDialog != nullptr)
+        OnInitDialog(mDialog);
     SendProgramAndBank();
     Reset(true);
     return true;
@@ -589,15 +595,22 @@ void MIDIPlayer::NotifyPlayersClockState(bool on)
 
 void MIDIPlayer::UpdateClockState(bool on)
 {
-    CSmartLock guard(&mLock);
-    if (on)
     {
-        mSendClock = false;
-        mClockCheckBoxEnabled = false;
+        CSmartLock guard(&mLock);
+        if (on)
+        {
+            mSendClock = false;
+            mClockCheckBoxEnabled = false;
+        }
+        else
+        {
+            mClockCheckBoxEnabled = true;
+        }
     }
-    else
+    if (mDialog != nullptr)
     {
-        mClockCheckBoxEnabled = true;
+        CheckDlgButton(mDialog, kClockCheckBoxId, mSendClock ? BST_CHECKED : BST_UNCHECKED);
+        EnableWindow(GetDlgItem(mDialog, kClockCheckBoxId), mClockCheckBoxEnabled ? TRUE : FALSE);
     }
 }
 

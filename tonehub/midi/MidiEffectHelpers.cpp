@@ -2,7 +2,6 @@
 
 #include "tonehub/midi/MidiEvent.h"
 #include "tonehub/mixer/EngineStringFile.h"
-#include "utilities/LanguageStrings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,6 +91,6 @@ void LoadEngineString(const char* key, char* out, int size)
 {
     if (out == nullptr || size <= 0)
         return;
-    MyLoadString(key, out, size, const_cast<char*>(GetEngineStringFilePath()));
+    SndEngLoadString(key, out, size);
 }
 } // namespace midieffects

@@ -3,6 +3,7 @@
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
+#include "../mixer/MixPoolThread.h"
 #include "utilities/CSmartLock.h"
 
 #include <algorithm>
@@ -20,17 +21,9 @@ void CopyPairs(CMyList& from, CMyList* to)
     }
 }
 
-// The MIDI sounds playing on the track now.
-template <typename F>
-void ForEachPlayingMidiSound(CPCMTrack* track, F f)
+bool IsMidiSound(CAudioAtom* atom)
 {
-    CMyList* entries = track->GetPlayingSounds();
-    for (int i = 0; i < entries->NumNodes(); ++i)
-    {
-        auto* entry = static_cast<PlayingSoundEntry*>(entries->Index(i));
-        if (entry && entry->sound && (entry->sound->Type() & kAtomTypeMidiSound))
-            f(static_cast<CMidiSound*>(entry->sound));
-    }
+    return atom != nullptr && (atom->Type() & kAtomTypeMidiSound) != 0;
 }
 } // namespace
 
@@ -196,49 +189,136 @@ void MidiTrackReader::Read(MidiReader* reader, double duration, int frames, CMyL
     CleanUp();
 }
 
-// Renders one block of the track: the playing MIDI sounds, split where the
-// mixer's loop ends. The mixer's playing-sound bookkeeping (start delays and
-// states, finished sounds, the loop callback) is not part of this engine yet:
-// every playing MIDI sound of the track is read from the block's start.
+// --- Mixing thread: rendering one block of the track -------------------------------------------
+
+// Orders the track's playing-sound records by start delay, in place (no allocation).
+void MidiTrackReader::SortPlayingSoundsByDelay()
+{
+    CMyList* playing = mTrack->GetPlayingSounds();
+    const int n = playing->NumNodes();
+    for (int i = 1; i < n; ++i)
+        for (int k = i; k > 0; --k)
+        {
+            _tNode_t* before = playing->NodeByIndex(k - 1);
+            _tNode_t* node = playing->NodeByIndex(k);
+            const auto* a = static_cast<PlayingSoundEntry*>(before ? before->item : nullptr);
+            const auto* b = static_cast<PlayingSoundEntry*>(node ? node->item : nullptr);
+            if (a == nullptr || b == nullptr || !(b->delay < a->delay))
+                break;
+            std::swap(before->item, node->item);
+        }
+}
+
+// Reads every playing MIDI sound whose start falls inside this span of span ms
+// that begins sum ms into the block; later starts come closer by the span.
+void MidiTrackReader::ReadPlayingSounds(double sum, double span, int frames, CMyList* output, MidiEnvelopeValues* values)
+{
+    SortPlayingSoundsByDelay();
+    CMyList* playing = mTrack->GetPlayingSounds();
+    for (int i = 0; i < playing->NumNodes(); ++i)
+    {
+        auto* entry = static_cast<PlayingSoundEntry*>(playing->Index(i));
+        if (entry == nullptr || entry->kind != 1 || !IsMidiSound(entry->sound))
+            continue;
+        if (entry->delay >= span)
+        {
+            entry->delay -= span;
+            continue;
+        }
+        const double delay = std::max(entry->delay, 0.0);
+        auto* sound = static_cast<CMidiSound*>(entry->sound);
+        entry->kind = sound->Read(delay + sum, span - delay, frames, output, values);
+        entry->delay = 0.0;
+    }
+}
+
+// The loop's end: the sounds that have started end their notes on `frame` and stop.
+void MidiTrackReader::StopSoundsAtLoopEnd(CPCMMixer* mixer, int frame, CMyList* output)
+{
+    CMyList* playing = mTrack->GetPlayingSounds();
+    const bool inPoolStage = mixpool::InPoolStage();
+    for (int i = playing->NumNodes() - 1; i >= 0; --i)
+    {
+        if (i >= playing->NumNodes())
+            continue;
+        auto* entry = static_cast<PlayingSoundEntry*>(playing->Index(i));
+        if (entry == nullptr || entry->kind != 1 || entry->delay > 0.0 || !IsMidiSound(entry->sound))
+            continue;
+        auto* sound = static_cast<CMidiSound*>(entry->sound);
+        sound->FinalReadNow(frame, output);
+        if (inPoolStage)
+        {
+            // A pool thread may not take the engine lock: the clean-up after the stage stops it.
+            entry->kind = 2;
+            entry->delay = 0.0;
+        }
+        else
+        {
+            mixer->StopAtom(sound, 1);
+        }
+    }
+}
+
+// Renders one block of the track: the playing MIDI sounds with their start
+// delays, split where the mixer's loop ends.
 void MidiTrackReader::MixData(int frames, CMyList* output, MidiEnvelopeValues* values)
 {
     CPCMMixer* mixer = GetCurrentMixer();
-    if (mixer == nullptr || frames <= 0)
+    if (mixer == nullptr || mTrack == nullptr || frames <= 0)
         return;
     const double rate = mixer->GetFormat().nSamplesPerSec > 0 ? mixer->GetFormat().nSamplesPerSec : 44100.0;
     int remaining = frames;
     double sum = 0.0;
-    for (int guard = 0; guard < 64; ++guard)
+    // Each turn either ends the block or wraps once; a bound keeps a degenerate loop from spinning.
+    for (int turn = 0; turn < 64 && remaining > 0; ++turn)
     {
-        double span = remaining * 1000.0 / rate;
-        if (!(span > 0.0))
-            return;
+        int spanFrames = remaining;
         bool wrap = false;
         const double leadIn = mixer->GetLeadInTime();
         const double loopStart = mixer->GetLoopPlaybackModeStartTime();
         const double loopEnd = mixer->GetLoopPlaybackModeEndTime();
-        if (mixer->InLoopPlaybackMode() && !mixer->IsRenderingToFile() && loopEnd > loopStart)
+        if (mixer->InLoopPlaybackMode() && loopEnd > loopStart)
         {
             const double t = mTrack->GetTickTime() - leadIn;
-            if (t + span >= loopEnd)
+            if (t + spanFrames * 1000.0 / rate >= loopEnd)
             {
-                span = loopEnd - t;
-                if (!(span > 0.0))
+                // Whole frames up to the loop end, as the audio tracks cut them.
+                const int cut = std::max(0, static_cast<int>((loopEnd - t) * rate / 1000.0 + 1e-6));
+                if (cut == 0)
                 {
-                    mTrack->SetTime(leadIn + loopStart);
+                    mTrack->SetTimes(mTrack->GetTickTime(), leadIn + loopStart, mTrack->GetMixTime());
                     continue;
                 }
-                remaining -= static_cast<int>(span * rate / 1000.0);
+                spanFrames = std::min(cut, spanFrames);
+                remaining -= spanFrames;
                 wrap = true;
             }
         }
-        mixer->IncrementTrackTime(mTrack, span);
-        ForEachPlayingMidiSound(mTrack, [&](CMidiSound* sound) { sound->Read(sum, span, frames, output, values); });
+        if (!wrap)
+            remaining = 0;
+        const double span = spanFrames * 1000.0 / rate;
+
+        mixer->IncrementTimeWindow(span, mTrack);
+        if (!mixpool::InPoolStage())
+            mixer->CleanUpPlayingSounds(mTrack, span, 0);
+        // The queue of atoms starting on the track is also their play-mode
+        // membership, which the mixer's stop clears: it stays.
+        CMyList* queued = mTrack->GetQueuedAtoms();
+        for (int i = 0; i < queued->NumNodes(); ++i)
+        {
+            std::int64_t offset = 0;
+            if (auto* atom = static_cast<CAudioAtom*>(queued->Index(i, &offset)); atom && !atom->Playing())
+                atom->SetPlayMode(1, static_cast<LONG>(offset));
+        }
+
+        ReadPlayingSounds(sum, span, frames, output, values);
         if (!wrap)
             return;
-        const int frame = std::max(frames - remaining - 1, 0);
-        ForEachPlayingMidiSound(mTrack, [&](CMidiSound* sound) { sound->FinalReadNow(frame, output); });
-        mTrack->SetTime(leadIn + loopStart);
+
+        StopSoundsAtLoopEnd(mixer, std::max(frames - remaining - 1, 0), output);
+        mTrack->SetTimes(mTrack->GetTickTime(), leadIn + loopStart, mTrack->GetMixTime());
+        if (MixCallbackClass* callback = mixer->GetMixCallback())
+            callback->TrackActivity(mTrack);
         sum += span;
     }
 }

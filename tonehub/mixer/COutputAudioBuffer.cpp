@@ -3,6 +3,7 @@
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/FormatConversion.h"
 #include "tonehub/mixer/OstraResampler.h"
+#include "tonehub/mixer/SampleConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,21 +13,6 @@
 
 namespace
 {
-std::uint8_t doclip_uchar(double x)
-{
-    return static_cast<std::uint8_t>(std::clamp(x, 0.0, 255.0));
-}
-
-std::int16_t doclip_short(double x)
-{
-    return static_cast<std::int16_t>(std::clamp(x, -32768.0, 32767.0));
-}
-
-float doclip_float(double x)
-{
-    return static_cast<float>(std::clamp(x, -1.0, 1.0));
-}
-
 bool sameWaveFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b)
 {
     return std::memcmp(&a, &b, sizeof(WAVEFORMATEX)) == 0;

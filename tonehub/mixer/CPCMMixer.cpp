@@ -4,6 +4,7 @@
 #include "fileutil/Log.h"
 #include "tonehub/effects/CAudioEffectV2.h"
 #include "tonehub/effects/CEffectChain.h"
+#include "tonehub/effects/EffectsFactory.h"
 #include "tonehub/midi/CMidiTrackAudioBuffer.h"
 #include "tonehub/midi/MidiTrackReader.h"
 #include "tonehub/mixer/AudioBufferPool.h"
@@ -16,6 +17,10 @@
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/mixer/CTrackAudioBuffer.h"
 #include "tonehub/mixer/FXSend.h"
+#include "tonehub/mixer/ElastiquePool.h"
+#include "tonehub/mixer/SoundEngine.h"
+#include "tonehub/sounds/CAudioAtom.h"
+#include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
 #include "tonehub/tempo/TempoEnvelope.h"
 
@@ -24,18 +29,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 CMyList CPCMMixer::mMidiMixingLists[64];
 
 namespace
 {
-std::recursive_mutex& engineLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-std::atomic<CPCMMixer*> gCurrentMixer{nullptr};
 std::atomic<int> gBuildNumber{0};
 
 bool sameInterfaceGuid(const GUID& a, const GUID& b)
@@ -44,34 +43,67 @@ bool sameInterfaceGuid(const GUID& a, const GUID& b)
 }
 } // namespace
 
-CPCMMixer* GetCurrentMixer()
-{
-    return gCurrentMixer.load(std::memory_order_acquire);
-}
-
-void SetCurrentMixer(CPCMMixer* mixer)
-{
-    std::lock_guard<std::recursive_mutex> guard(engineLock());
-    gCurrentMixer.store(mixer, std::memory_order_release);
-}
-
-CPCMMixer::CPCMMixer(_tInitMixer* setup, bool)
+CPCMMixer::CPCMMixer(_tInitMixer* setup, bool singleProcessor)
     : mTimeToMix(this, 2), mTracks(10), mSubmixTracks(10), mInstrumentOutputTracks(10), mReWireTracks(10),
       mFXSends(10), mOutputBusses(10), mInputMeters(10)
 {
     mSetup = setup ? *setup : _tInitMixer{};
     mOutputSetup = mSetup;
-    SetCurrentMixer(this);
     mTempoAutomation = new TempoEnvelope(&mTempoMap);
-    AddObserver(&GetGraphBufferPool());
+    SetCurrentMixer(this);
     if (GetClipAudioBufferFactory() == nullptr)
         SetClipAudioBufferFactory(&CClipAudioBuffer::Create);
+    if (setup != nullptr)
+        InitPlayback(setup);
+    InitRecordingState();
+
+    auto* preview = new CPCMTrack;
+    preview->SetTrackNumber(-1);
+    preview->SetTrackBuffer(new CTrackAudioBuffer(2000, kBufferSizeMilliseconds));
+    preview->SetDestination(nullptr, false);
+    mPreviewTrack = preview;
+
+    if (singleProcessor)
+        mProcessorCount = 1;
+    else
+        mProcessorCount = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    LogFmtA("Number of logical processors: %i", mProcessorCount);
+    if (mProcessorCount > 1)
+    {
+        mProcessorCount = std::min(mProcessorCount, 64);
+        CreateMixingPools(mProcessorCount);
+    }
+    LogFmtA("SSE optimizations available? %s", SoundEngineHasSSE() ? "Yes" : "No");
+    AddObserver(&GetGraphBufferPool());
+    mPlaybackSoundSource = static_cast<TSoundSource>(2);
+    // Without a running engine the pool prepares itself on first use.
+    if (CClipAudioBuffer::mCopulaPool != nullptr && IsSoundEngineRunning())
+        CClipAudioBuffer::mCopulaPool->Prepare();
 }
 
 CPCMMixer::~CPCMMixer()
 {
+    Lock();
+    // The mixing thread leaves this mixer alone from here on.
+    if (GetCurrentMixer() == this)
+        SetCurrentMixer(nullptr);
+    ShutDownDevices();
+    Unlock();
+    FreeRecordingState();
+    DestroyMixingPools();
     // Tracks go before the buffer pools and the tempo map they use.
     Lock();
+    for (CPCMSound** sound : {&mMetronomeAccent, &mMetronomeNormal})
+        if (*sound != nullptr)
+        {
+            auto* atom = static_cast<CAudioAtom*>(*sound);
+            *sound = nullptr;
+            DeleteAtom(&atom);
+        }
+    // Sounds still playing give back the references the mixer took.
+    if (mPlayedAtom != nullptr)
+        StopAtom(mPlayedAtom, 1);
+    CleanUpPlayingSounds(1);
     for (CMyArrayList* list : {&mTracks, &mSubmixTracks, &mReWireTracks, &mFXSends, &mOutputBusses,
                                &mInstrumentOutputTracks})
         while (list->NumNodes() > 0)
@@ -101,25 +133,20 @@ CPCMMixer::~CPCMMixer()
     delete mTempoAutomation;
     mTempoAutomation = nullptr;
     RemoveObserver(&GetGraphBufferPool());
-    std::lock_guard<std::recursive_mutex> guard(engineLock());
+    Lock();
     if (GetCurrentMixer() == this)
         SetCurrentMixer(nullptr);
-}
-
-void CPCMMixer::Lock()
-{
-    engineLock().lock();
-}
-
-void CPCMMixer::Unlock()
-{
-    engineLock().unlock();
+    Unlock();
+    // The effect modules are unloaded with the mixer.
+    EffectsFactory::DestroyInstance();
 }
 
 int CPCMMixer::InitPlayback(_tInitMixer* setup)
 {
     if (setup == nullptr)
         return 0;
+    if (IsOpen() != 0)
+        return 1;
     Log("CPCMMixer::InitPlayback() - enter");
     if (setup->bufferSize >= 100001)
     {
@@ -173,14 +200,6 @@ int CPCMMixer::InitPlayback(_tInitMixer* setup)
     }
     if (mDeviceBuffer == nullptr)
         mDeviceBuffer = new COutputAudioBuffer(2000, kBufferSizeMilliseconds);
-    if (mPreviewTrack == nullptr)
-    {
-        auto* preview = new CPCMTrack;
-        preview->SetTrackNumber(-1);
-        preview->SetTrackBuffer(new CTrackAudioBuffer(2000, kBufferSizeMilliseconds));
-        preview->SetDestination(nullptr, false);
-        mPreviewTrack = preview;
-    }
     Unlock();
     Log("CPCMMixer::InitPlayback() - exit");
     return 1;
@@ -188,10 +207,30 @@ int CPCMMixer::InitPlayback(_tInitMixer* setup)
 
 int CPCMMixer::SetFormat(WAVEFORMATEX* format)
 {
-    if (format == nullptr || format->nSamplesPerSec == 0 || format->nChannels == 0 || format->nBlockAlign == 0)
+    if (format == nullptr)
         return 0;
+    if (format->nSamplesPerSec == 0)
+    {
+        LogFmtA("SetFormat: ERROR: Invalid Sample Rate: %d hz", static_cast<int>(format->nSamplesPerSec));
+        return 0;
+    }
+    const WORD bits = format->wBitsPerSample;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32 && bits != 64)
+    {
+        LogFmtA("SetFormat: ERROR: Invalid Bit Depth: %d bits", bits);
+        return 0;
+    }
+    if (format->nChannels != 1 && format->nChannels != 2)
+    {
+        LogFmtA("SetFormat: ERROR: Invalid Number of Channels: %d channels", format->nChannels);
+        return 0;
+    }
+    Lock();
     mSetup.format = *format;
     SendNotification(kMixerFormatChanged, &mSetup.format);
+    Unlock();
+    LogFmtA("Sound Engine Format: %d hz, %d bits, %d channels", static_cast<int>(format->nSamplesPerSec), bits,
+            format->nChannels);
     return 1;
 }
 
@@ -312,6 +351,8 @@ CPCMTrack* CPCMMixer::AddSubMixTrack()
     mSubmixTracks.AppendToTail(track, 0);
     track->SyncTimeWithProject();
     ReNumberTracks();
+    // The new submix gets its number at once, not at the next deletion.
+    ReNumberSubMixTracks();
     ReScanForSolo();
     Unlock();
     return track;
@@ -390,10 +431,18 @@ void CPCMMixer::DeleteTrack(CPCMTrack* track)
     if (track == nullptr)
         return;
     Lock();
+    bool listed = false;
     for (CMyArrayList* list : {&mTracks, &mSubmixTracks, &mReWireTracks, &mFXSends, &mOutputBusses,
                                &mInstrumentOutputTracks})
-        RemoveFromList(*list, track);
-    DecRefTrack(track);
+        if (list->Member(track, -1))
+        {
+            listed = true;
+            RemoveFromList(*list, track);
+        }
+    // Only the list entry holds the mixer's reference: a track that is not
+    // listed (deleted twice, or never added) is not released again.
+    if (listed)
+        DecRefTrack(track);
     ReNumberTracks();
     ReNumberSubMixTracks();
     ReNumberFXSends();
@@ -406,6 +455,87 @@ void CPCMMixer::DecRefTrack(CPCMTrack* track)
 {
     if (track)
         track->Destroy();
+}
+
+CPCMTrack* CPCMMixer::AddInstrumentOutputTrack(CPCMTrack* instrumentTrack)
+{
+    Lock();
+    CPCMTrack* track = NewTrack(kAudioBufferAuxTrack);
+    track->SetIsMidiOutputTrack(true);
+    mInstrumentOutputTracks.AppendToTail(track, 0);
+    if (instrumentTrack != nullptr)
+    {
+        track->AddSource(instrumentTrack);
+        track->SetTime(instrumentTrack->GetTickTime());
+    }
+    else
+    {
+        track->SyncTimeWithProject();
+    }
+    track->SetDestination(nullptr, true);
+    ReScanForSolo();
+    Unlock();
+    return track;
+}
+
+namespace
+{
+unsigned indexOfBuffer(const CMyArrayList& list, CAuxTrackAudioBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return 0xFFFFFFFFu;
+    for (int i = 0; i < list.NumNodes(); ++i)
+        if (auto* track = static_cast<CPCMTrack*>(list.FastIndex(i));
+            track && static_cast<CAudioBuffer*>(track->GetTrackBuffer()) == static_cast<CAudioBuffer*>(buffer))
+            return static_cast<unsigned>(i);
+    return 0xFFFFFFFFu;
+}
+} // namespace
+
+unsigned CPCMMixer::GetSubMixTrackNumber(CAuxTrackAudioBuffer* buffer) const
+{
+    return indexOfBuffer(mSubmixTracks, buffer);
+}
+
+unsigned CPCMMixer::GetInstrumentOutputTrackNumber(CAuxTrackAudioBuffer* buffer) const
+{
+    return indexOfBuffer(mInstrumentOutputTracks, buffer);
+}
+
+unsigned CPCMMixer::GetFXSendNumber(CAuxTrackAudioBuffer* buffer) const
+{
+    return indexOfBuffer(mFXSends, buffer);
+}
+
+unsigned CPCMMixer::GetOutputBusNumber(CAuxTrackAudioBuffer* buffer) const
+{
+    return indexOfBuffer(mOutputBusses, buffer);
+}
+
+bool CPCMMixer::IsTrackRoutedToOutput(CPCMTrack* track) const
+{
+    return track != nullptr && track->GetDestination() != nullptr && track->GetDestination()->IsOutputBus();
+}
+
+bool CPCMMixer::IsTrackRoutedToSubMix(CPCMTrack* track) const
+{
+    return track != nullptr && track->GetDestination() != nullptr && track->GetDestination()->IsSubmixTrack();
+}
+
+void CPCMMixer::DeleteAllTracks()
+{
+    for (CMyArrayList* list : {&mTracks, &mSubmixTracks, &mReWireTracks, &mFXSends, &mOutputBusses,
+                               &mInstrumentOutputTracks})
+        while (list->NumNodes() > 0)
+        {
+            auto* track = static_cast<CPCMTrack*>(list->Index(0));
+            list->RemoveByIndex(0);
+            if (track == nullptr)
+                continue;
+            if (list == &mInstrumentOutputTracks)
+                track->SetDestination(nullptr, false);
+            DecRefTrack(track);
+        }
 }
 
 void CPCMMixer::DeleteAutomationObject(CAutomation* automation)
@@ -431,88 +561,7 @@ CMyArrayList* CPCMMixer::GetAutomationList()
     return mOutputTrack ? mOutputTrack->GetAutomationList() : nullptr;
 }
 
-// --- Sends --------------------------------------------------------------------------------------
-
-FXSend* CPCMMixer::CreateSendInfo(CPCMTrack* source, CPCMTrack* destination, TAudioReaderType type)
-{
-    if (source == nullptr || destination == nullptr || source == destination)
-        return nullptr;
-    Lock();
-    FXSend* existing = nullptr;
-    source->Lock();
-    CMyList* sends = source->GetSendsOut();
-    for (int i = 0; i < sends->NumNodes(); ++i)
-    {
-        auto* send = static_cast<FXSend*>(sends->Index(i));
-        if (send && send->destination == destination)
-        {
-            existing = send;
-            break;
-        }
-    }
-    source->Unlock();
-    if (existing)
-    {
-        if (existing->type == type)
-        {
-            Unlock();
-            return existing;
-        }
-        DeleteSendInfo(source, existing);
-    }
-    AudioTrackReader* reader = source->GetAudioTrackReader(type);
-    if (reader == nullptr)
-    {
-        Unlock();
-        return nullptr;
-    }
-    auto* send = new FXSend;
-    send->source = source;
-    send->destination = destination;
-    LogFmtA("** Creating send info from track 0x%x (%i) to 0x%x (%i), SendInfo = 0x%x, type is %i",
-            static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(source)), static_cast<int>(source->GetTrackID()),
-            static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(destination)),
-            static_cast<int>(destination->GetTrackID()), static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(send)),
-            static_cast<int>(type));
-    send->destinationBuffer = destination->GetTrackBuffer();
-    send->level = 0.0;
-    source->Lock();
-    source->GetSendsOut()->AppendToTail(send, 0);
-    source->Unlock();
-    destination->GetSendsIn()->AppendToTail(send, 0);
-    send->type = type;
-    send->token = reader->GetAudioReaderToken(destination->GetMixTime(), "FX Send", false);
-    Unlock();
-    return send;
-}
-
-bool CPCMMixer::DeleteSendInfo(CPCMTrack* source, FXSend* send)
-{
-    if (send == nullptr)
-        return false;
-    Lock();
-    if (source && send->source != source)
-        send->source = source;
-    const bool both = trackgraph::DeleteSend(send);
-    Unlock();
-    return both;
-}
-
-// --- Time, solo and monitoring ---------------------------------------------------------------------
-
-void CPCMMixer::IncrementTrackTime(CPCMTrack* track, double amount)
-{
-    if (track == nullptr)
-        return;
-    const double previous = track->GetTickTime();
-    double tick = previous + amount;
-    const double mix = track->GetMixTime() + amount;
-    const double loopLength = mLoopEnd - mLoopStart;
-    if (mPlaying && mLoopPlaybackMode && !mRenderingToFile && loopLength > 0.0)
-        while (tick >= mLoopEnd)
-            tick -= loopLength;
-    track->SetTimes(previous, tick, mix);
-}
+// --- Monitoring ------------------------------------------------------------------------------------------
 
 void CPCMMixer::CheckIfMonitoring()
 {
@@ -532,147 +581,10 @@ void CPCMMixer::CheckIfMonitoring()
     Unlock();
 }
 
-void CPCMMixer::ReScanForSolo()
-{
-    // The solo rules come with the mix pass.
-}
-
-// --- Dry mixes (provided by the mix pass) ------------------------------------------------------------
-
-int CPCMMixer::MixDryAudio(CPCMTrack*, float*, int, int)
-{
-    return 0;
-}
-
-int CPCMMixer::MixDryMidiAudio(CPCMTrack*, float*, int, int)
-{
-    return 0;
-}
-
-int CPCMMixer::MixDrySubmixAudio(CPCMTrack*, float*, int, int)
-{
-    return 0;
-}
-
-int CPCMMixer::MixDrySendAudio(CPCMTrack*, float*, int, int)
-{
-    return 0;
-}
-
-int CPCMMixer::MixDryOutputAudio(CPCMTrack*, float*, int, int)
-{
-    return 0;
-}
-
-int CPCMMixer::MixDryPreviewTrack(CPCMTrack*, float*, int, int)
-{
-    return 0;
-}
-
-int CPCMMixer::MixDryRewireTrack(CPCMTrack*, float*, int, int)
-{
-    return 0;
-}
+// Sends, solo, the dry mixes and the effect steps of a track: CPCMMixerMix.cpp and CPCMMixerAutomation.cpp.
 
 void CPCMMixer::OnTimeToMix(IRtwqAsyncResult*)
 {
-}
-
-// --- Effects and fader of one track (audio thread) -------------------------------------------------
-
-bool CPCMMixer::IsTrackAudible(CPCMTrack* track)
-{
-    if (track == nullptr)
-        return false;
-    if (track->IsMute() != 0 && track->IsSolo() == 0)
-        return false;
-    return !track->SafeToSkipMixing();
-}
-
-const float* CPCMMixer::GetSilenceBuffer(int frames)
-{
-    const int wanted = std::max({frames, GetFramesPerBuffer(), 1});
-    if (mSilence == nullptr || mSilenceFrames < wanted)
-    {
-        std::free(mSilence);
-        mSilence = static_cast<float*>(std::calloc(static_cast<size_t>(wanted) * 2, sizeof(float)));
-        mSilenceFrames = mSilence ? wanted : 0;
-    }
-    return mSilence;
-}
-
-bool CPCMMixer::SkipTrackEffects(CPCMTrack* track, int frames, double ms, int thread)
-{
-    CTrackAudioBuffer* buffer = track ? track->GetTrackBuffer() : nullptr;
-    if (buffer == nullptr)
-        return false;
-    buffer->SetVolume(track->GetVolume());
-    buffer->SetPan(static_cast<float>(track->GetPan()));
-    if (CEffectChain* chain = buffer->GetEffectsChain())
-    {
-        chain->SkipBuffer(frames, ms, thread);
-        chain->ZeroAllMetering();
-    }
-    return false;
-}
-
-int CPCMMixer::ProcessTrackEffects(CPCMTrack* track, float* in, float* out, int frames, double ms, int thread)
-{
-    CTrackAudioBuffer* buffer = track ? track->GetTrackBuffer() : nullptr;
-    if (buffer == nullptr || !IsTrackAudible(track))
-    {
-        SkipTrackEffects(track, frames, ms, thread);
-        return -1;
-    }
-    if (GetMixdownFlag(kMixdownMuteTrackEffects))
-    {
-        SkipTrackEffects(track, frames, ms, thread);
-        if (in != out && in && out)
-            std::memcpy(out, in, sizeof(float) * 2 * static_cast<size_t>(frames));
-        return frames;
-    }
-    buffer->SetVolume(track->GetVolume());
-    buffer->SetPan(static_cast<float>(track->GetPan()));
-    return buffer->ProcessEffects(in, out, frames, ms, thread) ? frames : 0;
-}
-
-int CPCMMixer::ProcessInstrumentEffects(CPCMTrack* track, float* in, float* out, int frames, double ms, int thread)
-{
-    auto* buffer = track && track->IsMidiTrack() ? dynamic_cast<CMidiTrackAudioBuffer*>(track->GetTrackBuffer())
-                                                 : nullptr;
-    if (buffer == nullptr)
-        return 0;
-    if (!IsTrackAudible(track))
-    {
-        if (CEffectChain* chain = buffer->GetInstrumentEffectsChain())
-        {
-            chain->SkipBuffer(frames, ms, thread);
-            chain->ZeroAllMetering();
-        }
-        return -1;
-    }
-    return buffer->ProcessInstrumentEffects(in, out, frames, ms, thread) ? frames : 0;
-}
-
-int CPCMMixer::ProcessInstrumentEnvelopes(CPCMTrack* track, float* frames, int count, bool skip)
-{
-    auto* buffer = track && track->IsMidiTrack() ? dynamic_cast<CMidiTrackAudioBuffer*>(track->GetTrackBuffer())
-                                                 : nullptr;
-    if (buffer == nullptr)
-        return 0;
-    if (IsTrackAudible(track) && !skip)
-        return buffer->ProcessInstrumentEnvelopes(frames, count, false);
-    buffer->ProcessInstrumentEnvelopes(frames, count, true);
-    return 1;
-}
-
-int CPCMMixer::ProcessVolumePan(CPCMTrack* track, float* stereo, int frames)
-{
-    CTrackAudioBuffer* buffer = track ? track->GetTrackBuffer() : nullptr;
-    if (buffer == nullptr || !IsTrackAudible(track))
-        return 0;
-    buffer->ProcessVolumePan(stereo, frames);
-    return 1;
 }
 
 // --- State ---------------------------------------------------------------------------------------------

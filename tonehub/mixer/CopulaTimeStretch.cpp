@@ -27,6 +27,17 @@ CopulaTimeStretch::CopulaTimeStretch(int sampleRate, CopulaCreateFunction create
         mKit->SetTempoPercent(100.0f);
         mKit->SetPitchPercent(100.0f);
     }
+    // The queues grow only to what they must hold; give them the room of a
+    // few of the stretcher's blocks now, so that the mixing threads do not
+    // allocate while the stream settles.
+    ReserveFrames(mInput, kReservedFrames);
+    ReserveFrames(mOutput, kReservedFrames);
+}
+
+void CopulaTimeStretch::ReserveFrames(InterlacedAudioBuffer& buffer, int frames)
+{
+    buffer.AddSilence(frames);
+    buffer.Reset(); // keeps the block
 }
 
 CopulaTimeStretch::~CopulaTimeStretch()

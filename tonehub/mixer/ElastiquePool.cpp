@@ -49,10 +49,12 @@ void ElastiquePool::Register()
 {
     CSmartLock guard(&mRegisterLock);
     CPCMMixer* mixer = GetCurrentMixer();
-    if (mixer && mixer != mObserved)
+    if (mixer)
     {
-        mObserved = mixer;
+        // Registered each time (registration is idempotent): a new mixer may
+        // sit where a deleted one was.
         mixer->AddObserver(this);
+        mObserved = mixer;
     }
 }
 

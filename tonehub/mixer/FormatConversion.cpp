@@ -246,6 +246,39 @@ WORD EffectiveFormatTag(const WAVEFORMATEX* format)
     return (tag == WAVE_FORMAT_PCM || tag == WAVE_FORMAT_IEEE_FLOAT) ? static_cast<WORD>(tag) : 0;
 }
 
+bool CanConvertFormat(const WAVEFORMATEX* format)
+{
+    if (format == nullptr || (format->nChannels != 1 && format->nChannels != 2))
+        return false;
+    const WORD tag = EffectiveFormatTag(format);
+    switch (format->wBitsPerSample)
+    {
+    case 8:
+    case 16:
+    case 24:
+        return tag == WAVE_FORMAT_PCM;
+    case 32:
+    case 64:
+        return tag == WAVE_FORMAT_PCM || tag == WAVE_FORMAT_IEEE_FLOAT;
+    default:
+        return false;
+    }
+}
+
+WAVEFORMATEX ResolvedWaveFormat(const WAVEFORMATEX* format)
+{
+    WAVEFORMATEX copy{};
+    if (format == nullptr)
+        return copy;
+    copy = *format;
+    if (format->wFormatTag == WAVE_FORMAT_EXTENSIBLE)
+    {
+        copy.wFormatTag = EffectiveFormatTag(format);
+        copy.cbSize = 0;
+    }
+    return copy;
+}
+
 void ConvertFloatsToFormat(const float* in, int frames, const WAVEFORMATEX* format, void* output)
 {
     if (in == nullptr || format == nullptr || output == nullptr || frames <= 0)

@@ -34,10 +34,7 @@ bool InterlacedAudioBuffer::MakeRoom(int n)
         mStart = 0;
         return true;
     }
-    // Grow with headroom so that a stream of slightly larger blocks settles quickly.
-    int capacity = mCount + n;
-    if (capacity < mCapacity * 2)
-        capacity = mCapacity * 2;
+    const int capacity = mCount + n;
     float* grown = allocateInterlacedFrames(capacity);
     if (grown == nullptr)
         return false;
@@ -58,6 +55,22 @@ void InterlacedAudioBuffer::AddSamples(const float* frames, int n)
     if (!MakeRoom(n))
         return;
     std::memcpy(mFrames + 2 * (mStart + mCount), frames, static_cast<size_t>(n) * 2 * sizeof(float));
+    mCount += n;
+}
+
+void InterlacedAudioBuffer::AddNonInterlacedSamples(const float* left, const float* right, int n)
+{
+    if (n <= 0 || left == nullptr || right == nullptr)
+        return;
+    CSmartLock lock(this);
+    if (!MakeRoom(n))
+        return;
+    float* to = mFrames + 2 * (mStart + mCount);
+    for (int i = 0; i < n; ++i)
+    {
+        to[2 * i] = left[i];
+        to[2 * i + 1] = right[i];
+    }
     mCount += n;
 }
 
@@ -97,6 +110,20 @@ int InterlacedAudioBuffer::ReadNonInterlacedSamples(float* left, float* right, i
         left[i] = from[2 * i];
         right[i] = from[2 * i + 1];
     }
+    RemoveSamples(n);
+    return n;
+}
+
+int InterlacedAudioBuffer::ReadMonoSamples(float* out, int n)
+{
+    if (n <= 0 || out == nullptr)
+        return 0;
+    CSmartLock lock(this);
+    if (mCount < n)
+        return 0;
+    const float* from = mFrames + 2 * mStart;
+    for (int i = 0; i < n; ++i)
+        out[i] = (from[2 * i] + from[2 * i + 1]) * 0.5f;
     RemoveSamples(n);
     return n;
 }

@@ -16,7 +16,17 @@ PostFaderAudioTrackReader::~PostFaderAudioTrackReader() = default;
 float* PostFaderAudioTrackReader::Read(AudioReaderToken* token, int frames, double duration, int flags,
                                        double* tickTime, bool copy)
 {
-    return ReadProducing(token, frames, duration, flags, tickTime, copy);
+    float* block = ReadProducing(token, frames, duration, flags, tickTime, copy);
+    // The mix pass's reads feed the track's meter.
+    if (token != nullptr && token == mPrimaryToken && mTrack != nullptr)
+        if (CPCMMixer* mixer = GetCurrentMixer())
+        {
+            if (block != nullptr && !mTrack->IsEffectivelyMuted())
+                mixer->MixCallback(block, frames, mTrack);
+            else
+                mixer->MixCallbackSilence(frames, mTrack);
+        }
+    return block;
 }
 
 // --- Audio thread -------------------------------------------------------------------
@@ -79,4 +89,7 @@ void PostFaderAudioTrackReader::SkipBuffer(AudioReaderToken* token, int frames, 
     if (atHead && mWet)
         mWet->SkipBuffer(mSourceToken, frames, duration, flags, true);
     ReaderUnlock();
+    if (atHead && token == mPrimaryToken && mTrack != nullptr)
+        if (CPCMMixer* mixer = GetCurrentMixer())
+            mixer->MixCallbackSilence(frames, mTrack);
 }

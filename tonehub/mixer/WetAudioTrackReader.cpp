@@ -8,6 +8,7 @@
 #include "tonehub/mixer/CTrackAudioBuffer.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -193,6 +194,22 @@ void WetInstrumentTrackReader::SkipBuffer(AudioReaderToken* token, int frames, d
         return;
     ReaderLock();
     const bool atHead = token->time == mWriteTime;
+    if (atHead && mTrack)
+    {
+        // The instrument's effects, and the instrument under its dry reader's lock, skip the span too.
+        std::vector<CEffectChain*> chains = trackgraph::InstrumentChainsOf(mTrack->GetTrackBuffer());
+        if (chains.size() == 2)
+        {
+            if (chains[1])
+                chains[1]->SkipBuffer(frames, duration, flags);
+            if (mSource)
+                mSource->ReaderLock();
+            if (chains[0])
+                chains[0]->SkipBuffer(frames, duration, flags);
+            if (mSource)
+                mSource->ReaderUnlock();
+        }
+    }
     AudioTrackReader::SkipBuffer(token, frames, duration, flags, advanceToken);
     if (atHead && mTrack)
     {

@@ -56,7 +56,7 @@ void writeValue(CRegKey* key, const char* name, T value)
 }
 } // namespace
 
-_tFileConversionTypedef ConversionTypeForTag(WORD formatTag)
+_tFileConversionTypedef GetFileConversionTypeFromFormatTag(WORD formatTag)
 {
     if (formatTag == WAVE_FORMAT_IEEE_FLOAT)
         return kConvWav;
@@ -94,6 +94,16 @@ std::int32_t MapSoundQuality(_tFileConversionTypedef type, std::int32_t quality)
     return row->qualityMap[quality];
 }
 
+bool ValidateConversionQuality(std::int32_t* quality, _tFileConversionTypedef type)
+{
+    if (quality == nullptr || rowFor(type) == nullptr)
+        return false;
+    const std::int32_t mapped = MapSoundQuality(type, *quality);
+    const bool valid = mapped == *quality && *quality >= 0 && *quality <= 4;
+    *quality = mapped;
+    return valid;
+}
+
 CConv2FileFormat::CConv2FileFormat() : CConv2FileFormat(WAVE_FORMAT_PCM) {}
 
 CConv2FileFormat::CConv2FileFormat(WORD formatTag)
@@ -105,7 +115,7 @@ CConv2FileFormat::CConv2FileFormat(WORD formatTag)
 void CConv2FileFormat::CDQualitySettings(WORD formatTag)
 {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
-    const auto type = ConversionTypeForTag(formatTag);
+    const auto type = GetFileConversionTypeFromFormatTag(formatTag);
     wfx.wFormatTag = formatTag;
     conversionType = type;
     wfx.nChannels = 2;
@@ -157,7 +167,7 @@ void CConv2FileFormat::CDQualitySettings(WORD formatTag)
 void CConv2FileFormat::SetFormatTag(WORD formatTag)
 {
     wfx.wFormatTag = formatTag;
-    conversionType = ConversionTypeForTag(formatTag);
+    conversionType = GetFileConversionTypeFromFormatTag(formatTag);
 }
 
 void CConv2FileFormat::SetSoundQuality(std::int32_t quality)
@@ -167,11 +177,7 @@ void CConv2FileFormat::SetSoundQuality(std::int32_t quality)
 
 bool CConv2FileFormat::ValidateSoundQuality()
 {
-    const auto type = static_cast<_tFileConversionTypedef>(conversionType);
-    const std::int32_t mapped = MapSoundQuality(type, soundQuality);
-    const bool valid = mapped == soundQuality && soundQuality >= 0 && soundQuality <= 4;
-    soundQuality = mapped;
-    return valid;
+    return ValidateConversionQuality(&soundQuality, static_cast<_tFileConversionTypedef>(conversionType));
 }
 
 void CConv2FileFormat::CalcBlockAlignNAvgBytesPerSec()

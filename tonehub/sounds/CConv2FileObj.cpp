@@ -1,9 +1,6 @@
 #include "tonehub/sounds/CConv2FileObj.h"
 
 #include "tonehub/sounds/ACMObject.h"
-#include "tonehub/sounds/CConv2FLAC.h"
-#include "tonehub/sounds/CConv2Ogg.h"
-#include "tonehub/sounds/CConv2WaveFile.h"
 #include "tonehub/sounds/CPCMSound.h"
 
 #include <cstring>
@@ -145,19 +142,4 @@ void CConv2FileObj::CreateDefaultTagTitleString(const char* path, std::string& t
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
     text = name;
-}
-
-CConv2FileObj* NewCConv2FileObj(_tFileConversionTypedef type, int)
-{
-    switch (type)
-    {
-    case kConvWav:
-        return new CConv2WaveFile();
-    case kConvFlac:
-        return new CConv2FLAC();
-    case kConvOgg:
-        return new CConv2Ogg();
-    default:
-        return nullptr;
-    }
 }

@@ -703,6 +703,17 @@ bool CID3v2::Write(CFileObj* file)
     return Rewrite(file);
 }
 
+bool CID3v2::WriteTo(CFileObj* out)
+{
+    if (out == nullptr)
+        return false;
+    const std::int64_t start = out->Tell();
+    if (out->Write(mHeader, 10) != 10 || !WriteFrames(out))
+        return false;
+    const std::int64_t end = start + 10 + static_cast<std::int64_t>(DeclaredSize());
+    return writeZeros(out, end - out->Tell());
+}
+
 bool CID3v2::Rewrite(CFileObj* file)
 {
     const std::string path = file->FilePath();
@@ -723,14 +734,9 @@ bool CID3v2::Rewrite(CFileObj* file)
     if (!out->Create(temp.c_str()))
         return fail();
     const std::int32_t offset = mTagOffset;
-    mTagOffset = 0;
-    const bool written = WriteHeader(out) && WriteFrames(out);
-    mTagOffset = offset;
-    if (!written)
+    if (!WriteTo(out))
         return fail();
     const std::uint32_t declaredEnd = 10 + DeclaredSize();
-    if (!writeZeros(out, static_cast<std::int64_t>(declaredEnd) - static_cast<std::int64_t>(mTagSize)))
-        return fail();
 
     // The audio after the old tag (or before a tag at the end).
     const std::int64_t from = offset == 0 ? mSpace : 0;

@@ -38,6 +38,7 @@ constexpr DWORD kSoundReferenceSize = 260;
 constexpr int kNoisePrintBlock = 8192;
 constexpr int kNoisePrintAttempts = 100;
 constexpr DWORD kEnvelopeListType = MakeChunkID('e', 'n', 'v', 'l');
+constexpr DWORD kSoundListFormType = MakeChunkID('s', 'n', 'd', 'c');
 
 // "pcmc": version, rate, pitch-correct flag, reserved, pitch shift.
 constexpr DWORD kPlaybackSettingsSize = 32;
@@ -455,6 +456,78 @@ int CPCMSound::ReadEnvelopes(CRIFF* reader)
     if (rate != 1.0 && (clip == nullptr || clip->GetRate() == 1.0))
         Rate(rate);
     return 1;
+}
+
+int CPCMSound::PreSave(CRIFF* riff)
+{
+    if (riff == nullptr || riff->WriteListChunkHeader(kSoundListFormType) == 0)
+        return 0;
+    return riff->Descend();
+}
+
+int CPCMSound::PostSave(CRIFF* riff)
+{
+    return riff != nullptr ? riff->Ascend() : 0;
+}
+
+int CPCMSound::Save(CRIFF* riff, int flags)
+{
+    if (riff == nullptr)
+        return 0;
+    // The file reference must hold the whole path: a cut one would lose the sound.
+    auto* file = dynamic_cast<CFileObj*>(mFile);
+    const char* path = file != nullptr ? file->FilePath() : nullptr;
+    if (path == nullptr || path[0] == 0 || std::strlen(path) >= kSoundReferenceSize)
+    {
+        LogFmtA("ERROR:  CPCMSound::Save() cannot store the sound \"%s\": %s.", AtomName(),
+                path == nullptr || path[0] == 0 ? "it has no file" : "its path is too long");
+        return 0;
+    }
+    if (PreSave(riff) == 0)
+        return 0;
+    int result = CAudioAtom::Save(riff, flags);
+
+    char reference[kSoundReferenceSize] = {};
+    std::memcpy(reference, path, std::strlen(path));
+    if (result != 0)
+        result = riff->WriteSubChunk(kSoundReferenceID, reference, kSoundReferenceSize) != 0 ? 1 : 0;
+
+    IClipAudioBuffer* clip = GetClipBuffer();
+    if (result != 0 && clip != nullptr)
+    {
+        // The envelopes as an "envl" list of "envc" chunks.
+        result = 0;
+        if (riff->WriteListChunkHeader(kEnvelopeListType) != 0 && riff->Descend() != 0)
+        {
+            for (const std::uint32_t type : {0u, 1u, 3u, 4u, 5u, 6u})
+                if (CEnvelope* envelope = ClipEnvelope(clip, type))
+                    WriteSingleEnvelope(riff, static_cast<int>(type), envelope);
+            result = riff->Ascend() != 0 ? 1 : 0;
+        }
+        if (result != 0)
+        {
+            BYTE settings[kPlaybackSettingsSize] = {};
+            PutDouble(settings, 1.1);
+            PutDouble(settings + 8, clip->GetRate());
+            settings[16] = clip->GetRatePitchCorrect() ? 1 : 0;
+            PutDouble(settings + 24, clip->GetPitchShift());
+            result = riff->WriteSubChunk(kPlaybackSettingsID, settings, kPlaybackSettingsSize) != 0 ? 1 : 0;
+        }
+    }
+    if (PostSave(riff) == 0)
+        result = 0;
+    return result;
+}
+
+DWORD CPCMSound::SaveSize(int flags)
+{
+    DWORD size = CAudioAtom::SaveSize(flags) + kSoundReferenceSize + kPlaybackSettingsSize;
+    if (IClipAudioBuffer* clip = GetClipBuffer())
+        for (const std::uint32_t type : {0u, 1u, 3u, 4u, 5u, 6u})
+            if (CEnvelope* envelope = ClipEnvelope(clip, type))
+                size += kEnvelopeHeaderSize + static_cast<DWORD>(std::max(envelope->GetNumPoints(), 0)) *
+                                                  (kEnvelopePointSize + kEnvelopeReservedPerPoint);
+    return size;
 }
 
 int CPCMSound::WriteSingleEnvelope(CRIFF* writer, int type, CEnvelope* envelope)

@@ -475,7 +475,8 @@ int CSoundGroup::GetAtomListInTimeRange(CMyArrayList& out, unsigned trackID, dou
     int added = 0;
     if (CTimeSliceList* slices = SliceFromTrackID(trackID, false, true))
     {
-        out.RemoveAll();
+        // Keeps the list's storage: the mix pass asks once a buffer.
+        out.RemoveAllButLeaveAllocation();
         added += slices->GetObjects(from, to, out, false);
     }
     if (CTimeSliceList* slices = SliceFromTrackID(trackID, false, false))

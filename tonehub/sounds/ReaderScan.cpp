@@ -149,7 +149,7 @@ void EngineText(const char* key, char* out, int size)
 {
     if (out == nullptr || size <= 0)
         return;
-    MyLoadString(key, out, size, const_cast<char*>(GetEngineStringFilePath()));
+    SndEngLoadString(key, out, size);
 }
 
 bool SameTextNoCase(const char* a, const char* b)

@@ -545,7 +545,7 @@ void GetKeyStr(char* out, int key, bool major, bool withMode)
         return;
     }
     char word[32] = {};
-    MyLoadString(major ? "Major" : "Minor", word, sizeof(word), const_cast<char*>(GetEngineStringFilePath()));
+    SndEngLoadString(major ? "Major" : "Minor", word, sizeof(word));
     std::snprintf(out, 35, "%s %s", kNames[key], word);
 }
 

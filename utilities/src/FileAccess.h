@@ -28,4 +28,18 @@ bool NarrowUnicodeText(const unsigned char* data, size_t size, std::string& out)
 // 100-ns units since 1601-01-01 (UTC) of a time in seconds and nanoseconds since 1970.
 ULONGLONG FileTimeFromUnix(std::int64_t seconds, long nanoseconds);
 FILETIME ToFileTime(ULONGLONG value);
+// Starts a program (arguments[0], found on PATH unless it holds a '/') with
+// that argument vector, never through a shell; a thread of its own reaps it.
+// False when it could not be started.
+bool SpawnDetached(const std::vector<std::string>& arguments);
+
+// The roots that play the part of drives: "/" and the file systems mounted
+// under /media, /run/media and /mnt or from the network, each with a trailing
+// '/' and its drive type (DRIVE_FIXED, DRIVE_REMOTE, ...), "/" first.
+struct DriveRoot
+{
+    std::string root;
+    unsigned type;
+};
+std::vector<DriveRoot> ListDriveRoots();
 }

@@ -144,9 +144,16 @@ double FreeKilobytes(const std::string& nativePath)
     return static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize) / 1024.0;
 }
 
-// Starts a program found on PATH; a thread of its own reaps it.
-bool SpawnDetached(const std::vector<std::string>& arguments)
+bool HasScheme(const char* address, const char* scheme)
 {
+    return strncasecmp(address, scheme, std::strlen(scheme)) == 0;
+}
+}
+
+bool ut::detail::SpawnDetached(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty() || arguments[0].empty())
+        return false;
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -161,10 +168,32 @@ bool SpawnDetached(const std::vector<std::string>& arguments)
     return true;
 }
 
-bool HasScheme(const char* address, const char* scheme)
+std::vector<ut::detail::DriveRoot> ut::detail::ListDriveRoots()
 {
-    return strncasecmp(address, scheme, std::strlen(scheme)) == 0;
-}
+    std::vector<DriveRoot> roots;
+    std::vector<Mount> mounts = ReadMounts();
+    unsigned rootType = DRIVE_FIXED;
+    for (const Mount& m : mounts)
+        if (m.folder == "/")
+            rootType = DriveTypeOfMount(m);
+    roots.push_back({"/", rootType == DRIVE_UNKNOWN ? DRIVE_FIXED : rootType});
+    for (const Mount& m : mounts)
+    {
+        if (m.folder == "/")
+            continue;
+        const unsigned type = DriveTypeOfMount(m);
+        const bool driveLike = StartsWith(m.folder, "/media/") || StartsWith(m.folder, "/run/media/") ||
+                               StartsWith(m.folder, "/mnt/") || type == DRIVE_REMOTE;
+        if (!driveLike)
+            continue;
+        const std::string root = m.folder + "/";
+        bool seen = false;
+        for (const DriveRoot& r : roots)
+            seen = seen || r.root == root;
+        if (!seen)
+            roots.push_back({root, type});
+    }
+    return roots;
 }
 
 bool IsOnLocalHardDrive(char* path)
@@ -248,7 +277,7 @@ void OpenContainingFolder(const char* path, HWND)
     // Never let a folder name read as an option of the handler.
     if (folder.front() == '-')
         folder = "./" + folder;
-    SpawnDetached({"xdg-open", folder});
+    ut::detail::SpawnDetached({"xdg-open", folder});
 }
 
 bool LaunchBrowser(const char* address, HWND, int)
@@ -261,7 +290,8 @@ bool LaunchBrowser(const char* address, HWND, int)
         LogFmtA("LaunchBrowser: refused <%s>", MaskUrlForLog(address).c_str());
         return false;
     }
-    if (SpawnDetached({"xdg-open", address}))
+    if (ut::detail::SpawnDetached({"xdg-open", address}))
         return true;
-    return web && (SpawnDetached({"x-www-browser", address}) || SpawnDetached({"sensible-browser", address}));
+    return web && (ut::detail::SpawnDetached({"x-www-browser", address}) ||
+                   ut::detail::SpawnDetached({"sensible-browser", address}));
 }

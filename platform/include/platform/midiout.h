@@ -16,6 +16,7 @@ using MMRESULT = UINT;
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
 constexpr MMRESULT MMSYSERR_ERROR = 1;
 constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
 constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
 constexpr MMRESULT MMSYSERR_NOMEM = 7;
 constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
@@ -23,10 +24,17 @@ constexpr MMRESULT MIDIERR_UNPREPARED = 64;
 constexpr MMRESULT MIDIERR_STILLPLAYING = 65;
 
 constexpr DWORD CALLBACK_NULL = 0;
+constexpr DWORD CALLBACK_FUNCTION = 0x30000;
 constexpr DWORD MHDR_DONE = 0x1;
 constexpr DWORD MHDR_PREPARED = 0x2;
 constexpr DWORD MHDR_INQUEUE = 0x4;
 constexpr WORD MOD_MIDIPORT = 1;
+
+constexpr UINT MOM_OPEN = 0x3C7;
+constexpr UINT MOM_CLOSE = 0x3C8;
+constexpr UINT MOM_DONE = 0x3C9;
+// With CALLBACK_FUNCTION, called with MOM_OPEN after a port opened and MOM_CLOSE when it closes.
+using MidiOutProc = void (*)(HMIDIOUT out, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
 struct MIDIOUTCAPSA
 {

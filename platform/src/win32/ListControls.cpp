@@ -112,6 +112,7 @@ struct ListBoxData : ControlData
     int anchor = -1;
     int top = 0;
     int itemHeight = 16;
+    int horizontalExtent = 0; // kept for LB_GETHORIZONTALEXTENT; items are not scrolled sideways
     HFONT font = nullptr;
     bool tracking = false;
     bool focused = false;
@@ -434,6 +435,11 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case LB_GETITEMHEIGHT:
         return d->itemHeight;
+    case LB_GETHORIZONTALEXTENT:
+        return d->horizontalExtent;
+    case LB_SETHORIZONTALEXTENT:
+        d->horizontalExtent = std::max(0, static_cast<int>(wParam));
+        return 0;
     case LB_SETITEMHEIGHT:
         d->itemHeight = std::max(1, static_cast<int>(LOWORD(lParam)));
         UpdateScroll(h, *d);

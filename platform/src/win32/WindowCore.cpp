@@ -171,6 +171,7 @@ void EnsureSystemClasses()
         RegisterSystemClass(UPDOWN_CLASSA, UpDownProc, CS_HREDRAW | CS_VREDRAW, arrow, nullptr, 0);
         RegisterSystemClass(WC_TABCONTROLA, TabControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, arrow, nullptr, 0);
         RegisterSystemClass(TOOLTIPS_CLASSA, TooltipProc, CS_DBLCLKS | CS_SAVEBITS, arrow, nullptr, 0);
+        RegisterSystemClass(WC_TREEVIEWA, TreeViewProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, arrow, nullptr, 0);
         RegisterSystemClass("PvHostWindow", DefWindowProcA, 0, arrow, nullptr, 0);
     });
 }

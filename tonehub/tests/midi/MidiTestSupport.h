@@ -104,7 +104,14 @@ class TestMixer : public CPCMMixer
 {
 public:
     using CPCMMixer::CPCMMixer;
-    void SetPlaying(int playing) { mPlaying = playing; }
+    // Playing stands for playing the project's group.
+    void SetPlaying(int playing)
+    {
+        mPlaying = playing;
+        mPlayingGroup = playing;
+    }
+    // What the transport plays (the project's group), without starting it.
+    void SetPlayedAtom(CAudioAtom* atom) { mPlayedAtom = atom; }
 };
 
 inline std::unique_ptr<TestMixer> makeMixer(DWORD rate = 48000, int frames = 480)

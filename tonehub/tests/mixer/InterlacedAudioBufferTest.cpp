@@ -81,3 +81,40 @@ TEST(InterlacedAudioBuffer, RoomIsMadeByMovingBeforeGrowing)
     EXPECT_EQ(b.GetCapacity(), 0);
     EXPECT_EQ(b.GetInternalBuffer(), nullptr);
 }
+
+TEST(InterlacedAudioBuffer, GrowsToExactlyTheFramesNeeded)
+{
+    InterlacedAudioBuffer b;
+    b.AddSamples(frames(0, 100).data(), 100);
+    EXPECT_EQ(b.GetCapacity(), 100);
+    b.AddSilence(1);
+    EXPECT_EQ(b.GetCapacity(), 101);
+
+    // 60 read, 40 held at position 60: 70 more need 110 frames, the held ones first.
+    InterlacedAudioBuffer c;
+    c.AddSamples(frames(0, 100).data(), 100);
+    std::vector<float> out(2 * 60);
+    ASSERT_EQ(c.ReadSamples(out.data(), 60), 60);
+    c.AddSamples(frames(100, 70).data(), 70);
+    EXPECT_EQ(c.GetCapacity(), 110);
+    ASSERT_EQ(c.GetNumSamples(), 110);
+    const float* held = c.GetInternalBuffer();
+    EXPECT_EQ(std::vector<float>(held, held + 2 * 110), frames(60, 110));
+}
+
+TEST(InterlacedAudioBuffer, SeparateChannelsInAndMonoOut)
+{
+    InterlacedAudioBuffer b;
+    const std::vector<float> left{1.0f, 0.5f, 0.0f};
+    const std::vector<float> right{-1.0f, 0.25f, 2.0f};
+    b.AddNonInterlacedSamples(left.data(), right.data(), 3);
+    ASSERT_EQ(b.GetNumSamples(), 3);
+    EXPECT_EQ(std::vector<float>(b.GetInternalBuffer(), b.GetInternalBuffer() + 6),
+              (std::vector<float>{1.0f, -1.0f, 0.5f, 0.25f, 0.0f, 2.0f}));
+
+    std::vector<float> mono(4, 9.0f);
+    EXPECT_EQ(b.ReadMonoSamples(mono.data(), 4), 0); // more than held: nothing
+    EXPECT_EQ(b.ReadMonoSamples(mono.data(), 3), 3);
+    EXPECT_EQ(mono, (std::vector<float>{0.0f, 0.375f, 1.0f, 9.0f}));
+    EXPECT_EQ(b.GetNumSamples(), 0);
+}

@@ -30,6 +30,9 @@ public:
     const char* GetEffectManufacturer() override { return "Orvendale Inc."; }
     int GetEffectMajorVersion() override { return 2; }
     int GetEffectMinorVersion() override { return 0; }
+    bool IsBuiltInEffect() override { return true; }
+    bool IsDone() override { return true; }
+    float MaxParamValue(int) override { return 1.0f; }
 
     PresetDescription* GetPresetList(int& count) override;
     void DeletePresetList(PresetDescription* list) override;

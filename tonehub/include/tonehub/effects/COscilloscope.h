@@ -36,6 +36,9 @@ public:
     const char* GetEffectManufacturer() override { return "Orvendale Inc."; }
     int GetEffectMajorVersion() override { return 2; }
     int GetEffectMinorVersion() override { return 0; }
+    bool IsBuiltInEffect() override { return true; }
+    bool IsDone() override { return true; }
+    float MaxParamValue(int) override { return 1.0f; }
     // Two pixels, in milliseconds.
     float GetEffectTailLength() override;
 

@@ -20,6 +20,9 @@ public:
     CVstPlugInInventory(const CVstPlugInInventory&) = delete;
     CVstPlugInInventory& operator=(const CVstPlugInInventory&) = delete;
 
+    // VST 3 plug-ins are scanned in their own process unless the user says otherwise.
+    bool ShouldScanVST3sInSafeModeByDefault() const { return true; }
+
     // Identifier map.
     VSTHostWrapper* MapEffectID(long id) const;
     void AddEffectID(void* instance, long id);

@@ -6,7 +6,12 @@
 class LevelFollower
 {
 public:
+    LevelFollower() = default;
     LevelFollower(double timeScale, double attack, double release, double current);
+
+    // Rate (time units per second of the elapsed time), rise and fall times,
+    // starting value.
+    void Init(double timeScale, double attack, double release, double current);
 
     double Step(double input, double elapsed);
     void SetAttack(double attack) { mAttack = attack; }
@@ -14,8 +19,8 @@ public:
     double GetValue() const { return mCurrent; }
 
 private:
-    double mCurrent;
-    double mAttack;
-    double mRelease;
-    double mTimeScale;
+    double mCurrent = 0.0;
+    double mAttack = 0.0;
+    double mRelease = 0.0;
+    double mTimeScale = 0.0;
 };

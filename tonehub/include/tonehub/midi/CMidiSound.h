@@ -152,6 +152,8 @@ public:
     int GetSoundMeterNumerator() const { return mMeterNumerator; }
     int GetSoundMeterDenominator() const { return mMeterDenominator; }
     int GetSoundRootNote() const { return mRootNote; }
+    // A MIDI sound always has a root note.
+    bool GetSoundHasRootNote() const { return true; }
     void SetMIDIChannel(int channel) { mMidiChannel = channel; }
     int GetMIDIChannel() const { return mMidiChannel; }
     void ObeyKeyMap(bool obey) { mObeyKeyMap = obey; }

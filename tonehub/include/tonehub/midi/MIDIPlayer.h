@@ -41,7 +41,8 @@ public:
     bool HasGUI() override { return true; }
     bool AcceptsLiveMessages() override { return true; }
     bool CanSavePresets() override { return false; }
-    // The settings dialog comes with the window layer.
+    // The modeless settings dialog, made once; null without a display or
+    // without the library's resources.
     HWND ShowGUI(HWND parent) override;
 
     bool SetMidiEvents(CMyList* events) override;
@@ -86,6 +87,12 @@ public:
     bool IsClockCheckBoxEnabled() const { return mClockCheckBoxEnabled; }
     bool IsPlaying() const { return mPlaying; }
 
+    // The settings dialog's procedure and its refresh from the settings.
+    static INT_PTR GUIDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnInitDialog(HWND window);
+    void ShowControls(HWND window);
+    HWND GetDialog() const { return mDialog; }
+
     static std::int32_t numInstances;
     static std::vector<PresetDescription> presetDescriptions;
     static CMyList mMIDIPlayerList;
@@ -129,4 +136,5 @@ private:
     bool mClockCheckBoxEnabled = true;
     bool mChannelUsed[16] = {};
     unsigned char mSettings[kMidiPlayerSettingsSize] = {};
+    HWND mDialog = nullptr;
 };

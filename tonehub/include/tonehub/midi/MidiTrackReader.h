@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class CPCMMixer;
 class CPCMTrack;
 
 struct MidiReader
@@ -53,6 +54,9 @@ private:
     void FreeBlocks();
     void Append(MidiReaderBlock* block);
     void MixData(int frames, CMyList* output, MidiEnvelopeValues* values);
+    void SortPlayingSoundsByDelay();
+    void ReadPlayingSounds(double sum, double span, int frames, CMyList* output, MidiEnvelopeValues* values);
+    void StopSoundsAtLoopEnd(CPCMMixer* mixer, int frame, CMyList* output);
 
     CPCMTrack* mTrack;
     double mStartTime = 0.0;

@@ -42,7 +42,8 @@ struct TrackResumeRecord
 struct PlayingSoundEntry
 {
     CAudioAtom* sound = nullptr;
-    std::int32_t kind = 0;
+    std::int32_t kind = 0; // 1 active, 2 finished (a delayed stop), 0 not rendered
+    double delay = 0.0;    // start delay (active) or ms left (delayed stop)
 };
 
 class CPCMTrack : public Observable, public CLock
@@ -157,6 +158,17 @@ public:
     std::int32_t GetNextTempoChangeIndex() const { return mNextTempoChangeIndex; }
     void SetNextTempoChangeIndex(std::int32_t index) { mNextTempoChangeIndex = index; }
     CMyList* GetPlayingSounds() { return &mPlayingSounds; }
+    // Per-pass state of the mix pass (mixer-owned).
+    bool GetMixedFlag() const { return mMixerValues[0] != 0; }
+    void SetMixedFlag(bool mixed) { mMixerValues[0] = mixed ? 1 : 0; }
+    bool IsPastTheEnd() const { return mMixerValues[1] != 0; }
+    void SetPastTheEnd(bool past) { mMixerValues[1] = past ? 1 : 0; }
+    bool IsSounding() const { return mMixerValues[2] != 0; }
+    void SetSounding(bool sounding) { mMixerValues[2] = sounding ? 1 : 0; }
+    double GetTailTimeRemaining() const { return mMixerDoubleA; }
+    void SetTailTimeRemaining(double ms) { mMixerDoubleA = ms; }
+    // Atoms queued to start on the track (play mode 1 with the sort value as offset).
+    CMyList* GetQueuedAtoms() { return &mMixerList; }
 
     // User state around mixer operations.
     void BackupTrackState();

@@ -60,6 +60,8 @@ private:
     float* ScratchFor(Scratch& s, int frames);
     Scratch& InputScratch(int threadIndex);
     Scratch& OutputScratch(int threadIndex);
+    static constexpr int kReservedFrames = 8192;
+    static void ReserveFrames(InterlacedAudioBuffer& buffer, int frames);
 
     InterlacedAudioBuffer mInput;
     InterlacedAudioBuffer mOutput;

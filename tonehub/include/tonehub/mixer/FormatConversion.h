@@ -15,3 +15,12 @@ void ConvertFormatToFloats(const void* input, int frames, const WAVEFORMATEX* fo
 // The format tag that decides the sample type: WAVE_FORMAT_EXTENSIBLE is
 // resolved through its SubFormat (PCM or IEEE float); 0 when it names neither.
 WORD EffectiveFormatTag(const WAVEFORMATEX* format);
+
+// Whether the two conversions above handle the format: one or two channels of
+// 8-, 16- or 24-bit PCM, or 32- or 64-bit PCM or float.
+bool CanConvertFormat(const WAVEFORMATEX* format);
+
+// The 18-byte header of a format with WAVE_FORMAT_EXTENSIBLE resolved to its
+// sample kind (and no extension), so that a copy of the header alone still
+// converts; other formats are copied as they are. Zeros for null.
+WAVEFORMATEX ResolvedWaveFormat(const WAVEFORMATEX* format);

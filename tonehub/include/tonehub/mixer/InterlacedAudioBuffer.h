@@ -15,14 +15,18 @@ public:
     InterlacedAudioBuffer(const InterlacedAudioBuffer&) = delete;
     InterlacedAudioBuffer& operator=(const InterlacedAudioBuffer&) = delete;
 
-    // Appends n frames; the memory grows (stored frames kept) only when the
-    // stored frames cannot be moved to the front to make room.
+    // Appends n frames; the memory grows to exactly the frames needed (stored
+    // frames kept) only when moving them to the front cannot make room.
     void AddSamples(const float* frames, int n);
+    // Appends n frames from separate left and right channels.
+    void AddNonInterlacedSamples(const float* left, const float* right, int n);
     void AddSilence(int n);
     // Copies and removes the n oldest frames and returns n; returns 0 and
     // removes nothing when fewer than n are stored.
     int ReadSamples(float* out, int n);
     int ReadNonInterlacedSamples(float* left, float* right, int n);
+    // As ReadSamples, writing (left + right) * 0.5 per frame.
+    int ReadMonoSamples(float* out, int n);
     // Drops up to n frames from the front.
     void RemoveSamples(int n);
     int GetNumSamples();

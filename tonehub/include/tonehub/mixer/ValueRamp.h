@@ -16,9 +16,12 @@ struct ValueRamp
     double mRange = 0.0;
     double mSampleRate = 44100.0;
 
+    // The construction values.
+    void Init() { *this = ValueRamp(); }
     // Step size = |range| / (ms * 0.001 * rate); the signed step follows the
     // direction from the current value to the target.
     void SetRampTime(double ms, double range);
+    void Start(double ms, double amount) { SetRampTime(ms, amount); }
     // A new rate recomputes the step when the ramp was configured.
     void SetSampleRate(double rate);
     void SetTarget(double x);
@@ -29,3 +32,6 @@ struct ValueRamp
     double GetTarget() const { return mTarget; }
     void RequestReset() { mResetPending = true; }
 };
+
+// The name the engine's buffers know the ramp by.
+using LinearRamp = ValueRamp;

@@ -45,13 +45,16 @@ constexpr WORD kFormatTagFlac = 61868;
 constexpr WORD kConv2FileFormatSettingsSize = 110;
 
 // The engine's conversion table, one row per conversion type.
-_tFileConversionTypedef ConversionTypeForTag(WORD formatTag);
+_tFileConversionTypedef GetFileConversionTypeFromFormatTag(WORD formatTag);
 WORD FormatTagForConversionType(_tFileConversionTypedef type);
 std::int32_t DefaultPresetForConversionType(_tFileConversionTypedef type);
 std::int32_t DefaultQualityForConversionType(_tFileConversionTypedef type);
 // The quality a requested quality becomes for the type; a value outside 0..4
 // becomes the type's default quality, and type 5 keeps any value.
 std::int32_t MapSoundQuality(_tFileConversionTypedef type, std::int32_t quality);
+// True when the type's map sends the quality to itself; otherwise the quality
+// is replaced by its mapped value. False for a type above 4.
+bool ValidateConversionQuality(std::int32_t* quality, _tFileConversionTypedef type);
 
 #pragma pack(push, 1)
 class CConv2FileFormat

@@ -4,6 +4,7 @@
 #pragma once
 #include "fileutil/CFileObj.h"
 #include "tonehub/sounds/CConv2FileFormat.h"
+#include "tonehub/sounds/CID3v2.h"
 
 #include <string>
 
@@ -58,9 +59,12 @@ protected:
     _tTagTypedef m_tagType = kTagNone;
     int m_needToResample = 0;
     int m_preferredOutputPathOffset = -1;
+    // The ID3 version 2 tag builder (the MP3 writer's).
+    CID3v2 m_id3v2;
 };
 
 // A new writer for the conversion type (reference count one), or null when
-// that kind of writer is not available here. encoder −1 picks the selected
-// MP3 encoder.
+// that kind of writer is not available here (ConverterAvailability.h); a named
+// MP3 encoder (0 or 1) makes a writer whatever the availability, -1 picks the
+// chosen MP3 encoder.
 CConv2FileObj* NewCConv2FileObj(_tFileConversionTypedef type, int encoder);

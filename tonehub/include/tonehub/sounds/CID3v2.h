@@ -74,6 +74,9 @@ public:
 
     bool WriteHeader(CFileObj* file);
     bool Write(CFileObj* file);
+    // Writes the tag as the start of a new file at out's current position:
+    // header, frames and zero padding up to the size the header declares.
+    bool WriteTo(CFileObj* out);
 
 private:
     CFrameHdr* Append(CFrameHdr* frame);

@@ -10,7 +10,11 @@
 #include <cstdint>
 
 class ACMObject;
+class ARAHostWrapper;
+class CMidiSound;
 class CPCMSound;
+class MelodyneSampleReader;
+struct ARAAudioModificationRefMarkupType;
 class CRefObj;
 class CShareData;
 class IClipAudioBuffer;
@@ -48,6 +52,40 @@ public:
     virtual BYTE* ReadAudioData(int wanted, int& given);
     virtual BYTE* ReadAudioDataFromMemory(int wanted, int& given);
     virtual int SeekPlaybackPosition(std::uint64_t position);
+
+    // Pitch-editor hooks. The pitch editor is an ARA plug-in that does not
+    // exist on this platform: the hooks report it absent (InitializeMelodyne
+    // and ReInitializeMelodyne fail, nothing becomes active), keep the
+    // identifiers a project stored for the sound's pitch edits so that they
+    // are saved back unchanged, and serve the sample reads of a reader.
+    bool InitializeMelodyne(CPCMBuffer* source, unsigned mediaID, unsigned modificationID);
+    bool ReInitializeMelodyne(MelodyneSampleReader* reader, ARAAudioModificationRefMarkupType* modification);
+    // Without keep, stored identifiers are dropped too. False when nothing was active.
+    bool DestroyMelodyne(bool keepForUndo);
+    void MelodyneFinishLoad();
+    // Frames first .. first + count of the file as floats per channel (one
+    // or two channel buffers as the format has); seeks only when the request
+    // does not continue the last one. False when no sample could be read.
+    bool MelodyneRead(std::int64_t first, std::int64_t count, float* const* channels);
+    bool GetMelodyneNoteData(CMidiSound* target, float tempo);
+    bool UpdateMelodyneTrim();
+    bool UpdateMelodyneTempoTimeSignature();
+    bool ResetMelodyne();
+    // The audio source and modification of the sound's pitch edits kept from
+    // a stored project; 0 without any.
+    unsigned GetMelodyneAudioSourceID() const;
+    unsigned GetMelodyneModificationID() const;
+    bool IsMelodyne() const { return mMelodyneActive; }
+    ARAHostWrapper* GetMelodyne() const { return mMelodyneWrapper; }
+
+    // The process-wide counters of new modification and audio source IDs
+    // (restored with a project). Take hands out the next one; 0 is skipped.
+    static unsigned GetNextMelodyneModificationID();
+    static void SetNextMelodyneModificationID(unsigned id);
+    static unsigned TakeNextMelodyneModificationID();
+    static unsigned GetNextMelodyneAudioSourceID();
+    static void SetNextMelodyneAudioSourceID(unsigned id);
+    static unsigned TakeNextMelodyneAudioSourceID();
 
     BYTE* ReadRawSamples(int wanted, int& given) { return ReadAudioData(wanted, given); }
     void PrepareStreamingBuffer();
@@ -128,4 +166,12 @@ protected:
     std::int32_t mMemoryPosition = 0;
     bool mBigEndian = false;
     bool mSimpleSound = false;
+
+    // Pitch-editor hooks.
+    bool mMelodyneActive = false;
+    ARAHostWrapper* mMelodyneWrapper = nullptr;
+    std::int64_t mNextReaderFrame = -1; // where the reader's next request is expected (-1: seek first)
+    // Identifiers of pitch edits stored with a project, kept while no editor exists.
+    std::uint32_t mKeptAudioSourceID = 0;
+    std::uint32_t mKeptModificationID = 0;
 };

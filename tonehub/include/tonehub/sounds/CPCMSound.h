@@ -76,6 +76,13 @@ public:
     int Type() override;
     int PreLoad(CRIFF* riff) override;
     int PostLoad(CRIFF* riff) override;
+    // Stores the sound as a "sndc" list (the layout Load reads): "atom",
+    // "sref" with the file's path, the "envl" envelopes and "pcmc". 0 when the
+    // sound has no file or its path does not fit the 260-byte field.
+    int Save(CRIFF* riff, int flags) override;
+    DWORD SaveSize(int flags) override;
+    int PreSave(CRIFF* riff) override;
+    int PostSave(CRIFF* riff) override;
     LONG CurrentPlayOffset() override;
     int Stop() override;
     void NotifyOfNewLength() override;

@@ -1,0 +1,275 @@
+// The ASIO-style driver over a real JACK server that the test starts with its
+// dummy back end under a private server name.
+#include "DeviceTestSupport.h"
+#include "TestEnv.h"
+#include "platform/winsync.h"
+#include "tonehub/mixer/ASIOHost.h"
+#include "tonehub/mixer/CPCMMixer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+// A jackd of our own; stopped (by its process id) when the object goes.
+class JackServer
+{
+public:
+    // A fixed set of names: JACK reclaims a registered name whose server died,
+    // never a slot of another name, so unique names would use the slots up.
+    JackServer()
+    {
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        for (int slot = 0; slot < 4 && !Running(); ++slot)
+        {
+            mName = "pvtest-jack-" + std::to_string(slot);
+            setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
+            if (Tool("jack_lsp") == 0)
+                continue; // another test program runs this one
+            const std::string pid = pvtest::capture("jackd --no-realtime -n " + mName + " -d dummy -r 48000 -p 256 >" +
+                                                    mHome.path() + "/jackd.log 2>&1 & echo $!");
+            mPid = std::atoi(pid.c_str());
+            for (int i = 0; i < 100 && Alive(mPid) && !Running(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!Running())
+                Stop();
+        }
+    }
+    ~JackServer()
+    {
+        StopClient(mMetroPid);
+        Stop();
+        unsetenv("JACK_DEFAULT_SERVER");
+    }
+    // Ours and answering.
+    bool Running() const { return mPid > 0 && Alive(mPid) && Tool("jack_lsp") == 0; }
+    int Tool(const std::string& command) const { return pvtest::run(command + " >/dev/null 2>&1"); }
+    // A client that plays clicks; its port is "metro:600_bpm".
+    void StartMetronome()
+    {
+        mMetroPid = std::atoi(pvtest::capture("jack_metro -n metro -b 600 -f 1000 -A 0.5 -D 50 >/dev/null 2>&1 & echo $!").c_str());
+        for (int i = 0; i < 100 && Tool("jack_lsp metro:600_bpm | grep -q metro") != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+private:
+    // Running and not yet a zombie (our shell's children are reaped by others).
+    static bool Alive(int pid)
+    {
+        const std::string stat = pvtest::readFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    }
+    void Stop()
+    {
+        if (mPid <= 0)
+            return;
+        kill(mPid, SIGTERM);
+        for (int i = 0; i < 100 && Alive(mPid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mPid = 0;
+    }
+    static void StopClient(int pid)
+    {
+        if (pid > 0)
+            kill(pid, SIGTERM);
+    }
+    pvtest::IsolatedHome mHome;
+    std::string mName;
+    int mPid = 0;
+    int mMetroPid = 0;
+};
+
+class AsioMixer : public CPCMMixer
+{
+public:
+    explicit AsioMixer(_tInitMixer setup) : CPCMMixer(&setup)
+    {
+        _tInitMixer copy = setup;
+        InitPlayback(&copy);
+        SetAppThreadID(GetCurrentThreadId());
+    }
+    ~AsioMixer() override { ShutDownDevices(); }
+    void MonitorAllInputs() { mMonitoringAllInputs = true; }
+    int Mix(MixRequest* request, bool) override
+    {
+        if (request && request->kind == 1 && request->left && request->right && request->device == 0)
+            ++pairMixes;
+        return 0;
+    }
+    int WriteIncomingBuffer(bufferType* buffer, int device, ArmedSourceType) override
+    {
+        if (device != 0 || buffer == nullptr || buffer->format == nullptr || buffer->format->wFormatTag != 3)
+            return 0;
+        const auto* samples = static_cast<const float*>(buffer->data);
+        float peak = 0.0f;
+        for (DWORD i = 0; i < buffer->byteLength / 4; ++i)
+            peak = std::max(peak, std::fabs(samples[i]));
+        if (peak > inputPeak)
+            inputPeak = peak;
+        ++inputBlocks;
+        return 1;
+    }
+    std::atomic<int> pairMixes{0};
+    std::atomic<int> inputBlocks{0};
+    std::atomic<float> inputPeak{0.0f};
+};
+
+_tInitMixer AsioSetup()
+{
+    _tInitMixer setup{};
+    setup.device = 0;
+    setup.bufferCount = 2;
+    setup.format.wFormatTag = WAVE_FORMAT_PCM;
+    setup.format.nChannels = 2;
+    setup.format.nSamplesPerSec = 48000;
+    setup.format.wBitsPerSample = 16;
+    setup.format.nBlockAlign = 4;
+    setup.format.nAvgBytesPerSec = 192000;
+    setup.bufferSize = 1024;
+    return setup;
+}
+
+void PumpUntil(const std::function<bool()>& done, int milliseconds)
+{
+    auto* messages = juce::MessageManager::getInstance();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        messages->runDispatchLoopUntil(20);
+}
+} // namespace
+
+TEST(AsioJack, OpensRunsAndSurvivesABufferSizeChange)
+{
+    if (!pvtest::haveTool("jackd") || !pvtest::haveTool("jack_bufsize"))
+        GTEST_SKIP() << "jackd (package jackd2) is not installed";
+    juce::MessageManager::getInstance(); // this thread runs the resets' timers
+    JackServer server;
+    ASSERT_TRUE(server.Running()) << "the test's JACK server did not start";
+    AsioMixer mixer(AsioSetup());
+    mixer.MonitorAllInputs();
+
+    ASSERT_TRUE(mixer.SetMixerDriverType(kMixerDriverASIO, 0, 0, false, 0, true));
+    EXPECT_EQ(mixer.GetAsioOpen(), 1);
+    EXPECT_EQ(mixer.AsioQueryPreferredBufferSize(), 256);
+    EXPECT_EQ(mixer.AsioQueryPreferredSampleRate(), 48000);
+    EXPECT_TRUE(mixer.AsioQuerySupportsSampleRate(48000));
+    EXPECT_FALSE(mixer.AsioQuerySupportsSampleRate(44100)) << "the server's rate is fixed";
+    EXPECT_EQ(mixer.AsioQueryBitDepth(), 32);
+    EXPECT_EQ(mixer.GetFormat().wFormatTag, WAVE_FORMAT_IEEE_FLOAT) << "Float32LSB";
+    EXPECT_EQ(mixer.GetFormat().nSamplesPerSec, 48000u);
+    EXPECT_EQ(mixer.GetAsioBigEndian(), 0);
+    EXPECT_EQ(mixer.GetOutputBufferSize(), 256 * 8);
+    EXPECT_FALSE(mixer.AsioOpenControlPanel()) << "no panel";
+    char name[64] = {};
+    ASSERT_TRUE(mixer.AsioQueryPlayChannelInfo(0, sizeof(name), name));
+    EXPECT_STREQ(name, "playback_1/playback_2");
+    EXPECT_GE(mixer.AsioQueryNumPlayChannels(), 1);
+
+    // Buffer switches arrive at 48000 / 256 a second; each mixes output pair 0.
+    const int before = mixer.pairMixes;
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NEAR(mixer.pairMixes - before, seconds * 48000.0 / 256.0, 25.0);
+
+    // Input: another client's clicks reach the recorder through input pair 0.
+    server.StartMetronome();
+    ASSERT_EQ(server.Tool("jack_connect metro:600_bpm Palaveen:in_1"), 0);
+    for (int i = 0; i < 100 && mixer.inputPeak < 0.1f; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(mixer.inputBlocks, 0);
+    EXPECT_GT(mixer.inputPeak, 0.1f);
+
+    // A new buffer size from the server: one reset after 500 ms closes the device.
+    ASSERT_EQ(server.Tool("jack_bufsize 512"), 0);
+    PumpUntil([&] { return mixer.GetAsioOpen() == 0; }, 4000);
+    EXPECT_EQ(mixer.GetAsioOpen(), 0);
+    EXPECT_FALSE(mixer.IsAsioResetPending());
+
+    // Opened again it runs with the new size.
+    ASSERT_EQ(mixer.Open(), 1);
+    EXPECT_EQ(mixer.AsioQueryPreferredBufferSize(), 512);
+    EXPECT_EQ(mixer.GetOutputBufferSize(), 512 * 8);
+    const int again = mixer.pairMixes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(mixer.pairMixes, again + 5);
+    mixer.Close();
+    EXPECT_EQ(mixer.GetAsioOpen(), 0);
+    EXPECT_EQ(ASIOHost::GetSamplePosition(), 0) << "no position while stopped";
+}
+
+TEST(AsioJack, NoServerMeansTheOpenFailsAndNothingStarts)
+{
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_DEFAULT_SERVER", "pvtest-none-running", 1);
+    AsioMixer mixer(AsioSetup());
+    EXPECT_FALSE(mixer.SetMixerDriverType(kMixerDriverASIO, 0, 0, false, 0, true));
+    EXPECT_EQ(mixer.GetAsioOpen(), 0);
+    EXPECT_EQ(mixer.IsOpen(), 0);
+    unsetenv("JACK_DEFAULT_SERVER");
+}
+
+TEST(AsioHost, DriverMessagesAnswers)
+{
+    struct Case
+    {
+        std::int32_t selector, value, answer;
+    } cases[] = {{kAsioSelectorSupported, 9, 0}, {kAsioSelectorSupported, 10, 1}, {kAsioSelectorSupported, 2, 1},
+                 {kAsioEngineVersion, 77, 2},    {kAsioLatenciesChanged, 0, 1},  {kAsioSupportsTimeInfo, 0, 1},
+                 {42, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ASIOHost::asioMessages(c.selector, c.value, nullptr, nullptr), c.answer)
+            << c.selector << "/" << c.value;
+}
+
+TEST(AsioHost, CreatingBuffersNeedsAMixerAndAChannel)
+{
+    if (GetCurrentMixer() == nullptr)
+        EXPECT_EQ(ASIOHost::CreateAsioBuffers(256), -1000);
+    AsioMixer mixer(AsioSetup()); // no driver: no channels to open
+    ASIOHost::GetState().outputChannels = 0;
+    ASIOHost::GetState().inputChannels = 0;
+    EXPECT_EQ(ASIOHost::CreateAsioBuffers(256), -998);
+}
+
+TEST(AsioHost, SampleTypesGiveTheMixersFormat)
+{
+    struct Case
+    {
+        ASIOSampleType type;
+        bool known;
+        std::uint16_t tag, bits;
+        bool bigEndian;
+    } cases[] = {
+        {ASIOSTInt24LSB, true, 1, 24, false},   {ASIOSTFloat32MSB, true, 3, 32, true},
+        {ASIOSTInt32LSB20, true, 1, 32, false}, {ASIOSTInt16MSB, true, 1, 16, true},
+        {ASIOSTFloat64LSB, true, 3, 64, false}, {ASIOSTFloat32LSB, true, 3, 32, false},
+        {5, false, 0, 0, false},                {28, false, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::uint16_t tag = 0;
+        std::uint16_t bits = 0;
+        bool bigEndian = false;
+        ASSERT_EQ(ASIOHost::FormatForSampleType(c.type, tag, bits, bigEndian), c.known) << c.type;
+        if (!c.known)
+            continue;
+        EXPECT_EQ(tag, c.tag) << c.type;
+        EXPECT_EQ(bits, c.bits) << c.type;
+        EXPECT_EQ(bigEndian, c.bigEndian) << c.type;
+    }
+}
