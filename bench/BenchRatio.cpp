@@ -1,6 +1,7 @@
 // A main for benchmarks that pair our code with a baseline: benchmarks named
 // "<case>/ours" and "<case>/baseline" run as usual, and afterwards the ratio
 // baseline time / our time is printed for each case (above 1: ours is faster).
+// Options such as a fixed iteration count or manual timing do not change the pairing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,12 +20,18 @@ public:
         {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
-            const std::string name = run.benchmark_name();
+            // The name as given, without what the library appends for options
+            // (iterations:3, manual_time, ...); arguments and threads stay part of the case.
+            const std::string& name = run.run_name.function_name;
             const size_t slash = name.rfind('/');
             if (slash == std::string::npos)
                 continue;
+            std::string key = name.substr(0, slash);
+            for (const std::string* extra : {&run.run_name.args, &run.run_name.threads})
+                if (!extra->empty())
+                    key += "/" + *extra;
             const double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
-            mTimes[name.substr(0, slash)][name.substr(slash + 1)] = perIteration;
+            mTimes[key][name.substr(slash + 1)] = perIteration;
         }
     }
 

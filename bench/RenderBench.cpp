@@ -2,8 +2,8 @@
 // the mix alone (the same session mixed into a sink that keeps nothing).
 // Workload: 8 tracks of 4 clips each (44.1 kHz stereo 16-bit WAV files the
 // benchmark writes), 20 seconds rendered in 10 ms blocks to WAV and to FLAC.
-// Counters: times real time of the mix alone and of the render, and their
-// ratio (mix alone time / render time; 1.0 means writing costs nothing).
+// Each format's render ("ours") is paired with the mix alone ("baseline");
+// counter: times real time.
 #include "../tonehub/tests/mixer/MixPassSupport.h"
 
 #include "tonehub/mixer/CRenderWorker.h"
@@ -124,25 +124,35 @@ double renderSeconds(_tFileConversionTypedef type, const std::string& path, bool
     return seconds;
 }
 
-// Each iteration renders the session to a file and mixes it alone; the
-// render runs on the worker's thread, so both are timed by the clock.
+// "ours" renders the session to a file; "baseline" mixes the same session
+// alone. Only the render or the mix is timed (the session is built apart);
+// the render runs on the worker's thread, so it is timed by the clock.
 void render(benchmark::State& state, _tFileConversionTypedef type, const char* name)
 {
     const std::string path = workload().folder + "/" + name;
-    double mixTotal = 0.0;
-    double renderTotal = 0.0;
+    double total = 0.0;
     bool failed = false;
     for (auto _ : state)
     {
-        mixTotal += mixAloneSeconds();
-        renderTotal += renderSeconds(type, path, failed);
+        const double seconds = renderSeconds(type, path, failed);
+        state.SetIterationTime(seconds);
+        total += seconds;
     }
     if (failed)
         state.SkipWithError("the render failed");
-    const double n = static_cast<double>(state.iterations());
-    state.counters["mix_x_realtime"] = kSeconds * n / mixTotal;
-    state.counters["render_x_realtime"] = kSeconds * n / renderTotal;
-    state.counters["mix_over_render"] = mixTotal / renderTotal;
+    state.counters["x_realtime"] = kSeconds * static_cast<double>(state.iterations()) / total;
+}
+
+void BM_MixAlone(benchmark::State& state)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const double seconds = mixAloneSeconds();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["x_realtime"] = kSeconds * static_cast<double>(state.iterations()) / total;
 }
 
 void BM_RenderWav(benchmark::State& state)
@@ -155,5 +165,24 @@ void BM_RenderFlac(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_RenderWav)->Name("render_8tracks_x4clips_44k_wav")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RenderFlac)->Name("render_8tracks_x4clips_44k_flac")->Unit(benchmark::kMillisecond)->Iterations(3);
+// The ratio table shows mix alone time / render time for each format (1.0: writing costs nothing).
+BENCHMARK(BM_RenderWav)
+    ->Name("render_8tracks_x4clips_44k_wav/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_MixAlone)
+    ->Name("render_8tracks_x4clips_44k_wav/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_RenderFlac)
+    ->Name("render_8tracks_x4clips_44k_flac/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_MixAlone)
+    ->Name("render_8tracks_x4clips_44k_flac/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();

@@ -3,11 +3,15 @@
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
-#include "../mixer/MixPoolThread.h"
+#include "tonehub/sounds/CAudioAtom.h"
 #include "utilities/CSmartLock.h"
+
+// The mixing pool's stage flag (private to the engine library).
+#include "../mixer/MixPoolThread.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -277,7 +281,8 @@ void MidiTrackReader::MixData(int frames, CMyList* output, MidiEnvelopeValues* v
         const double leadIn = mixer->GetLeadInTime();
         const double loopStart = mixer->GetLoopPlaybackModeStartTime();
         const double loopEnd = mixer->GetLoopPlaybackModeEndTime();
-        if (mixer->InLoopPlaybackMode() && loopEnd > loopStart)
+        // As on the audio tracks, the loop applies to the project, not to a sound played alone.
+        if (mixer->InLoopPlaybackMode() && mixer->IsPlayingGroup() && loopEnd > loopStart)
         {
             const double t = mTrack->GetTickTime() - leadIn;
             if (t + spanFrames * 1000.0 / rate >= loopEnd)

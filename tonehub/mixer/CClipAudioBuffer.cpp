@@ -20,6 +20,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+
+#include <emmintrin.h>
 
 ElastiquePool* CClipAudioBuffer::mCopulaPool = new ElastiquePool;
 CClipAudioBuffer::Scratch CClipAudioBuffer::sStretchScratch[CClipAudioBuffer::kThreadSlots];
@@ -38,6 +41,33 @@ bool clipAutomationIgnored()
 {
     CPCMMixer* mixer = GetCurrentMixer();
     return mixer && mixer->GetMixdownFlag(kMixdownIgnoreClipAutomation);
+}
+
+// 16-bit samples to floats, eight at a time. ConvertFormatToFloats scales in
+// double (by 1/32768 below zero, 1/32767 above) and rounds to float; a float
+// division by 32768 or 32767 gives the same float for every 16-bit value.
+void convert16ToFloats(const unsigned char* in, int samples, float* out)
+{
+    const __m128 negative = _mm_set1_ps(32768.0f);
+    const __m128 positive = _mm_set1_ps(32767.0f);
+    const __m128 zero = _mm_setzero_ps();
+    auto scale = [&](__m128i ints) {
+        const __m128 s = _mm_cvtepi32_ps(ints);
+        const __m128 below = _mm_cmplt_ps(s, zero);
+        return _mm_div_ps(s, _mm_or_ps(_mm_and_ps(below, negative), _mm_andnot_ps(below, positive)));
+    };
+    int i = 0;
+    for (; i + 8 <= samples; i += 8)
+    {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+        _mm_storeu_ps(out + i, scale(_mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16)));
+        _mm_storeu_ps(out + i + 4, scale(_mm_srai_epi32(_mm_unpackhi_epi16(words, words), 16)));
+    }
+    for (; i < samples; ++i)
+    {
+        const auto s = static_cast<double>(static_cast<std::int16_t>(in[2 * i] | (in[2 * i + 1] << 8)));
+        out[i] = static_cast<float>(s * (s < 0.0 ? 1.0 / 32768.0 : 1.0 / 32767.0));
+    }
 }
 
 void clipPanFrame(float* frame, float p)
@@ -410,7 +440,10 @@ int CClipAudioBuffer::AddRawData(WAVEFORMATEX format, const char* data, int fram
     if (conversion == nullptr)
         return 0;
     auto* converted = static_cast<float*>(conversion->memory);
-    ConvertFormatToFloats(data, frames, &format, converted);
+    if (format.wBitsPerSample == 16 && format.nChannels == 2)
+        convert16ToFloats(reinterpret_cast<const unsigned char*>(data), 2 * frames, converted);
+    else
+        ConvertFormatToFloats(data, frames, &format, converted);
 
     BufferPoolSlot* resampling = nullptr;
     const float* result = converted;

@@ -117,19 +117,22 @@ int CPCMMixer::RecordMidiCycle(int frames, CMyList* events, int effectID, ArmedS
         MessageAt(events, index, &offset);
         return offset - static_cast<std::int64_t>(consumed) <= static_cast<std::int64_t>(segment);
     };
+    // Passes over up to `limit` frames and the events within them; returns the frames passed.
+    auto skipFrames = [&](std::uint32_t limit) {
+        const std::uint32_t segment = std::min(remaining, limit);
+        while (next < eventCount && belongs(next, segment))
+            ++next;
+        consumed += segment;
+        remaining -= segment;
+        return segment;
+    };
     for (;;)
     {
         std::uint32_t skipped = 0;
         std::uint32_t recorded = 0;
         std::uint32_t trailing = 0;
         if (remaining > 0 && leadIn > 0)
-        {
-            skipped = std::min(remaining, leadIn);
-            while (next < eventCount && belongs(next, skipped))
-                ++next;
-            consumed += skipped;
-            remaining -= skipped;
-        }
+            skipped = skipFrames(leadIn);
         if (remaining > 0 && length > 0)
         {
             recorded = std::min(remaining, length);
@@ -259,13 +262,7 @@ int CPCMMixer::RecordMidiCycle(int frames, CMyList* events, int effectID, ArmedS
             }
         }
         if (remaining > 0 && leadOut > 0)
-        {
-            trailing = std::min(remaining, leadOut);
-            while (next < eventCount && belongs(next, trailing))
-                ++next;
-            consumed += trailing;
-            remaining -= trailing;
-        }
+            trailing = skipFrames(leadOut);
         leadIn -= skipped;
         if (length != kUnlimited)
             length -= recorded;

@@ -267,10 +267,31 @@ bool CPCMMixer::HasAsioDriverList()
 
 void CPCMMixer::StartPrimedRecordingInputs()
 {
+    // ASIO inputs already run.
+    if (mDriverType != kMixerDriverMME && mDriverType != kMixerDriverWaveRT)
+        return;
     Lock();
-    if (mInputTableExists && mDriverType != kMixerDriverASIO)
+    const bool waveRT = mDriverType == kMixerDriverWaveRT;
+    if (waveRT)
+        LogFmtA("Starting synchronized recording. NumWaveRTInputs=%d", static_cast<int>(mInputOpen.size()));
+    else
+        Log("Starting synchronized recording.");
+    if (mInputTableExists)
         for (size_t device = 0; device < mInputOpen.size(); ++device)
-            if (mInputOpen[device] && StartRecordingInput(static_cast<int>(device)))
-                mRecordingStartTime = static_cast<int>(mTickCount);
+        {
+            if (!mInputOpen[device])
+                continue;
+            const bool started = StartRecordingInput(static_cast<int>(device));
+            LogFmtA(waveRT ? "WaveRT Record returned %i" : "Wave In Start returned %i", started ? 0 : 1);
+            if (!started)
+            {
+                // A take that misses an input is not started at all; nothing is left waiting.
+                EndRecording();
+                mPrimedState = 0;
+                break;
+            }
+            mRecording = 1;
+            mRecordingStartTime = static_cast<int>(mTickCount);
+        }
     Unlock();
 }

@@ -15,8 +15,90 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace
 {
+// The pairs of frames of a steady gain (skipped at unity) and a pan towards
+// the right (Pan 1), the left (Pan -1) or none (Pan 0); returns the samples done.
+template <bool Unity, int Pan>
+int steadyVolumePanPairs(float* frames, int samples, float volume, float pan)
+{
+    const __m128 gain = _mm_set1_ps(volume);
+    const float share = Pan > 0 ? pan : -pan;
+    const __m128 shareV = _mm_set1_ps(share);
+    const __m128 keepV = _mm_set1_ps(1.0f - share);
+    // The lanes of the channel that takes the other's share.
+    const __m128 takes = Pan > 0 ? _mm_castsi128_ps(_mm_set_epi32(-1, 0, -1, 0))
+                                 : _mm_castsi128_ps(_mm_set_epi32(0, -1, 0, -1));
+    int i = 0;
+    for (; i + 4 <= samples; i += 4)
+    {
+        __m128 v = _mm_loadu_ps(frames + i);
+        if constexpr (!Unity)
+            v = _mm_mul_ps(v, gain);
+        if constexpr (Pan != 0)
+        {
+            const __m128 other = Pan > 0 ? _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0))
+                                         : _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
+            const __m128 summed = _mm_add_ps(v, _mm_mul_ps(shareV, other));
+            const __m128 kept = _mm_mul_ps(v, keepV);
+            v = _mm_or_ps(_mm_and_ps(takes, summed), _mm_andnot_ps(takes, kept));
+        }
+        _mm_storeu_ps(frames + i, v);
+    }
+    return i;
+}
+
+// DoVolumePanOneBufferOpt with a steady gain, two frames a vector: each
+// sample goes through the same float operations in the same order, so the
+// results are identical. A gain ramp in progress or a zero gain takes the
+// node's own path.
+void steadyVolumePan(CAudioBuffer& node, float* frames, int count, float volume, float pan)
+{
+    if (frames == nullptr || count <= 0)
+        return;
+    const double current = node.GetGainRamp().GetCurrent();
+    const bool unity = volume == 1.0f && current == 1.0;
+    if (!unity && ((volume == 0.0f && current == 0.0) || current != volume))
+    {
+        node.DoVolumePanOneBufferOpt(frames, count, volume, pan);
+        return;
+    }
+    const int samples = 2 * count;
+    int i = 0;
+    if (pan > 0.0f)
+        i = unity ? steadyVolumePanPairs<true, 1>(frames, samples, volume, pan)
+                  : steadyVolumePanPairs<false, 1>(frames, samples, volume, pan);
+    else if (pan < 0.0f)
+        i = unity ? steadyVolumePanPairs<true, -1>(frames, samples, volume, pan)
+                  : steadyVolumePanPairs<false, -1>(frames, samples, volume, pan);
+    else if (!unity)
+        i = steadyVolumePanPairs<false, 0>(frames, samples, volume, pan);
+    else
+        return; // unity gain, no pan: nothing changes
+    for (; i < samples; i += 2)
+    {
+        float* f = frames + i;
+        if (!unity)
+        {
+            f[0] *= volume;
+            f[1] *= volume;
+        }
+        if (pan > 0.0f)
+        {
+            f[1] += pan * f[0];
+            f[0] *= 1.0f - pan;
+        }
+        else if (pan < 0.0f)
+        {
+            const float p = -pan;
+            f[0] += p * f[1];
+            f[1] *= 1.0f - p;
+        }
+    }
+}
+
 int trackMixerRate()
 {
     CPCMMixer* mixer = GetCurrentMixer();
@@ -165,20 +247,20 @@ void CTrackAudioBuffer::ProcessVolumePan(TAudioBufferSet* set)
         return;
     for (int i = 0; i < set->count && i < 2; ++i)
         if (set->buffers[i] && set->buffers[i]->data)
-            DoVolumePanOneBufferOpt(set->buffers[i]->data, set->buffers[i]->frames, static_cast<float>(mVolume),
-                                    static_cast<float>(mPan));
+            steadyVolumePan(*this, set->buffers[i]->data, set->buffers[i]->frames, static_cast<float>(mVolume),
+                            static_cast<float>(mPan));
 }
 
 void CTrackAudioBuffer::ProcessVolumePan(float* frames, int count)
 {
-    DoVolumePanOneBufferOpt(frames, count, static_cast<float>(mVolume), static_cast<float>(mPan));
+    steadyVolumePan(*this, frames, count, static_cast<float>(mVolume), static_cast<float>(mPan));
 }
 
 void CTrackAudioBuffer::ProcessVolumePan(InterlacedAudioBuffer* buffer)
 {
     if (buffer)
-        DoVolumePanOneBufferOpt(buffer->GetInternalBuffer(), buffer->GetNumSamples(), static_cast<float>(mVolume),
-                                static_cast<float>(mPan));
+        steadyVolumePan(*this, buffer->GetInternalBuffer(), buffer->GetNumSamples(), static_cast<float>(mVolume),
+                        static_cast<float>(mPan));
 }
 
 // --- MIDI that passes the track -------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/audio/mixerdevice.h"
 #include "platform/audio/pcm.h"
 #include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/mixer/WaveRTOutput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -399,4 +400,67 @@ void WaveRTInput::WaveRTInputThreadWorker(Capture* capture)
         Log("*** WaveRTInput::WaveRTInputThreadWorker() Fatal Exception caught.");
     }
     capture->finished = true;
+}
+
+WaveRT10Input::~WaveRT10Input()
+{
+    Log("WaveRT10Input shutdown.");
+}
+
+bool WaveRT10Input::OpenRecording(WAVEFORMATEX* format, bool exclusive, double latencyMs, int periodFrames)
+{
+    if (mInitialized)
+        return true;
+    if (mDeviceId.empty() || format == nullptr)
+        return false;
+    if (exclusive)
+        return mInitialized = WaveRTInput::OpenRecording(format, true, latencyMs, periodFrames);
+    int error = 0;
+    pv::audio::PcmFormat mix;
+    if (!pv::audio::GetPcmMixFormat(mDeviceId, true, mix, &error))
+    {
+        LogFmtA("WaveRT10Input::OpenRecording failed to get format!  hresult = %i", error);
+        return false;
+    }
+    pv::audio::PcmFormat wanted;
+    if (!devfmt::ToPcm(*format, wanted))
+        wanted = mix;
+    wanted.channels = std::min(wanted.channels, 2u);
+    pv::audio::PcmPeriods periods;
+    if (!pv::audio::GetPcmPeriods(mDeviceId, true, false, wanted, periods))
+    {
+        Log("WaveRT10Input::GetSharedModeEnginePeriod failed.");
+        return false;
+    }
+    LogFmtA("Default Period: %i, Period Range (%i-%i), Increment %i", static_cast<int>(periods.preferred),
+            static_cast<int>(periods.minimum), static_cast<int>(periods.maximum), static_cast<int>(periods.granularity));
+    const int period = WaveRT10Output::ChooseSharedPeriod(static_cast<int>(periods.minimum),
+                                                          static_cast<int>(periods.maximum),
+                                                          static_cast<int>(periods.granularity), periodFrames);
+    mStream = pv::audio::OpenPcmStream(mDeviceId, true, false, wanted, static_cast<unsigned>(std::max(16, period)), 4,
+                                       &error);
+    WAVEFORMATEX obtained = *format;
+    if (mStream)
+        LogFmtA("Initialized shared stream with requested buffer size of %i", periodFrames);
+    else
+    {
+        LogFmtA("Initialization attempt #1 (InitializeSharedAudioStream) failed.  hr = %i", error);
+        mStream = pv::audio::OpenPcmStream(mDeviceId, true, false, mix, std::max(16u, periods.preferred), 4, &error);
+        if (!mStream)
+        {
+            LogFmtA("Initialization attempt #3 (InitializeSharedAudioStream with default format) failed.  hr = %i", error);
+            Log("Failed to initialize WaveRT device for recording.");
+            return false;
+        }
+        obtained = devfmt::FromPcm(mix);
+    }
+    mBufferFrames = mStream->BufferFrames();
+    mExclusive = false;
+    mFramesPerPeriod = mStream->PeriodFrames();
+    obtained.cbSize = 0;
+    mFormat = obtained;
+    *format = obtained;
+    mPacket.assign(static_cast<size_t>(mFramesPerPeriod) * mStream->Format().FrameBytes(), 0);
+    mInitialized = true;
+    return true;
 }

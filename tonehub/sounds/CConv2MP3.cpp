@@ -1,5 +1,7 @@
 #include "tonehub/sounds/CConv2MP3.h"
 
+#include "WriterFileHelpers.h"
+
 #include "fileutil/Log.h"
 #include "platform/lasterror.h"
 #include "tonehub/sounds/CId3Tag.h"
@@ -20,15 +22,6 @@ namespace
 constexpr DWORD kErrEncoder = 0x2000010F;
 constexpr std::uint32_t kReservedTag = 2048;
 constexpr int kCopyBlock = 102400;
-
-std::string temporaryPath(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + ".$$$";
-    return path.substr(0, dot) + ".$$$";
-}
 
 bool copyRange(CFileObj& from, CFileObj& to, std::int64_t start, std::int64_t count)
 {
@@ -323,12 +316,7 @@ LONG CConv2MP3::ReserveTagSpace()
 
 void CConv2MP3::GetTargetFormat(CConv2FileFormat* target, CConv2FileFormat* user, CPCMSound* sound)
 {
-    if (sound == nullptr)
-        return;
-    ACMObject* decoder = sound->GetACMObj();
-    tWAVEFORMATEX* source =
-        decoder != nullptr && decoder->GetSrcFormat() != nullptr ? decoder->GetSrcFormat() : sound->Format();
-    GetTargetFormat(target, user, source, sound->GetMusicInfo(), decoder);
+    writerfiles::TargetFormatFromStoredSource(*this, target, user, sound);
 }
 
 void CConv2MP3::GetTargetFormat(CConv2FileFormat* target, CConv2FileFormat* user, tWAVEFORMATEX* source,
@@ -464,7 +452,7 @@ LONG CConv2MP3::WriteTag(const char* path, const char* software, TMusicInfo* mus
             audioEnd -= 128;
     }
 
-    const std::string temp = temporaryPath(path);
+    const std::string temp = writerfiles::TemporaryPath(path);
     std::remove(temp.c_str());
     CFileObj out;
     const auto fail = [&]() -> LONG {

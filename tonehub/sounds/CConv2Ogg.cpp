@@ -1,6 +1,7 @@
 #include "tonehub/sounds/CConv2Ogg.h"
 
-#include "tonehub/sounds/CId3Tag.h"
+#include "WriterFileHelpers.h"
+
 #include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/sounds/TMusicInfo.h"
 
@@ -63,15 +64,6 @@ namespace
 constexpr int kOggPresetRates[] = {64, 96, 128, 160, 192, 256, 350};
 constexpr int kChunk = 4096;
 
-std::string temporaryPath(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + ".$$$";
-    return path.substr(0, dot) + ".$$$";
-}
-
 bool writePage(FILE* out, const ogg_page& page)
 {
     return std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), out) ==
@@ -130,20 +122,7 @@ void CConv2Ogg::AddComments(TMusicInfo* info, vorbis_comment* vc)
     add("ARTIST", info->artist);
     add("ALBUM", info->album);
     if (info->genreIndex >= 0 && info->genreIndex < 255)
-    {
-        CId3Tag genre;
-        genre.setGenreIndex(info->genreIndex);
-        char name[256] = {};
-        genre.genreString(name, 1);
-        CId3Tag unsupported;
-        unsupported.setGenreIndex(254);
-        char notSupported[256] = {};
-        unsupported.genreString(notSupported, 1);
-        if (std::strcmp(name, notSupported) != 0)
-            std::snprintf(info->genreText, sizeof(info->genreText), "(%d)", info->genreIndex);
-        else
-            std::snprintf(info->genreText, sizeof(info->genreText), "%s", notSupported);
-    }
+        writerfiles::GenreIndexText(info->genreIndex, info->genreText, sizeof(info->genreText));
     add("GENRE", info->genreText);
     add("DESCRIPTION", info->comment);
     add("ENCODER", info->encoder);
@@ -510,7 +489,7 @@ LONG CConv2Ogg::WriteTag(const char* path, const char*, TMusicInfo* musicInfo, C
     if (in == nullptr)
         return 0;
     const std::string target(path);
-    const std::string temp = temporaryPath(target);
+    const std::string temp = writerfiles::TemporaryPath(target);
     std::remove(temp.c_str());
     FILE* out = std::fopen(temp.c_str(), "wb");
     if (out == nullptr)
@@ -589,14 +568,7 @@ double CConv2Ogg::GetBytesToWrite(CConv2FileFormat* format, tWAVEFORMATEX*, doub
     if (format == nullptr)
         return 0;
     if (lengthMs < 0 && IsOpen())
-    {
-        Seek(0, SEEK_SET);
-        CPCMSound* sound = new CPCMSound();
-        if (sound->InitialLoad(this, 2000, 0, 0, 0, 0, 1, nullptr, nullptr, 0, 0, 0) != 0)
-            lengthMs = sound->Length(0, 0, 0);
-        CAudioAtom* atom = sound;
-        DeleteAtom(&atom);
-    }
+        lengthMs = writerfiles::LoadedLength(*this);
     if (lengthMs < 0)
         return 0;
     return static_cast<double>(format->bitRate) * 1000.0 * lengthMs * 0.000125;

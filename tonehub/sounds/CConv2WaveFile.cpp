@@ -1,14 +1,17 @@
 #include "tonehub/sounds/CConv2WaveFile.h"
 
+#include "tonehub/mixer/EngineGlobals.h"
 #include "tonehub/sounds/ACMObject.h"
 #include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/sounds/SampleFormat.h"
 #include "tonehub/sounds/TMusicInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -205,8 +208,36 @@ LONG CConv2WaveFile::WriteStreamData(void* data, DWORD bytes, DWORD* consumed)
 
 LONG CConv2WaveFile::EndWriteStream()
 {
+    PadToCDBlock();
     m_riff.EndWriteStream();
     return 0;
+}
+
+bool CConv2WaveFile::PadToCDBlock()
+{
+    const int align = GetWaveCDBlockAlign();
+    if (align <= 0)
+        return true;
+    // A multiple of both the alignment and the frame size, so the data stays whole frames.
+    const std::int64_t frame = std::max<WORD>(m_targetFormat.nBlockAlign, 1);
+    const std::int64_t unit = std::lcm(static_cast<std::int64_t>(align), frame);
+    const std::int64_t count = m_riff.CurrentStreamDataCount();
+    std::int64_t pad = (unit - count % unit) % unit;
+    if (pad == 0)
+        return true;
+    if (m_riff.SeekWithinWriteStream(count) == 0)
+        return false;
+    // Silence: unsigned 8-bit samples centre on 128.
+    const char silence = m_targetFormat.wFormatTag == WAVE_FORMAT_PCM && m_targetFormat.wBitsPerSample == 8 ? '\x80' : 0;
+    const std::vector<char> piece(static_cast<size_t>(std::min<std::int64_t>(pad, kCopyPiece)), silence);
+    while (pad > 0)
+    {
+        const int step = static_cast<int>(std::min<std::int64_t>(pad, static_cast<std::int64_t>(piece.size())));
+        if (m_riff.WriteStreamData(piece.data(), step) != step)
+            return false;
+        pad -= step;
+    }
+    return true;
 }
 
 int CConv2WaveFile::WriteTagInfoChunk(CRIFF* riff, DWORD id, const char* text)

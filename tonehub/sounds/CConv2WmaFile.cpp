@@ -1,9 +1,10 @@
 #include "tonehub/sounds/CConv2WmaFile.h"
 
+#include "WriterFileHelpers.h"
+
 #include "platform/lasterror.h"
 #include "platform/text.h"
 #include "tonehub/sounds/ACMObject.h"
-#include "tonehub/sounds/CId3Tag.h"
 #include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/sounds/ConverterAvailability.h"
 #include "tonehub/sounds/EngineTextFormat.h"
@@ -77,6 +78,18 @@ int FindWMARateRow(DWORD sampleRate)
             return i;
     return -1;
 }
+
+namespace
+{
+// The rate row of the record's rate once folded; -1 for no record or no row.
+int foldedRateRow(CConv2FileFormat* f)
+{
+    if (f == nullptr)
+        return -1;
+    foldRate(f);
+    return FindWMARateRow(f->wfx.nSamplesPerSec);
+}
+} // namespace
 
 void GetWMAFormatString(char* text, int size, DWORD bitRate, DWORD sampleRate, int channels)
 {
@@ -371,20 +384,7 @@ LONG CConv2WmaFile::WriteTag(const char* path, const char* software, TMusicInfo*
         ok = SetAttributeString("WM/TrackNumber", number) && ok;
     }
     if (info.genreText[0] == 0 && info.genreIndex >= 0 && info.genreIndex < 255)
-    {
-        CId3Tag genre;
-        genre.setGenreIndex(info.genreIndex);
-        char name[256] = {};
-        genre.genreString(name, 1);
-        CId3Tag unsupported;
-        unsupported.setGenreIndex(254);
-        char notSupported[256] = {};
-        unsupported.genreString(notSupported, 1);
-        if (std::strcmp(name, notSupported) != 0)
-            std::snprintf(info.genreText, sizeof(info.genreText), "(%d)", info.genreIndex);
-        else
-            std::snprintf(info.genreText, sizeof(info.genreText), "%s", notSupported);
-    }
+        writerfiles::GenreIndexText(info.genreIndex, info.genreText, sizeof(info.genreText));
     if (info.genreText[0] != 0)
         ok = SetAttributeString("WM/Genre", info.genreText) && ok;
     if (info.year >= 1000 && info.year <= 3000)
@@ -487,10 +487,7 @@ DWORD CConv2WmaFile::FindMostNaturalWMABitRate(DWORD kbits)
 
 int CConv2WmaFile::ChooseWMAChannels(CConv2FileFormat* f)
 {
-    if (f == nullptr)
-        return -1;
-    foldRate(f);
-    const int index = FindWMARateRow(f->wfx.nSamplesPerSec);
+    const int index = foldedRateRow(f);
     if (index < 0)
         return -1;
     const WMARateRow& row = kWMARateRows[index];
@@ -515,10 +512,7 @@ int CConv2WmaFile::ChooseWMAChannels(CConv2FileFormat* f)
 
 int CConv2WmaFile::MakeMostNaturalWMABitrateFromC2FFSettings(CConv2FileFormat* f)
 {
-    if (f == nullptr)
-        return -1;
-    foldRate(f);
-    const int index = FindWMARateRow(f->wfx.nSamplesPerSec);
+    const int index = foldedRateRow(f);
     if (index < 0)
         return -1;
     const WMARateRow& row = kWMARateRows[index];
@@ -579,12 +573,7 @@ bool CConv2WmaFile::ValidateFormat(CConv2FileFormat* f)
 
 void CConv2WmaFile::GetTargetFormat(CConv2FileFormat* target, CConv2FileFormat* user, CPCMSound* sound)
 {
-    if (sound == nullptr)
-        return;
-    ACMObject* decoder = sound->GetACMObj();
-    tWAVEFORMATEX* source =
-        decoder != nullptr && decoder->GetSrcFormat() != nullptr ? decoder->GetSrcFormat() : sound->Format();
-    GetTargetFormat(target, user, source, sound->GetMusicInfo(), decoder);
+    writerfiles::TargetFormatFromStoredSource(*this, target, user, sound);
 }
 
 void CConv2WmaFile::GetTargetFormat(CConv2FileFormat* target, CConv2FileFormat* user, tWAVEFORMATEX* source,
@@ -628,17 +617,7 @@ double CConv2WmaFile::GetBytesToWrite(CConv2FileFormat* format, tWAVEFORMATEX*, 
     if (format == nullptr)
         return 0;
     if (lengthMs < 0 && CFileObj::IsOpen())
-    {
-        Seek(0, SEEK_SET);
-        CPCMSound* sound = new (std::nothrow) CPCMSound();
-        if (sound != nullptr)
-        {
-            if (sound->InitialLoad(this, 2000, 0, 0, 0, 0, 1, nullptr, nullptr, 0, 0, 0) != 0)
-                lengthMs = sound->Length(0, 0, 0);
-            CAudioAtom* atom = sound;
-            DeleteAtom(&atom);
-        }
-    }
+        lengthMs = writerfiles::LoadedLength(*this);
     if (lengthMs < 0)
         return 0;
     return static_cast<double>(format->bitRate / 8) * lengthMs;

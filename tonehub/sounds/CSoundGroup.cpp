@@ -507,8 +507,17 @@ double CSoundGroup::Length(int first, double, int skipSilent)
 {
     Lock();
     double longest = 0.0;
-    CPCMMixer* mixer = skipSilent != 0 ? GetCurrentMixer() : nullptr;
-    for (int i = 0; i < mItems.NumNodes(); ++i)
+    // Asked once a mix pass: the mixer and its tempo map are looked up once.
+    // Without the silent-item test nothing in the walk takes another lock, so
+    // the (recursive) map lock is held across it instead of taken per item.
+    CPCMMixer* current = GetCurrentMixer();
+    CPCMMixer* mixer = skipSilent != 0 ? current : nullptr;
+    TempoMap* map = current != nullptr ? current->GetTempoMap() : nullptr;
+    TempoMap* heldMap = skipSilent == 0 ? map : nullptr;
+    if (heldMap != nullptr)
+        heldMap->Lock();
+    const int count = mItems.NumNodes();
+    for (int i = 0; i < count; ++i)
     {
         std::int64_t offset = 0;
         auto* item = static_cast<CAudioAtom*>(mItems.Index(i, &offset));
@@ -526,15 +535,21 @@ double CSoundGroup::Length(int first, double, int skipSilent)
                     continue;
             }
         }
-        double tempo = 0.0;
-        if (type == kAtomTypePCMSound)
-            tempo = static_cast<CPCMSound*>(item)->GetSoundTempo(false, true);
-        else
-            tempo = static_cast<CMidiSound*>(item)->GetSoundTempo();
-        const int adjusted = (item->GetObeyTempoMap() && tempo > 0.0) ? 1 : 0;
-        const double start = TempoAdjusted(static_cast<double>(offset));
+        // The sound's own tempo only matters for a sound that follows the map.
+        int adjusted = 0;
+        if (item->GetObeyTempoMap())
+        {
+            const double tempo = type == kAtomTypePCMSound
+                                     ? static_cast<CPCMSound*>(item)->GetSoundTempo(false, true)
+                                     : static_cast<CMidiSound*>(item)->GetSoundTempo();
+            adjusted = tempo > 0.0 ? 1 : 0;
+        }
+        const auto at = static_cast<double>(offset);
+        const double start = map != nullptr ? map->GetTempoAdjustedTime(at) : at;
         longest = std::max(longest, start + item->Length(adjusted, 0.0, 0));
     }
+    if (heldMap != nullptr)
+        heldMap->Unlock();
     if (first == 0)
     {
         mCachedLength = Trunc32(longest);

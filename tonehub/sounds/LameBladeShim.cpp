@@ -1,5 +1,7 @@
 #include "LameBladeShim.h"
 
+#include "EntryPointTable.h"
+
 #include "fileutil/Log.h"
 #include "tonehub/sounds/BladeEncInterface.h"
 
@@ -222,18 +224,24 @@ Stream* findStream(HBE_STREAM id)
     return it == gStreams.end() ? nullptr : &it->second;
 }
 
+// A copy of the stream's state, taken under the lock; false for an unknown handle.
+bool copyStream(HBE_STREAM id, Stream& out)
+{
+    std::lock_guard<std::mutex> guard(gLock);
+    Stream* found = findStream(id);
+    if (found == nullptr)
+        return false;
+    out = *found;
+    return true;
+}
+
 BE_ERR beEncodeChunk(HBE_STREAM stream, DWORD samples, short* pcm, BYTE* output, DWORD* outputBytes)
 {
     if (outputBytes != nullptr)
         *outputBytes = 0;
     Stream s;
-    {
-        std::lock_guard<std::mutex> guard(gLock);
-        Stream* found = findStream(stream);
-        if (found == nullptr)
-            return BE_ERR_INVALID_HANDLE;
-        s = *found;
-    }
+    if (!copyStream(stream, s))
+        return BE_ERR_INVALID_HANDLE;
     if (output == nullptr || outputBytes == nullptr || (pcm == nullptr && samples != 0))
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     // The output buffer holds one chunk's worth: more samples would overrun it.
@@ -258,13 +266,8 @@ BE_ERR beDeinitStream(HBE_STREAM stream, BYTE* output, DWORD* outputBytes)
     if (outputBytes != nullptr)
         *outputBytes = 0;
     Stream s;
-    {
-        std::lock_guard<std::mutex> guard(gLock);
-        Stream* found = findStream(stream);
-        if (found == nullptr)
-            return BE_ERR_INVALID_HANDLE;
-        s = *found;
-    }
+    if (!copyStream(stream, s))
+        return BE_ERR_INVALID_HANDLE;
     if (output == nullptr || outputBytes == nullptr)
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     const int produced = gApi.flush(s.gf, output, static_cast<int>(s.outputSize));
@@ -374,13 +377,7 @@ void Unload()
 
 void* EntryPoint(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    const struct
-    {
-        const char* name;
-        void* function;
-    } table[] = {
+    const entrypoints::NamedEntryPoint table[] = {
         {"beInitStream", reinterpret_cast<void*>(&beInitStream)},
         {"beEncodeChunk", reinterpret_cast<void*>(&beEncodeChunk)},
         {"beDeinitStream", reinterpret_cast<void*>(&beDeinitStream)},
@@ -388,9 +385,6 @@ void* EntryPoint(const char* name)
         {"beVersion", reinterpret_cast<void*>(&beVersion)},
         {"beWriteVBRHeader", reinterpret_cast<void*>(&beWriteVBRHeader)},
     };
-    for (const auto& row : table)
-        if (std::strcmp(row.name, name) == 0)
-            return row.function;
-    return nullptr;
+    return entrypoints::Find(table, name);
 }
 } // namespace lameshim

@@ -1,5 +1,8 @@
 #include "MediaWrap.h"
 
+#include "EntryPointTable.h"
+#include "WriterFileHelpers.h"
+
 #include "fileutil/Log.h"
 #include "platform/lasterror.h"
 #include "platform/text.h"
@@ -140,15 +143,6 @@ private:
     std::vector<BYTE> m_data;
     DWORD m_length;
 };
-
-std::string temporaryPath(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + ".$$$";
-    return path.substr(0, dot) + ".$$$";
-}
 
 // A local file for FFmpeg: the explicit protocol keeps a name with a ':' from
 // being taken for another protocol (a network address, say).
@@ -551,7 +545,7 @@ private:
     // replaces the original with one rename.
     HRESULT rewrite()
     {
-        const std::string temp = temporaryPath(m_path);
+        const std::string temp = writerfiles::TemporaryPath(m_path);
         AVFormatContext* in = nullptr;
         AVFormatContext* out = nullptr;
         AVPacket* packet = av_packet_alloc();
@@ -717,22 +711,13 @@ void Unload()
 
 void* EntryPoint(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    const struct
-    {
-        const char* name;
-        void* function;
-    } table[] = {
+    const entrypoints::NamedEntryPoint table[] = {
         {"Orvendale_WMCreateWriter", reinterpret_cast<void*>(&createWriter)},
         {"Orvendale_WMCreateEditor", reinterpret_cast<void*>(&createEditor)},
         {"Orvendale_GenerateProfile", reinterpret_cast<void*>(&generateProfile)},
         {"Orvendale_ReleaseProfile", reinterpret_cast<void*>(&releaseProfile)},
         {"Orvendale_GenerateCodecList", reinterpret_cast<void*>(&generateCodecList)},
     };
-    for (const auto& row : table)
-        if (std::strcmp(row.name, name) == 0)
-            return row.function;
-    return nullptr;
+    return entrypoints::Find(table, name);
 }
 } // namespace mediawrap

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "tonehub/sounds/ACMObject.h"
+#include "tonehub/sounds/EngineTextFormat.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,31 +29,7 @@ FormatLabels gLabels;
 // True when the printf pattern takes exactly: text, number, number, number, text.
 bool patternIsSafe(const char* pattern)
 {
-    static const char kExpected[] = {'s', 'd', 'd', 'd', 's'};
-    size_t found = 0;
-    for (const char* p = pattern; *p != 0; ++p)
-    {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0')
-            ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        if (*p == '.')
-        {
-            ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
-        const char conversion = (*p == 'i') ? 'd' : *p;
-        if (found >= sizeof(kExpected) || conversion != kExpected[found])
-            return false;
-        ++found;
-    }
-    return found == sizeof(kExpected);
+    return EnginePatternMatches(pattern, "sddds");
 }
 
 std::int16_t get16(const unsigned char* p)

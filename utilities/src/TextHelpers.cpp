@@ -306,6 +306,46 @@ bool StringContainsCharsFromSetOnly(const char* text, const char* set)
     return true;
 }
 
+const char* SkipPrintfFlagsWidthPrecision(const char* directive)
+{
+    const char* p = directive;
+    while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0')
+        ++p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (*p == '.')
+    {
+        ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+    }
+    return p;
+}
+
+bool PrintfPatternMatches(const char* pattern, const char* conversions)
+{
+    if (pattern == nullptr || conversions == nullptr)
+        return false;
+    const size_t wanted = std::strlen(conversions);
+    size_t found = 0;
+    for (const char* p = pattern; *p != 0; ++p)
+    {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        p = SkipPrintfFlagsWidthPrecision(p);
+        const char conversion = *p == 'i' ? 'd' : *p;
+        if (conversion != 'd' && conversion != 'u' && conversion != 's')
+            return false;
+        if (found >= wanted || conversion != conversions[found])
+            return false;
+        ++found;
+    }
+    return found == wanted;
+}
+
 char* StrChrPos(const char* text, char c, int& position)
 {
     position = -1;

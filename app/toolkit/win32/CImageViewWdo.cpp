@@ -2,6 +2,8 @@
 
 #include "ToolkitServices.h"
 
+#include "utilities/TextHelpers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -31,16 +33,7 @@ std::string FillTitleFormat(const char* format, const char* widthText, const cha
             continue;
         }
         const char* start = p++;
-        while (*p && std::strchr("-+ #0", *p))
-            ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        if (*p == '.')
-        {
-            ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
+        p = SkipPrintfFlagsWidthPrecision(p);
         const char conversion = *p;
         if (conversion == 0)
         {

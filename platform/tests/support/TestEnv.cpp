@@ -70,6 +70,30 @@ IsolatedHome::~IsolatedHome()
     delete mSaved;
 }
 
+NoDisplay::NoDisplay()
+{
+    if (const char* d = std::getenv("DISPLAY"))
+    {
+        mHadDisplay = true;
+        mDisplay = d;
+    }
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"))
+    {
+        mHadWayland = true;
+        mWayland = w;
+    }
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+NoDisplay::~NoDisplay()
+{
+    if (mHadDisplay)
+        setenv("DISPLAY", mDisplay.c_str(), 1);
+    if (mHadWayland)
+        setenv("WAYLAND_DISPLAY", mWayland.c_str(), 1);
+}
+
 std::string testDataDir()
 {
     if (const char* d = std::getenv("PV_TESTDATA"))

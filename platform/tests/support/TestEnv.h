@@ -36,6 +36,24 @@ private:
     Saved* mSaved;
 };
 
+// Hides the display (DISPLAY, WAYLAND_DISPLAY) for the lifetime of the
+// object, so that code which would open a window or a message box where a
+// display is up runs as on a machine without one.
+class NoDisplay
+{
+public:
+    NoDisplay();
+    ~NoDisplay();
+    NoDisplay(const NoDisplay&) = delete;
+    NoDisplay& operator=(const NoDisplay&) = delete;
+
+private:
+    std::string mDisplay;
+    std::string mWayland;
+    bool mHadDisplay = false;
+    bool mHadWayland = false;
+};
+
 // Folder of the repository's shared test data (testdata/).
 std::string testDataDir();
 

@@ -14,12 +14,17 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -39,9 +44,8 @@ public:
             setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
             if (Tool("jack_lsp") == 0)
                 continue; // another test program runs this one
-            const std::string pid = pvtest::capture("jackd --no-realtime -n " + mName + " -d dummy -r 48000 -p 256 >" +
-                                                    mHome.path() + "/jackd.log 2>&1 & echo $!");
-            mPid = std::atoi(pid.c_str());
+            mPid = Spawn({"jackd", "--no-realtime", "-n", mName, "-d", "dummy", "-r", "48000", "-p", "256"},
+                         mHome.path() + "/jackd.log");
             for (int i = 0; i < 100 && Alive(mPid) && !Running(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (!Running())
@@ -60,7 +64,8 @@ public:
     // A client that plays clicks; its port is "metro:600_bpm".
     void StartMetronome()
     {
-        mMetroPid = std::atoi(pvtest::capture("jack_metro -n metro -b 600 -f 1000 -A 0.5 -D 50 >/dev/null 2>&1 & echo $!").c_str());
+        mMetroPid = Spawn({"jack_metro", "-n", "metro", "-b", "600", "-f", "1000", "-A", "0.5", "-D", "50"},
+                          mHome.path() + "/metro.log");
         for (int i = 0; i < 100 && Tool("jack_lsp metro:600_bpm | grep -q metro") != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -73,19 +78,40 @@ private:
         const size_t close = stat.rfind(')');
         return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
     }
+    // Started by this process, so that it reaps what it started.
+    static int Spawn(const std::vector<std::string>& args, const std::string& log)
+    {
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return error == 0 ? pid : 0;
+    }
     void Stop()
     {
-        if (mPid <= 0)
-            return;
-        kill(mPid, SIGTERM);
-        for (int i = 0; i < 100 && Alive(mPid); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        StopClient(mPid);
         mPid = 0;
     }
     static void StopClient(int pid)
     {
-        if (pid > 0)
-            kill(pid, SIGTERM);
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 150; ++i)
+        {
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
     pvtest::IsolatedHome mHome;
     std::string mName;

@@ -116,3 +116,22 @@ TEST(WaveRTInput, ASilentPacketIsRecordedAsZeros)
     WaveRTInput::DeliverPacket(&mixer, &format, noise.data(), 480, false, 2, zeros);
     EXPECT_FALSE(mixer.allZero);
 }
+
+TEST(WaveRTInput, TheWindows10FormRunsTheChosenPeriodAndOpensOnce)
+{
+    devicetest::NullDevicesOnly nullDevices;
+    _tInitMixer setup = CaptureSetup();
+    RecordingMixer mixer(&setup);
+    auto* input = new WaveRT10Input;
+    mixer.SetWaveRTInput(0, input);
+    ASSERT_TRUE(input->OpenDevice(0));
+    WAVEFORMATEX format = setup.format;
+    ASSERT_TRUE(input->OpenRecording(&format, false, 20.0, 240));
+    EXPECT_EQ(input->GetFramesPerPeriod(), 240u);
+    EXPECT_EQ(format.wBitsPerSample, 16) << "the requested format where the device takes it";
+    WAVEFORMATEX again = setup.format;
+    again.nSamplesPerSec = 22050;
+    EXPECT_TRUE(input->OpenRecording(&again, false, 20.0, 480)) << "initialized: true at once";
+    EXPECT_EQ(input->GetFramesPerPeriod(), 240u);
+    mixer.SetWaveRTInput(0, nullptr);
+}

@@ -7,6 +7,7 @@
 #include "support/EngineTestSupport.h"
 #include "support/TestModules.h"
 #include "support/RiffFiles.h"
+#include "support/TestEffects.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +27,15 @@ constexpr DWORD kEfxD = MakeChunkID('E', 'f', 'x', 'D');
 constexpr DWORD kTEnv = MakeChunkID('T', 'E', 'n', 'v');
 
 // An effect made in the test itself, with counters for what the chain tells it.
-class Probe : public CAudioEffectV3
+class Probe : public enginetest::TestEffectV3
 {
 public:
-    Probe(const char* name, bool builtIn = false) : mName(name), mBuiltIn(builtIn) { ++alive; }
-    ~Probe() override { --alive; }
-    GUID GetEffectGUID() override { return GUID{0x77777777, 0, 0, {0}}; }
-    const char* GetEffectName() override { return mName; }
-    const char* GetEffectTipName() override { return mName; }
-    const char* GetEffectDescription() override { return ""; }
-    const char* GetEffectManufacturer() override { return ""; }
-    int GetEffectMajorVersion() override { return 3; }
-    int GetEffectMinorVersion() override { return 0; }
-    PresetDescription* GetPresetList(int& count) override
+    Probe(const char* name, bool builtIn = false)
+        : TestEffectV3(GUID{0x77777777, 0, 0, {0}}, name), mBuiltIn(builtIn)
     {
-        count = 0;
-        return nullptr;
+        ++alive;
     }
-    void DeletePresetList(PresetDescription* list) override { delete[] list; }
-    void ProcessV2(InterlacedAudioBuffer*) override {}
+    ~Probe() override { --alive; }
     bool IsBuiltInEffect() override { return mBuiltIn; }
     bool IsDone() override { return done; }
     void Reset(bool hard) override { resets += hard ? 10 : 1; }
@@ -57,7 +48,6 @@ public:
     bool done = true;
 
 private:
-    const char* mName;
     bool mBuiltIn;
 };
 int Probe::alive = 0;

@@ -3,6 +3,7 @@
 #include "tonehub/mixer/CPCMTrack.h"
 
 #include "support/EngineTestSupport.h"
+#include "support/TestEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,10 @@
 namespace
 {
 // An effect whose one parameter runs from 0 to 2, recording every value set.
-class Controlled : public CAudioEffectV3
+class Controlled : public enginetest::TestEffectV3
 {
 public:
-    GUID GetEffectGUID() override { return GUID{0x0C0C0C0C, 0, 0, {0}}; }
-    const char* GetEffectName() override { return "Controlled"; }
-    const char* GetEffectTipName() override { return "Controlled"; }
-    const char* GetEffectDescription() override { return ""; }
-    const char* GetEffectManufacturer() override { return ""; }
-    int GetEffectMajorVersion() override { return 3; }
-    int GetEffectMinorVersion() override { return 0; }
-    PresetDescription* GetPresetList(int& count) override
-    {
-        count = 0;
-        return nullptr;
-    }
-    void DeletePresetList(PresetDescription* list) override { delete[] list; }
-    void ProcessV2(InterlacedAudioBuffer*) override {}
+    Controlled() : TestEffectV3(GUID{0x0C0C0C0C, 0, 0, {0}}, "Controlled") {}
     int GetNumAutoParameters() override { return 2; }
     float GetAutoParameterMin(int index) override { return index == 0 ? 0.0f : 0.0f; }
     float GetAutoParameterMax(int index) override { return index == 0 ? 2.0f : 1.0f; }

@@ -2,6 +2,7 @@
 #include "tonehub/effects/EffectsFactory.h"
 
 #include "support/EngineTestSupport.h"
+#include "support/TestEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +34,10 @@ public:
     void DeletePresetDescriptions(std::vector<PresetDescription>* list) override { delete list; }
 };
 
-class Third : public CAudioEffectV3
+class Third : public enginetest::TestEffectV3
 {
 public:
-    GUID GetEffectGUID() override { return GUID{0x33333333, 3, 3, {3}}; }
-    const char* GetEffectName() override { return "Third"; }
-    const char* GetEffectTipName() override { return "Third"; }
-    const char* GetEffectDescription() override { return ""; }
-    const char* GetEffectManufacturer() override { return ""; }
-    int GetEffectMajorVersion() override { return 3; }
-    int GetEffectMinorVersion() override { return 0; }
-    PresetDescription* GetPresetList(int& count) override
-    {
-        count = 0;
-        return nullptr;
-    }
-    void DeletePresetList(PresetDescription* list) override { delete[] list; }
-    void ProcessV2(InterlacedAudioBuffer*) override {}
+    Third() : TestEffectV3(GUID{0x33333333, 3, 3, {3}}, "Third") {}
     void SetActive(bool active) override
     {
         ++setActiveCalls;

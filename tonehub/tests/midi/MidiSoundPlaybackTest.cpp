@@ -81,7 +81,7 @@ private:
 };
 
 // The mixer's links for the sound items, restored afterwards.
-class LinkedMixerTest : public ::testing::Test
+class MidiSoundPlayback : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -148,33 +148,42 @@ protected:
 };
 } // namespace
 
-TEST_F(LinkedMixerTest, APlayedMidiSoundIsHeardThroughItsTracksInstrumentOnTheNotesFrames)
+TEST_F(MidiSoundPlayback, APlayedMidiSoundIsHeardThroughItsTracksInstrumentOnTheNotesFrames)
 {
-    auto mixer = makeMixer(true);
-    CPCMTrack* track = instrumentTrack(*mixer, 0.25f);
-    // 25-45 ms: frames 1200-2160; 70.5-80 ms: frames 3384-3840.
-    CMidiSound* sound = midiSound(track, 200.0, {{25.0, 45.0}, {70.5, 80.0}});
-    ASSERT_EQ(sound->Play(0), 1);
-    EXPECT_EQ(mixer->GetPlayedAtom(), sound);
-    const auto out = mixPasses(*mixer, 12);
-    mixer->Stop(0);
-
-    const std::vector<std::pair<int, int>> expected = {{0, 0}, {1200, 8192}, {2160, 0}, {3384, 8192}, {3840, 0}};
-    const auto heard = runs(out, 2);
-    ASSERT_EQ(heard.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
+    // Loop playback belongs to the project: a sound played alone plays through it.
+    for (const double loopEnd : {0.0, 30.0})
     {
-        EXPECT_EQ(heard[i].first, expected[i].first) << "run " << i;
-        EXPECT_NEAR(heard[i].second, expected[i].second, 2) << "run " << i;
+        SCOPED_TRACE(loopEnd > 0.0 ? "loop playback set" : "no loop");
+        auto mixer = makeMixer(true);
+        if (loopEnd > 0.0)
+        {
+            ASSERT_TRUE(mixer->SetLoopPlaybackMode(0.0, loopEnd));
+        }
+        CPCMTrack* track = instrumentTrack(*mixer, 0.25f);
+        // 25-45 ms: frames 1200-2160; 70.5-80 ms: frames 3384-3840.
+        CMidiSound* sound = midiSound(track, 200.0, {{25.0, 45.0}, {70.5, 80.0}});
+        ASSERT_EQ(sound->Play(0), 1);
+        EXPECT_EQ(mixer->GetPlayedAtom(), sound);
+        const auto out = mixPasses(*mixer, 12);
+        mixer->Stop(0);
+
+        const std::vector<std::pair<int, int>> expected = {{0, 0}, {1200, 8192}, {2160, 0}, {3384, 8192}, {3840, 0}};
+        const auto heard = runs(out, 2);
+        ASSERT_EQ(heard.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(heard[i].first, expected[i].first) << "run " << i;
+            EXPECT_NEAR(heard[i].second, expected[i].second, 2) << "run " << i;
+        }
+        EXPECT_EQ(out[2 * 1500 + 1], out[2 * 1500]); // centred: both channels alike
+        EXPECT_EQ(track->GetPlayingSounds()->NumNodes(), 0);
+        CAudioAtom* atom = sound;
+        EXPECT_EQ(atom->References(), 1);
+        DeleteAtom(&atom);
     }
-    EXPECT_EQ(out[2 * 1500 + 1], out[2 * 1500]); // centred: both channels alike
-    EXPECT_EQ(track->GetPlayingSounds()->NumNodes(), 0);
-    CAudioAtom* atom = sound;
-    EXPECT_EQ(atom->References(), 1);
-    DeleteAtom(&atom);
 }
 
-TEST_F(LinkedMixerTest, LoopPlaybackRepeatsTheNotesOfAProjectSingleAndPooled)
+TEST_F(MidiSoundPlayback, LoopPlaybackRepeatsTheNotesOfAProjectSingleAndPooled)
 {
     for (const bool pooled : {false, true})
     {

@@ -30,20 +30,6 @@ public:
     int Primed() override { return 1; }
 };
 
-_tInitMixer setup44k()
-{
-    _tInitMixer setup{};
-    setup.bufferCount = 2;
-    setup.format.wFormatTag = WAVE_FORMAT_PCM;
-    setup.format.nChannels = 2;
-    setup.format.nSamplesPerSec = 44100;
-    setup.format.wBitsPerSample = 16;
-    setup.format.nBlockAlign = 4;
-    setup.format.nAvgBytesPerSec = 44100 * 4;
-    setup.bufferSize = 4096;
-    return setup;
-}
-
 class Transport : public ::testing::Test
 {
 protected:
@@ -154,7 +140,7 @@ TEST_F(Transport, PlayWithALengthAndTrackTimes)
 
 TEST_F(Transport, LeadInWhilePrimedAndWhatStopClears)
 {
-    _tInitMixer setup = setup44k();
+    _tInitMixer setup = enginetest::mixerSetup16(44100, 1024);
     mixer.reset();
     mixer = std::make_unique<PrimedMixer>(&setup);
     mixer->AddObserver(&recorder);

@@ -24,6 +24,17 @@ std::string nameOf(DWORD code)
     return text;
 }
 
+// An isolated home with its logs folder, where a crashing child writes its
+// log and its report.
+struct CrashFolders
+{
+    pvtest::IsolatedHome home;
+    const std::string logs = home.path() + "/logs";
+    const std::string logFile = logs + "/Palaveen10-Log.txt";
+    const std::string report = logs + "/Palaveen10-Tonehub-Crash.dmp";
+    CrashFolders() { std::filesystem::create_directories(logs); }
+};
+
 // Runs body in a child process and returns its wait status; a child that
 // has not ended after 60 s is killed (and reported as such).
 template <typename Body>
@@ -92,14 +103,10 @@ TEST(CrashHandler, ExceptionCodesAreNamedAsTheReportNamesThem)
 
 TEST(CrashHandler, AFaultOnAnEngineThreadWritesTheReportAndEndsTheProcess)
 {
-    pvtest::IsolatedHome home;
-    const std::string logs = home.path() + "/logs";
-    std::filesystem::create_directories(logs);
-    const std::string logFile = logs + "/Palaveen10-Log.txt";
-    const std::string report = logs + "/Palaveen10-Tonehub-Crash.dmp";
+    CrashFolders crash;
 
     const int status = inChild([&] {
-        LogInit(logFile.c_str(), false);
+        LogInit(crash.logFile.c_str(), false);
         Log("before the fault");
         std::thread worker([] {
             InstallEngineSETranslator();
@@ -110,8 +117,8 @@ TEST(CrashHandler, AFaultOnAnEngineThreadWritesTheReportAndEndsTheProcess)
     ASSERT_TRUE(WIFSIGNALED(status)) << "the process must end by the fault";
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
-    const std::string text = pvtest::readFile(report);
-    ASSERT_FALSE(text.empty()) << "no report at " << report;
+    const std::string text = pvtest::readFile(crash.report);
+    ASSERT_FALSE(text.empty()) << "no report at " << crash.report;
     EXPECT_NE(text.find("Access Violation at "), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nRegisters:\r\nRax:"), std::string::npos) << text;
     EXPECT_NE(text.find("Rsp:"), std::string::npos);
@@ -120,22 +127,19 @@ TEST(CrashHandler, AFaultOnAnEngineThreadWritesTheReportAndEndsTheProcess)
     EXPECT_NE(text.find("tonehub_tests"), std::string::npos) << "the module of the faulting code: " << text;
     EXPECT_NE(text.find("0xC0000005"), std::string::npos);
 
-    const std::string log = pvtest::readFile(logFile);
+    const std::string log = pvtest::readFile(crash.logFile);
     EXPECT_NE(log.find("before the fault"), std::string::npos);
     EXPECT_NE(log.find("Exception in module "), std::string::npos) << log;
-    EXPECT_NE(log.find("Writing dump file: " + report), std::string::npos) << log;
+    EXPECT_NE(log.find("Writing dump file: " + crash.report), std::string::npos) << log;
     EXPECT_NE(log.find("Access Violation at "), std::string::npos);
 }
 
 TEST(CrashHandler, AStackOverflowIsReportedFromTheSignalStack)
 {
-    pvtest::IsolatedHome home;
-    const std::string logs = home.path() + "/logs";
-    std::filesystem::create_directories(logs);
-    const std::string logFile = logs + "/Palaveen10-Log.txt";
+    CrashFolders crash;
 
     const int status = inChild([&] {
-        LogInit(logFile.c_str(), false);
+        LogInit(crash.logFile.c_str(), false);
         std::thread worker([] {
             InstallEngineSETranslator();
             recurseForever(0);
@@ -144,31 +148,30 @@ TEST(CrashHandler, AStackOverflowIsReportedFromTheSignalStack)
     });
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-    const std::string text = pvtest::readFile(logs + "/Palaveen10-Tonehub-Crash.dmp");
+    const std::string text = pvtest::readFile(crash.report);
     EXPECT_NE(text.find("Stack Overflow at "), std::string::npos) << text.substr(0, 400);
     EXPECT_NE(text.find("0xC00000FD"), std::string::npos);
 }
 
 TEST(CrashHandler, AFaultOnAThreadWithoutTheTranslatorKeepsTheEarlierHandling)
 {
-    pvtest::IsolatedHome home;
-    const std::string logs = home.path() + "/logs";
-    std::filesystem::create_directories(logs);
-    const std::string logFile = logs + "/Palaveen10-Log.txt";
+    CrashFolders crash;
 
     const int status = inChild([&] {
-        LogInit(logFile.c_str(), false);
+        LogInit(crash.logFile.c_str(), false);
         std::thread([] { InstallEngineSETranslator(); }).join();
         writeThroughBadPointer(); // this thread never installed it
     });
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-    EXPECT_FALSE(std::filesystem::exists(logs + "/Palaveen10-Tonehub-Crash.dmp"));
+    EXPECT_FALSE(std::filesystem::exists(crash.report));
 }
 
 TEST(CrashHandler, ThreadGuardsLogWhatTheyCaught)
 {
     pvtest::IsolatedHome home;
+    // Where a display is up the report shows a message box and opens the log folder.
+    pvtest::NoDisplay noDisplay;
     pvtest::TempDir logs;
     LogInit(logs.file("engine.log").c_str(), false);
     // The body's conversions come from a file: only the module and the offset are filled in.

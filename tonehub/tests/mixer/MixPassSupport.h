@@ -3,6 +3,8 @@
 // driving the pass offline (live Mix requests and MixToDataSink).
 #pragma once
 
+#include "../support/EngineTestSupport.h"
+
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/sounds/CAudioAtom.h"
@@ -36,16 +38,7 @@ public:
 
 inline _tInitMixer setup16(DWORD rate, int frames)
 {
-    _tInitMixer setup{};
-    setup.bufferCount = 2;
-    setup.format.wFormatTag = WAVE_FORMAT_PCM;
-    setup.format.nChannels = 2;
-    setup.format.nSamplesPerSec = rate;
-    setup.format.wBitsPerSample = 16;
-    setup.format.nBlockAlign = 4;
-    setup.format.nAvgBytesPerSec = rate * 4;
-    setup.bufferSize = static_cast<DWORD>(frames * 4);
-    return setup;
+    return enginetest::mixerSetup16(rate, frames);
 }
 
 inline void put16(std::string& s, unsigned v)

@@ -272,23 +272,7 @@ private:
 TEST_F(MixPass, AThrowingPoolItemDoesNotStallThePass)
 {
     // The crash report would show a message box where a display is up.
-    struct NoDisplay
-    {
-        std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
-        NoDisplay()
-        {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-        }
-        ~NoDisplay()
-        {
-            if (!display.empty())
-                setenv("DISPLAY", display.c_str(), 1);
-            if (!wayland.empty())
-                setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
-        }
-    } noDisplay;
+    pvtest::NoDisplay noDisplay;
     _tInitMixer setup = setup16(kRate, kFrames);
     ThrowingMixer mixer(&setup, true);
     mixer.CreateMixingPools(4);

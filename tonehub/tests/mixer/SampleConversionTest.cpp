@@ -1,6 +1,8 @@
 #include "tonehub/mixer/RawBitDepthConverter.h"
 #include "tonehub/mixer/SampleConversion.h"
 
+#include "support/WaveFormats.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,14 +15,7 @@ namespace
 {
 WAVEFORMATEX pcmFormat(WORD tag, WORD channels, WORD bits, DWORD rate = 44100)
 {
-    WAVEFORMATEX f{};
-    f.wFormatTag = tag;
-    f.nChannels = channels;
-    f.wBitsPerSample = bits;
-    f.nSamplesPerSec = rate;
-    f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
+    return enginetest::waveFormat(tag, channels, rate, bits);
 }
 } // namespace
 

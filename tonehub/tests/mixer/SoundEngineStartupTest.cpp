@@ -81,20 +81,6 @@ public:
     std::atomic<int> mixes{0};
 };
 
-_tInitMixer setup44k()
-{
-    _tInitMixer setup{};
-    setup.bufferCount = 2;
-    setup.format.wFormatTag = WAVE_FORMAT_PCM;
-    setup.format.nChannels = 2;
-    setup.format.nSamplesPerSec = 44100;
-    setup.format.wBitsPerSample = 16;
-    setup.format.nBlockAlign = 4;
-    setup.format.nAvgBytesPerSec = 44100 * 4;
-    setup.bufferSize = 4096;
-    return setup;
-}
-
 class SoundEngineLife : public ::testing::Test
 {
 protected:
@@ -175,7 +161,7 @@ TEST_F(SoundEngineLife, MixingThreadOnlyReadsAheadForDeviceThreads)
 {
     EXPECT_EXIT(inChild([] {
                     ASSERT_EQ(SoundEngineStartup(nullptr, false, nullptr, nullptr), 1);
-                    _tInitMixer setup = setup44k();
+                    _tInitMixer setup = enginetest::mixerSetup16(44100, 1024);
                     auto mixer = std::make_unique<CountingMixer>(&setup);
                     mixer->Lock();
                     mixer->SetDriver(kMixerDriverASIO);

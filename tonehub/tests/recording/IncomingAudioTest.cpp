@@ -253,27 +253,6 @@ TEST_F(IncomingAudio, QueueHandling)
     EXPECT_FALSE(mixer->GetDeviceRecordingCounters(2, leadIn, length, leadOut));
 }
 
-namespace
-{
-// A WAV writer whose disk fills up after a number of bytes.
-class FillingWaveWriter : public CConv2WaveFile
-{
-public:
-    explicit FillingWaveWriter(DWORD limit) : mLimit(limit) {}
-    LONG WriteStreamData(void* data, DWORD bytes, DWORD* consumed) override
-    {
-        if (mWritten + bytes > mLimit)
-            return -1;
-        mWritten += bytes;
-        return CConv2WaveFile::WriteStreamData(data, bytes, consumed);
-    }
-
-private:
-    DWORD mLimit;
-    DWORD mWritten = 0;
-};
-} // namespace
-
 TEST_F(IncomingAudio, WriteFailureIsReportedAndThePartialTakeStaysReadable)
 {
     ArmedTrack(0, 2);

@@ -2,6 +2,7 @@
 // effect's own output into a take, and its MIDI handed on per block.
 #include "RecordingTestSupport.h"
 #include "TestEnv.h"
+#include "support/TestEffects.h"
 
 #include "tonehub/effects/CAudioEffectV3.h"
 #include "tonehub/effects/EffectsFactory.h"
@@ -19,23 +20,10 @@ using namespace rectest;
 
 namespace
 {
-class RecordingEffect : public CAudioEffectV3
+class RecordingEffect : public enginetest::TestEffectV3
 {
 public:
-    GUID GetEffectGUID() override { return GUID{0x52454331, 1, 1, {1}}; }
-    const char* GetEffectName() override { return "Recorder"; }
-    const char* GetEffectTipName() override { return "Recorder"; }
-    const char* GetEffectDescription() override { return ""; }
-    const char* GetEffectManufacturer() override { return ""; }
-    int GetEffectMajorVersion() override { return 1; }
-    int GetEffectMinorVersion() override { return 0; }
-    PresetDescription* GetPresetList(int& count) override
-    {
-        count = 0;
-        return nullptr;
-    }
-    void DeletePresetList(PresetDescription* list) override { delete[] list; }
-    void ProcessV2(InterlacedAudioBuffer*) override {}
+    RecordingEffect() : TestEffectV3(GUID{0x52454331, 1, 1, {1}}, "Recorder", 1) {}
 };
 
 // Counts the MIDI messages reported to the main program.

@@ -1,9 +1,13 @@
 // What the recording tests share: a mixer whose capture devices are
-// stand-ins, 16-bit stereo ramps, and a reader of WAV sample data.
+// stand-ins, 16-bit stereo ramps, a reader of WAV sample data and a WAV
+// writer whose disk fills up.
 #pragma once
+
+#include "../support/WaveFormats.h"
 
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/RecordWriteThread.h"
+#include "tonehub/sounds/CConv2WaveFile.h"
 #include "tonehub/sounds/SoundMixerLinks.h"
 
 #include <cstdint>
@@ -16,14 +20,7 @@ namespace rectest
 {
 inline WAVEFORMATEX Pcm16(int channels, int rate = 44100)
 {
-    WAVEFORMATEX f{};
-    f.wFormatTag = 1;
-    f.nChannels = static_cast<WORD>(channels);
-    f.nSamplesPerSec = static_cast<DWORD>(rate);
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = static_cast<WORD>(2 * channels);
-    f.nAvgBytesPerSec = f.nBlockAlign * f.nSamplesPerSec;
-    return f;
+    return enginetest::waveFormat(WAVE_FORMAT_PCM, static_cast<WORD>(channels), static_cast<DWORD>(rate), 16);
 }
 
 inline _tInitMixer MixerSetup(int rate = 44100)
@@ -126,4 +123,22 @@ inline std::vector<std::int16_t> ReadWavSamples(const std::string& path)
     }
     return samples;
 }
+
+// A WAV writer whose disk fills up after a number of bytes.
+class FillingWaveWriter : public CConv2WaveFile
+{
+public:
+    explicit FillingWaveWriter(DWORD limit) : mLimit(limit) {}
+    LONG WriteStreamData(void* data, DWORD bytes, DWORD* consumed) override
+    {
+        if (mWritten + bytes > mLimit)
+            return -1;
+        mWritten += bytes;
+        return CConv2WaveFile::WriteStreamData(data, bytes, consumed);
+    }
+
+private:
+    DWORD mLimit;
+    DWORD mWritten = 0;
+};
 } // namespace rectest

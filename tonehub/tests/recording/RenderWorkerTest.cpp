@@ -1,5 +1,6 @@
 // The render worker: file naming, block sizes, per-track splits, target
 // formats checked with real tools, write failures and the mixer's settings.
+#include "RecordingTestSupport.h"
 #include "TestEnv.h"
 #include "mixer/MixPassSupport.h"
 
@@ -23,17 +24,8 @@
 
 namespace
 {
-WAVEFORMATEX Pcm16(int channels, int rate)
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = 1;
-    f.nChannels = static_cast<WORD>(channels);
-    f.nSamplesPerSec = static_cast<DWORD>(rate);
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = static_cast<WORD>(2 * channels);
-    f.nAvgBytesPerSec = f.nBlockAlign * f.nSamplesPerSec;
-    return f;
-}
+using rectest::FillingWaveWriter;
+using rectest::Pcm16;
 
 // A worker whose "mixer" is a 1 kHz sine at half scale in the target format, in the blocks it is asked for.
 class SineRenderWorker : public CRenderWorker
@@ -64,24 +56,6 @@ protected:
         }
         return 1;
     }
-};
-
-// A WAV writer whose disk fills up after a number of bytes.
-class FillingWaveWriter : public CConv2WaveFile
-{
-public:
-    explicit FillingWaveWriter(DWORD limit) : mLimit(limit) {}
-    LONG WriteStreamData(void* data, DWORD bytes, DWORD* consumed) override
-    {
-        if (mWritten + bytes > mLimit)
-            return -1;
-        mWritten += bytes;
-        return CConv2WaveFile::WriteStreamData(data, bytes, consumed);
-    }
-
-private:
-    DWORD mLimit;
-    DWORD mWritten = 0;
 };
 
 // Renders into a writer whose disk fills after 250 ms of 16-bit stereo at 44100 Hz.

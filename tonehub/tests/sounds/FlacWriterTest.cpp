@@ -31,13 +31,7 @@ LONG WriteFlac(const std::string& path, CConv2FileFormat& target, const std::str
     WAVEFORMATEX src = target.wfx;
     EXPECT_NE(writer->Create(path.c_str(), &target, &src, nullptr), 0);
     EXPECT_NE(writer->IsOpen(), 0);
-    for (size_t at = 0; at < bytes.size(); at += block)
-    {
-        DWORD consumed = 0;
-        const DWORD count = static_cast<DWORD>(std::min<size_t>(block, bytes.size() - at));
-        EXPECT_GE(writer->WriteStreamData(const_cast<char*>(bytes.data() + at), count, &consumed), 0);
-        EXPECT_EQ(consumed, count);
-    }
+    soundtest::WriteInBlocks(writer, bytes.data(), bytes.size(), block);
     const LONG total = writer->EndWriteStream();
     int done = 0;
     EXPECT_EQ(writer->FinalData(path.c_str(), "", &done, nullptr), 0);

@@ -2,6 +2,7 @@
 // ffprobe and id3v2, every preset and bit-rate mode, the ID3 tags, re-tagging
 // through a new file, and the MP3 format rules.
 #include "TestEnv.h"
+#include "sounds/SoundTestSupport.h"
 #include "fileutil/CFileObj.h"
 #include "tonehub/mixer/EngineStringFile.h"
 #include "tonehub/sounds/CBladeConv2MP3.h"
@@ -67,16 +68,9 @@ int firstFrameMode(const std::string& path)
     return -1;
 }
 
-class Mp3Writer : public ::testing::Test
+class Mp3Writer : public soundtest::WithConvertersFound
 {
 protected:
-    void SetUp() override
-    {
-        ResetConverterAvailability();
-        DetermineConvertersAvailable(kMP3EncoderLame, nullptr);
-    }
-    void TearDown() override { ResetConverterAvailability(); }
-
     // Encodes pcm (in source's layout) to path in the writer's order; tags
     // are written when the record asks for them.
     void Encode(const std::string& path, CConv2FileFormat& target, const WAVEFORMATEX& source,
@@ -95,13 +89,7 @@ protected:
         ASSERT_GT(block, 0);
         const auto* bytes = reinterpret_cast<const char*>(pcm.data());
         const DWORD total = static_cast<DWORD>(pcm.size() * 2);
-        for (DWORD at = 0; at < total; at += static_cast<DWORD>(block))
-        {
-            DWORD consumed = 0;
-            const DWORD count = std::min<DWORD>(static_cast<DWORD>(block), total - at);
-            EXPECT_GE(writer->WriteStreamData(const_cast<char*>(bytes + at), count, &consumed), 0);
-            EXPECT_EQ(consumed, count);
-        }
+        soundtest::WriteInBlocks(writer, bytes, total, static_cast<size_t>(block));
         EXPECT_EQ(writer->EndWriteStream(), 0);
         int done = 0;
         EXPECT_GE(writer->FinalData(path.c_str(), "Test Suite", &done, info), 0);

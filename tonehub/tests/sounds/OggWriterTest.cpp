@@ -40,13 +40,7 @@ protected:
                 pcm[static_cast<size_t>(i) * channels + c] = static_cast<short>(9000 * std::sin(i * 0.03 * (c + 1)));
         const DWORD total = static_cast<DWORD>(pcm.size() * 2);
         const char* bytes = reinterpret_cast<const char*>(pcm.data());
-        for (DWORD at = 0; at < total; at += 16384)
-        {
-            DWORD consumed = 0;
-            const DWORD count = std::min<DWORD>(16384, total - at);
-            EXPECT_GE(writer->WriteStreamData(const_cast<char*>(bytes + at), count, &consumed), 0);
-            EXPECT_EQ(consumed, count);
-        }
+        soundtest::WriteInBlocks(writer, bytes, total, 16384);
         EXPECT_GE(writer->EndWriteStream(), 0);
         int done = 0;
         EXPECT_EQ(writer->FinalData(path.c_str(), "", &done, info), 0);

@@ -2,50 +2,39 @@
 // converting, mixing copy between PCM formats.
 #include "tonehub/sounds/SampleFormat.h"
 
+#include "support/WaveFormats.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-namespace
-{
-WAVEFORMATEX format(WORD tag, WORD channels, DWORD rate, WORD bits)
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = tag;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
-}
+using enginetest::waveFormat;
 
 TEST(SampleFormat, ValidateFormat)
 {
-    WAVEFORMATEX f = format(1, 2, 48000, 24);
+    WAVEFORMATEX f = waveFormat(1, 2, 48000, 24);
     f.nBlockAlign = 99;
     EXPECT_EQ(ValidateFormat(&f, 1), 1);
     EXPECT_EQ(f.nBlockAlign, 6);
     EXPECT_EQ(f.nAvgBytesPerSec, 288000u);
-    WAVEFORMATEX floating = format(3, 2, 48000, 32);
+    WAVEFORMATEX floating = waveFormat(3, 2, 48000, 32);
     EXPECT_EQ(ValidateFormat(&floating, 1), 1);
-    WAVEFORMATEX twelve = format(1, 2, 48000, 12);
+    WAVEFORMATEX twelve = waveFormat(1, 2, 48000, 12);
     EXPECT_EQ(ValidateFormat(&twelve, 1), 0);
-    WAVEFORMATEX three = format(1, 3, 48000, 16);
+    WAVEFORMATEX three = waveFormat(1, 3, 48000, 16);
     EXPECT_EQ(ValidateFormat(&three, 1), 0);
-    WAVEFORMATEX still = format(1, 2, 0, 16);
+    WAVEFORMATEX still = waveFormat(1, 2, 0, 16);
     EXPECT_EQ(ValidateFormat(&still, 1), 0);
     EXPECT_EQ(ValidateFormat(nullptr, 1), 0);
-    WAVEFORMATEX pcm = format(1, 2, 44100, 16);
+    WAVEFORMATEX pcm = waveFormat(1, 2, 44100, 16);
     EXPECT_EQ(ValidateFormat(&pcm, 3), 0);
 }
 
 TEST(SampleFormat, MaxSampleLevels)
 {
-    WAVEFORMATEX mono8 = format(1, 1, 8000, 8);
+    WAVEFORMATEX mono8 = waveFormat(1, 1, 8000, 8);
     unsigned char bytes8[] = {128, 0, 200};
     LONG left = 0;
     LONG right = 0;
@@ -53,7 +42,7 @@ TEST(SampleFormat, MaxSampleLevels)
     EXPECT_EQ(left, 32768);
     EXPECT_EQ(right, left);
 
-    WAVEFORMATEX stereo16 = format(1, 2, 8000, 16);
+    WAVEFORMATEX stereo16 = waveFormat(1, 2, 8000, 16);
     std::int16_t samples[] = {100, -2000, -300, 40};
     left = 50;
     right = 5000; // kept: the values are only raised
@@ -61,13 +50,13 @@ TEST(SampleFormat, MaxSampleLevels)
     EXPECT_EQ(left, 300);
     EXPECT_EQ(right, 5000);
 
-    WAVEFORMATEX floats = format(3, 1, 8000, 32);
+    WAVEFORMATEX floats = waveFormat(3, 1, 8000, 32);
     float f[] = {0.5f, -0.75f};
     left = right = 0;
     GetMaxSample(reinterpret_cast<char*>(f), reinterpret_cast<char*>(f + 2), &floats, left, right);
     EXPECT_EQ(left, static_cast<LONG>(0.75 * 32767));
 
-    WAVEFORMATEX s24 = format(1, 1, 8000, 24);
+    WAVEFORMATEX s24 = waveFormat(1, 1, 8000, 24);
     unsigned char b24[] = {0xFF, 0x34, 0x92}; // top byte -110, middle 0x34
     left = right = 0;
     GetMaxSample(reinterpret_cast<char*>(b24), reinterpret_cast<char*>(b24 + 3), &s24, left, right);
@@ -76,7 +65,7 @@ TEST(SampleFormat, MaxSampleLevels)
 
 TEST(SampleFormat, PlanarCopies)
 {
-    WAVEFORMATEX f = format(1, 2, 44100, 16);
+    WAVEFORMATEX f = waveFormat(1, 2, 44100, 16);
     std::vector<std::int16_t> interleaved(2000);
     for (size_t i = 0; i < interleaved.size(); ++i)
         interleaved[i] = static_cast<std::int16_t>(i % 2 == 0 ? i : -static_cast<int>(i));
@@ -103,7 +92,7 @@ TEST(SampleFormat, PlanarCopies)
     _bufferType* none = nullptr;
     DeleteBufferPtr(none);
 
-    WAVEFORMATEX mono8 = format(1, 1, 8000, 8);
+    WAVEFORMATEX mono8 = waveFormat(1, 1, 8000, 8);
     unsigned char bytes8[] = {0, 128, 255};
     _bufferType* ints = CopyToNewBuffer(&mono8, reinterpret_cast<char*>(bytes8), 3, kPrecisionInt16Planes);
     ASSERT_NE(ints, nullptr);
@@ -117,8 +106,8 @@ TEST(SampleFormat, PlanarCopies)
 
 TEST(SampleFormat, ConvertAndMix)
 {
-    WAVEFORMATEX source = format(1, 1, 44100, 16);
-    WAVEFORMATEX half = format(1, 1, 22050, 16);
+    WAVEFORMATEX source = waveFormat(1, 1, 44100, 16);
+    WAVEFORMATEX half = waveFormat(1, 1, 22050, 16);
     std::vector<std::int16_t> in(100, 1000);
     std::vector<std::int16_t> out(100, 0);
     const int bytes = ConvertAndMixPCM(reinterpret_cast<unsigned char*>(in.data()), 200, &source, out.data(), 200, &half);
@@ -127,7 +116,7 @@ TEST(SampleFormat, ConvertAndMix)
     EXPECT_LE(bytes / 2, 50);
     EXPECT_EQ(out[10], 1000);
 
-    WAVEFORMATEX stereo = format(1, 2, 44100, 16);
+    WAVEFORMATEX stereo = waveFormat(1, 2, 44100, 16);
     std::vector<std::int16_t> pairs(200, 0);
     ConvertAndMixPCM(reinterpret_cast<unsigned char*>(in.data()), 200, &source, pairs.data(), 400, &stereo);
     EXPECT_EQ(pairs[20], 1000);
@@ -148,11 +137,11 @@ TEST(SampleFormat, ConvertAndMix)
 
 TEST(SampleFormat, Descriptions)
 {
-    WAVEFORMATEX f = format(1, 2, 44100, 16);
+    WAVEFORMATEX f = waveFormat(1, 2, 44100, 16);
     char text[128];
     SoundFormatToString(&f, text, sizeof(text), nullptr);
     EXPECT_STREQ(text, "PCM 44.100 kHz, 16 Bit, Stereo");
-    WAVEFORMATEX g = format(3, 1, 22050, 32);
+    WAVEFORMATEX g = waveFormat(3, 1, 22050, 32);
     SoundFormatToString(&g, text, sizeof(text), "Float");
     EXPECT_STREQ(text, "Float 22.050 kHz, 32 Bit Float, Mono");
     // A pattern from the language file must take the expected arguments.

@@ -1,13 +1,16 @@
 #include "sounds/SoundTestSupport.h"
 
+#include "tonehub/sounds/CConv2FileObj.h"
 #include "tonehub/sounds/CPCMBuffer.h"
 #include "tonehub/sounds/CPCMSound.h"
+#include "tonehub/sounds/ConverterAvailability.h"
 #include "tonehub/sounds/CSoundLoaded.h"
 #include "tonehub/sounds/EngineTempFolder.h"
 #include "tonehub/sounds/SoundMixerLinks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -198,5 +201,24 @@ std::string PcmFmt(WORD tag, WORD channels, DWORD rate, WORD bits)
     Put16(s, static_cast<unsigned>(channels * bits / 8));
     Put16(s, bits);
     return s;
+}
+
+void WithConvertersFound::SetUp()
+{
+    ResetConverterAvailability();
+    DetermineConvertersAvailable(kMP3EncoderLame, nullptr);
+}
+
+void WithConvertersFound::TearDown() { ResetConverterAvailability(); }
+
+void WriteInBlocks(CConv2FileObj* writer, const char* bytes, size_t total, size_t block)
+{
+    for (size_t at = 0; at < total; at += block)
+    {
+        DWORD consumed = 0;
+        const DWORD count = static_cast<DWORD>(std::min(block, total - at));
+        EXPECT_GE(writer->WriteStreamData(const_cast<char*>(bytes + at), count, &consumed), 0);
+        EXPECT_EQ(consumed, count);
+    }
 }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CConv2FileObj;
 class CPCMSound;
 
 namespace soundtest
@@ -129,6 +130,15 @@ private:
     std::string mTemp;
 };
 
+// A fixture that finds the converters afresh (MP3 through libmp3lame) for
+// each test and forgets them after it.
+class WithConvertersFound : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // Runs a shell command and fails the test when it does not succeed.
 void MustRun(const std::string& command);
 std::vector<char> ReadBytes(const std::string& path);
@@ -147,4 +157,7 @@ void Put32(std::string& s, std::uint32_t v);
 std::string WaveFile(const std::string& fmt, const std::vector<std::pair<std::string, std::string>>& chunks,
                      std::int64_t riffSize = -1);
 std::string PcmFmt(WORD tag, WORD channels, DWORD rate, WORD bits);
+// Hands `total` bytes to an open writer in blocks of `block` bytes; each
+// block must be taken whole.
+void WriteInBlocks(CConv2FileObj* writer, const char* bytes, size_t total, size_t block);
 }

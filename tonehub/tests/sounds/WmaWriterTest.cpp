@@ -2,6 +2,7 @@
 // with ffprobe and decoded by ffmpeg, attributes written by re-tagging through
 // a new file, and the WMA presets and per-rate rules.
 #include "TestEnv.h"
+#include "sounds/SoundTestSupport.h"
 #include "platform/lasterror.h"
 #include "tonehub/sounds/CConv2WmaFile.h"
 #include "tonehub/sounds/ConverterAvailability.h"
@@ -73,16 +74,9 @@ double bestCorrelation(const std::vector<short>& source, const std::vector<short
     return best;
 }
 
-class WmaWriter : public ::testing::Test
+class WmaWriter : public soundtest::WithConvertersFound
 {
 protected:
-    void SetUp() override
-    {
-        ResetConverterAvailability();
-        DetermineConvertersAvailable(kMP3EncoderLame, nullptr);
-    }
-    void TearDown() override { ResetConverterAvailability(); }
-
     void Encode(const std::string& path, CConv2FileFormat& target, const std::vector<short>& pcm, TMusicInfo* info)
     {
         CConv2FileObj* writer = NewCConv2FileObj(kConvWma, -1);
@@ -95,13 +89,7 @@ protected:
         const auto* bytes = reinterpret_cast<const char*>(pcm.data());
         const DWORD total = static_cast<DWORD>(pcm.size() * 2);
         const DWORD block = 17640;
-        for (DWORD at = 0; at < total; at += block)
-        {
-            DWORD consumed = 0;
-            const DWORD count = std::min(block, total - at);
-            EXPECT_GE(writer->WriteStreamData(const_cast<char*>(bytes + at), count, &consumed), 0);
-            EXPECT_EQ(consumed, count);
-        }
+        soundtest::WriteInBlocks(writer, bytes, total, block);
         EXPECT_EQ(writer->EndWriteStream(), 0);
         int done = 0;
         EXPECT_EQ(writer->FinalData(path.c_str(), "Test Suite", &done, info), 0);

@@ -11,8 +11,8 @@
 
 namespace enginetest
 {
-// A mixer of `rate` Hz, 16-bit stereo, whose buffer holds `frames` frames.
-inline std::unique_ptr<CPCMMixer> makeMixer(DWORD rate = 48000, int frames = 1000)
+// The set-up of a mixer of `rate` Hz, 16-bit stereo, two buffers of `frames` frames.
+inline _tInitMixer mixerSetup16(DWORD rate, int frames)
 {
     _tInitMixer setup{};
     setup.bufferCount = 2;
@@ -23,6 +23,13 @@ inline std::unique_ptr<CPCMMixer> makeMixer(DWORD rate = 48000, int frames = 100
     setup.format.nBlockAlign = 4;
     setup.format.nAvgBytesPerSec = rate * 4;
     setup.bufferSize = static_cast<DWORD>(frames * 4);
+    return setup;
+}
+
+// A mixer of `rate` Hz, 16-bit stereo, whose buffer holds `frames` frames.
+inline std::unique_ptr<CPCMMixer> makeMixer(DWORD rate = 48000, int frames = 1000)
+{
+    _tInitMixer setup = mixerSetup16(rate, frames);
     return std::make_unique<CPCMMixer>(&setup);
 }
 

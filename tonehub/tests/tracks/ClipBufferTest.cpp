@@ -1,13 +1,16 @@
 #include "tonehub/mixer/BufferedResampler.h"
 #include "tonehub/mixer/CClipAudioBuffer.h"
 #include "tonehub/mixer/CopulaTimeStretch.h"
+#include "tonehub/mixer/FormatConversion.h"
 #include "tonehub/tempo/CEnvelope.h"
 
 #include "TrackTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -364,6 +367,33 @@ TEST_F(ClipBuffers, DownsamplingFiltersOnlyBelowNinetyFivePercent)
         else
             EXPECT_EQ(difference, 0.0) << c.sourceRate;
     }
+}
+
+TEST_F(ClipBuffers, SixteenBitStereoReadsAsTheFormatConversionGivesForEveryValue)
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = kRate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = kRate * 4;
+    // Every value once in whole runs of eight samples, then every value again
+    // in a run whose last samples are converted one by one.
+    for (const int chunk : {1000, 1001})
+        for (int first = -32768; first < 32768; first += 2 * chunk)
+        {
+            std::vector<std::int16_t> samples(2 * static_cast<size_t>(chunk));
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = static_cast<std::int16_t>(std::min(first + static_cast<int>(i), 32767));
+            std::vector<float> expected(samples.size());
+            ConvertFormatToFloats(samples.data(), chunk, &format, expected.data());
+            ASSERT_EQ(clip.AddRawData(format, reinterpret_cast<const char*>(samples.data()), chunk), chunk);
+            const std::vector<float> out = collect(clip.Read(chunk, 0));
+            ASSERT_EQ(out.size(), expected.size());
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(out[i], expected[i]) << samples[i];
+        }
 }
 
 TEST(ClipBufferFactory, TheSoundsGetRealClipBuffers)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using tracktest::message;
@@ -177,6 +178,43 @@ TEST_F(TrackBuffers, PostEffectsSeeACopy)
     std::vector<float> in = ramp(kFrames), out(in.size(), 3.0f);
     EXPECT_EQ(buffer.ProcessPostEffects(in.data(), out.data(), kFrames, 10.0, 0), 1);
     EXPECT_FLOAT_EQ(out[5], 3.0f);
+}
+
+TEST_F(TrackBuffers, VolumeAndPanGiveTheNodesOwnSamplesForSteadyAndRampingGains)
+{
+    struct Case
+    {
+        float volume, pan;
+        int frames; // odd counts leave one frame after the pairs
+    } cases[] = {
+        {0.42f, 0.35f, 480}, {0.42f, -0.6f, 481}, {1.0f, 0.25f, 7},  {1.0f, 0.0f, 33},
+        {0.9f, 0.0f, 129},   {0.0f, 0.5f, 64},    {0.7f, 1.0f, 255}, {0.7f, -1.0f, 3},
+    };
+    CTrackAudioBuffer reference(2000, kBufferSizeMilliseconds); // called through the node's own path
+    buffer.Reset(0);
+    reference.Reset(0);
+    std::uint32_t seed = 1;
+    for (const Case& c : cases)
+    {
+        buffer.SetVolume(c.volume);
+        buffer.SetPan(c.pan);
+        // Several blocks: the first ramps to the new gain, the later ones hold it.
+        for (int block = 0; block < 4; ++block)
+        {
+            std::vector<float> ours(2 * static_cast<size_t>(c.frames));
+            for (float& v : ours)
+            {
+                seed = seed * 1103515245u + 12345u;
+                v = static_cast<float>(static_cast<int>((seed >> 8) % 20001) - 10000) / 9000.0f;
+            }
+            std::vector<float> theirs = ours;
+            buffer.ProcessVolumePan(ours.data(), c.frames);
+            reference.DoVolumePanOneBufferOpt(theirs.data(), c.frames, c.volume, c.pan);
+            ASSERT_EQ(buffer.GetGainRamp().GetCurrent(), reference.GetGainRamp().GetCurrent());
+            for (size_t i = 0; i < ours.size(); ++i)
+                ASSERT_EQ(ours[i], theirs[i]) << c.volume << " " << c.pan << " block " << block << " sample " << i;
+        }
+    }
 }
 
 TEST(AuxBuffers, WritesAddUntilCommittedAndBussesHoldFourBuffers)

@@ -3,6 +3,8 @@
 // what the track buffer hands them.
 #pragma once
 
+#include "../support/EngineTestSupport.h"
+
 #include "tonehub/effects/CAudioEffectV3.h"
 #include "tonehub/effects/CEffectAudioControl.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -25,15 +27,7 @@ class TestMixer : public CPCMMixer
 public:
     TestMixer(DWORD rate, int frames) : CPCMMixer(nullptr)
     {
-        _tInitMixer setup{};
-        setup.bufferCount = 2;
-        setup.format.wFormatTag = WAVE_FORMAT_PCM;
-        setup.format.nChannels = 2;
-        setup.format.nSamplesPerSec = rate;
-        setup.format.wBitsPerSample = 16;
-        setup.format.nBlockAlign = 4;
-        setup.format.nAvgBytesPerSec = rate * 4;
-        setup.bufferSize = static_cast<DWORD>(frames * 4);
+        _tInitMixer setup = enginetest::mixerSetup16(rate, frames);
         InitPlayback(&setup);
     }
 

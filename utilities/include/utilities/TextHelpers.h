@@ -86,6 +86,13 @@ int HexStringToInt(const char* text);
 // listed punctuation characters, and '\' and ':' when allowPathChars.
 bool IsValidFileNameChar(char c, bool allowPathChars);
 bool GUIDIsZero(const GUID& guid);
+// Given the text just after a '%', skips the printf flags, width and
+// precision and returns where the conversion character stands.
+const char* SkipPrintfFlagsWidthPrecision(const char* directive);
+// True when the pattern's printf conversions are exactly those listed, in
+// order ("ds": an integer, then a text); 'i' counts as 'd', "%%" converts
+// nothing, and any conversion but d, i, u or s fails.
+bool PrintfPatternMatches(const char* pattern, const char* conversions);
 
 // --- Building texts ---------------------------------------------------------
 

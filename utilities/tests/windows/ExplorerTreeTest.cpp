@@ -2,6 +2,7 @@
 // start folder, listing on expansion, shortcuts (symbolic links), expand
 // buttons, rebuilding on collapse, callbacks and the shortcut reader.
 #include "Win32TestSupport.h"
+#include "WindowShots.h"
 #include "TestEnv.h"
 
 #include "utilities/CExplorerTree.h"
@@ -252,12 +253,7 @@ TEST(ExplorerTree, OpensAtTheStartFolderBelowTheDocumentsRoot)
         EXPECT_EQ(info->hasSubFolders, c.button) << c.name;
     }
     InvalidateRect(w.parent, nullptr, TRUE);
-    const juce::Image shot = pv::win32::SnapshotWindow(w.parent);
-    const juce::File file = juce::File(w32test::OutputFolder()).getChildFile("folder_tree.png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    juce::PNGImageFormat().writeImageToStream(shot, out);
+    utiltest::SaveShot(w.parent, "folder_tree.png");
 }
 
 TEST(ExplorerTree, ALaterSpecialFolderWinsTheAnchor)

@@ -1,6 +1,7 @@
 // The link control (painting, hit area, which addresses it opens) and the
 // tooltip window (showing, hiding, placement inside the work area).
 #include "Win32TestSupport.h"
+#include "WindowShots.h"
 
 #include "utilities/CLinkControl.h"
 #include "utilities/CMyToolTip.h"
@@ -14,16 +15,7 @@
 
 namespace
 {
-void SaveShot(HWND window, const char* name)
-{
-    const juce::Image shot = pv::win32::SnapshotWindow(window);
-    ASSERT_TRUE(shot.isValid());
-    const juce::File file = juce::File(w32test::OutputFolder()).getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    juce::PNGImageFormat().writeImageToStream(shot, out);
-}
+using utiltest::SaveShot;
 
 struct LinkDialog
 {

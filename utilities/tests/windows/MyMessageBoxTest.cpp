@@ -1,6 +1,7 @@
 // The library's message box: buttons and focus by style, icons, the
 // "Do not ask this again." box and the results, driven as a user would.
 #include "Win32TestSupport.h"
+#include "WindowShots.h"
 
 #include "utilities/MyMessageBox.h"
 
@@ -43,16 +44,7 @@ void ClickButton(HWND box, int id)
     w32test::Click(button, r.right / 2, r.bottom / 2);
 }
 
-void SaveShot(HWND window, const char* name)
-{
-    const juce::Image shot = pv::win32::SnapshotWindow(window);
-    ASSERT_TRUE(shot.isValid());
-    const juce::File file = juce::File(w32test::OutputFolder()).getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    juce::PNGImageFormat().writeImageToStream(shot, out);
-}
+using utiltest::SaveShot;
 }
 
 TEST(MyMessageBox, StylesShowTheirButtonsAndFocusAndReturnTheClickedId)

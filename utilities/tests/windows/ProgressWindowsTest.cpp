@@ -2,6 +2,7 @@
 // counts, Cancel and the close box, updates before and after Go, and the
 // dialog driven from a worker thread as the sound engine does.
 #include "Win32TestSupport.h"
+#include "WindowShots.h"
 
 #include "utilities/CLongOperationDlg.h"
 #include "utilities/CProgressMeter.h"
@@ -27,16 +28,7 @@ std::string ItemText(HWND dialog, int id)
     return text;
 }
 
-void SaveShot(HWND window, const char* name)
-{
-    const juce::Image shot = pv::win32::SnapshotWindow(window);
-    ASSERT_TRUE(shot.isValid());
-    const juce::File file = juce::File(w32test::OutputFolder()).getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    juce::PNGImageFormat().writeImageToStream(shot, out);
-}
+using utiltest::SaveShot;
 
 HWND FindDialog(const char* title)
 {

@@ -3,6 +3,7 @@
 // typing and frame transitions, all on a fake clock (the main timer is fired
 // by the test; waits are long enough that the real one never fires).
 #include "Win32TestSupport.h"
+#include "WindowShots.h"
 #include "TestEnv.h"
 
 #include "utilities/CPromoScript.h"
@@ -86,16 +87,7 @@ std::string Where(const TestPlayer& p)
 
 const char* kGeneral = "[general]\r\nwait = 100000\r\n";
 
-void SaveShot(HWND window, const char* name)
-{
-    const juce::Image shot = pv::win32::SnapshotWindow(window);
-    ASSERT_TRUE(shot.isValid());
-    const juce::File file = juce::File(w32test::OutputFolder()).getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    juce::PNGImageFormat().writeImageToStream(shot, out);
-}
+using utiltest::SaveShot;
 }
 
 TEST(PromoScript, StepsGotosAndReturnsInOrder)

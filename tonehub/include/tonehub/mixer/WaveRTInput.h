@@ -79,3 +79,15 @@ protected:
     std::vector<unsigned char> mPacket;
     std::vector<unsigned char> mZeros;
 };
+
+// The Windows 10 form: the shared period is chosen among the device's periods
+// and a second OpenRecording of an initialized input succeeds at once.
+class WaveRT10Input : public WaveRTInput
+{
+public:
+    bool OpenRecording(WAVEFORMATEX* format, bool exclusive, double latencyMs, int periodFrames) override;
+    ~WaveRT10Input() override;
+
+private:
+    bool mInitialized = false;
+};

@@ -32,6 +32,10 @@ public:
     virtual int WriteTagInfoChunk(CRIFF* riff, DWORD id, const char* text);
 
 private:
+    // With the engine's CD block alignment set, appends silence until the data
+    // is a multiple of it (and of the frame size); false when a write fails.
+    bool PadToCDBlock();
+
     CRIFF m_riff;
     BYTE* m_conversionBuffer = nullptr;
     DWORD m_conversionBufferSize = 0;
