@@ -19,6 +19,7 @@
 
 namespace
 {
+constexpr int kNotifyBufferDone = 3;
 constexpr int kNotifyClosing = 4;
 constexpr int kNotifyOpened = 6;
 constexpr int kNotifyOpenFinished = 49;
@@ -33,11 +34,15 @@ std::mutex& DeviceStateLock()
     return lock;
 }
 
-// The wave-out completion: a finished buffer wakes the mixing thread.
-void WaveOutDone(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR, DWORD_PTR)
+// The wave-out completion: a finished buffer is announced with its header and
+// wakes the mixing thread.
+void WaveOutDone(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR)
 {
-    if (message == WOM_DONE && instance != 0)
-        reinterpret_cast<CPCMMixer*>(instance)->SignalMixingThread();
+    if (message != WOM_DONE || instance == 0)
+        return;
+    auto* mixer = reinterpret_cast<CPCMMixer*>(instance);
+    mixer->SendNotification(kNotifyBufferDone, reinterpret_cast<WAVEHDR*>(header));
+    mixer->SignalMixingThread();
 }
 
 // The bus's audio buffer (the busses are aux tracks).
@@ -688,19 +693,32 @@ void CPCMMixer::MixCallback(float* stereo, int frames, void* user)
     if (s == nullptr || interval <= 0)
         return;
     const int code = track->IsArmed() && !track->IsMidiTrack() ? kTrackArmedMeterPeaks : kTrackMeterPeaks;
-    for (int f = 0; f < frames; ++f)
+    // Runs up to the next meter interval, with the peaks in locals.
+    float left = s->left;
+    float right = s->right;
+    int counted = s->frames;
+    for (int f = 0; f < frames;)
     {
-        ++s->frames;
-        s->left = std::max(s->left, std::fabs(stereo[2 * f]));
-        s->right = std::max(s->right, std::fabs(stereo[2 * f + 1]));
-        if (s->frames >= interval)
+        const int run = std::min(frames - f, std::max(1, interval - counted));
+        const float* p = stereo + 2 * f;
+        for (int i = 0; i < run; ++i)
         {
-            float peaks[2] = {s->left, s->right};
+            left = std::max(left, std::fabs(p[2 * i]));
+            right = std::max(right, std::fabs(p[2 * i + 1]));
+        }
+        f += run;
+        counted += run;
+        if (counted >= interval)
+        {
+            float peaks[2] = {left, right};
             track->SendNotification(code, peaks);
-            s->frames = 0;
-            s->left = s->right = 0.0f;
+            counted = 0;
+            left = right = 0.0f;
         }
     }
+    s->left = left;
+    s->right = right;
+    s->frames = counted;
 }
 
 void CPCMMixer::MixCallback(TAudioBufferSet* set, void* user)

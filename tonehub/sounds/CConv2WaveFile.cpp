@@ -1,5 +1,7 @@
 #include "tonehub/sounds/CConv2WaveFile.h"
 
+#include "WriterFileHelpers.h"
+
 #include "tonehub/mixer/EngineGlobals.h"
 #include "tonehub/sounds/ACMObject.h"
 #include "tonehub/sounds/CPCMSound.h"
@@ -83,16 +85,6 @@ const char* infoText(const TMusicInfo& info, DWORD id)
     case kIdIeng: return info.encoder;
     default: return nullptr;
     }
-}
-
-// The temporary path: the last extension replaced by ".$$$".
-std::string temporaryPath(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + ".$$$";
-    return path.substr(0, dot) + ".$$$";
 }
 } // namespace
 
@@ -313,7 +305,7 @@ LONG CConv2WaveFile::WriteTag(const char* path, const char*, TMusicInfo* musicIn
         return 0;
     }
     const std::string target(path);
-    const std::string temp = temporaryPath(target);
+    const std::string temp = writerfiles::TemporaryPath(target);
     std::remove(temp.c_str());
     CFileObj* copy = new CFileObj();
     CRIFF out;
