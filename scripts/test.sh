@@ -10,5 +10,5 @@ build_dir="${BUILD_DIR:-$root/build}"
 cd "$build_dir"
 # Tests never reach a real sound card: the engine runs on its null device.
 export PALAVEEN_AUDIO=null
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600 "$@"
