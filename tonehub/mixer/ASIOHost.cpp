@@ -27,12 +27,6 @@ std::int64_t Join(const ASIOSamples& s)
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(s.hi) << 32) | s.lo);
 }
 
-void CopyName(char* to, const char* from)
-{
-    std::memcpy(to, from, 32);
-    to[31] = 0;
-}
-
 // Reverses the bytes of every sample of a block in place.
 void SwapSamples(char* data, size_t bytes, int sampleBytes)
 {

@@ -40,20 +40,35 @@ bool NameMatches(const char* found, const char* wanted, bool partial)
     return partial ? std::strstr(found, wanted) != nullptr : std::strcmp(found, wanted) == 0;
 }
 
-WAVEFORMATEX ProbeFormat(int bits, DWORD rate)
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 2;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = static_cast<WORD>(bits);
-    f.nBlockAlign = static_cast<WORD>(bits / 4);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
-
 const DWORD kProbeRates[] = {192000, 96000, 88200, 48000, 44100, 32000, 22050, 11025, 8000};
 const int kProbeBits[] = {24, 16, 8};
+
+using WaveQuery = MMRESULT (*)(UINT device, const WAVEFORMATEX* format);
+
+// The first of 24, 16 and 8 bits (at each, the rates from the highest) that
+// the query accepts, else the last one tried; 24 bits are asked as the
+// extensible stereo form. supported/unsupported: the log lines.
+WAVEFORMATEX FirstSupportedFormat(int device, WaveQuery query, const char* supported, const char* unsupported)
+{
+    WAVEFORMATEX last{};
+    for (int bits : kProbeBits)
+        for (DWORD rate : kProbeRates)
+        {
+            const WAVEFORMATEX f = devfmt::Make(WAVE_FORMAT_PCM, 2, rate, static_cast<WORD>(bits));
+            WAVEFORMATEXTENSIBLE e = devfmt::Extensible(f);
+            e.dwChannelMask = 3;
+            const WAVEFORMATEX* probe = bits == 24 ? &e.Format : &f;
+            const MMRESULT result = query(static_cast<UINT>(device < 0 ? 0 : device), probe);
+            if (result == MMSYSERR_NOERROR)
+            {
+                LogFmtA(supported, static_cast<int>(rate), bits, 2);
+                return f;
+            }
+            LogFmtA(unsupported, static_cast<int>(rate), bits, 2, static_cast<int>(result));
+            last = f;
+        }
+    return last;
+}
 } // namespace
 
 // --- Counts -------------------------------------------------------------------------------
@@ -257,71 +272,20 @@ bool CPCMMixer::GetRecordingDeviceInfo(int device, char* name, int size, int* ch
 
 WAVEFORMATEX CPCMMixer::GetMaxPlaybackFormat(int device)
 {
-    WAVEFORMATEX last{};
-    for (int bits : kProbeBits)
-        for (DWORD rate : kProbeRates)
-        {
-            WAVEFORMATEX f = ProbeFormat(bits, rate);
-            WAVEFORMATEXTENSIBLE e{};
-            const WAVEFORMATEX* probe = &f;
-            if (bits == 24)
-            {
-                e.Format = f;
-                e.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-                e.Format.cbSize = 22;
-                e.Samples.wValidBitsPerSample = 24;
-                e.dwChannelMask = 3;
-                e.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
-                probe = &e.Format;
-            }
-            const MMRESULT result =
-                waveOutOpen(nullptr, static_cast<UINT>(device < 0 ? 0 : device), probe, 0, 0, WAVE_FORMAT_QUERY);
-            if (result == MMSYSERR_NOERROR)
-            {
-                LogFmtA("CPCMMixer::GetMaxPlaybackFormat ** max SUPPORTED playback format : %d Hz, %d bits, %d "
-                        "channels.",
-                        static_cast<int>(rate), bits, 2);
-                return f;
-            }
-            LogFmtA("CPCMMixer::GetMaxPlaybackFormat ** Unsupported playback format : %d Hz, %d bits, %d channels.  "
-                    "mmRes=%d",
-                    static_cast<int>(rate), bits, 2, static_cast<int>(result));
-            last = f;
-        }
-    return last;
+    return FirstSupportedFormat(
+        device,
+        [](UINT id, const WAVEFORMATEX* format) { return waveOutOpen(nullptr, id, format, 0, 0, WAVE_FORMAT_QUERY); },
+        "CPCMMixer::GetMaxPlaybackFormat ** max SUPPORTED playback format : %d Hz, %d bits, %d channels.",
+        "CPCMMixer::GetMaxPlaybackFormat ** Unsupported playback format : %d Hz, %d bits, %d channels.  mmRes=%d");
 }
 
 WAVEFORMATEX CPCMMixer::GetMaxRecordingFormat(int device)
 {
-    WAVEFORMATEX last{};
-    for (int bits : kProbeBits)
-        for (DWORD rate : kProbeRates)
-        {
-            WAVEFORMATEX f = ProbeFormat(bits, rate);
-            WAVEFORMATEXTENSIBLE e{};
-            const WAVEFORMATEX* probe = &f;
-            if (bits == 24)
-            {
-                e.Format = f;
-                e.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-                e.Format.cbSize = 22;
-                e.Samples.wValidBitsPerSample = 24;
-                e.dwChannelMask = 3;
-                e.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
-                probe = &e.Format;
-            }
-            const MMRESULT result =
-                waveInOpen(nullptr, static_cast<UINT>(device < 0 ? 0 : device), probe, 0, 0, WAVE_FORMAT_QUERY);
-            if (result == MMSYSERR_NOERROR)
-            {
-                LogFmtA("** SUPPORTED recording format : %d Hz, %d bits, %d channels.\n", static_cast<int>(rate), bits, 2);
-                return f;
-            }
-            LogFmtA("** Unsupported recording format : %d Hz, %d bits, %d channels.  mmRes=%d\n", static_cast<int>(rate),
-                    bits, 2, static_cast<int>(result));
-            last = f;
-        }
-    return last;
+    return FirstSupportedFormat(
+        device,
+        [](UINT id, const WAVEFORMATEX* format) { return waveInOpen(nullptr, id, format, 0, 0, WAVE_FORMAT_QUERY); },
+        "** SUPPORTED recording format : %d Hz, %d bits, %d channels.\n",
+        "** Unsupported recording format : %d Hz, %d bits, %d channels.  mmRes=%d\n");
 }
 
 int CPCMMixer::FullDuplexTest(unsigned device, WAVEFORMATEX* recordFormat, WAVEFORMATEX* playFormat)

@@ -675,36 +675,26 @@ TrackMeterState* MeterSlot(TrackMeterState* table, int slots, const CPCMTrack* t
     }
     return nullptr;
 }
-} // namespace
 
-CAudioBufferMixCallback* CPCMMixer::GetMeterCallback()
+// Audio thread: counts frames toward the meter interval in runs that end at
+// each interval, sending the peaks of every full interval; null stereo is
+// silence (the peaks stay as they are).
+void meterFrames(CPCMTrack* track, TrackMeterState* s, int interval, int code, const float* stereo, int frames)
 {
-    return &Devices().meterCallback;
-}
-
-void CPCMMixer::MixCallback(float* stereo, int frames, void* user)
-{
-    auto* track = static_cast<CPCMTrack*>(user);
-    if (mRenderingToFile || track == nullptr || stereo == nullptr)
-        return;
-    Devices();
-    const int interval = mSetup.format.nBlockAlign ? static_cast<int>(mSetup.bufferSize / mSetup.format.nBlockAlign) : 0;
-    TrackMeterState* s = MeterSlot(mDeviceState->meters, DeviceState::kMeterSlots, track);
-    if (s == nullptr || interval <= 0)
-        return;
-    const int code = track->IsArmed() && !track->IsMidiTrack() ? kTrackArmedMeterPeaks : kTrackMeterPeaks;
-    // Runs up to the next meter interval, with the peaks in locals.
     float left = s->left;
     float right = s->right;
     int counted = s->frames;
     for (int f = 0; f < frames;)
     {
         const int run = std::min(frames - f, std::max(1, interval - counted));
-        const float* p = stereo + 2 * f;
-        for (int i = 0; i < run; ++i)
+        if (stereo != nullptr)
         {
-            left = std::max(left, std::fabs(p[2 * i]));
-            right = std::max(right, std::fabs(p[2 * i + 1]));
+            const float* p = stereo + 2 * f;
+            for (int i = 0; i < run; ++i)
+            {
+                left = std::max(left, std::fabs(p[2 * i]));
+                right = std::max(right, std::fabs(p[2 * i + 1]));
+            }
         }
         f += run;
         counted += run;
@@ -720,6 +710,18 @@ void CPCMMixer::MixCallback(float* stereo, int frames, void* user)
     s->right = right;
     s->frames = counted;
 }
+} // namespace
+
+CAudioBufferMixCallback* CPCMMixer::GetMeterCallback()
+{
+    return &Devices().meterCallback;
+}
+
+void CPCMMixer::MixCallback(float* stereo, int frames, void* user)
+{
+    if (stereo != nullptr)
+        MeterTrackFrames(static_cast<CPCMTrack*>(user), stereo, frames);
+}
 
 void CPCMMixer::MixCallback(TAudioBufferSet* set, void* user)
 {
@@ -732,6 +734,11 @@ void CPCMMixer::MixCallback(TAudioBufferSet* set, void* user)
 
 void CPCMMixer::MixCallbackSilence(int frames, CPCMTrack* track)
 {
+    MeterTrackFrames(track, nullptr, frames);
+}
+
+void CPCMMixer::MeterTrackFrames(CPCMTrack* track, const float* stereo, int frames)
+{
     if (mRenderingToFile || track == nullptr || frames < 1)
         return;
     Devices();
@@ -740,17 +747,5 @@ void CPCMMixer::MixCallbackSilence(int frames, CPCMTrack* track)
     if (s == nullptr || interval <= 0)
         return;
     const int code = track->IsArmed() && !track->IsMidiTrack() ? kTrackArmedMeterPeaks : kTrackMeterPeaks;
-    while (frames > 0)
-    {
-        const int step = std::min(frames, interval - s->frames);
-        s->frames += step;
-        frames -= step;
-        if (s->frames >= interval)
-        {
-            float peaks[2] = {s->left, s->right};
-            track->SendNotification(code, peaks);
-            s->frames = 0;
-            s->left = s->right = 0.0f;
-        }
-    }
+    meterFrames(track, s, interval, code, stereo, frames);
 }

@@ -742,28 +742,13 @@ int CPCMMixer::StartWaveRecording(WAVEFORMATEX* format, int bufferCount, unsigne
         Log("StartWaveRecording() - an input device could not be opened; the recording does not start.");
         ResetRecordingDevices();
     }
-    else
-        for (size_t device = 0; device < mInputOpen.size(); ++device)
-        {
-            if (!mInputOpen[device])
-                continue;
-            if (mSyncRecording)
-            {
-                mPrimedState = 1;
-                continue;
-            }
-            Log("No synchronized recording requested.  Starting wave in.");
-            const bool started = StartRecordingInput(static_cast<int>(device));
-            LogFmtA("Wave In Start returned %i", started ? 0 : 1);
-            if (!started)
-            {
-                EndRecording();
-                result = 0;
-                break;
-            }
-            mRecording = 1;
-            mRecordingStartTime = static_cast<int>(mTickCount);
-        }
+    else if (mSyncRecording)
+    {
+        if (std::any_of(mInputOpen.begin(), mInputOpen.end(), [](char open) { return open != 0; }))
+            mPrimedState = 1;
+    }
+    else if (!StartOpenRecordingInputs(false, "No synchronized recording requested.  Starting wave in."))
+        result = 0;
     Unlock();
     Log("StartWaveRecording() leaving.");
     return result;
@@ -829,28 +814,13 @@ int CPCMMixer::StartWaveRTRecording(bool addLeadIn)
         Log("StartWaveRTRecording() - an input device could not be opened; the recording does not start.");
         ResetRecordingDevices();
     }
-    else
-        for (size_t device = 0; device < mInputOpen.size(); ++device)
-        {
-            if (!mInputOpen[device])
-                continue;
-            if (mSyncRecording)
-            {
-                mPrimedState = 1;
-                continue;
-            }
-            Log("No synchronized recording requested.  Starting WaveRT input.");
-            const bool started = StartRecordingInput(static_cast<int>(device));
-            LogFmtA("WaveRT Record returned %i", started ? 0 : 1);
-            if (!started)
-            {
-                EndRecording();
-                result = 0;
-                break;
-            }
-            mRecording = 1;
-            mRecordingStartTime = static_cast<int>(mTickCount);
-        }
+    else if (mSyncRecording)
+    {
+        if (std::any_of(mInputOpen.begin(), mInputOpen.end(), [](char open) { return open != 0; }))
+            mPrimedState = 1;
+    }
+    else if (!StartOpenRecordingInputs(true, "No synchronized recording requested.  Starting WaveRT input."))
+        result = 0;
     Unlock();
     Log("StartWaveRTRecording() leaving.");
     return result;

@@ -265,6 +265,27 @@ bool CPCMMixer::HasAsioDriverList()
     return AsioQueryNumDevices() > 0;
 }
 
+bool CPCMMixer::StartOpenRecordingInputs(bool waveRT, const char* beforeEach)
+{
+    for (size_t device = 0; device < mInputOpen.size(); ++device)
+    {
+        if (!mInputOpen[device])
+            continue;
+        if (beforeEach != nullptr)
+            Log(beforeEach);
+        const bool started = StartRecordingInput(static_cast<int>(device));
+        LogFmtA(waveRT ? "WaveRT Record returned %i" : "Wave In Start returned %i", started ? 0 : 1);
+        if (!started)
+        {
+            EndRecording();
+            return false;
+        }
+        mRecording = 1;
+        mRecordingStartTime = static_cast<int>(mTickCount);
+    }
+    return true;
+}
+
 void CPCMMixer::StartPrimedRecordingInputs()
 {
     // ASIO inputs already run.
@@ -276,22 +297,8 @@ void CPCMMixer::StartPrimedRecordingInputs()
         LogFmtA("Starting synchronized recording. NumWaveRTInputs=%d", static_cast<int>(mInputOpen.size()));
     else
         Log("Starting synchronized recording.");
-    if (mInputTableExists)
-        for (size_t device = 0; device < mInputOpen.size(); ++device)
-        {
-            if (!mInputOpen[device])
-                continue;
-            const bool started = StartRecordingInput(static_cast<int>(device));
-            LogFmtA(waveRT ? "WaveRT Record returned %i" : "Wave In Start returned %i", started ? 0 : 1);
-            if (!started)
-            {
-                // A take that misses an input is not started at all; nothing is left waiting.
-                EndRecording();
-                mPrimedState = 0;
-                break;
-            }
-            mRecording = 1;
-            mRecordingStartTime = static_cast<int>(mTickCount);
-        }
+    // A take that misses an input is not started at all; nothing is left waiting.
+    if (mInputTableExists && !StartOpenRecordingInputs(waveRT, nullptr))
+        mPrimedState = 0;
     Unlock();
 }

@@ -265,7 +265,9 @@ TEST(AsioHost, DriverMessagesAnswers)
 TEST(AsioHost, CreatingBuffersNeedsAMixerAndAChannel)
 {
     if (GetCurrentMixer() == nullptr)
+    {
         EXPECT_EQ(ASIOHost::CreateAsioBuffers(256), -1000);
+    }
     AsioMixer mixer(AsioSetup()); // no driver: no channels to open
     ASIOHost::GetState().outputChannels = 0;
     ASIOHost::GetState().inputChannels = 0;

@@ -768,6 +768,9 @@ public:
     virtual bool HasAsioDriverList();
     // Starts the open MME and WaveRT inputs of a synchronized recording (the first mix pass calls it).
     void StartPrimedRecordingInputs();
+    // Starts every open input (logging beforeEach, when given, ahead of each); the
+    // first that fails ends the recording and the answer is false.
+    bool StartOpenRecordingInputs(bool waveRT, const char* beforeEach);
 
     // --- Exported accessors -----------------------------------------------------
     // The value a relative pan automation starts from: the centre.
@@ -820,6 +823,8 @@ public:
     void MixCallback(float* stereo, int frames, void* track);
     void MixCallback(TAudioBufferSet* set, void* track);
     void MixCallbackSilence(int frames, CPCMTrack* track);
+    // Audio thread: the track's meter counts frames (null stereo: silence).
+    void MeterTrackFrames(CPCMTrack* track, const float* stereo, int frames);
     // The interface to hand to CAudioBuffer::MixTo; it forwards to MixCallback.
     CAudioBufferMixCallback* GetMeterCallback();
     // Stops and closes whatever device is open (the destructor's first step).
