@@ -5,7 +5,8 @@
 #include "imagetools/CColorTable.h"
 #include "imagetools/CImagePalette.h"
 #include "ImageLog.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/juce_bridge.h"
+#include "platform/win32/winuser.h"
 #include "wmf/CVectorBuffer.h"
 
 #include <cmath>
@@ -161,7 +162,7 @@ void CImage::Delete(bool headers, bool fileNames, bool vector, bool colorTable)
         m_eightBit.Delete(headers);
         m_mask.Delete(headers);
         if (m_hPalette)
-            imggdi::DeleteObject(m_hPalette);
+            ::DeleteObject(m_hPalette);
         m_hPalette = nullptr;
         m_editState.Reset();
     }
@@ -303,27 +304,31 @@ HDC CImage::GetDCForDrawing()
 {
     if (!IsValid())
         return nullptr;
+    HBITMAP bitmap = m_buffer.Bitmap();
+    if (!bitmap && m_hDrawingView && m_pDrawingViewBits != m_buffer.Buffer())
+    {
+        // Plain memory that moved: the bitmap over it is made again, on a fresh
+        // context (a bitmap selected into one cannot be deleted).
+        if (m_hDrawingDC)
+            ::DeleteDC(m_hDrawingDC);
+        m_hDrawingDC = nullptr;
+        ::DeleteObject(m_hDrawingView);
+        m_hDrawingView = nullptr;
+    }
     if (!m_hDrawingDC)
     {
-        HDC screen = imggdi::GetDC(nullptr);
-        m_hDrawingDC = imggdi::CreateCompatibleDC(screen);
-        imggdi::ReleaseDC(nullptr, screen);
+        HDC screen = ::GetDC(nullptr);
+        m_hDrawingDC = ::CreateCompatibleDC(screen);
+        ::ReleaseDC(nullptr, screen);
         if (!m_hDrawingDC)
             return nullptr;
     }
-    HBITMAP bitmap = m_buffer.Bitmap();
     if (!bitmap)
     {
-        // Plain memory: a bitmap over the pixels, made again when they moved.
-        if (m_hDrawingView && m_pDrawingViewBits != m_buffer.Buffer())
-        {
-            imggdi::SelectObject(m_hDrawingDC, nullptr);
-            imggdi::DeleteObject(m_hDrawingView);
-            m_hDrawingView = nullptr;
-        }
+        // Plain memory: a bitmap over the pixels.
         if (!m_hDrawingView && m_buffer.BMI())
         {
-            m_hDrawingView = imggdi::CreateBitmapOverBits(m_buffer.BMI()->bmiHeader, m_buffer.Buffer(),
+            m_hDrawingView = pv::win32::CreateBitmapOverMemory(m_buffer.BMI()->bmiHeader, m_buffer.Buffer(),
                                                           static_cast<int>(m_buffer.WidthBytes()));
             m_pDrawingViewBits = m_buffer.Buffer();
         }
@@ -334,17 +339,17 @@ HDC CImage::GetDCForDrawing()
         }
         bitmap = m_hDrawingView;
     }
-    imggdi::SelectObject(m_hDrawingDC, bitmap);
+    ::SelectObject(m_hDrawingDC, bitmap);
     return m_hDrawingDC;
 }
 
 void CImage::ReleaseDrawingDC()
 {
     if (m_hDrawingDC)
-        imggdi::DeleteDC(m_hDrawingDC);
+        ::DeleteDC(m_hDrawingDC);
     m_hDrawingDC = nullptr;
     if (m_hDrawingView)
-        imggdi::DeleteObject(m_hDrawingView);
+        ::DeleteObject(m_hDrawingView);
     m_hDrawingView = nullptr;
     m_pDrawingViewBits = nullptr;
 }
@@ -356,9 +361,9 @@ HPALETTE CImage::GlobalPalette()
 
 int CImage::ScreenBitsPerPixel()
 {
-    HDC screen = imggdi::GetDC(nullptr);
-    const int bits = imggdi::GetDeviceCaps(screen, imggdi::PLANES) * imggdi::GetDeviceCaps(screen, imggdi::BITSPIXEL);
-    imggdi::ReleaseDC(nullptr, screen);
+    HDC screen = ::GetDC(nullptr);
+    const int bits = ::GetDeviceCaps(screen, ::PLANES) * ::GetDeviceCaps(screen, ::BITSPIXEL);
+    ::ReleaseDC(nullptr, screen);
     return bits;
 }
 
@@ -366,14 +371,14 @@ void CImage::OnQueryNewPalette(HWND window)
 {
     // Screens here are true-colour: selecting a palette maps nothing, and there is
     // no window layer inside the image library to invalidate.
-    HDC dc = imggdi::GetDC(window);
+    HDC dc = ::GetDC(window);
     if (!dc)
         return;
-    HPALETTE old = imggdi::SelectPalette(dc, GlobalPalette(), FALSE);
-    imggdi::RealizePalette(dc);
+    HPALETTE old = ::SelectPalette(dc, GlobalPalette(), FALSE);
+    ::RealizePalette(dc);
     if (old)
-        imggdi::SelectPalette(dc, old, FALSE);
-    imggdi::ReleaseDC(window, dc);
+        ::SelectPalette(dc, old, FALSE);
+    ::ReleaseDC(window, dc);
 }
 
 unsigned int CImage::NumColors()

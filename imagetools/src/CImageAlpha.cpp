@@ -5,8 +5,7 @@
 
 #include "ImageLog.h"
 #include "PixelArea.h"
-#include "gdi/DeviceRoute.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -423,30 +422,29 @@ bool CImage::DrawTextOnAlphaChannelBitmap(const char* text, HFONT font, COLORREF
     CImage work;
     if (!work.SetSize(w, h, 32, true))
         return false;
-    imgroute::LibraryFont libraryFont(font);
-    if (!libraryFont.Get())
+    if (::GetObjectType(font) != OBJ_FONT)
     {
         imglog::LogFmt("CImage::DrawTextOnAlphaChannelBitmap: the font is not one the image library can use");
         return false;
     }
-    HDC screen = imggdi::GetDC(nullptr);
-    HDC dc = imggdi::CreateCompatibleDC(screen);
-    imggdi::ReleaseDC(nullptr, screen);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
     if (!dc)
         return false;
-    imggdi::SelectObject(dc, work.Bitmap());
-    imggdi::SelectObject(dc, libraryFont.Get());
-    imggdi::SetBkMode(dc, imggdi::TRANSPARENT);
-    imggdi::SetMapMode(dc, imggdi::MM_TEXT);
-    imggdi::SetTextColor(dc, RGB(255, 255, 255));
+    ::SelectObject(dc, work.Bitmap());
+    ::SelectObject(dc, font);
+    ::SetBkMode(dc, ::TRANSPARENT);
+    ::SetMapMode(dc, ::MM_TEXT);
+    ::SetTextColor(dc, RGB(255, 255, 255));
     if (format != 0)
     {
         RECT box{x, y, w - 1, h - 1};
-        imggdi::DrawTextA(dc, text, -1, &box, static_cast<UINT>(format));
+        ::DrawTextA(dc, text, -1, &box, static_cast<UINT>(format));
     }
     else
-        imggdi::TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
-    imggdi::DeleteDC(dc);
+        ::TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
+    ::DeleteDC(dc);
     for (int row = 0; row < h; ++row)
     {
         const unsigned char* s = imgarea::Row(work.m_buffer, row);
@@ -467,13 +465,12 @@ bool CImage::CreateAlphaChannelBitmapWithText(const char* text, HFONT font, COLO
 {
     if (!text || !font)
         return false;
-    imgroute::LibraryFont libraryFont(font);
-    if (!libraryFont.Get())
+    if (::GetObjectType(font) != OBJ_FONT)
         return false;
-    HDC screen = imggdi::GetDC(nullptr);
-    imggdi::SelectObject(screen, libraryFont.Get());
-    const DWORD extent = imggdi::GetTabbedTextExtentA(screen, text, static_cast<int>(std::strlen(text)), 0, nullptr);
-    imggdi::ReleaseDC(nullptr, screen);
+    HDC screen = ::GetDC(nullptr);
+    ::SelectObject(screen, font);
+    const DWORD extent = ::GetTabbedTextExtentA(screen, text, static_cast<int>(std::strlen(text)), 0, nullptr);
+    ::ReleaseDC(nullptr, screen);
     const int w = extent & 0xFFFF, h = (extent >> 16) & 0xFFFF;
     if (w == 0 || h == 0)
         return false;

@@ -1,5 +1,5 @@
-// Pictures from outside the file readers: bitmap handles (the library's own
-// or the window layer's), bitmap resources, blocks of pixels in memory, the
+// Pictures from outside the file readers: bitmap handles of the window
+// layer, bitmap resources, blocks of pixels in memory, the
 // pixels of the program's windows; and the picture prepared as wallpaper.
 // The system clipboard, the whole screen and the desktop wallpaper are not
 // reachable here: those calls fail and log why.
@@ -7,16 +7,65 @@
 
 #include "ImageLog.h"
 #include "PixelArea.h"
-#include "gdi/DeviceRoute.h"
-#include "gdi/GdiLite.h"
-#include "gdi/WindowLayer.h"
+#include "platform/win32/dib.h"
+#include "platform/win32/juce_bridge.h"
+#include "platform/win32/winuser.h"
 #include "platform/folders.h"
 #include "platform/resources.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace
+{
+// What a window shows, taken from its component: 24-bit rows, top row first,
+// blue-green-red, width x 3 bytes each (the client area alone when asked).
+bool SnapshotWindowRows(HWND window, bool clientOnly, int& width, int& height, std::vector<std::uint8_t>& rows)
+{
+    if (!::IsWindow(window))
+        return false;
+    RECT outer{}, client{};
+    if (!::GetWindowRect(window, &outer) || !::GetClientRect(window, &client))
+        return false;
+    const juce::Image snap = pv::win32::SnapshotWindow(window);
+    if (!snap.isValid())
+        return false;
+    // The window's component shows the whole window; the client area lies at its offset.
+    int x0 = 0, y0 = 0;
+    width = outer.right - outer.left;
+    height = outer.bottom - outer.top;
+    if (clientOnly)
+    {
+        POINT origin{0, 0};
+        ::ClientToScreen(window, &origin);
+        x0 = origin.x - outer.left;
+        y0 = origin.y - outer.top;
+        width = client.right;
+        height = client.bottom;
+    }
+    if (width <= 0 || height <= 0)
+        return false;
+    rows.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0);
+    const juce::Image::BitmapData data(snap, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int sx = x0 + x, sy = y0 + y;
+            if (sx < 0 || sy < 0 || sx >= data.width || sy >= data.height)
+                continue;
+            const juce::Colour c = data.getPixelColour(sx, sy);
+            std::uint8_t* d = &rows[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+            d[0] = c.getBlue();
+            d[1] = c.getGreen();
+            d[2] = c.getRed();
+        }
+    return true;
+}
+}
 
 bool CImage::LoadFromHandle(HBITMAP bitmap)
 {
@@ -27,7 +76,15 @@ bool CImage::LoadFromHandle(HBITMAP bitmap)
     std::vector<unsigned char> block(CImageBuffer::kHeaderBlockSize, 0);
     auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
     info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    if (!imgroute::GetDIBits(bitmap, 0, 0, nullptr, info, imggdi::DIB_RGB_COLORS))
+    if (::GetObjectType(bitmap) != OBJ_BITMAP)
+        return false;
+    HDC screen = ::GetDC(nullptr);
+    struct ScreenRelease
+    {
+        HDC dc;
+        ~ScreenRelease() { ::ReleaseDC(nullptr, dc); }
+    } release{screen};
+    if (!::GetDIBits(screen, bitmap, 0, 0, nullptr, info, ::DIB_RGB_COLORS))
         return false;
     const int depth = info->bmiHeader.biBitCount;
     if (depth != 24 && depth != 32)
@@ -37,8 +94,8 @@ bool CImage::LoadFromHandle(HBITMAP bitmap)
     m_originalDepth = static_cast<unsigned>(depth);
     if (!SetSize(width, rows, depth, true))
         return false;
-    const int copied = imgroute::GetDIBits(bitmap, 0, static_cast<UINT>(rows), m_buffer.Buffer(), m_buffer.BMI(),
-                                           imggdi::DIB_RGB_COLORS);
+    const int copied = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(rows), m_buffer.Buffer(), m_buffer.BMI(),
+                                   ::DIB_RGB_COLORS);
     m_buffer.SetVariablesFromBMI();
     RefreshValidity();
     OnImageModified();
@@ -55,11 +112,11 @@ bool CImage::LoadFromResource(unsigned int id, HINSTANCE module)
     if (!bytes || size == 0)
         return false;
     // A bitmap resource is a packed DIB: header, colours, rows.
-    HBITMAP bitmap = imggdi::CreateDIBSectionFromPackedDib(bytes, size);
+    HBITMAP bitmap = pv::win32::CreateDIBSectionFromPackedDib(bytes, size);
     if (!bitmap)
         return false;
     const bool ok = LoadFromHandle(bitmap);
-    imggdi::DeleteObject(bitmap);
+    ::DeleteObject(bitmap);
     return ok;
 }
 
@@ -133,7 +190,7 @@ bool CImage::GetWindowPixels(HWND window, bool clientOnly)
     }
     int width = 0, height = 0;
     std::vector<std::uint8_t> rows;
-    if (!imgwin::Snapshot(window, clientOnly, width, height, rows))
+    if (!SnapshotWindowRows(window, clientOnly, width, height, rows))
     {
         imglog::LogFmt("CImage::GetWindowPixels: window %p is not a window of this program or shows nothing",
                        static_cast<void*>(window));
@@ -158,7 +215,7 @@ bool CImage::GetWindowClientPixelsSubset(HWND window, RECT area)
     if (!client.GetWindowPixels(window, true))
         return false;
     RECT r{};
-    if (!imgwin::ClientRect(window, r) || r.right <= 0 || r.bottom <= 0)
+    if (!::IsWindow(window) || !::GetClientRect(window, &r) || r.right <= 0 || r.bottom <= 0)
         return false;
     RECT clipped{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min<LONG>(area.right, r.right - 1),
                  std::min<LONG>(area.bottom, r.bottom - 1)};
@@ -185,9 +242,9 @@ void CImage::SetAsWallpaper(TWallpaperTypes arrangement, const char* folder)
         target += '/';
     target += "wallpaper.bmp";
 
-    HDC screen = imggdi::GetDC(nullptr);
-    const int sw = imggdi::GetDeviceCaps(screen, imggdi::HORZRES), sh = imggdi::GetDeviceCaps(screen, imggdi::VERTRES);
-    imggdi::ReleaseDC(nullptr, screen);
+    HDC screen = ::GetDC(nullptr);
+    const int sw = ::GetDeviceCaps(screen, ::HORZRES), sh = ::GetDeviceCaps(screen, ::VERTRES);
+    ::ReleaseDC(nullptr, screen);
     auto scale = [&](double w, double h) {
         if (w >= 1 && h >= 1 && w <= 65535 && h <= 65535)
             picture.ScaleInternal(static_cast<unsigned short>(w), static_cast<unsigned short>(h), nullptr,

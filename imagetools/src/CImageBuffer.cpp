@@ -1,7 +1,7 @@
 #include "imagetools/CImageBuffer.h"
 
 #include "imagetools/CColorTable.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -154,7 +154,7 @@ void CImageBuffer::ClearSizeFields()
 void CImageBuffer::ReleasePixels()
 {
     if (m_hBitmap)
-        imggdi::DeleteObject(m_hBitmap);
+        ::DeleteObject(m_hBitmap);
     else
         std::free(m_pBits);
     m_hBitmap = nullptr;
@@ -274,11 +274,11 @@ bool CImageBuffer::SetSize(int width, int height, int bits, bool createSection)
             if (changed && m_hBitmap)
             {
                 if (m_bDeleteBuffers)
-                    imggdi::DeleteObject(m_hBitmap);
+                    ::DeleteObject(m_hBitmap);
                 m_hBitmap = nullptr;
                 m_pBits = nullptr;
                 void* bitsOut = nullptr;
-                m_hBitmap = imggdi::CreateDIBSection(nullptr, m_pBMI, imggdi::DIB_RGB_COLORS, &bitsOut, nullptr, 0);
+                m_hBitmap = ::CreateDIBSection(nullptr, m_pBMI, ::DIB_RGB_COLORS, &bitsOut, nullptr, 0);
                 m_pBits = static_cast<unsigned char*>(bitsOut);
                 m_bDeleteBuffers = true;
             }
@@ -309,7 +309,7 @@ bool CImageBuffer::SetSize(int width, int height, int bits, bool createSection)
     if (createSection)
     {
         void* bitsOut = nullptr;
-        m_hBitmap = imggdi::CreateDIBSection(nullptr, m_pBMI, imggdi::DIB_RGB_COLORS, &bitsOut, nullptr, 0);
+        m_hBitmap = ::CreateDIBSection(nullptr, m_pBMI, ::DIB_RGB_COLORS, &bitsOut, nullptr, 0);
         if (!m_hBitmap)
             return false;
         m_pBits = static_cast<unsigned char*>(bitsOut);

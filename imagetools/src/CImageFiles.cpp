@@ -7,7 +7,7 @@
 #include "ImageLog.h"
 #include "JpegMemory.h"
 #include "ShellPath.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 #include "platform/text.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -449,14 +449,15 @@ bool CImage::OpenBMP(const char* path, bool dibSection)
     SetSize(0, 0, 0, true);
     if (!m_buffer.AllocBitmapInfo())
         return false;
-    HBITMAP loaded = imggdi::LoadBitmapFromFile(path);
+    HBITMAP loaded = static_cast<HBITMAP>(
+        ::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (!loaded)
     {
         m_errorCode = kErrorCannotRead;
         return false;
     }
-    HDC screen = imggdi::GetDC(nullptr);
-    bool ok = imggdi::GetDIBits(screen, loaded, 0, 0, nullptr, m_buffer.BMI(), imggdi::DIB_RGB_COLORS) != 0;
+    HDC screen = ::GetDC(nullptr);
+    bool ok = ::GetDIBits(screen, loaded, 0, 0, nullptr, m_buffer.BMI(), ::DIB_RGB_COLORS) != 0;
     int copied = 0;
     if (!ok)
         m_errorCode = kErrorDecode;
@@ -469,13 +470,13 @@ bool CImage::OpenBMP(const char* path, bool dibSection)
         ok = SetSize(h.biWidth, rows, 24, dibSection);
         if (ok)
         {
-            copied = imggdi::GetDIBits(screen, loaded, 0, static_cast<UINT>(rows), m_buffer.Buffer(), m_buffer.BMI(),
-                                       imggdi::DIB_RGB_COLORS);
+            copied = ::GetDIBits(screen, loaded, 0, static_cast<UINT>(rows), m_buffer.Buffer(), m_buffer.BMI(),
+                                       ::DIB_RGB_COLORS);
             m_buffer.SetVariablesFromBMI();
         }
     }
-    imggdi::ReleaseDC(nullptr, screen);
-    imggdi::DeleteObject(loaded);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(loaded);
     m_bValidFull = IsValidFull();
     if (!ok)
         return false;
@@ -627,16 +628,16 @@ void CImage::ConvertVectorToRaster(unsigned long fillColour)
     if (!temp.SetSize(Width(), Height(), 24, true) || !temp.IsValid())
         return;
     temp.m_buffer.ClearToColor(fillColour, false);
-    HDC screen = imggdi::GetDC(nullptr);
-    HDC dc = imggdi::CreateCompatibleDC(screen);
-    imggdi::ReleaseDC(nullptr, screen);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
     if (!dc)
         return;
-    HGDIOBJ old = imggdi::SelectObject(dc, temp.m_buffer.Bitmap());
+    HGDIOBJ old = ::SelectObject(dc, temp.m_buffer.Bitmap());
     Draw(dc, 0, 0);
     if (old)
-        imggdi::SelectObject(dc, old);
-    imggdi::DeleteDC(dc);
+        ::SelectObject(dc, old);
+    ::DeleteDC(dc);
     Delete(true, true, true, true);
     temp.SetDeleteBuffersFlag(false);
     m_buffer.CopyPointers(&temp.m_buffer);

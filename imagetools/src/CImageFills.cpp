@@ -4,8 +4,7 @@
 #include "imagetools/CImage.h"
 
 #include "PixelArea.h"
-#include "gdi/DeviceRoute.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,26 +132,25 @@ bool CImage::DrawTextA(const char* text, int x, int y, HFONT font, COLORREF colo
     ScopedLock lock(*this);
     if (!IsValid() || !font || !text)
         return false;
-    imgroute::LibraryFont libraryFont(font);
-    if (!libraryFont.Get())
+    if (::GetObjectType(font) != OBJ_FONT)
         return false;
     const bool made = m_hDrawingDC == nullptr;
     HDC dc = GetDCForDrawing();
     if (!dc)
         return false;
-    if (imggdi::GetCurrentObject(dc, imggdi::OBJ_FONT) != libraryFont.Get())
-        imggdi::SelectObject(dc, libraryFont.Get());
-    imggdi::SetBkMode(dc, imggdi::TRANSPARENT);
-    imggdi::SetMapMode(dc, imggdi::MM_TEXT);
-    imggdi::SetTextColor(dc, colour);
+    if (::GetCurrentObject(dc, ::OBJ_FONT) != font)
+        ::SelectObject(dc, font);
+    ::SetBkMode(dc, ::TRANSPARENT);
+    ::SetMapMode(dc, ::MM_TEXT);
+    ::SetTextColor(dc, colour);
     const int w = Width(), h = Height();
     if (x < w - 1 && y < h - 1)
     {
         RECT box{x, y, w - 1, h - 1};
-        imggdi::DrawTextA(dc, text, -1, &box, 0);
+        ::DrawTextA(dc, text, -1, &box, 0);
     }
-    // A copied font is freed with libraryFont: leave no stale selection behind.
-    imggdi::SelectObject(dc, imggdi::GetStockObject(imggdi::SYSTEM_FONT));
+    // The caller may delete the font: leave no stale selection behind.
+    ::SelectObject(dc, ::GetStockObject(::SYSTEM_FONT));
     if (made)
         ReleaseDrawingDC();
     return true;
@@ -162,16 +160,15 @@ bool CImage::GetTextExtent(const char* text, int length, HFONT font, SIZE* size)
 {
     if (!IsValid() || !font || !text || !size)
         return false;
-    imgroute::LibraryFont libraryFont(font);
-    if (!libraryFont.Get())
+    if (::GetObjectType(font) != OBJ_FONT)
         return false;
     const bool made = m_hDrawingDC == nullptr;
     HDC dc = GetDCForDrawing();
     if (!dc)
         return false;
-    imggdi::SelectObject(dc, libraryFont.Get());
-    const BOOL ok = imggdi::GetTextExtentPoint32A(dc, text, length, size);
-    imggdi::SelectObject(dc, imggdi::GetStockObject(imggdi::SYSTEM_FONT));
+    ::SelectObject(dc, font);
+    const BOOL ok = ::GetTextExtentPoint32A(dc, text, length, size);
+    ::SelectObject(dc, ::GetStockObject(::SYSTEM_FONT));
     if (made)
         ReleaseDrawingDC();
     return ok != FALSE;

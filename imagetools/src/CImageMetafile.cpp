@@ -4,7 +4,7 @@
 #include "imagetools/CImage.h"
 
 #include "imagetools/CColorTable.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 #include "wmf/WmfRecords.h"
 
 #include <algorithm>
@@ -97,16 +97,16 @@ unsigned char* CImage::ConvertWMFtoEMF(const char* path, int& width, int& height
         const unsigned unitsPerInch = U16(placeable + 14);
         width = right - left + 1;
         height = bottom - top + 1;
-        HDC screen = imggdi::GetDC(nullptr);
+        HDC screen = ::GetDC(nullptr);
         if (screen && unitsPerInch > 0)
         {
-            const double ppi = imggdi::GetDeviceCaps(screen, imggdi::HORZRES) /
-                               (imggdi::GetDeviceCaps(screen, imggdi::HORZSIZE) / 25.4);
+            const double ppi = ::GetDeviceCaps(screen, ::HORZRES) /
+                               (::GetDeviceCaps(screen, ::HORZSIZE) / 25.4);
             width = static_cast<int>(width * ppi / unitsPerInch);
             height = static_cast<int>(height * ppi / unitsPerInch);
         }
         if (screen)
-            imggdi::ReleaseDC(nullptr, screen);
+            ::ReleaseDC(nullptr, screen);
     }
     // A picture without a usable size (none given, or a box turned inside out) is 100 x 100.
     if (width <= 0 || height <= 0)
@@ -265,15 +265,15 @@ void CImage::PlayMetaFile(HDC dc, const RECT&)
     {
         return;
     }
-    const int saved = imggdi::SaveDC(dc);
+    const int saved = ::SaveDC(dc);
     vb->windowMapping = false;
     for (unsigned i = 0; i < vb->RecordCount(); ++i)
         vb->Record(i)->Play(dc, vb, table.data(), vb->objectCount);
-    imggdi::RestoreDC(dc, saved);
+    ::RestoreDC(dc, saved);
     for (HGDIOBJ& o : table)
     {
         if (o && !vb->IsCached(o))
-            imggdi::DeleteObject(o);
+            ::DeleteObject(o);
         o = nullptr;
     }
     vb->ClearObjectCaches();
@@ -304,8 +304,8 @@ bool CImage::UpdateVectorBuffer(int width, int height, CImage* target)
     m_bValidFull = false;
     if (!target->SetSize(width, height, 24, true))
         return false;
-    HDC screen = imggdi::GetDC(nullptr);
-    HDC dc = imggdi::CreateCompatibleDC(screen);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
     m_pVector->targetWidth = width;
     m_pVector->targetHeight = height;
     m_pVector->windowOrgX = 0;
@@ -313,12 +313,12 @@ bool CImage::UpdateVectorBuffer(int width, int height, CImage* target)
     HGDIOBJ old = nullptr;
     if (dc)
     {
-        imggdi::SetMapMode(dc, imggdi::MM_ANISOTROPIC);
-        imggdi::SetWindowExtEx(dc, m_pVector->windowExtX, m_pVector->windowExtY, nullptr);
-        imggdi::SetWindowOrgEx(dc, 0, 0, nullptr);
-        imggdi::SetViewportExtEx(dc, width, height, nullptr);
-        imggdi::SetViewportOrgEx(dc, 0, 0, nullptr);
-        old = imggdi::SelectObject(dc, target->m_buffer.Bitmap());
+        ::SetMapMode(dc, ::MM_ANISOTROPIC);
+        ::SetWindowExtEx(dc, m_pVector->windowExtX, m_pVector->windowExtY, nullptr);
+        ::SetWindowOrgEx(dc, 0, 0, nullptr);
+        ::SetViewportExtEx(dc, width, height, nullptr);
+        ::SetViewportOrgEx(dc, 0, 0, nullptr);
+        old = ::SelectObject(dc, target->m_buffer.Bitmap());
     }
     unsigned char keyRed = 255, keyGreen = 255, keyBlue = 255;
     COLORREF background = 0xFFFFFF;
@@ -337,10 +337,10 @@ bool CImage::UpdateVectorBuffer(int width, int height, CImage* target)
     if (dc)
     {
         if (old)
-            imggdi::SelectObject(dc, old);
-        imggdi::DeleteDC(dc);
+            ::SelectObject(dc, old);
+        ::DeleteDC(dc);
     }
-    imggdi::ReleaseDC(nullptr, screen);
+    ::ReleaseDC(nullptr, screen);
     m_bValidFull = IsValidFull();
     return true;
 }

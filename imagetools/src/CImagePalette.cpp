@@ -2,7 +2,7 @@
 
 #include "CPaletteLookup.h"
 #include "StaticColors.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +55,7 @@ CImagePalette::CImagePalette()
 CImagePalette::~CImagePalette()
 {
     if (m_hPalette)
-        imggdi::DeleteObject(m_hPalette);
+        ::DeleteObject(m_hPalette);
     std::free(m_pLogPalette);
     delete m_pLookup;
 }
@@ -63,7 +63,7 @@ CImagePalette::~CImagePalette()
 void CImagePalette::Replace(HPALETTE palette)
 {
     if (m_hPalette)
-        imggdi::DeleteObject(m_hPalette);
+        ::DeleteObject(m_hPalette);
     m_hPalette = palette;
 }
 
@@ -94,14 +94,14 @@ void CImagePalette::MakeUniformPalette()
                                    183, 189, 195, 201, 206, 212, 217, 222, 227, 232, 237, 241, 246, 251};
     for (BYTE g : greys)
         pal.entries[index++] = {g, g, g, PC_NOCOLLAPSE};
-    Replace(imggdi::CreatePalette(pal.Get()));
+    Replace(::CreatePalette(pal.Get()));
 }
 
 void CImagePalette::SetHalftonePalette()
 {
-    HDC screen = imggdi::GetDC(nullptr);
-    Replace(imggdi::CreateHalftonePalette(screen));
-    imggdi::ReleaseDC(nullptr, screen);
+    HDC screen = ::GetDC(nullptr);
+    Replace(::CreateHalftonePalette(screen));
+    ::ReleaseDC(nullptr, screen);
 }
 
 void CImagePalette::FillStaticAndCreate(const PALETTEENTRY* middle, BYTE middleFlags)
@@ -117,7 +117,7 @@ void CImagePalette::FillStaticAndCreate(const PALETTEENTRY* middle, BYTE middleF
     }
     m_pLogPalette->palVersion = 0x300;
     m_pLogPalette->palNumEntries = 256;
-    Replace(imggdi::CreatePalette(m_pLogPalette));
+    Replace(::CreatePalette(m_pLogPalette));
 }
 
 void CImagePalette::SetImagePalette()

@@ -4,7 +4,7 @@
 // shrinks the other. Vector images are rendered again instead.
 #include "imagetools/CImage.h"
 
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -244,19 +244,19 @@ bool CImage::ScaleByStretchBlit(unsigned short width, unsigned short height)
     if (!temp.SetSize(width, height, bits, true))
         return false;
     std::memcpy(temp.m_buffer.BMI()->bmiColors, m_buffer.BMI()->bmiColors, 256 * sizeof(RGBQUAD));
-    HDC screen = imggdi::GetDC(nullptr);
-    HDC dc = imggdi::CreateCompatibleDC(screen);
-    imggdi::ReleaseDC(nullptr, screen);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
     if (!dc)
         return false;
-    HGDIOBJ old = imggdi::SelectObject(dc, temp.m_buffer.Bitmap());
-    imggdi::SetStretchBltMode(dc, imggdi::HALFTONE);
+    HGDIOBJ old = ::SelectObject(dc, temp.m_buffer.Bitmap());
+    ::SetStretchBltMode(dc, ::HALFTONE);
     const RECT dest{0, 0, width - 1, height - 1};
     const RECT source{0, 0, Width() - 1, Height() - 1};
     const bool drawn = DrawSection(dc, dest, source);
     if (old)
-        imggdi::SelectObject(dc, old);
-    imggdi::DeleteDC(dc);
+        ::SelectObject(dc, old);
+    ::DeleteDC(dc);
     if (!drawn)
         return false;
     Delete(true, false, true, true);

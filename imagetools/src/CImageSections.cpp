@@ -3,8 +3,7 @@
 // key-colour mask, or through the transparency runs).
 #include "imagetools/CImage.h"
 
-#include "gdi/DeviceRoute.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 #include "wmf/CVectorBuffer.h"
 
 #include <algorithm>
@@ -158,7 +157,7 @@ bool CImage::DrawSection(HDC dc, const RECT& destRect, const RECT& sourceRectIn)
     if (m_fileType == kImageTypeWMF && dc)
     {
         POINT size[2] = {{0, 0}, {destRect.right - destRect.left + 1, destRect.bottom - destRect.top + 1}};
-        imgroute::LPtoDP(dc, size, 2);
+        ::LPtoDP(dc, size, 2);
         long long tw = std::labs(size[1].x - size[0].x), th = std::labs(size[1].y - size[0].y);
         const int pw = Width(), ph = Height();
         const bool whole = sourceRect.left == 0 && sourceRect.top == 0 && sourceRect.right == pw - 1 &&
@@ -169,7 +168,7 @@ bool CImage::DrawSection(HDC dc, const RECT& destRect, const RECT& sourceRectIn)
             POINT t[2] = {{0, 0},
                           {static_cast<LONG>(NearHalfUp(pw * (destRect.right - destRect.left + 1) / sw)),
                            static_cast<LONG>(NearHalfUp(ph * (destRect.bottom - destRect.top + 1) / sh))}};
-            imgroute::LPtoDP(dc, t, 2);
+            ::LPtoDP(dc, t, 2);
             tw = std::labs(t[1].x - t[0].x);
             th = std::labs(t[1].y - t[0].y);
             if (tw != pw || th != ph)
@@ -212,7 +211,7 @@ bool CImage::DrawSection(HDC dc, const RECT& destRect, const RECT& sourceRectIn)
     }
 
     ScopedLock lock(*this);
-    const int oldMode = imgroute::SetStretchBltMode(dc, imggdi::COLORONCOLOR);
+    const int oldMode = ::SetStretchBltMode(dc, ::COLORONCOLOR);
     // Palette displays draw the palettised copy through the image's or the library's palette.
     const bool paletteDisplay = ScreenBitsPerPixel() <= 8;
     HPALETTE oldPalette = nullptr;
@@ -221,11 +220,11 @@ bool CImage::DrawSection(HDC dc, const RECT& destRect, const RECT& sourceRectIn)
         if (!m_eightBit.Buffer() && !CreatePalettizedBuffer())
         {
             if (oldMode)
-                imgroute::SetStretchBltMode(dc, oldMode);
+                ::SetStretchBltMode(dc, oldMode);
             return false;
         }
-        oldPalette = imgroute::SelectPalette(dc, m_hPalette ? m_hPalette : GlobalPalette(), FALSE);
-        imgroute::RealizePalette(dc);
+        oldPalette = ::SelectPalette(dc, m_hPalette ? m_hPalette : GlobalPalette(), FALSE);
+        ::RealizePalette(dc);
     }
     const CImageBuffer& picture = paletteDisplay ? m_eightBit : m_buffer;
     const bool maskMode = HasSkipColorTransparency() && !UseRLESkipColorTable() && MaskIsValid();
@@ -241,25 +240,25 @@ bool CImage::DrawSection(HDC dc, const RECT& destRect, const RECT& sourceRectIn)
     const auto* info = reinterpret_cast<const BITMAPINFO*>(header.data());
     const unsigned char* bits = picture.Buffer() + static_cast<size_t>(bufferRow) * picture.WidthBytes();
     auto draw = [&](const BITMAPINFO* bmi, const unsigned char* b, DWORD rop) {
-        imgroute::StretchDIBits(dc, destRect.left, destRect.top, dw, dh, sourceRect.left, 0, sw, rows, b, bmi,
-                                imggdi::DIB_RGB_COLORS, rop);
+        ::StretchDIBits(dc, destRect.left, destRect.top, dw, dh, sourceRect.left, 0, sw, rows, b, bmi,
+                                ::DIB_RGB_COLORS, rop);
     };
     if (maskMode)
     {
         const std::vector<unsigned char> maskHeader = SectionHeader(m_mask, rows);
         const unsigned char* maskBits = m_mask.Buffer() + static_cast<size_t>(bufferRow) * m_mask.WidthBytes();
-        draw(info, bits, imggdi::SRCINVERT);
-        draw(reinterpret_cast<const BITMAPINFO*>(maskHeader.data()), maskBits, imggdi::SRCAND);
+        draw(info, bits, ::SRCINVERT);
+        draw(reinterpret_cast<const BITMAPINFO*>(maskHeader.data()), maskBits, ::SRCAND);
     }
     if (UseRLESkipColorTable())
         DrawSectionRLE(dc, destRect, sourceRect);
     else
         draw(info, bits,
-             (HasSkipColorTransparency() && m_mask.Buffer() && m_mask.BMI()) ? imggdi::SRCINVERT : imggdi::SRCCOPY);
+             (HasSkipColorTransparency() && m_mask.Buffer() && m_mask.BMI()) ? ::SRCINVERT : ::SRCCOPY);
     if (oldMode)
-        imgroute::SetStretchBltMode(dc, oldMode);
+        ::SetStretchBltMode(dc, oldMode);
     if (paletteDisplay && oldPalette)
-        imgroute::SelectPalette(dc, oldPalette, TRUE);
+        ::SelectPalette(dc, oldPalette, TRUE);
     else
         m_eightBit.Delete(false);
     return true;
@@ -316,8 +315,8 @@ void CImage::DrawSectionRLE(HDC dc, const RECT& destRectIn, const RECT& sourceRe
                     if (dx < 0)
                         continue;
                     const unsigned char* p = line + static_cast<size_t>(x) * 4;
-                    const COLORREF device = imgroute::GetPixel(dc, dx, destY);
-                    const int A = device == imggdi::CLR_INVALID ? 255 : p[3];
+                    const COLORREF device = ::GetPixel(dc, dx, destY);
+                    const int A = device == ::CLR_INVALID ? 255 : p[3];
                     const int d[3] = {GetBValue(device), GetGValue(device), GetRValue(device)};
                     int out[3];
                     for (int c = 0; c < 3; ++c)
@@ -326,7 +325,7 @@ void CImage::DrawSectionRLE(HDC dc, const RECT& destRectIn, const RECT& sourceRe
                         const int mag = A * std::abs(diff) / 255;
                         out[c] = d[c] + (diff < 0 ? -mag : mag);
                     }
-                    imgroute::SetPixel(dc, dx, destY, RGB(out[2], out[1], out[0]));
+                    ::SetPixel(dc, dx, destY, RGB(out[2], out[1], out[0]));
                 }
             }
             else if (destX >= 0)
@@ -337,8 +336,8 @@ void CImage::DrawSectionRLE(HDC dc, const RECT& destRectIn, const RECT& sourceRe
                 std::vector<unsigned char> pixels(static_cast<size_t>(((end - start) * bytes + 3) & ~3));
                 std::memcpy(pixels.data(), line + static_cast<size_t>(start) * bytes,
                             static_cast<size_t>(end - start) * bytes);
-                imgroute::StretchDIBits(dc, destX, destY, end - start, 1, 0, 0, end - start, 1, pixels.data(), info,
-                                        imggdi::DIB_RGB_COLORS, imggdi::SRCCOPY);
+                ::StretchDIBits(dc, destX, destY, end - start, 1, 0, 0, end - start, 1, pixels.data(), info,
+                                        ::DIB_RGB_COLORS, ::SRCCOPY);
             }
         }
     }

@@ -2,7 +2,7 @@
 // small shapes), turned into the alpha channel, reduced, coloured and turned.
 #include "imagetools/CImage.h"
 
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,18 +21,18 @@ struct ShapeSurface
 
     bool Open(HBITMAP bitmap, HGDIOBJ brush, HGDIOBJ pen)
     {
-        dc = imggdi::CreateCompatibleDC(nullptr);
+        dc = ::CreateCompatibleDC(nullptr);
         if (!dc)
             return false;
-        oldBitmap = imggdi::SelectObject(dc, bitmap);
-        oldBrush = imggdi::SelectObject(dc, brush);
-        oldPen = imggdi::SelectObject(dc, pen);
-        return bitmap && imggdi::GetCurrentObject(dc, imggdi::OBJ_BITMAP) == static_cast<HGDIOBJ>(bitmap);
+        oldBitmap = ::SelectObject(dc, bitmap);
+        oldBrush = ::SelectObject(dc, brush);
+        oldPen = ::SelectObject(dc, pen);
+        return bitmap && ::GetCurrentObject(dc, ::OBJ_BITMAP) == static_cast<HGDIOBJ>(bitmap);
     }
     ~ShapeSurface()
     {
         if (dc)
-            imggdi::DeleteDC(dc);
+            ::DeleteDC(dc);
     }
 };
 
@@ -43,9 +43,9 @@ struct GdiObjects
     ~GdiObjects()
     {
         if (pen)
-            imggdi::DeleteObject(pen);
+            ::DeleteObject(pen);
         if (brush)
-            imggdi::DeleteObject(brush);
+            ::DeleteObject(brush);
     }
 };
 }
@@ -54,11 +54,11 @@ void CImage::CreateRectangleBitmap(HDC dc, const RECT& r, COLORREF colour, bool 
 {
     if (outline)
     {
-        imggdi::MoveToEx(dc, r.left, r.top, nullptr);
-        imggdi::LineTo(dc, r.left, r.bottom);
-        imggdi::LineTo(dc, r.right, r.bottom);
-        imggdi::LineTo(dc, r.right, r.top);
-        imggdi::LineTo(dc, r.left, r.top);
+        ::MoveToEx(dc, r.left, r.top, nullptr);
+        ::LineTo(dc, r.left, r.bottom);
+        ::LineTo(dc, r.right, r.bottom);
+        ::LineTo(dc, r.right, r.top);
+        ::LineTo(dc, r.left, r.top);
         return;
     }
     if (BitsPerPixel() != 32 || !m_buffer.Buffer())
@@ -82,20 +82,20 @@ void CImage::CreateRectangleBitmap(HDC dc, const RECT& r, COLORREF colour, bool 
 void CImage::CreateEllipseBitmap(HDC dc, const RECT& r, bool outline)
 {
     if (outline)
-        imggdi::Arc(dc, r.left, r.top, r.right, r.bottom, r.right, (r.top + r.bottom) / 2, r.right,
+        ::Arc(dc, r.left, r.top, r.right, r.bottom, r.right, (r.top + r.bottom) / 2, r.right,
                     (r.top + r.bottom) / 2);
     else
-        imggdi::Ellipse(dc, r.left, r.top, r.right, r.bottom);
+        ::Ellipse(dc, r.left, r.top, r.right, r.bottom);
 }
 
 namespace
 {
 void Outline(HDC dc, const POINT* pts, int count)
 {
-    imggdi::MoveToEx(dc, pts[0].x, pts[0].y, nullptr);
+    ::MoveToEx(dc, pts[0].x, pts[0].y, nullptr);
     for (int i = 1; i < count; ++i)
-        imggdi::LineTo(dc, pts[i].x, pts[i].y);
-    imggdi::LineTo(dc, pts[0].x, pts[0].y);
+        ::LineTo(dc, pts[i].x, pts[i].y);
+    ::LineTo(dc, pts[0].x, pts[0].y);
 }
 }
 
@@ -106,7 +106,7 @@ void CImage::CreateDiamondBitmap(HDC dc, const RECT& r, bool outline)
     if (outline)
         Outline(dc, pts, 5);
     else
-        imggdi::Polygon(dc, pts, 5);
+        ::Polygon(dc, pts, 5);
 }
 
 void CImage::CreateTriangleBitmap(HDC dc, const RECT& r, bool outline)
@@ -116,7 +116,7 @@ void CImage::CreateTriangleBitmap(HDC dc, const RECT& r, bool outline)
     if (outline)
         Outline(dc, pts, 4);
     else
-        imggdi::Polygon(dc, pts, 4);
+        ::Polygon(dc, pts, 4);
 }
 
 void CImage::CreateOctagonBitmap(HDC dc, const RECT& r, bool outline)
@@ -143,18 +143,18 @@ void CImage::CreateOctagonBitmap(HDC dc, const RECT& r, bool outline)
     if (outline)
         Outline(dc, pts, 9);
     else
-        imggdi::Polygon(dc, pts, 9);
+        ::Polygon(dc, pts, 9);
 }
 
 void CImage::CreateHalfEllipseBitmap(HDC dc, const RECT& r, COLORREF border, bool outline)
 {
     if (!m_buffer.IsValid() || !dc)
         return;
-    imggdi::MoveToEx(dc, r.left, r.bottom, nullptr);
-    imggdi::LineTo(dc, r.right, r.bottom);
-    imggdi::Arc(dc, r.left, r.top, r.right, 2 * r.bottom - r.top + 1, r.right, r.bottom, r.left, r.bottom);
+    ::MoveToEx(dc, r.left, r.bottom, nullptr);
+    ::LineTo(dc, r.right, r.bottom);
+    ::Arc(dc, r.left, r.top, r.right, 2 * r.bottom - r.top + 1, r.right, r.bottom, r.left, r.bottom);
     if (!outline)
-        imggdi::ExtFloodFill(dc, (r.left + r.right) / 2, r.bottom - 1, border, imggdi::FLOODFILLBORDER);
+        ::ExtFloodFill(dc, (r.left + r.right) / 2, r.bottom - 1, border, ::FLOODFILLBORDER);
 }
 
 void CImage::CreateHeartBitmap(HDC dc, const RECT& r, COLORREF border, bool outline)
@@ -171,7 +171,7 @@ void CImage::CreateHeartBitmap(HDC dc, const RECT& r, COLORREF border, bool outl
                               {rr - w * 10 / 100, t - h * 31 / 100},
                               {rr + w * 9 * 4 / 100, b - h * 65 / 100},
                               {cx, b}};
-        imggdi::PolyBezier(dc, pts, 7);
+        ::PolyBezier(dc, pts, 7);
     };
     draw(r);
     if (!outline)
@@ -179,7 +179,7 @@ void CImage::CreateHeartBitmap(HDC dc, const RECT& r, COLORREF border, bool outl
         const RECT inset{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         draw(inset);
         const LONG w = r.right - r.left + 1, h = r.bottom - r.top + 1;
-        imggdi::ExtFloodFill(dc, w / 2, h / 2, border, imggdi::FLOODFILLBORDER);
+        ::ExtFloodFill(dc, w / 2, h / 2, border, ::FLOODFILLBORDER);
     }
 }
 
@@ -201,9 +201,9 @@ void CImage::CreateStarBitmap(HDC dc, const RECT& r, COLORREF border, bool outli
                            {l + 1, t + h * 392 / 1000},
                            {cx - hw * 278 / 1000, t + h * 367 / 1000},
                            {cx, t}};
-    imggdi::Polyline(dc, pts, 12);
+    ::Polyline(dc, pts, 12);
     if (!outline)
-        imggdi::ExtFloodFill(dc, hw, h / 2, border, imggdi::FLOODFILLBORDER);
+        ::ExtFloodFill(dc, hw, h / 2, border, ::FLOODFILLBORDER);
 }
 
 bool CImage::DrawShape(TShape shape, int width, int height, int rotation, COLORREF colour, TShapeStyle style,
@@ -247,15 +247,15 @@ bool CImage::DrawShape(TShape shape, int width, int height, int rotation, COLORR
     const bool needsDC = outline || !rectangle;
     if (needsDC)
     {
-        objects.brush = imggdi::CreateSolidBrush(kWhite);
+        objects.brush = ::CreateSolidBrush(kWhite);
         if (outline && rectangle)
         {
-            const imggdi::LOGBRUSH white{imggdi::BS_SOLID, kWhite, 0};
-            objects.pen = imggdi::ExtCreatePen(imggdi::PS_GEOMETRIC | imggdi::PS_ENDCAP_SQUARE,
+            const ::LOGBRUSH white{::BS_SOLID, kWhite, 0};
+            objects.pen = ::ExtCreatePen(::PS_GEOMETRIC | ::PS_ENDCAP_SQUARE,
                                                static_cast<DWORD>(lineWidth), &white, 0, nullptr);
         }
         else
-            objects.pen = imggdi::CreatePen(imggdi::PS_SOLID, outline ? lineWidth : 0, kWhite);
+            objects.pen = ::CreatePen(::PS_SOLID, outline ? lineWidth : 0, kWhite);
         if (!objects.brush || !objects.pen || !surface.Open(m_buffer.Bitmap(), objects.brush, objects.pen))
             return false;
     }

@@ -1,6 +1,6 @@
 #include "CPaletteLookup.h"
 
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <atomic>
 
@@ -61,9 +61,9 @@ void CPaletteLookup::Build(HPALETTE palette)
     m_palette = palette;
     for (auto& e : m_entries)
         e = {0, 0, 0, 0};
-    imggdi::GetPaletteEntries(palette, 10, 236, m_entries + 10);
-    imggdi::GetSystemPaletteEntries(nullptr, 0, 10, m_entries);
-    imggdi::GetSystemPaletteEntries(nullptr, 246, 10, m_entries + 246);
+    ::GetPaletteEntries(palette, 10, 236, m_entries + 10);
+    ::GetSystemPaletteEntries(nullptr, 0, 10, m_entries);
+    ::GetSystemPaletteEntries(nullptr, 246, 10, m_entries + 246);
     Clear();
     FillLevel(m_coarse, m_coarseCount, kCoarse, m_entries, [](BYTE r, BYTE g, BYTE b) { return CoarseIndex(r, g, b); });
     FillLevel(m_middle, m_middleCount, kMiddle, m_entries, [](BYTE r, BYTE g, BYTE b) { return MiddleIndex(r, g, b); });

@@ -4,7 +4,7 @@
 // in the process runs under one lock, which also guards the memory cursor.
 #include "imagetools/CImage.h"
 
-#include "gdi/GdiInternal.h"
+#include "platform/win32/dib.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -329,18 +329,18 @@ int WritePngImage(const WriteRequest& request)
         return 3;
     const bool allowed = (compression == BI_RGB && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 ||
                                                     bits == 24 || bits == 32)) ||
-                         (compression == imggdi::BI_RLE8 && bits == 8) || (compression == imggdi::BI_RLE4 && bits == 4) ||
-                         (compression == imggdi::BI_BITFIELDS && (bits == 16 || bits == 32));
+                         (compression == ::BI_RLE8 && bits == 8) || (compression == ::BI_RLE4 && bits == 4) ||
+                         (compression == ::BI_BITFIELDS && (bits == 16 || bits == 32));
     if (!allowed)
         return 4;
     const int colourCount = bits > 8 ? 0 : static_cast<int>(used ? std::min<DWORD>(used, 1u << bits) : (1u << bits));
     const unsigned char* table = h + size;
     const size_t stride = static_cast<size_t>(((width * bits + 31) / 32) * 4);
-    const bool rle = compression == imggdi::BI_RLE8 || compression == imggdi::BI_RLE4;
+    const bool rle = compression == ::BI_RLE8 || compression == ::BI_RLE4;
     if (!rle && request.pixelBytes && request.pixelBytes < stride * static_cast<size_t>(height))
         return 5;
     bool rgb565 = false;
-    if (bits == 16 && compression == imggdi::BI_BITFIELDS)
+    if (bits == 16 && compression == ::BI_BITFIELDS)
     {
         const DWORD r = rd32(table), g = rd32(table + 4), b = rd32(table + 8);
         if (r == 0xF800 && g == 0x07E0 && b == 0x001F)
@@ -348,7 +348,7 @@ int WritePngImage(const WriteRequest& request)
         else if (!(r == 0x7C00 && g == 0x03E0 && b == 0x001F))
             return 6;
     }
-    if (bits == 32 && compression == imggdi::BI_BITFIELDS &&
+    if (bits == 32 && compression == ::BI_BITFIELDS &&
         !(rd32(table) == 0xFF0000 && rd32(table + 4) == 0xFF00 && rd32(table + 8) == 0xFF))
         return 6;
 
@@ -357,8 +357,8 @@ int WritePngImage(const WriteRequest& request)
     std::vector<const unsigned char*> rowPointers(static_cast<size_t>(height));
     if (rle)
     {
-        imggdi::DibView view;
-        if (!imggdi::MakeDibView(h, size + static_cast<size_t>(colourCount) * 4, request.pixels, request.pixelBytes,
+        pv::win32::DibView view;
+        if (!pv::win32::MakeDibView(h, size + static_cast<size_t>(colourCount) * 4, request.pixels, request.pixelBytes,
                                  view))
             return 7;
         converted.assign(static_cast<size_t>(height), std::vector<unsigned char>(stride, 0));

@@ -3,7 +3,7 @@
 #include "imagetools/CImage.h"
 
 #include "PixelTestHelpers.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -213,9 +213,9 @@ TEST(ColouredRectangles, BlendedAndLegacy)
 
 TEST(TextIntoAlpha, DrawsCoverageAsAlpha)
 {
-    imggdi::LOGFONTA log{};
+    ::LOGFONTA log{};
     log.lfHeight = -16;
-    HFONT font = imggdi::CreateFontIndirectA(&log);
+    HFONT font = ::CreateFontIndirectA(&log);
     ASSERT_NE(font, nullptr);
     CImage image;
     ASSERT_TRUE(image.CreateAlphaChannelBitmapWithText("Hello", font, RGB(255, 0, 0)));
@@ -239,5 +239,5 @@ TEST(TextIntoAlpha, DrawsCoverageAsAlpha)
     EXPECT_FALSE(plain.DrawTextOnAlphaChannelBitmap("x", font, 0, 0, 0, 0));
     EXPECT_TRUE(image.LogAlphaValues());
     EXPECT_FALSE(plain.LogAlphaValues());
-    imggdi::DeleteObject(font);
+    ::DeleteObject(font);
 }

@@ -4,7 +4,7 @@
 
 #include "ImageTestSupport.h"
 #include "PixelTestHelpers.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ HBITMAP MakeBitmap(int w, int h, int bpp, void** bits)
     info->bmiHeader.biHeight = h;
     info->bmiHeader.biPlanes = 1;
     info->bmiHeader.biBitCount = static_cast<WORD>(bpp);
-    return imggdi::CreateDIBSection(nullptr, info, imggdi::DIB_RGB_COLORS, bits, nullptr, 0);
+    return ::CreateDIBSection(nullptr, info, ::DIB_RGB_COLORS, bits, nullptr, 0);
 }
 }
 
@@ -39,7 +39,7 @@ TEST(BitmapSources, HandlesOfTwentyFourAndThirtyTwoBitsOnly)
     pxtest::Make(image, 3, 3, 24);
     EXPECT_FALSE(image.LoadFromHandle(eight));
     EXPECT_FALSE(image.IsValid()) << "the image is left empty";
-    imggdi::DeleteObject(eight);
+    ::DeleteObject(eight);
 
     HBITMAP colour = MakeBitmap(3, 2, 32, &bits);
     auto* p = static_cast<unsigned char*>(bits);
@@ -52,7 +52,7 @@ TEST(BitmapSources, HandlesOfTwentyFourAndThirtyTwoBitsOnly)
     EXPECT_EQ(Colour(image, 0, 1), RGB(3, 2, 1));
     EXPECT_EQ(Alpha(image, 0, 1), 4);
     EXPECT_EQ(image.OriginalColorDepth(), 32u);
-    imggdi::DeleteObject(colour);
+    ::DeleteObject(colour);
     EXPECT_FALSE(image.LoadFromHandle(nullptr));
 }
 

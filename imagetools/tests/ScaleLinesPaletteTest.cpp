@@ -2,7 +2,7 @@
 #include "ImageTestSupport.h"
 
 #include "imagetools/CImagePalette.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ TEST(Palettes, UniformImageAndBrowserEntries)
 {
     CImagePalette palette;
     PALETTEENTRY e[256];
-    ASSERT_EQ(imggdi::GetPaletteEntries(palette.hPalette(), 0, 256, e), 256u);
+    ASSERT_EQ(::GetPaletteEntries(palette.hPalette(), 0, 256, e), 256u);
     auto is = [](const PALETTEENTRY& p, int r, int g, int b, int flags) {
         return p.peRed == r && p.peGreen == g && p.peBlue == b && p.peFlags == flags;
     };
@@ -190,13 +190,13 @@ TEST(Palettes, UniformImageAndBrowserEntries)
     EXPECT_EQ(log->palNumEntries, 0) << "the uniform palette is built outside the block";
 
     palette.SetImagePalette();
-    ASSERT_EQ(imggdi::GetPaletteEntries(palette.hPalette(), 0, 256, e), 256u);
+    ASSERT_EQ(::GetPaletteEntries(palette.hPalette(), 0, 256, e), 256u);
     EXPECT_TRUE(is(e[10], 51, 0, 0, PC_NOCOLLAPSE));
     EXPECT_TRUE(is(e[242], 8, 8, 8, PC_NOCOLLAPSE));
     EXPECT_TRUE(is(e[246], 255, 251, 240, 0));
 
     palette.SetBrowserPalette();
-    ASSERT_EQ(imggdi::GetPaletteEntries(palette.hPalette(), 0, 256, e), 256u);
+    ASSERT_EQ(::GetPaletteEntries(palette.hPalette(), 0, 256, e), 256u);
     EXPECT_TRUE(is(e[10], 204, 0, 0, 0));
     EXPECT_TRUE(is(e[11], 0, 0, 51, 0));
     EXPECT_TRUE(is(e[224], 255, 255, 204, 0));

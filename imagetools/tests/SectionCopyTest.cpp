@@ -5,7 +5,7 @@
 #include "imagetools/CImage.h"
 
 #include "PixelTestHelpers.h"
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -334,9 +334,9 @@ TEST(DrawingSections, IntoAMemoryContext)
 
 TEST(DrawingSections, TextOnAPicture)
 {
-    imggdi::LOGFONTA log{};
+    ::LOGFONTA log{};
     log.lfHeight = -14;
-    HFONT font = imggdi::CreateFontIndirectA(&log);
+    HFONT font = ::CreateFontIndirectA(&log);
     CImage image;
     pxtest::Make(image, 60, 20, 24, RGB(255, 255, 255));
     EXPECT_TRUE(image.DrawTextA("Ab", 2, 2, font, RGB(0, 0, 255)));
@@ -358,5 +358,5 @@ TEST(DrawingSections, TextOnAPicture)
         for (int x = 30; x < 60; ++x)
             more += Colour(copy, x, y) != RGB(255, 255, 255);
     EXPECT_GT(more, 10);
-    imggdi::DeleteObject(font);
+    ::DeleteObject(font);
 }

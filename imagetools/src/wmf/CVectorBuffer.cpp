@@ -60,7 +60,7 @@ void CVectorBuffer::TransformPoint(int& x, int& y, bool isSize) const
     y = static_cast<int>((y - contentOrgY - windowOrgY) * fitScale) + windowOrgY;
 }
 
-HGDIOBJ CVectorBuffer::FindCachedBrush(HGDIOBJ handle, const imggdi::LOGBRUSH* log) const
+HGDIOBJ CVectorBuffer::FindCachedBrush(HGDIOBJ handle, const ::LOGBRUSH* log) const
 {
     for (const BrushEntry& e : m_brushes)
     {
@@ -74,7 +74,7 @@ HGDIOBJ CVectorBuffer::FindCachedBrush(HGDIOBJ handle, const imggdi::LOGBRUSH* l
     return nullptr;
 }
 
-HGDIOBJ CVectorBuffer::FindCachedPen(HGDIOBJ handle, const imggdi::LOGPEN* log) const
+HGDIOBJ CVectorBuffer::FindCachedPen(HGDIOBJ handle, const ::LOGPEN* log) const
 {
     for (const PenEntry& e : m_pens)
     {
@@ -89,7 +89,7 @@ HGDIOBJ CVectorBuffer::FindCachedPen(HGDIOBJ handle, const imggdi::LOGPEN* log) 
     return nullptr;
 }
 
-bool CVectorBuffer::AddCachedBrush(HGDIOBJ handle, const imggdi::LOGBRUSH* log)
+bool CVectorBuffer::AddCachedBrush(HGDIOBJ handle, const ::LOGBRUSH* log)
 {
     for (BrushEntry& e : m_brushes)
         if (!e.handle)
@@ -103,7 +103,7 @@ bool CVectorBuffer::AddCachedBrush(HGDIOBJ handle, const imggdi::LOGBRUSH* log)
     return false;
 }
 
-bool CVectorBuffer::AddCachedPen(HGDIOBJ handle, const imggdi::LOGPEN* log)
+bool CVectorBuffer::AddCachedPen(HGDIOBJ handle, const ::LOGPEN* log)
 {
     for (PenEntry& e : m_pens)
         if (!e.handle)
@@ -135,13 +135,13 @@ void CVectorBuffer::ClearObjectCaches()
     for (PenEntry& e : m_pens)
     {
         if (e.handle)
-            imggdi::DeleteObject(e.handle);
+            ::DeleteObject(e.handle);
         e = PenEntry{};
     }
     for (BrushEntry& e : m_brushes)
     {
         if (e.handle)
-            imggdi::DeleteObject(e.handle);
+            ::DeleteObject(e.handle);
         e = BrushEntry{};
     }
     m_penCount = 0;

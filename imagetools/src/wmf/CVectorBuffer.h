@@ -3,7 +3,7 @@
 // brush caches used while the records are played.
 #pragma once
 
-#include "gdi/GdiLite.h"
+#include "platform/win32/winuser.h"
 #include "imagetools/GdiTypes.h"
 
 #include <cstdint>
@@ -39,10 +39,10 @@ public:
 
     void AddToBounds(int x, int y);
     void TransformPoint(int& x, int& y, bool isSize) const;
-    HGDIOBJ FindCachedBrush(HGDIOBJ handle, const imggdi::LOGBRUSH* logBrush) const;
-    HGDIOBJ FindCachedPen(HGDIOBJ handle, const imggdi::LOGPEN* logPen) const;
-    bool AddCachedBrush(HGDIOBJ handle, const imggdi::LOGBRUSH* logBrush);
-    bool AddCachedPen(HGDIOBJ handle, const imggdi::LOGPEN* logPen);
+    HGDIOBJ FindCachedBrush(HGDIOBJ handle, const ::LOGBRUSH* logBrush) const;
+    HGDIOBJ FindCachedPen(HGDIOBJ handle, const ::LOGPEN* logPen) const;
+    bool AddCachedBrush(HGDIOBJ handle, const ::LOGBRUSH* logBrush);
+    bool AddCachedPen(HGDIOBJ handle, const ::LOGPEN* logPen);
     void ClearObjectCaches();
     // True when the handle is held by the pen or brush cache.
     bool IsCached(HGDIOBJ handle) const;
@@ -86,12 +86,12 @@ private:
     struct BrushEntry
     {
         HGDIOBJ handle = nullptr;
-        imggdi::LOGBRUSH log{};
+        ::LOGBRUSH log{};
     };
     struct PenEntry
     {
         HGDIOBJ handle = nullptr;
-        imggdi::LOGPEN log{};
+        ::LOGPEN log{};
     };
     BrushEntry m_brushes[kBrushCacheSize];
     int m_brushCount = 0;

@@ -4,12 +4,12 @@
 #include "wmf/WmfRecords.h"
 
 #include "imagetools/CColorTable.h"
+#include "platform/win32/dib.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-using namespace imggdi;
 
 namespace
 {
@@ -336,7 +336,7 @@ public:
         const int slot = FreeSlot(objects, count);
         if (slot < 0)
             return;
-        HBRUSH brush = CreateDIBPatternBrushSized(m_bitmap.data(), m_bitmap.size());
+        HBRUSH brush = pv::win32::CreateDIBPatternBrushSized(m_bitmap.data(), m_bitmap.size());
         objects[slot] = brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(BLACK_BRUSH);
     }
 

@@ -117,6 +117,12 @@ struct Pattern
     std::uint32_t monoFore = 0, monoBack = 0;
     POINT origin{0, 0};
 
+    bool HatchOn(int x, int y) const
+    {
+        const int px = ((x - origin.x) % 8 + 8) % 8, py = ((y - origin.y) % 8 + 8) % 8;
+        return ((kHatch[hatch][py] >> (7 - px)) & 1) != 0;
+    }
+
     std::uint32_t At(int x, int y, const juce::Image::BitmapData* bd) const
     {
         switch (kind)
@@ -124,10 +130,7 @@ struct Pattern
         case Kind::Solid:
             return color;
         case Kind::Hatch:
-        {
-            const int px = ((x - origin.x) % 8 + 8) % 8, py = ((y - origin.y) % 8 + 8) % 8;
-            return (kHatch[hatch][py] >> (7 - px)) & 1 ? color : back;
-        }
+            return HatchOn(x, y) ? color : back;
         case Kind::Image:
         {
             const int w = image.getWidth(), h = image.getHeight();
@@ -157,7 +160,7 @@ Pattern PatternOf(HBRUSH brushHandle, const DCObject& dc)
         p.color = PixelFromColorRef(brush->color);
         p.back = PixelFromColorRef(dc.state.bkColor);
     }
-    else if (brush->style == BS_PATTERN && brush->pattern.isValid())
+    else if (brush->HasImagePattern())
     {
         p.kind = Pattern::Kind::Image;
         p.image = brush->pattern;
@@ -279,6 +282,18 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int 
     op.useDst = RopUsesDest(op.code);
     Surface surface = SurfaceOf(*d);
     const auto p0 = ToDevice(*d, x, y);
+    if (!stretch)
+    {
+        srcWidth = width;
+        srcHeight = height;
+    }
+    if (IsScaled(d->state))
+    {
+        // The destination's size in device pixels.
+        const auto p1 = ToDevice(*d, x + width, y + height);
+        width = p1.x - p0.x;
+        height = p1.y - p0.y;
+    }
     const bool flipX = width < 0, flipY = height < 0;
     const int w = std::abs(width), h = std::abs(height);
     juce::Rectangle<int> destRect(flipX ? p0.x - w + 1 : p0.x, flipY ? p0.y - h + 1 : p0.y, w, h);
@@ -300,11 +315,6 @@ BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int 
     if (!source.image.isValid())
         return FALSE;
     const auto s0 = ToDevice(*s, xSrc, ySrc);
-    if (!stretch)
-    {
-        srcWidth = width;
-        srcHeight = height;
-    }
     const bool srcFlipX = srcWidth < 0, srcFlipY = srcHeight < 0;
     const int sw = std::abs(srcWidth), sh = std::abs(srcHeight);
     if (sw == 0 || sh == 0 || w == 0 || h == 0)
@@ -478,60 +488,280 @@ LinePen LinePenOf(const DCObject& dc, const PenObject& pen)
     return lp;
 }
 
-// Draws a polyline with the DC's pen; returns false without a pen.
+constexpr double kPi = 3.14159265358979323846;
+
+// Draws shapes into the pixels of a DC: a shape paints the pixels whose
+// centres lie inside it (no smoothing), pens and brushes through the DC's
+// binary raster operation. Points are device coordinates.
+class Painter
+{
+public:
+    explicit Painter(DCObject& d) : dc(d), surface(SurfaceOf(d))
+    {
+        if (!surface.image.isValid())
+            return;
+        clip = EffectiveClip(dc);
+        data = std::make_unique<juce::Image::BitmapData>(surface.image, juce::Image::BitmapData::readWrite);
+        argb = surface.image.getFormat() == juce::Image::ARGB;
+        code = Rop2ToRop3(dc.state.rop2);
+    }
+    ~Painter()
+    {
+        data.reset();
+        SurfaceChanged(dc, surface, touched);
+    }
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    bool Ok() const { return data != nullptr; }
+    bool Inside(int x, int y) const { return clip.containsPoint(juce::Point<int>(x, y)); }
+
+    std::uint32_t Read(int x, int y) const
+    {
+        return GetImagePixel(*data, x + surface.origin.x, y + surface.origin.y);
+    }
+
+    void Plot(int x, int y, std::uint32_t P, bool clipped = true)
+    {
+        if (clipped && !Inside(x, y))
+            return;
+        const int ix = x + surface.origin.x, iy = y + surface.origin.y;
+        if (ix < 0 || iy < 0 || ix >= surface.image.getWidth() || iy >= surface.image.getHeight())
+            return;
+        if (surface.mono)
+            P = ToMono(P);
+        std::uint32_t v = Rop3(code, P, 0, GetImagePixel(*data, ix, iy));
+        if (surface.mono)
+            v = (v & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFFFFu : ((v & 0xFFFFFF) == 0 ? 0xFF000000u : ToMono(v));
+        else if (!argb)
+            v |= 0xFF000000u;
+        SetImagePixel(*data, ix, iy, v);
+        Touch({x, y, 1, 1});
+    }
+
+    void Touch(juce::Rectangle<int> area)
+    {
+        if (!area.isEmpty())
+            touched = touched.isEmpty() ? area : touched.getUnion(area);
+    }
+
+    // Fills a device-space path with a brush.
+    void FillPath(const juce::Path& path, HGDIOBJ brush)
+    {
+        const Pattern pattern = PatternOf(static_cast<HBRUSH>(brush), dc);
+        if (pattern.kind == Pattern::Kind::None)
+            return;
+        std::unique_ptr<juce::Image::BitmapData> patData;
+        if (pattern.kind == Pattern::Kind::Image)
+            patData = std::make_unique<juce::Image::BitmapData>(pattern.image, juce::Image::BitmapData::readOnly);
+        const bool hatchGaps = pattern.kind == Pattern::Kind::Hatch && dc.state.bkMode == TRANSPARENT;
+        FillCoverage(path, [&](int x, int y) {
+            if (hatchGaps && !pattern.HatchOn(x, y))
+                return;
+            Plot(x, y, pattern.At(x, y, patData.get()), false);
+        });
+    }
+
+    // Calls paint for every clipped device pixel whose centre lies inside the path.
+    template <class Fn>
+    void FillCoverage(const juce::Path& path, Fn&& paint)
+    {
+        const juce::Rectangle<int> bounds = clip.getBounds();
+        if (bounds.isEmpty())
+            return;
+        juce::EdgeTable table(bounds, path, juce::AffineTransform());
+        table.clipToEdgeTable(juce::EdgeTable(clip));
+        struct Callback
+        {
+            Fn& fn;
+            int y = 0;
+            void setEdgeTableYPos(int yy) { y = yy; }
+            void handleEdgeTablePixel(int x, int level) const
+            {
+                if (level >= 128)
+                    fn(x, y);
+            }
+            void handleEdgeTablePixelFull(int x) const { fn(x, y); }
+            void handleEdgeTableLine(int x, int width, int level) const
+            {
+                if (level >= 128)
+                    for (int i = 0; i < width; ++i)
+                        fn(x + i, y);
+            }
+            void handleEdgeTableLineFull(int x, int width) const
+            {
+                for (int i = 0; i < width; ++i)
+                    fn(x + i, y);
+            }
+        } cb{paint};
+        table.iterate(cb);
+    }
+
+    // Strokes a device-space polyline (points at pixel indexes) with the DC's pen:
+    // cosmetic pens one pixel wide with their dashes, wider pens as outlines.
+    void Stroke(const std::vector<juce::Point<double>>& pts, bool closed)
+    {
+        auto pen = FindGdi<PenObject>(dc.state.pen, GdiKind::Pen);
+        if (!pen || pen->style == PS_NULL || pts.size() < 2)
+            return;
+        const double width = std::fabs(pen->width * ScaleX(dc.state));
+        if (!pen->geometric && width <= 1.5)
+        {
+            const LinePen lp = LinePenOf(dc, *pen);
+            auto round = [](juce::Point<double> p) {
+                return juce::Point<int>(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+            };
+            for (size_t i = 1; i < pts.size(); ++i)
+                Touch(CosmeticLine(dc, surface, round(pts[i - 1]), round(pts[i]), lp, false));
+            if (closed)
+                Touch(CosmeticLine(dc, surface, round(pts.back()), round(pts.front()), lp, false));
+            return;
+        }
+        juce::Path line;
+        line.startNewSubPath(static_cast<float>(pts[0].x + 0.5), static_cast<float>(pts[0].y + 0.5));
+        for (size_t i = 1; i < pts.size(); ++i)
+            line.lineTo(static_cast<float>(pts[i].x + 0.5), static_cast<float>(pts[i].y + 0.5));
+        if (closed)
+            line.closeSubPath();
+        const auto joint = pen->join == static_cast<UINT>(PS_JOIN_MITER)   ? juce::PathStrokeType::mitered
+                           : pen->join == static_cast<UINT>(PS_JOIN_BEVEL) ? juce::PathStrokeType::beveled
+                                                                           : juce::PathStrokeType::curved;
+        const auto cap = pen->endCap == static_cast<UINT>(PS_ENDCAP_SQUARE) ? juce::PathStrokeType::square
+                         : pen->endCap == static_cast<UINT>(PS_ENDCAP_FLAT) ? juce::PathStrokeType::butt
+                                                                            : juce::PathStrokeType::rounded;
+        juce::Path outline;
+        juce::PathStrokeType(static_cast<float>(width), joint, cap).createStrokedPath(outline, line);
+        outline.setUsingNonZeroWinding(true);
+        const std::uint32_t colour = PixelFromColorRef(PenColorOf(*pen, dc));
+        FillCoverage(outline, [&](int x, int y) { Plot(x, y, colour, false); });
+    }
+
+    juce::Point<double> Dev(double x, double y) const { return ToDeviceExact(dc, x, y); }
+
+    // Device-space box of a logical rectangle (left/top inclusive, right/bottom exclusive).
+    juce::Rectangle<double> DevBox(int l, int t, int r, int b) const
+    {
+        const auto p = Dev(l, t), q = Dev(r, b);
+        const double x0 = std::round(std::min(p.x, q.x)), x1 = std::round(std::max(p.x, q.x));
+        const double y0 = std::round(std::min(p.y, q.y)), y1 = std::round(std::max(p.y, q.y));
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    std::vector<juce::Point<double>> DevicePoints(const POINT* pts, int count) const
+    {
+        std::vector<juce::Point<double>> out;
+        out.reserve(static_cast<size_t>(std::max(count, 0)));
+        for (int i = 0; i < count; ++i)
+        {
+            const auto d = Dev(pts[i].x, pts[i].y);
+            out.push_back({std::round(d.x), std::round(d.y)});
+        }
+        return out;
+    }
+
+    // Points on the outline of the ellipse inscribed in box, from angle from to to.
+    static std::vector<juce::Point<double>> EllipsePoints(const juce::Rectangle<double>& box, double inset,
+                                                           double from, double to)
+    {
+        const double cx = box.getCentreX() - 0.5, cy = box.getCentreY() - 0.5;
+        const double rx = std::max(0.0, box.getWidth() / 2 - inset), ry = std::max(0.0, box.getHeight() / 2 - inset);
+        const int steps = std::max(16, static_cast<int>((rx + ry) * std::fabs(to - from) / 2));
+        std::vector<juce::Point<double>> pts;
+        pts.reserve(static_cast<size_t>(steps) + 1);
+        for (int i = 0; i <= steps; ++i)
+        {
+            const double a = from + (to - from) * i / steps;
+            pts.push_back({cx + rx * std::cos(a), cy - ry * std::sin(a)});
+        }
+        return pts;
+    }
+
+    static juce::Path PolyPath(const std::vector<juce::Point<double>>& pts, double shift)
+    {
+        juce::Path p;
+        if (pts.empty())
+            return p;
+        p.startNewSubPath(static_cast<float>(pts[0].x + shift), static_cast<float>(pts[0].y + shift));
+        for (size_t i = 1; i < pts.size(); ++i)
+            p.lineTo(static_cast<float>(pts[i].x + shift), static_cast<float>(pts[i].y + shift));
+        p.closeSubPath();
+        return p;
+    }
+
+    DCObject& dc;
+    Surface surface;
+
+private:
+    juce::RectangleList<int> clip;
+    std::unique_ptr<juce::Image::BitmapData> data;
+    bool argb = false;
+    std::uint8_t code = 0xF0;
+    juce::Rectangle<int> touched;
+};
+
+// Draws a polyline of logical points with the DC's pen.
 void StrokePolyline(DCObject& dc, const std::vector<juce::Point<int>>& pts, bool closed)
 {
-    auto pen = FindGdi<PenObject>(dc.state.pen, GdiKind::Pen);
-    if (!pen || pen->style == PS_NULL || pts.size() < 2)
+    Painter p(dc);
+    if (!p.Ok())
         return;
-    if (pen->width <= 1)
+    std::vector<juce::Point<double>> dev;
+    dev.reserve(pts.size());
+    for (const auto& q : pts)
     {
-        Surface surface = SurfaceOf(dc);
-        const LinePen lp = LinePenOf(dc, *pen);
-        juce::Rectangle<int> changed;
-        const size_t n = pts.size();
-        for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i)
-        {
-            const auto a = ToDevice(dc, pts[i].x, pts[i].y);
-            const auto& q = pts[(i + 1) % n];
-            const auto b = ToDevice(dc, q.x, q.y);
-            const auto t = CosmeticLine(dc, surface, a, b, lp, false);
-            if (!t.isEmpty())
-                changed = changed.isEmpty() ? t : changed.getUnion(t);
-        }
-        SurfaceChanged(dc, surface, changed);
-        return;
+        const auto d = p.Dev(q.x, q.y);
+        dev.push_back({std::round(d.x), std::round(d.y)});
     }
-    DCGraphics g(dc);
-    if (!g.valid())
-        return;
-    juce::Path path;
-    path.startNewSubPath(pts[0].toFloat() + juce::Point<float>(0.5f, 0.5f));
-    for (size_t i = 1; i < pts.size(); ++i)
-        path.lineTo(pts[i].toFloat() + juce::Point<float>(0.5f, 0.5f));
-    if (closed)
-        path.closeSubPath();
-    g.graphics->setColour(JuceColour(PenColorOf(*pen, dc)));
-    g.graphics->strokePath(path, juce::PathStrokeType(static_cast<float>(pen->width), juce::PathStrokeType::mitered,
-                                                      juce::PathStrokeType::rounded));
-    g.markDirty(path.getBounds().getSmallestIntegerContainer().expanded(pen->width));
+    p.Stroke(dev, closed);
 }
 
-// Fills a JUCE path with the DC's brush.
-void FillPathWithBrush(DCObject& dc, const juce::Path& path)
+// The angle of a radial point as seen from the centre, counter-clockwise on screen.
+double RadialAngle(const juce::Rectangle<double>& box, juce::Point<double> p)
 {
-    auto brush = FindGdi<BrushObject>(dc.state.brush, GdiKind::Brush);
-    if (!brush || brush->style == BS_NULL)
-        return;
-    DCGraphics g(dc);
-    if (!g.valid())
-        return;
-    if (brush->style == BS_PATTERN && brush->pattern.isValid())
-        g.graphics->setTiledImageFill(brush->pattern, dc.state.brushOrg.x, dc.state.brushOrg.y, 1.0f);
-    else
-        g.graphics->setColour(JuceColour(brush->style == BS_HATCHED ? brush->color : SolidColorOf(*brush, &dc)));
-    g.graphics->fillPath(path);
-    g.markDirty(path.getBounds().getSmallestIntegerContainer().expanded(1));
+    const double cx = box.getCentreX(), cy = box.getCentreY();
+    const double rx = std::max(box.getWidth() / 2, 1e-9), ry = std::max(box.getHeight() / 2, 1e-9);
+    return std::atan2(-(p.y - cy) / ry, (p.x - cx) / rx);
+}
+
+enum class ArcKind
+{
+    Arc,
+    Pie,
+    Chord
+};
+
+BOOL DrawArc(HDC handle, int l, int t, int r, int b, int xs, int ys, int xe, int ye, ArcKind kind)
+{
+    auto d = FindDC(handle);
+    if (!d)
+        return FALSE;
+    Painter p(*d);
+    if (!p.Ok())
+        return FALSE;
+    const auto box = p.DevBox(l, t, r, b);
+    if (box.getWidth() < 1 || box.getHeight() < 1)
+        return FALSE;
+    const double a0 = RadialAngle(box, p.Dev(xs, ys));
+    double a1 = RadialAngle(box, p.Dev(xe, ye));
+    while (a1 <= a0)
+        a1 += 2 * kPi;
+    std::vector<juce::Point<double>> arc = Painter::EllipsePoints(box, 0.5, a0, a1);
+    if (kind == ArcKind::Arc)
+    {
+        p.Stroke(arc, false);
+        return TRUE;
+    }
+    std::vector<juce::Point<double>> shape = Painter::EllipsePoints(box, 0.0, a0, a1);
+    const juce::Point<double> centre{box.getCentreX() - 0.5, box.getCentreY() - 0.5};
+    if (kind == ArcKind::Pie)
+        shape.push_back(centre);
+    juce::Path path = Painter::PolyPath(shape, 0.5);
+    path.setUsingNonZeroWinding(false);
+    p.FillPath(path, d->state.brush);
+    if (kind == ArcKind::Pie)
+        arc.push_back(centre);
+    p.Stroke(arc, true);
+    return TRUE;
 }
 
 HBRUSH BrushArg(HBRUSH brush)
@@ -708,27 +938,39 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
 }
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
-                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
 {
-    if (!info || !bits)
+    juce::Image picture;
+    int bpp = 0;
+    // Every stored layout, run-length ones included.
+    DibView view;
+    if (!FindDC(dc) || !MakeDibView(info, 0, bits, 0, view))
         return 0;
-    const int fullHeight = std::abs(info->bmiHeader.biHeight);
-    HBITMAP tmp = CreateCompatibleBitmap(dc, info->bmiHeader.biWidth, fullHeight);
-    if (info->bmiHeader.biBitCount == 32)
+    bpp = view.bpp;
+    const bool alpha = bpp == 32 && view.compression == BI_RGB;
+    picture = juce::Image(alpha ? juce::Image::ARGB : juce::Image::RGB, view.width, view.height, false,
+                          juce::SoftwareImageType());
     {
-        DeleteObject(tmp);
-        tmp = CreateBitmap(info->bmiHeader.biWidth, fullHeight, 1, 32, nullptr);
+        juce::Image::BitmapData d(picture, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x)
+            {
+                std::uint32_t px = PixelFromColorRef(view.PixelAt(x, y));
+                if (alpha)
+                    px = (px & 0xFFFFFFu) | (static_cast<std::uint32_t>(view.AlphaAt(x, y)) << 24);
+                SetImagePixel(d, x, y, px);
+            }
     }
-    SetDIBits(dc, tmp, 0, static_cast<UINT>(fullHeight), bits, info, usage);
+    HBITMAP tmp = BitmapFromImage(picture, alpha ? 32 : 24);
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, tmp);
     // Source coordinates of a bottom-up DIB count from its bottom row.
-    const int sy = info->bmiHeader.biHeight < 0 ? ySrc : fullHeight - ySrc - srcHeight;
+    const int sy = view.bottomUp ? view.height - ySrc - srcHeight : ySrc;
     StretchBlt(dc, xDest, yDest, destWidth, destHeight, mem, xSrc, sy, srcWidth, srcHeight, rop);
     SelectObject(mem, old);
     DeleteDC(mem);
     DeleteObject(tmp);
-    return fullHeight;
+    return view.height;
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old)
@@ -773,23 +1015,70 @@ BOOL Polyline(HDC dc, const POINT* points, int count)
     return TRUE;
 }
 
-BOOL Polygon(HDC dc, const POINT* points, int count)
+BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons)
 {
     auto d = FindDC(dc);
-    if (!d || !points || count < 2)
+    if (!d || !points || !counts || polygons <= 0)
+        return FALSE;
+    Painter p(*d);
+    if (!p.Ok())
         return FALSE;
     juce::Path path;
-    path.setUsingNonZeroWinding(false);
-    path.startNewSubPath(static_cast<float>(points[0].x), static_cast<float>(points[0].y));
-    std::vector<juce::Point<int>> pts{{points[0].x, points[0].y}};
-    for (int i = 1; i < count; ++i)
+    std::vector<std::vector<juce::Point<double>>> outlines;
+    const POINT* at = points;
+    for (int i = 0; i < polygons; ++i)
     {
-        path.lineTo(static_cast<float>(points[i].x), static_cast<float>(points[i].y));
-        pts.push_back({points[i].x, points[i].y});
+        if (counts[i] < 0)
+            return FALSE;
+        auto dev = p.DevicePoints(at, counts[i]);
+        at += counts[i];
+        if (dev.size() >= 2)
+        {
+            path.addPath(Painter::PolyPath(dev, 0.5));
+            outlines.push_back(std::move(dev));
+        }
     }
-    path.closeSubPath();
-    FillPathWithBrush(*d, path);
-    StrokePolyline(*d, pts, true);
+    path.setUsingNonZeroWinding(d->state.polyFillMode == WINDING);
+    p.FillPath(path, d->state.brush);
+    for (const auto& o : outlines)
+        p.Stroke(o, true);
+    return TRUE;
+}
+
+BOOL Polygon(HDC dc, const POINT* points, int count)
+{
+    if (count < 2)
+        return FALSE;
+    const INT counts[1] = {count};
+    return PolyPolygon(dc, points, counts, 1);
+}
+
+BOOL PolyBezier(HDC dc, const POINT* points, DWORD count)
+{
+    auto d = FindDC(dc);
+    if (!d || !points || count < 4 || (count - 1) % 3 != 0)
+        return FALSE;
+    Painter p(*d);
+    if (!p.Ok())
+        return FALSE;
+    const auto dev = p.DevicePoints(points, static_cast<int>(count));
+    juce::Path curve;
+    curve.startNewSubPath(static_cast<float>(dev[0].x), static_cast<float>(dev[0].y));
+    for (size_t i = 1; i + 2 < dev.size(); i += 3)
+        curve.cubicTo(static_cast<float>(dev[i].x), static_cast<float>(dev[i].y), static_cast<float>(dev[i + 1].x),
+                      static_cast<float>(dev[i + 1].y), static_cast<float>(dev[i + 2].x),
+                      static_cast<float>(dev[i + 2].y));
+    std::vector<juce::Point<double>> flat;
+    juce::PathFlatteningIterator it(curve, juce::AffineTransform(), 0.25f);
+    bool first = true;
+    while (it.next())
+    {
+        if (first)
+            flat.push_back({it.x1, it.y1});
+        first = false;
+        flat.push_back({it.x2, it.y2});
+    }
+    p.Stroke(flat, false);
     return TRUE;
 }
 
@@ -798,41 +1087,36 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     auto d = FindDC(dc);
     if (!d)
         return FALSE;
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
+    Painter p(*d);
+    const auto box = p.DevBox(left, top, right, bottom).toNearestInt();
+    const int l = box.getX(), t = box.getY(), r = box.getRight(), b = box.getBottom();
     auto pen = FindGdi<PenObject>(d->state.pen, GdiKind::Pen);
     const bool noPen = !pen || pen->style == PS_NULL;
-    const int inset = noPen ? 0 : std::max(1, pen->width);
+    const int pw = noPen ? 0 : std::max(1, static_cast<int>(std::lround(std::fabs(pen->width * ScaleX(d->state)))));
     // Without a pen the fill stops one pixel short of right and bottom.
-    const int fr = noPen ? right - 1 : right - inset;
-    const int fb = noPen ? bottom - 1 : bottom - inset;
-    const int fl = noPen ? left : left + inset;
-    const int ft = noPen ? top : top + inset;
+    const int fl = noPen ? l : l + pw, ft = noPen ? t : t + pw;
+    const int fr = noPen ? r - 1 : r - pw, fb = noPen ? b - 1 : b - pw;
+    const DWORD rop = static_cast<DWORD>(Rop2ToRop3(d->state.rop2)) << 16;
     if (fr > fl && fb > ft)
-    {
-        const auto a = ToDevice(*d, fl, ft), b = ToDevice(*d, fr, fb);
-        const DWORD rop = static_cast<DWORD>(Rop2ToRop3(d->state.rop2)) << 16;
-        FillDeviceRects(*d, juce::RectangleList<int>(juce::Rectangle<int>::leftTopRightBottom(a.x, a.y, b.x, b.y)),
+        FillDeviceRects(*d, juce::RectangleList<int>(juce::Rectangle<int>::leftTopRightBottom(fl, ft, fr, fb)),
                         static_cast<HBRUSH>(d->state.brush), rop);
-    }
-    if (noPen)
+    if (noPen || r <= l || b <= t)
         return TRUE;
-    if (pen->width <= 1)
+    if (pw <= 1)
     {
-        StrokePolyline(*d, {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}}, true);
+        if (p.Ok())
+            p.Stroke({{double(l), double(t)}, {double(r - 1), double(t)}, {double(r - 1), double(b - 1)},
+                      {double(l), double(b - 1)}},
+                     true);
         return TRUE;
     }
     // Wide pens: the frame drawn as four bands inside the rectangle.
     auto band = std::make_shared<BrushObject>();
     band->color = PenColorOf(*pen, *d);
     HBRUSH hb = static_cast<HBRUSH>(AddGdiObject(band));
-    const int pw = pen->width;
-    const auto a = ToDevice(*d, left, top), b = ToDevice(*d, right, bottom);
-    juce::RectangleList<int> frame(juce::Rectangle<int>::leftTopRightBottom(a.x, a.y, b.x, b.y));
-    frame.subtract(juce::Rectangle<int>::leftTopRightBottom(a.x + pw, a.y + pw, b.x - pw, b.y - pw));
-    FillDeviceRects(*d, frame, hb, static_cast<DWORD>(Rop2ToRop3(d->state.rop2)) << 16);
+    juce::RectangleList<int> frame(box);
+    frame.subtract(juce::Rectangle<int>::leftTopRightBottom(l + pw, t + pw, r - pw, b - pw));
+    FillDeviceRects(*d, frame, hb, rop);
     DeleteObject(hb);
     return TRUE;
 }
@@ -842,24 +1126,26 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
     auto d = FindDC(dc);
     if (!d)
         return FALSE;
-    juce::Path path;
-    const float rw = std::max(0, std::min(width, right - left)) / 2.0f;
-    const float rh = std::max(0, std::min(height, bottom - top)) / 2.0f;
-    const juce::Rectangle<float> r(static_cast<float>(left) + 0.5f, static_cast<float>(top) + 0.5f,
-                                   static_cast<float>(right - left - 1), static_cast<float>(bottom - top - 1));
-    path.addRoundedRectangle(r.getX(), r.getY(), r.getWidth(), r.getHeight(), rw, rh, true, true, true, true);
-    FillPathWithBrush(*d, path);
-    auto pen = FindGdi<PenObject>(d->state.pen, GdiKind::Pen);
-    if (pen && pen->style != PS_NULL)
-    {
-        DCGraphics g(*d);
-        if (g.valid())
-        {
-            g.graphics->setColour(JuceColour(PenColorOf(*pen, *d)));
-            g.graphics->strokePath(path, juce::PathStrokeType(static_cast<float>(std::max(1, pen->width))));
-            g.markDirty(juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom));
-        }
-    }
+    Painter p(*d);
+    if (!p.Ok())
+        return FALSE;
+    const auto box = p.DevBox(left, top, right, bottom);
+    if (box.getWidth() < 1 || box.getHeight() < 1)
+        return TRUE;
+    const float cw = static_cast<float>(std::fabs(width * ScaleX(d->state)) / 2);
+    const float ch = static_cast<float>(std::fabs(height * ScaleY(d->state)) / 2);
+    juce::Path area;
+    area.addRoundedRectangle(static_cast<float>(box.getX()), static_cast<float>(box.getY()),
+                             static_cast<float>(box.getWidth()), static_cast<float>(box.getHeight()), cw, ch);
+    p.FillPath(area, d->state.brush);
+    juce::Path edge;
+    edge.addRoundedRectangle(static_cast<float>(box.getX()), static_cast<float>(box.getY()),
+                             static_cast<float>(box.getWidth() - 1), static_cast<float>(box.getHeight() - 1), cw, ch);
+    std::vector<juce::Point<double>> pts;
+    juce::PathFlatteningIterator it(edge, juce::AffineTransform(), 0.25f);
+    while (it.next())
+        pts.push_back({it.x1, it.y1});
+    p.Stroke(pts, true);
     return TRUE;
 }
 
@@ -868,22 +1154,91 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
     auto d = FindDC(dc);
     if (!d)
         return FALSE;
-    juce::Path path;
-    path.addEllipse(static_cast<float>(left) + 0.5f, static_cast<float>(top) + 0.5f,
-                    static_cast<float>(right - left - 1), static_cast<float>(bottom - top - 1));
-    FillPathWithBrush(*d, path);
-    auto pen = FindGdi<PenObject>(d->state.pen, GdiKind::Pen);
-    if (pen && pen->style != PS_NULL)
-    {
-        DCGraphics g(*d);
-        if (g.valid())
-        {
-            g.graphics->setColour(JuceColour(PenColorOf(*pen, *d)));
-            g.graphics->strokePath(path, juce::PathStrokeType(static_cast<float>(std::max(1, pen->width))));
-            g.markDirty(juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom));
-        }
-    }
+    Painter p(*d);
+    if (!p.Ok())
+        return FALSE;
+    const auto box = p.DevBox(left, top, right, bottom);
+    if (box.getWidth() < 1 || box.getHeight() < 1)
+        return TRUE;
+    juce::Path area;
+    area.addEllipse(box.toFloat());
+    p.FillPath(area, d->state.brush);
+    p.Stroke(Painter::EllipsePoints(box, 0.5, 0.0, 2 * kPi), true);
     return TRUE;
+}
+
+BOOL Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    return DrawArc(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Arc);
+}
+
+BOOL Pie(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    return DrawArc(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Pie);
+}
+
+BOOL Chord(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    return DrawArc(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Chord);
+}
+
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type)
+{
+    auto d = FindDC(dc);
+    if (!d)
+        return FALSE;
+    Painter p(*d);
+    if (!p.Ok())
+        return FALSE;
+    const auto start = ToDevice(*d, x, y);
+    if (!p.Inside(start.x, start.y))
+        return FALSE;
+    const std::uint32_t target = PixelFromColorRef(color) & 0xFFFFFFu;
+    auto inRegion = [&](int px, int py) {
+        const bool same = (p.Read(px, py) & 0xFFFFFFu) == target;
+        return type == FLOODFILLSURFACE ? same : !same;
+    };
+    if (!inRegion(start.x, start.y))
+        return FALSE;
+    // The area first, then the brush: a brush of the border colour must not stop the search.
+    const juce::Rectangle<int> bounds = EffectiveClip(*d).getBounds();
+    const int w = bounds.getWidth();
+    std::vector<BYTE> mark(static_cast<size_t>(w) * static_cast<size_t>(bounds.getHeight()), 0);
+    std::vector<juce::Point<int>> stack{start};
+    std::vector<juce::Point<int>> filled;
+    while (!stack.empty())
+    {
+        const auto q = stack.back();
+        stack.pop_back();
+        if (!p.Inside(q.x, q.y))
+            continue;
+        BYTE& m = mark[static_cast<size_t>(q.y - bounds.getY()) * static_cast<size_t>(w)
+                       + static_cast<size_t>(q.x - bounds.getX())];
+        if (m || !inRegion(q.x, q.y))
+            continue;
+        m = 1;
+        filled.push_back(q);
+        stack.push_back({q.x + 1, q.y});
+        stack.push_back({q.x - 1, q.y});
+        stack.push_back({q.x, q.y + 1});
+        stack.push_back({q.x, q.y - 1});
+    }
+    const Pattern pattern = PatternOf(static_cast<HBRUSH>(d->state.brush), *d);
+    if (pattern.kind == Pattern::Kind::None)
+        return TRUE;
+    std::unique_ptr<juce::Image::BitmapData> patData;
+    if (pattern.kind == Pattern::Kind::Image)
+        patData = std::make_unique<juce::Image::BitmapData>(pattern.image, juce::Image::BitmapData::readOnly);
+    const bool hatchGaps = pattern.kind == Pattern::Kind::Hatch && d->state.bkMode == TRANSPARENT;
+    for (const auto& q : filled)
+        if (!hatchGaps || pattern.HatchOn(q.x, q.y))
+            p.Plot(q.x, q.y, pattern.At(q.x, q.y, patData.get()), false);
+    return TRUE;
+}
+
+BOOL FloodFill(HDC dc, int x, int y, COLORREF color)
+{
+    return ExtFloodFill(dc, x, y, color, FLOODFILLBORDER);
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)

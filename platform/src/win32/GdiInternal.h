@@ -2,10 +2,12 @@
 // device contexts, kept in one handle table.
 #pragma once
 
+#include "platform/win32/dib.h"
 #include "platform/win32/winuser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,6 +21,7 @@ enum class GdiKind
     Font,
     Bitmap,
     Region,
+    Palette,
     DC
 };
 
@@ -37,6 +40,9 @@ struct PenObject : GdiObject
     int width = 1;
     COLORREF color = 0;
     bool dcPen = false; // the stock DC_PEN: colour comes from the DC
+    bool geometric = false; // ExtCreatePen with PS_GEOMETRIC: width in logical units, caps and joins
+    UINT endCap = PS_ENDCAP_ROUND;
+    UINT join = PS_JOIN_ROUND;
 };
 
 struct BitmapObject;
@@ -49,8 +55,12 @@ struct BrushObject : GdiObject
     int hatch = 0;
     int sysColor = -1;      // a system-colour brush (GetSysColorBrush)
     bool dcBrush = false;   // the stock DC_BRUSH
-    juce::Image pattern;    // BS_PATTERN: a copy of the bitmap (RGB)
+    juce::Image pattern;    // BS_PATTERN, BS_DIBPATTERN(PT): a copy of the bitmap (RGB)
     bool patternMono = false;
+    bool HasImagePattern() const
+    {
+        return (style == BS_PATTERN || style == BS_DIBPATTERN || style == BS_DIBPATTERNPT) && pattern.isValid();
+    }
 };
 
 struct FontObject : GdiObject
@@ -96,11 +106,19 @@ struct RegionObject : GdiObject
     juce::RectangleList<int> rects;
 };
 
+// A logical palette. Screens here are true-colour: realising maps no entries.
+struct PaletteObject : GdiObject
+{
+    PaletteObject() : GdiObject(GdiKind::Palette) {}
+    std::vector<PALETTEENTRY> entries;
+};
+
 struct DCState
 {
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
     HGDIOBJ font = nullptr;
+    HGDIOBJ palette = nullptr;
     COLORREF textColor = 0;
     COLORREF bkColor = 0xFFFFFF;
     COLORREF dcBrushColor = 0xFFFFFF;
@@ -114,6 +132,12 @@ struct DCState
     POINT windowOrg{0, 0};
     POINT brushOrg{0, 0};
     POINT position{0, 0};
+    SIZE windowExt{1, 1};
+    SIZE viewportExt{1, 1};
+    int polyFillMode = ALTERNATE;
+    int charExtra = 0;
+    int breakExtra = 0;
+    int breakCount = 0;
     bool hasClip = false;
     juce::RectangleList<int> clip; // device coordinates
 };
@@ -179,10 +203,23 @@ struct Surface
 Surface SurfaceOf(DCObject& dc);
 // Effective clip of the DC in device coordinates.
 juce::RectangleList<int> EffectiveClip(const DCObject& dc);
+// Device pixels per logical unit of the DC's mapping mode (negative where the
+// logical axis points up).
+double ScaleX(const DCState& state);
+double ScaleY(const DCState& state);
+inline bool IsScaled(const DCState& s) { return ScaleX(s) != 1.0 || ScaleY(s) != 1.0; }
 // Logical -> device coordinates.
+inline juce::Point<double> ToDeviceExact(const DCObject& dc, double x, double y)
+{
+    const DCState& s = dc.state;
+    return {(x - s.windowOrg.x) * ScaleX(s) + s.viewportOrg.x, (y - s.windowOrg.y) * ScaleY(s) + s.viewportOrg.y};
+}
 inline juce::Point<int> ToDevice(const DCObject& dc, int x, int y)
 {
-    return {x - dc.state.windowOrg.x + dc.state.viewportOrg.x, y - dc.state.windowOrg.y + dc.state.viewportOrg.y};
+    if (dc.state.mapMode == MM_TEXT)
+        return {x - dc.state.windowOrg.x + dc.state.viewportOrg.x, y - dc.state.windowOrg.y + dc.state.viewportOrg.y};
+    const auto p = ToDeviceExact(dc, x, y);
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
 }
 // Marks device pixels as changed (window DCs repaint, indexed DIBs sync out).
 void SurfaceChanged(DCObject& dc, const Surface& surface, juce::Rectangle<int> deviceArea);
@@ -234,6 +271,9 @@ inline void SetImagePixel(juce::Image::BitmapData& d, int x, int y, std::uint32_
     if (d.pixelFormat == juce::Image::ARGB)
         p[3] = static_cast<BYTE>(v >> 24);
 }
+
+// The header, colours and masks of a stored DIB (bits left null).
+bool ReadDibHeader(const void* info, size_t infoBytes, DibView& view);
 
 // DIBs: decoding (every read checked against available bytes when bits are
 // given), DIB sections and bitmaps made from images.

@@ -85,6 +85,18 @@ struct Stock
 
 Stock& Stocks();
 
+// The 20 static colours of palette displays: 10 at each end of the system palette.
+constexpr BYTE kStaticColours[20][3] = {
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+
+PALETTEENTRY StaticPaletteEntry(int i)
+{
+    return {kStaticColours[i][0], kStaticColours[i][1], kStaticColours[i][2], 0};
+}
+
 HGDIOBJ AddFont(const char* face, LONG height, LONG weight, bool stock)
 {
     auto f = std::make_shared<FontObject>();
@@ -128,6 +140,12 @@ Stock& Stocks()
         s->objects[DEVICE_DEFAULT_FONT] = s->objects[SYSTEM_FONT];
         s->objects[SYSTEM_FIXED_FONT] = AddFont("Fixedsys", 15, FW_NORMAL, true);
         s->objects[DEFAULT_GUI_FONT] = AddFont("MS Shell Dlg", -11, FW_NORMAL, true);
+        {
+            auto p = MakeStock<PaletteObject>();
+            for (int i = 0; i < 20; ++i)
+                p->entries.push_back(StaticPaletteEntry(i));
+            s->objects[DEFAULT_PALETTE] = AddGdiObject(p);
+        }
         {
             auto b = MakeStock<BrushObject>();
             b->dcBrush = true;
@@ -448,6 +466,7 @@ void InitDCDefaults(DCObject& dc)
     dc.state.pen = s.objects[BLACK_PEN];
     dc.state.brush = s.objects[WHITE_BRUSH];
     dc.state.font = s.objects[SYSTEM_FONT];
+    dc.state.palette = s.objects[DEFAULT_PALETTE];
 }
 
 Surface SurfaceOf(DCObject& dc)
@@ -537,8 +556,17 @@ DCGraphics::DCGraphics(DCObject& d) : dc(d), surface(SurfaceOf(d))
         graphics.reset();
         return;
     }
-    graphics->setOrigin(surface.origin.x + dc.state.viewportOrg.x - dc.state.windowOrg.x,
-                        surface.origin.y + dc.state.viewportOrg.y - dc.state.windowOrg.y);
+    if (!IsScaled(dc.state))
+    {
+        graphics->setOrigin(surface.origin.x + dc.state.viewportOrg.x - dc.state.windowOrg.x,
+                            surface.origin.y + dc.state.viewportOrg.y - dc.state.windowOrg.y);
+        return;
+    }
+    graphics->setOrigin(surface.origin.x + dc.state.viewportOrg.x, surface.origin.y + dc.state.viewportOrg.y);
+    graphics->addTransform(
+        juce::AffineTransform::translation(static_cast<float>(-dc.state.windowOrg.x),
+                                           static_cast<float>(-dc.state.windowOrg.y))
+            .scaled(static_cast<float>(ScaleX(dc.state)), static_cast<float>(ScaleY(dc.state))));
 }
 
 DCGraphics::~DCGraphics()
@@ -550,8 +578,12 @@ DCGraphics::~DCGraphics()
 
 void DCGraphics::markDirty(juce::Rectangle<int> logical)
 {
-    const auto d = logical.translated(dc.state.viewportOrg.x - dc.state.windowOrg.x,
-                                      dc.state.viewportOrg.y - dc.state.windowOrg.y);
+    const auto d = IsScaled(dc.state)
+                       ? juce::Rectangle<int>(ToDevice(dc, logical.getX(), logical.getY()),
+                                              ToDevice(dc, logical.getRight(), logical.getBottom()))
+                             .expanded(1)
+                       : logical.translated(dc.state.viewportOrg.x - dc.state.windowOrg.x,
+                                            dc.state.viewportOrg.y - dc.state.windowOrg.y);
     dirty = dirty.isEmpty() ? d : dirty.getUnion(d);
 }
 
@@ -605,46 +637,36 @@ COLORREF PenColorOf(const PenObject& pen, const DCObject& dc)
 }
 
 // Decodes a DIB (header, colours, bits) into an image, checking every read
-// against available bytes. Returns false for a malformed DIB.
+// against available bytes (0 bits: the header only). Returns false for a
+// malformed DIB.
 bool DecodeDib(const BITMAPINFO* info, const void* bits, size_t available, juce::Image& out, int* bitsPerPixel,
                std::vector<RGBQUAD>* paletteOut)
 {
-    if (info == nullptr || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+    if (info == nullptr || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || info->bmiHeader.biPlanes != 1)
         return false;
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    const int bpp = h.biBitCount;
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == static_cast<LONG>(0x80000000u) || h.biPlanes != 1
-        || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        || (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32))))
+    DibView view;
+    if (bits == nullptr ? !ReadDibHeader(info, 0, view) : !MakeDibView(info, 0, bits, available, view))
         return false;
-    const int width = h.biWidth;
-    const int height = std::abs(h.biHeight);
-    if (static_cast<long long>(width) * height > (1LL << 28))
-        return false;
-    const size_t stride = DibStride(width, bpp);
-    if (bits != nullptr && stride * static_cast<size_t>(height) > available)
-        return false;
-    std::vector<RGBQUAD> palette(static_cast<size_t>(PaletteCount(h)));
-    const BYTE* colors = reinterpret_cast<const BYTE*>(info) + h.biSize;
-    for (size_t i = 0; i < palette.size(); ++i)
-        std::memcpy(&palette[i], colors + i * sizeof(RGBQUAD), sizeof(RGBQUAD));
-    out = juce::Image(bpp == 32 ? juce::Image::ARGB : juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    const int bpp = view.bpp;
+    out = juce::Image(bpp == 32 ? juce::Image::ARGB : juce::Image::RGB, view.width, view.height, true,
+                      juce::SoftwareImageType());
     if (bits != nullptr)
     {
         juce::Image::BitmapData d(out, juce::Image::BitmapData::writeOnly);
-        const BYTE* base = static_cast<const BYTE*>(bits);
-        const bool topDown = h.biHeight < 0;
-        for (int y = 0; y < height; ++y)
-        {
-            const BYTE* row = base + stride * static_cast<size_t>(topDown ? y : height - 1 - y);
-            for (int x = 0; x < width; ++x)
-                SetImagePixel(d, x, y, ReadDibPixel(row, x, bpp, palette));
-        }
+        const bool alpha = bpp == 32 && view.compression == BI_RGB;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x)
+            {
+                std::uint32_t px = PixelFromColorRef(view.PixelAt(x, y));
+                if (alpha)
+                    px = (px & 0xFFFFFFu) | (static_cast<std::uint32_t>(view.AlphaAt(x, y)) << 24);
+                SetImagePixel(d, x, y, px);
+            }
     }
     if (bitsPerPixel)
         *bitsPerPixel = bpp;
     if (paletteOut)
-        *paletteOut = palette;
+        *paletteOut = view.colours;
     return true;
 }
 
@@ -665,7 +687,9 @@ HBITMAP CreateDibSectionInternal(const BITMAPINFO* info, void** bitsOut, const v
     juce::Image probe;
     int bpp = 0;
     std::vector<RGBQUAD> palette;
-    if (!DecodeDib(info, nullptr, 0, probe, &bpp, &palette))
+    if (!info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)
+        || (info->bmiHeader.biCompression != BI_RGB && info->bmiHeader.biCompression != BI_BITFIELDS)
+        || !DecodeDib(info, nullptr, 0, probe, &bpp, &palette))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -813,7 +837,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     }
     case GdiKind::Region:
         return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(dc, static_cast<HRGN>(object))));
-    default:
+    default: // palettes go through SelectPalette
         return nullptr;
     }
 }
@@ -833,6 +857,8 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
         return d->state.font;
     case OBJ_BITMAP:
         return d->bitmap;
+    case OBJ_PAL:
+        return d->state.palette;
     default:
         return nullptr;
     }
@@ -870,6 +896,11 @@ int GetObjectImpl(HGDIOBJ object, int size, LPVOID out, bool wide)
     };
     switch (o->kind)
     {
+    case GdiKind::Palette:
+    {
+        const WORD count = static_cast<WORD>(std::static_pointer_cast<PaletteObject>(o)->entries.size());
+        return put(&count, sizeof count);
+    }
     case GdiKind::Pen:
     {
         auto p = std::static_pointer_cast<PenObject>(o);
@@ -929,7 +960,9 @@ DWORD GetObjectType(HGDIOBJ object)
     switch (o->kind)
     {
     case GdiKind::Pen:
-        return OBJ_PEN;
+        return std::static_pointer_cast<PenObject>(o)->geometric ? OBJ_EXTPEN : OBJ_PEN;
+    case GdiKind::Palette:
+        return OBJ_PAL;
     case GdiKind::Brush:
         return OBJ_BRUSH;
     case GdiKind::Font:
@@ -992,12 +1025,244 @@ int GetDeviceCaps(HDC dc, int index)
         return d ? d->state.field : Type{};                                                                            \
     }
 
-PV_DC_ATTR(SetMapMode, GetMapMode, int, mapMode)
 PV_DC_ATTR(SetBkMode, GetBkMode, int, bkMode)
 PV_DC_ATTR(SetROP2, GetROP2, int, rop2)
 PV_DC_ATTR(SetStretchBltMode, GetStretchBltMode, int, stretchMode)
 PV_DC_ATTR(SetTextAlign, GetTextAlign, UINT, textAlign)
+PV_DC_ATTR(SetTextCharacterExtra, GetTextCharacterExtra, int, charExtra)
 #undef PV_DC_ATTR
+
+int SetPolyFillMode(HDC dc, int mode)
+{
+    auto d = FindDC(dc);
+    if (!d || (mode != ALTERNATE && mode != WINDING))
+        return 0;
+    const int old = d->state.polyFillMode;
+    d->state.polyFillMode = mode;
+    return old;
+}
+
+int GetPolyFillMode(HDC dc)
+{
+    auto d = FindDC(dc);
+    return d ? d->state.polyFillMode : 0;
+}
+
+BOOL SetTextJustification(HDC dc, int breakExtra, int breakCount)
+{
+    auto d = FindDC(dc);
+    if (!d || breakCount < 0)
+        return FALSE;
+    d->state.breakExtra = breakCount > 0 ? breakExtra : 0;
+    d->state.breakCount = breakCount;
+    return TRUE;
+}
+
+// Mapping modes: the fixed metric and English modes at 96 pixels per inch,
+// the isotropic and anisotropic modes from their extents.
+namespace
+{
+double UnitsPerInch(int mode)
+{
+    switch (mode)
+    {
+    case MM_LOMETRIC: return 254.0;
+    case MM_HIMETRIC: return 2540.0;
+    case MM_LOENGLISH: return 100.0;
+    case MM_HIENGLISH: return 1000.0;
+    case MM_TWIPS: return 1440.0;
+    default: return 0.0;
+    }
+}
+
+bool HasExtents(const DCState& s)
+{
+    return s.mapMode == MM_ISOTROPIC || s.mapMode == MM_ANISOTROPIC;
+}
+
+// Isotropic mode keeps one unit the same size in both directions.
+void AdjustIsotropic(DCState& s)
+{
+    if (s.mapMode != MM_ISOTROPIC || s.windowExt.cx == 0 || s.windowExt.cy == 0)
+        return;
+    const double sx = std::fabs(static_cast<double>(s.viewportExt.cx) / s.windowExt.cx);
+    const double sy = std::fabs(static_cast<double>(s.viewportExt.cy) / s.windowExt.cy);
+    if (sx > sy)
+        s.viewportExt.cx = static_cast<LONG>(std::lround(s.viewportExt.cx * sy / sx));
+    else if (sy > sx)
+        s.viewportExt.cy = static_cast<LONG>(std::lround(s.viewportExt.cy * sx / sy));
+}
+
+BOOL SetExtent(HDC dc, SIZE DCState::*field, int x, int y, LPSIZE old)
+{
+    auto d = FindDC(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->state.*field;
+    if (!HasExtents(d->state))
+        return TRUE;
+    if (x == 0 || y == 0)
+        return FALSE;
+    d->state.*field = {x, y};
+    AdjustIsotropic(d->state);
+    return TRUE;
+}
+
+BOOL GetExtent(HDC dc, SIZE DCState::*field, LPSIZE out)
+{
+    auto d = FindDC(dc);
+    if (!d || !out)
+        return FALSE;
+    *out = d->state.*field;
+    return TRUE;
+}
+}
+
+double pv::win32::ScaleX(const DCState& s)
+{
+    const double upi = UnitsPerInch(s.mapMode);
+    if (upi > 0)
+        return 96.0 / upi;
+    if (HasExtents(s))
+        return s.windowExt.cx != 0 ? static_cast<double>(s.viewportExt.cx) / s.windowExt.cx : 1.0;
+    return 1.0;
+}
+
+double pv::win32::ScaleY(const DCState& s)
+{
+    const double upi = UnitsPerInch(s.mapMode);
+    if (upi > 0)
+        return -96.0 / upi;
+    if (HasExtents(s))
+        return s.windowExt.cy != 0 ? static_cast<double>(s.viewportExt.cy) / s.windowExt.cy : 1.0;
+    return 1.0;
+}
+
+int GetMapMode(HDC dc)
+{
+    auto d = FindDC(dc);
+    return d ? d->state.mapMode : 0;
+}
+
+int SetMapMode(HDC dc, int mode)
+{
+    auto d = FindDC(dc);
+    if (!d || mode < MM_TEXT || mode > MM_ANISOTROPIC)
+        return 0;
+    const int old = d->state.mapMode;
+    d->state.mapMode = mode;
+    if (!HasExtents(d->state))
+    {
+        d->state.windowExt = {1, 1};
+        d->state.viewportExt = {1, 1};
+    }
+    return old;
+}
+
+BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE old) { return SetExtent(dc, &DCState::windowExt, x, y, old); }
+BOOL SetViewportExtEx(HDC dc, int x, int y, LPSIZE old) { return SetExtent(dc, &DCState::viewportExt, x, y, old); }
+BOOL GetWindowExtEx(HDC dc, LPSIZE out) { return GetExtent(dc, &DCState::windowExt, out); }
+BOOL GetViewportExtEx(HDC dc, LPSIZE out) { return GetExtent(dc, &DCState::viewportExt, out); }
+
+BOOL ScaleWindowExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, LPSIZE old)
+{
+    auto d = FindDC(dc);
+    if (!d)
+        return FALSE;
+    if (old)
+        *old = d->state.windowExt;
+    if (!HasExtents(d->state))
+        return TRUE;
+    if (xDenom == 0 || yDenom == 0)
+        return FALSE;
+    const LONG cx = static_cast<LONG>(static_cast<long long>(d->state.windowExt.cx) * xNum / xDenom);
+    const LONG cy = static_cast<LONG>(static_cast<long long>(d->state.windowExt.cy) * yNum / yDenom);
+    if (cx == 0 || cy == 0)
+        return FALSE;
+    d->state.windowExt = {cx, cy};
+    AdjustIsotropic(d->state);
+    return TRUE;
+}
+
+// Palettes.
+HPALETTE CreatePalette(const LOGPALETTE* palette)
+{
+    if (!palette || palette->palNumEntries == 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto p = std::make_shared<PaletteObject>();
+    p->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    return static_cast<HPALETTE>(AddGdiObject(p));
+}
+
+HPALETTE CreateHalftonePalette(HDC dc)
+{
+    if (dc && !FindDC(dc))
+        return nullptr;
+    auto p = std::make_shared<PaletteObject>();
+    p->entries.assign(256, PALETTEENTRY{0, 0, 0, 0});
+    for (int i = 0; i < 20; ++i)
+        p->entries[static_cast<size_t>(i < 10 ? i : 236 + i)] = StaticPaletteEntry(i);
+    // A 6 x 6 x 6 colour cube between the static colours, then greys.
+    size_t index = 10;
+    for (int r = 0; r < 6 && index < 246; ++r)
+        for (int g = 0; g < 6 && index < 246; ++g)
+            for (int b = 0; b < 6 && index < 246; ++b)
+                p->entries[index++] = {static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(b * 51),
+                                       0};
+    for (int k = 1; index < 246; ++k)
+    {
+        const BYTE g = static_cast<BYTE>(k * 255 / 21);
+        p->entries[index++] = {g, g, g, 0};
+    }
+    return static_cast<HPALETTE>(AddGdiObject(p));
+}
+
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    auto p = FindGdi<PaletteObject>(palette, GdiKind::Palette);
+    if (!p)
+        return 0;
+    const UINT size = static_cast<UINT>(p->entries.size());
+    if (!entries)
+        return size;
+    UINT n = 0;
+    for (UINT i = start; i < size && n < count; ++i, ++n)
+        entries[n] = p->entries[i];
+    return n;
+}
+
+UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    if (!entries)
+        return 256;
+    UINT n = 0;
+    for (UINT i = start; i < 256 && n < count; ++i, ++n)
+        entries[n] = i < 10 || i >= 246 ? StaticPaletteEntry(static_cast<int>(i < 10 ? i : i - 236))
+                                        : PALETTEENTRY{0, 0, 0, 0};
+    return n;
+}
+
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL)
+{
+    auto d = FindDC(dc);
+    if (!d || !FindGdi<PaletteObject>(palette, GdiKind::Palette))
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HGDIOBJ old = d->state.palette;
+    d->state.palette = palette;
+    return static_cast<HPALETTE>(old);
+}
+
+UINT RealizePalette(HDC dc)
+{
+    return FindDC(dc) ? 0 : static_cast<UINT>(-1);
+}
 
 COLORREF SetBkColor(HDC dc, COLORREF color)
 {
@@ -1070,6 +1335,7 @@ BOOL SetPoint(HDC dc, POINT DCState::*field, int x, int y, LPPOINT old, bool off
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old) { return SetPoint(dc, &DCState::viewportOrg, x, y, old, false); }
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old) { return SetPoint(dc, &DCState::viewportOrg, dx, dy, old, true); }
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old) { return SetPoint(dc, &DCState::windowOrg, x, y, old, false); }
+BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT old) { return SetPoint(dc, &DCState::windowOrg, dx, dy, old, true); }
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old) { return SetPoint(dc, &DCState::brushOrg, x, y, old, false); }
 BOOL GetViewportOrgEx(HDC dc, LPPOINT out)
 {
@@ -1104,10 +1370,11 @@ BOOL DPtoLP(HDC dc, LPPOINT points, int count)
     auto d = FindDC(dc);
     if (!d || !points)
         return FALSE;
+    const double sx = ScaleX(d->state), sy = ScaleY(d->state);
     for (int i = 0; i < count; ++i)
     {
-        points[i].x += d->state.windowOrg.x - d->state.viewportOrg.x;
-        points[i].y += d->state.windowOrg.y - d->state.viewportOrg.y;
+        points[i].x = static_cast<LONG>(std::lround((points[i].x - d->state.viewportOrg.x) / sx + d->state.windowOrg.x));
+        points[i].y = static_cast<LONG>(std::lround((points[i].y - d->state.viewportOrg.y) / sy + d->state.windowOrg.y));
     }
     return TRUE;
 }
@@ -1174,6 +1441,17 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode)
     return RegionType(EffectiveClip(*d));
 }
 
+int OffsetClipRgn(HDC dc, int dx, int dy)
+{
+    auto d = FindDC(dc);
+    if (!d)
+        return RGN_ERROR;
+    if (d->state.hasClip)
+        d->state.clip.offsetAll(static_cast<int>(std::lround(dx * ScaleX(d->state))),
+                                static_cast<int>(std::lround(dy * ScaleY(d->state))));
+    return RegionType(EffectiveClip(*d));
+}
+
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
 {
     auto d = FindDC(dc);
@@ -1181,7 +1459,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
         return RGN_ERROR;
     const auto a = ToDevice(*d, left, top), b = ToDevice(*d, right, bottom);
     juce::RectangleList<int> current = d->state.hasClip ? d->state.clip : juce::RectangleList<int>(d->bounds);
-    current.clipTo(juce::Rectangle<int>::leftTopRightBottom(a.x, a.y, b.x, b.y));
+    current.clipTo(juce::Rectangle<int>(a, b));
     d->state.clip = current;
     d->state.hasClip = true;
     return RegionType(EffectiveClip(*d));
@@ -1194,7 +1472,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
         return RGN_ERROR;
     const auto a = ToDevice(*d, left, top), b = ToDevice(*d, right, bottom);
     juce::RectangleList<int> current = d->state.hasClip ? d->state.clip : juce::RectangleList<int>(d->bounds);
-    current.subtract(juce::Rectangle<int>::leftTopRightBottom(a.x, a.y, b.x, b.y));
+    current.subtract(juce::Rectangle<int>(a, b));
     d->state.clip = current;
     d->state.hasClip = true;
     return RegionType(EffectiveClip(*d));
@@ -1287,6 +1565,8 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
         return CreateHatchBrush(static_cast<int>(brush->lbHatch), brush->lbColor);
     case BS_PATTERN:
         return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
+    case BS_DIBPATTERNPT:
+        return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(brush->lbHatch), DIB_RGB_COLORS);
     default:
         return nullptr;
     }
@@ -1304,6 +1584,25 @@ HPEN CreatePen(int style, int width, COLORREF color)
 HPEN CreatePenIndirect(const LOGPEN* pen)
 {
     return pen ? CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor) : nullptr;
+}
+
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles)
+{
+    const bool geometric = (style & PS_TYPE_MASK) == static_cast<DWORD>(PS_GEOMETRIC);
+    if (!brush || styleCount != 0 || styles != nullptr || (!geometric && width != 1)
+        || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto p = std::make_shared<PenObject>();
+    p->style = brush->lbStyle == BS_NULL ? PS_NULL : static_cast<int>(style & PS_STYLE_MASK);
+    p->width = static_cast<int>(std::min<DWORD>(width, 0x7FFFFFFF));
+    p->color = brush->lbColor & 0xFFFFFF;
+    p->geometric = geometric;
+    p->endCap = style & PS_ENDCAP_MASK;
+    p->join = style & PS_JOIN_MASK;
+    return static_cast<HPEN>(AddGdiObject(p));
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* font)

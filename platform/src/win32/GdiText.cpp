@@ -313,6 +313,24 @@ BOOL TextOutInternal(HDC dc, int x, int y, const juce::String& s, UINT options, 
         x = d->state.position.x;
         y = d->state.position.y;
     }
+    // Character extra and justification space become per-character advances.
+    std::vector<INT> spaced;
+    if (!dx && (d->state.charExtra != 0 || d->state.breakExtra != 0) && s.isNotEmpty())
+    {
+        const int breaks = std::max(1, d->state.breakCount);
+        int spacesSeen = 0;
+        for (int i = 0; i < s.length(); ++i)
+        {
+            int advance = TextWidth(c.font, juce::String::charToString(s[i])) + d->state.charExtra;
+            if (s[i] == ' ' && d->state.breakExtra != 0 && spacesSeen < breaks)
+            {
+                advance += d->state.breakExtra / breaks + (spacesSeen < d->state.breakExtra % breaks ? 1 : 0);
+                ++spacesSeen;
+            }
+            spaced.push_back(advance);
+        }
+        dx = spaced.data();
+    }
     int width = 0;
     if (dx)
         for (int i = 0; i < s.length(); ++i)

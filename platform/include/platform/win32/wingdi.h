@@ -1,8 +1,9 @@
 // Device contexts and drawing objects over JUCE graphics and memory images.
 // A device context draws into the pixels of a bitmap: the backing image of a
 // window, a compatible bitmap or a DIB section whose memory the caller may
-// share. Raster operations are exact on those pixels; lines, rectangles and
-// blits are pixel-exact, text and curved shapes are drawn by JUCE (anti-aliased).
+// share. Raster operations are exact on those pixels; lines, shapes, fills and
+// blits are pixel-exact (a shape paints the pixels whose centres lie inside it,
+// with the DC's binary raster operation), text is drawn by JUCE (smoothed).
 #pragma once
 
 #include "platform/wintypes.h"
@@ -43,10 +44,12 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 constexpr DWORD OBJ_PEN = 1;
 constexpr DWORD OBJ_BRUSH = 2;
 constexpr DWORD OBJ_DC = 3;
+constexpr DWORD OBJ_PAL = 5;
 constexpr DWORD OBJ_FONT = 6;
 constexpr DWORD OBJ_BITMAP = 7;
 constexpr DWORD OBJ_REGION = 8;
 constexpr DWORD OBJ_MEMDC = 10;
+constexpr DWORD OBJ_EXTPEN = 11;
 
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
@@ -64,6 +67,7 @@ constexpr int ANSI_FIXED_FONT = 11;
 constexpr int ANSI_VAR_FONT = 12;
 constexpr int SYSTEM_FONT = 13;
 constexpr int DEVICE_DEFAULT_FONT = 14;
+constexpr int DEFAULT_PALETTE = 15;
 constexpr int SYSTEM_FIXED_FONT = 16;
 constexpr int DEFAULT_GUI_FONT = 17;
 constexpr int DC_BRUSH = 18;
@@ -109,6 +113,12 @@ constexpr int R2_WHITE = 16;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+
+constexpr UINT FLOODFILLBORDER = 0;
+constexpr UINT FLOODFILLSURFACE = 1;
+
 constexpr int MM_TEXT = 1;
 constexpr int MM_LOMETRIC = 2;
 constexpr int MM_HIMETRIC = 3;
@@ -133,12 +143,24 @@ constexpr int PS_DASHDOTDOT = 4;
 constexpr int PS_NULL = 5;
 constexpr int PS_INSIDEFRAME = 6;
 constexpr int PS_STYLE_MASK = 0x0F;
+constexpr int PS_ENDCAP_ROUND = 0x000;
+constexpr int PS_ENDCAP_SQUARE = 0x100;
+constexpr int PS_ENDCAP_FLAT = 0x200;
+constexpr int PS_ENDCAP_MASK = 0xF00;
+constexpr int PS_JOIN_ROUND = 0x0000;
+constexpr int PS_JOIN_BEVEL = 0x1000;
+constexpr int PS_JOIN_MITER = 0x2000;
+constexpr int PS_JOIN_MASK = 0xF000;
+constexpr int PS_COSMETIC = 0x00000;
+constexpr int PS_GEOMETRIC = 0x10000;
+constexpr int PS_TYPE_MASK = 0xF0000;
 constexpr UINT BS_SOLID = 0;
 constexpr UINT BS_NULL = 1;
 constexpr UINT BS_HOLLOW = BS_NULL;
 constexpr UINT BS_HATCHED = 2;
 constexpr UINT BS_PATTERN = 3;
 constexpr UINT BS_DIBPATTERN = 5;
+constexpr UINT BS_DIBPATTERNPT = 6;
 constexpr int HS_HORIZONTAL = 0;
 constexpr int HS_VERTICAL = 1;
 constexpr int HS_FDIAGONAL = 2;
@@ -211,6 +233,8 @@ constexpr int LF_FACESIZE = 32;
 // DIBs.
 constexpr UINT DIB_RGB_COLORS = 0;
 constexpr UINT DIB_PAL_COLORS = 1;
+constexpr DWORD BI_RLE8 = 1;
+constexpr DWORD BI_RLE4 = 2;
 constexpr DWORD BI_BITFIELDS = 3;
 constexpr BYTE AC_SRC_OVER = 0x00;
 constexpr BYTE AC_SRC_ALPHA = 0x01;
@@ -309,6 +333,21 @@ struct DIBSECTION
     HANDLE dshSection;
     DWORD dsOffset;
 };
+struct PALETTEENTRY
+{
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+struct LOGPALETTE
+{
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+constexpr BYTE PC_NOCOLLAPSE = 4;
+static_assert(sizeof(PALETTEENTRY) == 4 && sizeof(LOGPALETTE) == 8);
 struct BLENDFUNCTION
 {
     BYTE BlendOp;
@@ -338,6 +377,13 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old);
 BOOL GetWindowOrgEx(HDC dc, LPPOINT out);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old);
+// Extents count in MM_ISOTROPIC and MM_ANISOTROPIC only (isotropic keeps units square).
+BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE old);
+BOOL GetWindowExtEx(HDC dc, LPSIZE out);
+BOOL SetViewportExtEx(HDC dc, int x, int y, LPSIZE old);
+BOOL GetViewportExtEx(HDC dc, LPSIZE out);
+BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT old);
+BOOL ScaleWindowExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, LPSIZE old);
 BOOL LPtoDP(HDC dc, LPPOINT points, int count);
 BOOL DPtoLP(HDC dc, LPPOINT points, int count);
 COLORREF SetBkColor(HDC dc, COLORREF color);
@@ -352,6 +398,12 @@ int SetROP2(HDC dc, int rop2);
 int GetROP2(HDC dc);
 int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
+int SetPolyFillMode(HDC dc, int mode);
+int GetPolyFillMode(HDC dc);
+int SetTextCharacterExtra(HDC dc, int extra);
+int GetTextCharacterExtra(HDC dc);
+// Extra space for the break characters (spaces) of the next text output.
+BOOL SetTextJustification(HDC dc, int breakExtra, int breakCount);
 COLORREF SetDCBrushColor(HDC dc, COLORREF color);
 COLORREF SetDCPenColor(HDC dc, COLORREF color);
 HWND WindowFromDC(HDC dc);
@@ -363,6 +415,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int GetClipBox(HDC dc, LPRECT out);
 int GetClipRgn(HDC dc, HRGN out);
+int OffsetClipRgn(HDC dc, int dx, int dy);
 BOOL PtVisible(HDC dc, int x, int y);
 BOOL RectVisible(HDC dc, const RECT* rect);
 
@@ -373,6 +426,10 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
+// Solid geometric pens (end caps and joins) and cosmetic pens; user styles are not offered.
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
+// A pattern brush from a packed DIB (header, colours, bits) that the caller vouches for.
+HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage);
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
@@ -392,6 +449,15 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
                       UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
+// Palettes. Screens are true-colour: the system palette holds the 20 static
+// colours at both ends and realising a palette maps no entries.
+HPALETTE CreatePalette(const LOGPALETTE* palette);
+HPALETTE CreateHalftonePalette(HDC dc);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+UINT RealizePalette(HDC dc);
 
 // Regions.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
@@ -417,6 +483,13 @@ BOOL LineTo(HDC dc, int x, int y);
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT out);
 BOOL Polyline(HDC dc, const POINT* points, int count);
 BOOL Polygon(HDC dc, const POINT* points, int count);
+BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
+BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL FloodFill(HDC dc, int x, int y, COLORREF color);
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
