@@ -90,6 +90,7 @@ struct BitmapObject : GdiObject
     bool ownsBits = true;
     int stride = 0;         // bytes per DIB row
     std::vector<RGBQUAD> palette;
+    DWORD masks[3] = {0, 0, 0}; // BI_BITFIELDS DIB sections
     BITMAPINFOHEADER header{};
     HDC selectedInto = nullptr;
 

@@ -276,7 +276,8 @@ int NearestIndex(std::uint32_t px, const std::vector<RGBQUAD>& palette)
     return best;
 }
 
-void WriteDibPixel(BYTE* row, int x, int bits, std::uint32_t px, const std::vector<RGBQUAD>& palette)
+void WriteDibPixel(BYTE* row, int x, int bits, std::uint32_t px, const std::vector<RGBQUAD>& palette,
+                   bool rgb565 = false)
 {
     switch (bits)
     {
@@ -299,7 +300,9 @@ void WriteDibPixel(BYTE* row, int x, int bits, std::uint32_t px, const std::vect
         break;
     case 16:
     {
-        const WORD v = static_cast<WORD>((((px >> 19) & 31) << 10) | (((px >> 11) & 31) << 5) | ((px >> 3) & 31));
+        const WORD v = rgb565
+                           ? static_cast<WORD>((((px >> 19) & 31) << 11) | (((px >> 10) & 63) << 5) | ((px >> 3) & 31))
+                           : static_cast<WORD>((((px >> 19) & 31) << 10) | (((px >> 11) & 31) << 5) | ((px >> 3) & 31));
         row[x * 2] = static_cast<BYTE>(v & 0xFF);
         row[x * 2 + 1] = static_cast<BYTE>(v >> 8);
         break;
@@ -374,14 +377,19 @@ void BitmapObject::SyncIn()
 {
     if (!dib || SharesMemory() || bits == nullptr)
         return;
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + std::max<size_t>(palette.size() * sizeof(RGBQUAD), sizeof masks));
+    std::memcpy(info.data(), &header, sizeof header);
+    if (header.biCompression == BI_BITFIELDS)
+        std::memcpy(info.data() + sizeof header, masks, sizeof masks);
+    else if (!palette.empty())
+        std::memcpy(info.data() + sizeof header, palette.data(), palette.size() * sizeof(RGBQUAD));
+    DibView view;
+    if (!MakeDibView(info.data(), info.size(), bits, static_cast<size_t>(stride) * static_cast<size_t>(height), view))
+        return;
     juce::Image::BitmapData d(image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < height; ++y)
-    {
-        const int row = topDown ? y : height - 1 - y;
-        const BYTE* src = bits + static_cast<size_t>(row) * static_cast<size_t>(stride);
         for (int x = 0; x < width; ++x)
-            SetImagePixel(d, x, y, ReadDibPixel(src, x, bitsPerPixel, palette));
-    }
+            SetImagePixel(d, x, y, PixelFromColorRef(view.PixelAt(x, y)));
 }
 
 void BitmapObject::SyncOut()
@@ -394,7 +402,7 @@ void BitmapObject::SyncOut()
         const int row = topDown ? y : height - 1 - y;
         BYTE* dst = bits + static_cast<size_t>(row) * static_cast<size_t>(stride);
         for (int x = 0; x < width; ++x)
-            WriteDibPixel(dst, x, bitsPerPixel, GetImagePixel(d, x, y), palette);
+            WriteDibPixel(dst, x, bitsPerPixel, GetImagePixel(d, x, y), palette, masks[1] == 0x07E0);
     }
 }
 
@@ -702,6 +710,12 @@ HBITMAP CreateDibSectionInternal(const BITMAPINFO* info, void** bitsOut, const v
     b->topDown = h.biHeight < 0;
     b->bitsPerPixel = bpp;
     b->palette = palette;
+    if (info->bmiHeader.biCompression == BI_BITFIELDS)
+    {
+        DibView masksView;
+        if (ReadDibHeader(info, 0, masksView))
+            std::memcpy(b->masks, masksView.masks, sizeof b->masks);
+    }
     b->stride = static_cast<int>(DibStride(b->width, bpp));
     b->header = h;
     b->header.biSize = sizeof(BITMAPINFOHEADER);

@@ -36,15 +36,6 @@ std::string NameKey(LPCSTR name)
     return name;
 }
 
-size_t PaletteBytes(const BITMAPINFOHEADER& h)
-{
-    if (h.biBitCount > 8)
-        return h.biCompression == BI_BITFIELDS ? 12 : 0;
-    const DWORD full = 1u << h.biBitCount;
-    const DWORD used = h.biClrUsed > 0 && h.biClrUsed < full ? h.biClrUsed : full;
-    return used * sizeof(RGBQUAD);
-}
-
 // A packed DIB (header, colours, bits) inside [data, data + size).
 bool ReadPackedDib(const BYTE* data, size_t size, BITMAPINFOHEADER& header, const BITMAPINFO*& info,
                    const BYTE*& bits, size_t& bitsSize)
@@ -52,14 +43,12 @@ bool ReadPackedDib(const BYTE* data, size_t size, BITMAPINFOHEADER& header, cons
     if (data == nullptr || size < sizeof(BITMAPINFOHEADER))
         return false;
     std::memcpy(&header, data, sizeof header);
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > size)
-        return false;
-    const size_t colors = PaletteBytes(header);
-    if (header.biSize + colors > size)
+    const size_t infoSize = PackedDibInfoSize(data, size);
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || infoSize == 0 || infoSize > size)
         return false;
     info = reinterpret_cast<const BITMAPINFO*>(data);
-    bits = data + header.biSize + colors;
-    bitsSize = size - header.biSize - colors;
+    bits = data + infoSize;
+    bitsSize = size - infoSize;
     return true;
 }
 
@@ -349,6 +338,9 @@ HANDLE LoadCursorOrIconFile(const std::string& path, bool cursor)
 
 HBITMAP BitmapFromPackedDib(const BYTE* data, size_t size, UINT flags, int width, int height)
 {
+    // DIB sections at their own size take every stored layout (run-length and core ones too).
+    if ((flags & LR_CREATEDIBSECTION) && width <= 0 && height <= 0)
+        return CreateDIBSectionFromPackedDib(data, size);
     BITMAPINFOHEADER h{};
     const BITMAPINFO* info = nullptr;
     const BYTE* bits = nullptr;
@@ -460,8 +452,23 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int hei
                 SetLastError(ERROR_INVALID_DATA);
                 return nullptr;
             }
-            result = BitmapFromPackedDib(bytes.data() + sizeof(BITMAPFILEHEADER), bytes.size() - sizeof(BITMAPFILEHEADER),
-                                         flags, width, height);
+            // The bits start at the file header's offset when it is plausible, else right after the colours.
+            const size_t fileHeader = sizeof(BITMAPFILEHEADER);
+            const BYTE* packed = bytes.data() + fileHeader;
+            const size_t packedSize = bytes.size() - fileHeader;
+            const size_t infoSize = PackedDibInfoSize(packed, packedSize);
+            DWORD offBits = 0;
+            std::memcpy(&offBits, bytes.data() + 10, sizeof offBits);
+            if (infoSize != 0 && infoSize <= packedSize && offBits >= fileHeader + infoSize && offBits < bytes.size()
+                && offBits != fileHeader + infoSize)
+            {
+                std::vector<BYTE> repacked(infoSize + (bytes.size() - offBits));
+                std::memcpy(repacked.data(), packed, infoSize);
+                std::memcpy(repacked.data() + infoSize, bytes.data() + offBits, bytes.size() - offBits);
+                result = BitmapFromPackedDib(repacked.data(), repacked.size(), flags, width, height);
+            }
+            else
+                result = BitmapFromPackedDib(packed, packedSize, flags, width, height);
         }
         else
             result = LoadCursorOrIconFile(name, type == IMAGE_CURSOR);

@@ -54,7 +54,8 @@ juce::Rectangle<int> PrimaryArea(bool work)
         if (const auto* d = displays.getPrimaryDisplay())
             return work ? d->userArea : d->totalArea;
     }
-    return {0, 0, 1280, 1024};
+    // No display: a common full-HD screen.
+    return {0, 0, 1920, 1080};
 }
 
 const juce::Displays::Display* DisplayAt(juce::Point<int> p, DWORD flags)
