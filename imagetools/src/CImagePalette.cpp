@@ -1,7 +1,6 @@
 #include "imagetools/CImagePalette.h"
 
 #include "CPaletteLookup.h"
-#include "StaticColors.h"
 #include "platform/win32/winuser.h"
 
 #include <cstdlib>
@@ -19,13 +18,11 @@ struct LocalPalette
     const LOGPALETTE* Get() const { return reinterpret_cast<const LOGPALETTE*>(this); }
 };
 
+// The static colours of palette displays: the system palette's first and last ten entries.
 void PutStatic(PALETTEENTRY* entries)
 {
-    for (int i = 0; i < 20; ++i)
-    {
-        const BYTE* c = imgcolors::kStaticColors[i];
-        entries[i < 10 ? i : 236 + i] = {c[0], c[1], c[2], 0};
-    }
+    ::GetSystemPaletteEntries(nullptr, 0, 10, entries);
+    ::GetSystemPaletteEntries(nullptr, 246, 10, entries + 246);
 }
 }
 
