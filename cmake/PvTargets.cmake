@@ -17,14 +17,16 @@ function(pv_library name)
     pv_warnings(${name})
 endfunction()
 
-# pv_test(NAME SOURCES... LINK libs... [GUI] [JUCE_MAIN])
+# pv_test(NAME SOURCES... LINK libs... [GUI] [JUCE_MAIN] [HEADLESS])
 # A GoogleTest program registered with CTest. JUCE_MAIN gives it a main that
-# starts JUCE's message manager; GUI labels it so GUI tests can run apart.
+# starts JUCE's message manager; GUI labels it so GUI tests can run apart;
+# HEADLESS runs it without a display even under xvfb-run (the window layer
+# then reports its fixed default screen).
 function(pv_test name)
     if(NOT PV_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(A "GUI;JUCE_MAIN" "" "SOURCES;LINK" ${ARGN})
+    cmake_parse_arguments(A "GUI;JUCE_MAIN;HEADLESS" "" "SOURCES;LINK" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     if(A_JUCE_MAIN)
         target_link_libraries(${name} PRIVATE pvtestmain_juce)
@@ -34,13 +36,16 @@ function(pv_test name)
     target_link_libraries(${name} PRIVATE ${A_LINK} pvtestsupport GTest::gtest GTest::gmock)
     pv_warnings(${name})
     set(labels unit)
-    set(gui_properties)
+    set(test_properties)
     if(A_GUI)
         set(labels gui)
         # Windows of tests running side by side on one display would take
         # each other's focus and activation: GUI tests take turns.
-        set(gui_properties RESOURCE_LOCK test_display)
+        set(test_properties RESOURCE_LOCK test_display)
+    endif()
+    if(A_HEADLESS)
+        list(APPEND test_properties ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." PROPERTIES LABELS "${labels}"
-        ENVIRONMENT "PV_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" ${gui_properties})
+        ENVIRONMENT "PV_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" ${test_properties})
 endfunction()

@@ -96,15 +96,15 @@ struct VirtualSource : pv::MidiInSource
     void Send(const unsigned char* bytes, size_t size) override;
 };
 
-std::recursive_mutex gLock;
+std::recursive_mutex gInLock;
 std::vector<VirtualSource*> gSources;
-std::set<InHandle*> gHandles;
+std::set<InHandle*> gInHandles;
 
 void VirtualSource::Send(const unsigned char* bytes, size_t size)
 {
     std::vector<InHandle*> targets;
-    std::lock_guard<std::recursive_mutex> guard(gLock);
-    for (InHandle* handle : gHandles)
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
+    for (InHandle* handle : gInHandles)
         if (handle->source == this)
             targets.push_back(handle);
     for (InHandle* handle : targets)
@@ -118,34 +118,34 @@ struct PortInfo
     VirtualSource* source = nullptr;
 };
 
-std::vector<PortInfo> Ports()
+std::vector<PortInfo> InPorts()
 {
     std::vector<PortInfo> ports;
     for (const juce::MidiDeviceInfo& info : juce::MidiInput::getAvailableDevices())
         ports.push_back({info.name.toStdString(), info.identifier, nullptr});
-    std::lock_guard<std::recursive_mutex> guard(gLock);
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
     for (VirtualSource* source : gSources)
         ports.push_back({source->name, {}, source});
     return ports;
 }
 
-InHandle* Find(HMIDIIN in)
+InHandle* FindIn(HMIDIIN in)
 {
     auto* handle = reinterpret_cast<InHandle*>(in);
-    return gHandles.count(handle) ? handle : nullptr;
+    return gInHandles.count(handle) ? handle : nullptr;
 }
 } // namespace
 
 UINT midiInGetNumDevs()
 {
-    return static_cast<UINT>(Ports().size());
+    return static_cast<UINT>(InPorts().size());
 }
 
 MMRESULT midiInGetDevCapsA(UINT_PTR device, MIDIINCAPSA* caps, UINT size)
 {
     if (caps == nullptr || size < sizeof(MIDIINCAPSA))
         return MMSYSERR_INVALPARAM;
-    const std::vector<PortInfo> ports = Ports();
+    const std::vector<PortInfo> ports = InPorts();
     if (device >= ports.size())
         return MMSYSERR_BADDEVICEID;
     std::memset(caps, 0, sizeof(MIDIINCAPSA));
@@ -159,7 +159,7 @@ MMRESULT midiInOpen(HMIDIIN* in, UINT device, DWORD_PTR callback, DWORD_PTR inst
     if (in == nullptr)
         return MMSYSERR_INVALPARAM;
     *in = nullptr;
-    const std::vector<PortInfo> ports = Ports();
+    const std::vector<PortInfo> ports = InPorts();
     if (device >= ports.size())
         return MMSYSERR_BADDEVICEID;
     auto handle = std::make_unique<InHandle>();
@@ -178,8 +178,8 @@ MMRESULT midiInOpen(HMIDIIN* in, UINT device, DWORD_PTR callback, DWORD_PTR inst
             return MMSYSERR_ALLOCATED;
     }
     {
-        std::lock_guard<std::recursive_mutex> guard(gLock);
-        gHandles.insert(handle.get());
+        std::lock_guard<std::recursive_mutex> guard(gInLock);
+        gInHandles.insert(handle.get());
     }
     *in = reinterpret_cast<HMIDIIN>(handle.get());
     handle.release()->Call(MIM_OPEN, 0, 0);
@@ -190,14 +190,14 @@ MMRESULT midiInClose(HMIDIIN in)
 {
     InHandle* handle = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> guard(gLock);
-        handle = Find(in);
+        std::lock_guard<std::recursive_mutex> guard(gInLock);
+        handle = FindIn(in);
         if (handle == nullptr)
             return MMSYSERR_INVALHANDLE;
         std::lock_guard<std::mutex> headers(handle->lock);
         if (!handle->headers.empty())
             return MIDIERR_STILLPLAYING;
-        gHandles.erase(handle);
+        gInHandles.erase(handle);
     }
     if (handle->input)
         handle->input->stop();
@@ -209,8 +209,8 @@ MMRESULT midiInClose(HMIDIIN in)
 
 MMRESULT midiInStart(HMIDIIN in)
 {
-    std::lock_guard<std::recursive_mutex> guard(gLock);
-    InHandle* handle = Find(in);
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
+    InHandle* handle = FindIn(in);
     if (handle == nullptr)
         return MMSYSERR_INVALHANDLE;
     {
@@ -226,8 +226,8 @@ MMRESULT midiInStart(HMIDIIN in)
 
 MMRESULT midiInStop(HMIDIIN in)
 {
-    std::lock_guard<std::recursive_mutex> guard(gLock);
-    InHandle* handle = Find(in);
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
+    InHandle* handle = FindIn(in);
     if (handle == nullptr)
         return MMSYSERR_INVALHANDLE;
     std::lock_guard<std::mutex> state(handle->lock);
@@ -240,8 +240,8 @@ MMRESULT midiInReset(HMIDIIN in)
     std::deque<MIDIHDR*> back;
     InHandle* handle = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> guard(gLock);
-        handle = Find(in);
+        std::lock_guard<std::recursive_mutex> guard(gInLock);
+        handle = FindIn(in);
         if (handle == nullptr)
             return MMSYSERR_INVALHANDLE;
         std::lock_guard<std::mutex> state(handle->lock);
@@ -257,8 +257,8 @@ MMRESULT midiInReset(HMIDIIN in)
 
 MMRESULT midiInGetID(HMIDIIN in, UINT* device)
 {
-    std::lock_guard<std::recursive_mutex> guard(gLock);
-    InHandle* handle = Find(in);
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
+    InHandle* handle = FindIn(in);
     if (handle == nullptr)
         return MMSYSERR_INVALHANDLE;
     if (device == nullptr)
@@ -269,8 +269,8 @@ MMRESULT midiInGetID(HMIDIIN in, UINT* device)
 
 MMRESULT midiInPrepareHeader(HMIDIIN in, MIDIHDR* header, UINT size)
 {
-    std::lock_guard<std::recursive_mutex> guard(gLock);
-    if (Find(in) == nullptr)
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
+    if (FindIn(in) == nullptr)
         return MMSYSERR_INVALHANDLE;
     if (header == nullptr || size < sizeof(MIDIHDR) || header->lpData == nullptr)
         return MMSYSERR_INVALPARAM;
@@ -280,8 +280,8 @@ MMRESULT midiInPrepareHeader(HMIDIIN in, MIDIHDR* header, UINT size)
 
 MMRESULT midiInUnprepareHeader(HMIDIIN in, MIDIHDR* header, UINT size)
 {
-    std::lock_guard<std::recursive_mutex> guard(gLock);
-    InHandle* handle = Find(in);
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
+    InHandle* handle = FindIn(in);
     if (handle == nullptr)
         return MMSYSERR_INVALHANDLE;
     if (header == nullptr || size < sizeof(MIDIHDR))
@@ -295,8 +295,8 @@ MMRESULT midiInUnprepareHeader(HMIDIIN in, MIDIHDR* header, UINT size)
 
 MMRESULT midiInAddBuffer(HMIDIIN in, MIDIHDR* header, UINT size)
 {
-    std::lock_guard<std::recursive_mutex> guard(gLock);
-    InHandle* handle = Find(in);
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
+    InHandle* handle = FindIn(in);
     if (handle == nullptr)
         return MMSYSERR_INVALHANDLE;
     if (header == nullptr || size < sizeof(MIDIHDR))
@@ -320,18 +320,18 @@ MidiInSource* AddMidiInSource(const char* name)
     source->name = name ? name : "";
     if (source->name.size() > 31)
         source->name.resize(31);
-    std::lock_guard<std::recursive_mutex> guard(gLock);
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
     gSources.push_back(source);
     return source;
 }
 
 void RemoveMidiInSource(MidiInSource* source)
 {
-    std::lock_guard<std::recursive_mutex> guard(gLock);
+    std::lock_guard<std::recursive_mutex> guard(gInLock);
     auto it = std::find(gSources.begin(), gSources.end(), source);
     if (it == gSources.end())
         return;
-    for (InHandle* handle : gHandles)
+    for (InHandle* handle : gInHandles)
         if (handle->source == *it)
             handle->source = nullptr;
     delete *it;

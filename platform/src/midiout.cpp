@@ -29,26 +29,26 @@ struct MidiOutHandle
     DWORD_PTR instance = 0;
 };
 
-std::mutex gLock;
+std::mutex gOutLock;
 std::vector<std::pair<std::string, pv::MidiOutSink*>> gSinks;
-std::set<MidiOutHandle*> gHandles;
+std::set<MidiOutHandle*> gOutHandles;
 
 // The system's ports, then the process's own.
-std::vector<Port> Ports()
+std::vector<Port> OutPorts()
 {
     std::vector<Port> ports;
     for (const juce::MidiDeviceInfo& info : juce::MidiOutput::getAvailableDevices())
         ports.push_back({info.name.toStdString(), info.identifier, nullptr});
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gOutLock);
     for (const auto& [name, sink] : gSinks)
         ports.push_back({name, {}, sink});
     return ports;
 }
 
-MidiOutHandle* Find(HMIDIOUT out)
+MidiOutHandle* FindOut(HMIDIOUT out)
 {
     auto* handle = reinterpret_cast<MidiOutHandle*>(out);
-    return gHandles.count(handle) ? handle : nullptr;
+    return gOutHandles.count(handle) ? handle : nullptr;
 }
 
 // Bytes a message with this status carries, 0 for statuses a short message cannot hold.
@@ -86,14 +86,14 @@ void Track(MidiOutHandle* handle, const unsigned char* bytes, int size)
 
 UINT midiOutGetNumDevs()
 {
-    return static_cast<UINT>(Ports().size());
+    return static_cast<UINT>(OutPorts().size());
 }
 
 MMRESULT midiOutGetDevCapsA(UINT_PTR device, MIDIOUTCAPSA* caps, UINT size)
 {
     if (caps == nullptr || size < sizeof(MIDIOUTCAPSA))
         return MMSYSERR_INVALPARAM;
-    const std::vector<Port> ports = Ports();
+    const std::vector<Port> ports = OutPorts();
     if (device >= ports.size())
         return MMSYSERR_BADDEVICEID;
     std::memset(caps, 0, sizeof(MIDIOUTCAPSA));
@@ -109,7 +109,7 @@ MMRESULT midiOutOpen(HMIDIOUT* out, UINT device, DWORD_PTR callback, DWORD_PTR i
     if (out == nullptr)
         return MMSYSERR_INVALPARAM;
     *out = nullptr;
-    const std::vector<Port> ports = Ports();
+    const std::vector<Port> ports = OutPorts();
     if (device >= ports.size())
         return MMSYSERR_BADDEVICEID;
     auto handle = std::make_unique<MidiOutHandle>();
@@ -128,8 +128,8 @@ MMRESULT midiOutOpen(HMIDIOUT* out, UINT device, DWORD_PTR callback, DWORD_PTR i
     }
     const MidiOutProc notify = handle->callback;
     {
-        std::lock_guard<std::mutex> guard(gLock);
-        gHandles.insert(handle.get());
+        std::lock_guard<std::mutex> guard(gOutLock);
+        gOutHandles.insert(handle.get());
         *out = reinterpret_cast<HMIDIOUT>(handle.release());
     }
     if (notify)
@@ -141,11 +141,11 @@ MMRESULT midiOutClose(HMIDIOUT out)
 {
     std::unique_ptr<MidiOutHandle> handle;
     {
-        std::lock_guard<std::mutex> guard(gLock);
-        MidiOutHandle* found = Find(out);
+        std::lock_guard<std::mutex> guard(gOutLock);
+        MidiOutHandle* found = FindOut(out);
         if (found == nullptr)
             return MMSYSERR_INVALHANDLE;
-        gHandles.erase(found);
+        gOutHandles.erase(found);
         handle.reset(found);
     }
     if (handle->callback)
@@ -155,8 +155,8 @@ MMRESULT midiOutClose(HMIDIOUT out)
 
 MMRESULT midiOutShortMsg(HMIDIOUT out, DWORD message)
 {
-    std::lock_guard<std::mutex> guard(gLock);
-    MidiOutHandle* handle = Find(out);
+    std::lock_guard<std::mutex> guard(gOutLock);
+    MidiOutHandle* handle = FindOut(out);
     if (handle == nullptr)
         return MMSYSERR_INVALHANDLE;
     unsigned char bytes[3] = {static_cast<unsigned char>(message), static_cast<unsigned char>(message >> 8),
@@ -181,8 +181,8 @@ MMRESULT midiOutShortMsg(HMIDIOUT out, DWORD message)
 
 MMRESULT midiOutPrepareHeader(HMIDIOUT out, MIDIHDR* header, UINT size)
 {
-    std::lock_guard<std::mutex> guard(gLock);
-    if (Find(out) == nullptr)
+    std::lock_guard<std::mutex> guard(gOutLock);
+    if (FindOut(out) == nullptr)
         return MMSYSERR_INVALHANDLE;
     if (header == nullptr || size < sizeof(MIDIHDR) || header->lpData == nullptr)
         return MMSYSERR_INVALPARAM;
@@ -192,8 +192,8 @@ MMRESULT midiOutPrepareHeader(HMIDIOUT out, MIDIHDR* header, UINT size)
 
 MMRESULT midiOutUnprepareHeader(HMIDIOUT out, MIDIHDR* header, UINT size)
 {
-    std::lock_guard<std::mutex> guard(gLock);
-    if (Find(out) == nullptr)
+    std::lock_guard<std::mutex> guard(gOutLock);
+    if (FindOut(out) == nullptr)
         return MMSYSERR_INVALHANDLE;
     if (header == nullptr || size < sizeof(MIDIHDR))
         return MMSYSERR_INVALPARAM;
@@ -205,8 +205,8 @@ MMRESULT midiOutUnprepareHeader(HMIDIOUT out, MIDIHDR* header, UINT size)
 
 MMRESULT midiOutLongMsg(HMIDIOUT out, MIDIHDR* header, UINT size)
 {
-    std::lock_guard<std::mutex> guard(gLock);
-    MidiOutHandle* handle = Find(out);
+    std::lock_guard<std::mutex> guard(gOutLock);
+    MidiOutHandle* handle = FindOut(out);
     if (handle == nullptr)
         return MMSYSERR_INVALHANDLE;
     if (header == nullptr || size < sizeof(MIDIHDR))
@@ -226,8 +226,8 @@ MMRESULT midiOutLongMsg(HMIDIOUT out, MIDIHDR* header, UINT size)
 
 MMRESULT midiOutReset(HMIDIOUT out)
 {
-    std::lock_guard<std::mutex> guard(gLock);
-    MidiOutHandle* handle = Find(out);
+    std::lock_guard<std::mutex> guard(gOutLock);
+    MidiOutHandle* handle = FindOut(out);
     if (handle == nullptr)
         return MMSYSERR_INVALHANDLE;
     for (int channel = 0; channel < 16; ++channel)
@@ -257,16 +257,16 @@ void AddMidiOutSink(const char* name, MidiOutSink* sink)
     std::string text = name ? name : "";
     if (text.size() > 31)
         text.resize(31);
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gOutLock);
     gSinks.emplace_back(text, sink);
 }
 
 void RemoveMidiOutSink(MidiOutSink* sink)
 {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gOutLock);
     gSinks.erase(std::remove_if(gSinks.begin(), gSinks.end(), [sink](const auto& s) { return s.second == sink; }),
                  gSinks.end());
-    for (MidiOutHandle* handle : gHandles)
+    for (MidiOutHandle* handle : gOutHandles)
         if (handle->sink == sink)
             handle->sink = nullptr;
 }

@@ -730,7 +730,10 @@ enum class ArcKind
     Chord
 };
 
-BOOL DrawArc(HDC handle, int l, int t, int r, int b, int xs, int ys, int xe, int ye, ArcKind kind)
+// Runs draw(painter, dc, box) for a shape inscribed in a logical rectangle;
+// a box under one pixel draws nothing and returns emptyResult.
+template <class Fn>
+BOOL DrawInBox(HDC handle, int l, int t, int r, int b, BOOL emptyResult, Fn&& draw)
 {
     auto d = FindDC(handle);
     if (!d)
@@ -740,7 +743,14 @@ BOOL DrawArc(HDC handle, int l, int t, int r, int b, int xs, int ys, int xe, int
         return FALSE;
     const auto box = p.DevBox(l, t, r, b);
     if (box.getWidth() < 1 || box.getHeight() < 1)
-        return FALSE;
+        return emptyResult;
+    draw(p, *d, box);
+    return TRUE;
+}
+
+void DrawArcIn(Painter& p, DCObject& dc, const juce::Rectangle<double>& box, int xs, int ys, int xe, int ye,
+               ArcKind kind)
+{
     const double a0 = RadialAngle(box, p.Dev(xs, ys));
     double a1 = RadialAngle(box, p.Dev(xe, ye));
     while (a1 <= a0)
@@ -749,7 +759,7 @@ BOOL DrawArc(HDC handle, int l, int t, int r, int b, int xs, int ys, int xe, int
     if (kind == ArcKind::Arc)
     {
         p.Stroke(arc, false);
-        return TRUE;
+        return;
     }
     std::vector<juce::Point<double>> shape = Painter::EllipsePoints(box, 0.0, a0, a1);
     const juce::Point<double> centre{box.getCentreX() - 0.5, box.getCentreY() - 0.5};
@@ -757,11 +767,17 @@ BOOL DrawArc(HDC handle, int l, int t, int r, int b, int xs, int ys, int xe, int
         shape.push_back(centre);
     juce::Path path = Painter::PolyPath(shape, 0.5);
     path.setUsingNonZeroWinding(false);
-    p.FillPath(path, d->state.brush);
+    p.FillPath(path, dc.state.brush);
     if (kind == ArcKind::Pie)
         arc.push_back(centre);
     p.Stroke(arc, true);
-    return TRUE;
+}
+
+BOOL DrawArc(HDC handle, int l, int t, int r, int b, int xs, int ys, int xe, int ye, ArcKind kind)
+{
+    return DrawInBox(handle, l, t, r, b, FALSE, [&](Painter& p, DCObject& dc, const juce::Rectangle<double>& box) {
+        DrawArcIn(p, dc, box, xs, ys, xe, ye, kind);
+    });
 }
 
 HBRUSH BrushArg(HBRUSH brush)
@@ -940,37 +956,22 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
 {
+    // Every stored layout, run-length ones included.
     juce::Image picture;
     int bpp = 0;
-    // Every stored layout, run-length ones included.
-    DibView view;
-    if (!FindDC(dc) || !MakeDibView(info, 0, bits, 0, view))
+    if (!FindDC(dc) || !bits || !DecodeDib(info, bits, 0, picture, &bpp, nullptr))
         return 0;
-    bpp = view.bpp;
-    const bool alpha = bpp == 32 && view.compression == BI_RGB;
-    picture = juce::Image(alpha ? juce::Image::ARGB : juce::Image::RGB, view.width, view.height, false,
-                          juce::SoftwareImageType());
-    {
-        juce::Image::BitmapData d(picture, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < view.height; ++y)
-            for (int x = 0; x < view.width; ++x)
-            {
-                std::uint32_t px = PixelFromColorRef(view.PixelAt(x, y));
-                if (alpha)
-                    px = (px & 0xFFFFFFu) | (static_cast<std::uint32_t>(view.AlphaAt(x, y)) << 24);
-                SetImagePixel(d, x, y, px);
-            }
-    }
-    HBITMAP tmp = BitmapFromImage(picture, alpha ? 32 : 24);
+    HBITMAP tmp = BitmapFromImage(picture, bpp == 32 ? 32 : 24);
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, tmp);
     // Source coordinates of a bottom-up DIB count from its bottom row.
-    const int sy = view.bottomUp ? view.height - ySrc - srcHeight : ySrc;
+    const int rows = picture.getHeight();
+    const int sy = info->bmiHeader.biHeight > 0 ? rows - ySrc - srcHeight : ySrc;
     StretchBlt(dc, xDest, yDest, destWidth, destHeight, mem, xSrc, sy, srcWidth, srcHeight, rop);
     SelectObject(mem, old);
     DeleteDC(mem);
     DeleteObject(tmp);
-    return view.height;
+    return rows;
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old)
@@ -1123,48 +1124,33 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height)
 {
-    auto d = FindDC(dc);
-    if (!d)
-        return FALSE;
-    Painter p(*d);
-    if (!p.Ok())
-        return FALSE;
-    const auto box = p.DevBox(left, top, right, bottom);
-    if (box.getWidth() < 1 || box.getHeight() < 1)
-        return TRUE;
-    const float cw = static_cast<float>(std::fabs(width * ScaleX(d->state)) / 2);
-    const float ch = static_cast<float>(std::fabs(height * ScaleY(d->state)) / 2);
-    juce::Path area;
-    area.addRoundedRectangle(static_cast<float>(box.getX()), static_cast<float>(box.getY()),
-                             static_cast<float>(box.getWidth()), static_cast<float>(box.getHeight()), cw, ch);
-    p.FillPath(area, d->state.brush);
-    juce::Path edge;
-    edge.addRoundedRectangle(static_cast<float>(box.getX()), static_cast<float>(box.getY()),
-                             static_cast<float>(box.getWidth() - 1), static_cast<float>(box.getHeight() - 1), cw, ch);
-    std::vector<juce::Point<double>> pts;
-    juce::PathFlatteningIterator it(edge, juce::AffineTransform(), 0.25f);
-    while (it.next())
-        pts.push_back({it.x1, it.y1});
-    p.Stroke(pts, true);
-    return TRUE;
+    return DrawInBox(dc, left, top, right, bottom, TRUE, [&](Painter& p, DCObject& d, const juce::Rectangle<double>& box) {
+        const float cw = static_cast<float>(std::fabs(width * ScaleX(d.state)) / 2);
+        const float ch = static_cast<float>(std::fabs(height * ScaleY(d.state)) / 2);
+        juce::Path area;
+        area.addRoundedRectangle(static_cast<float>(box.getX()), static_cast<float>(box.getY()),
+                                 static_cast<float>(box.getWidth()), static_cast<float>(box.getHeight()), cw, ch);
+        p.FillPath(area, d.state.brush);
+        juce::Path edge;
+        edge.addRoundedRectangle(static_cast<float>(box.getX()), static_cast<float>(box.getY()),
+                                 static_cast<float>(box.getWidth() - 1), static_cast<float>(box.getHeight() - 1), cw,
+                                 ch);
+        std::vector<juce::Point<double>> pts;
+        juce::PathFlatteningIterator it(edge, juce::AffineTransform(), 0.25f);
+        while (it.next())
+            pts.push_back({it.x1, it.y1});
+        p.Stroke(pts, true);
+    });
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
 {
-    auto d = FindDC(dc);
-    if (!d)
-        return FALSE;
-    Painter p(*d);
-    if (!p.Ok())
-        return FALSE;
-    const auto box = p.DevBox(left, top, right, bottom);
-    if (box.getWidth() < 1 || box.getHeight() < 1)
-        return TRUE;
-    juce::Path area;
-    area.addEllipse(box.toFloat());
-    p.FillPath(area, d->state.brush);
-    p.Stroke(Painter::EllipsePoints(box, 0.5, 0.0, 2 * kPi), true);
-    return TRUE;
+    return DrawInBox(dc, left, top, right, bottom, TRUE, [](Painter& p, DCObject& d, const juce::Rectangle<double>& box) {
+        juce::Path area;
+        area.addEllipse(box.toFloat());
+        p.FillPath(area, d.state.brush);
+        p.Stroke(Painter::EllipsePoints(box, 0.5, 0.0, 2 * kPi), true);
+    });
 }
 
 BOOL Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)

@@ -1184,19 +1184,15 @@ BOOL ScaleWindowExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, LPSIZE
     auto d = FindDC(dc);
     if (!d)
         return FALSE;
-    if (old)
-        *old = d->state.windowExt;
-    if (!HasExtents(d->state))
-        return TRUE;
-    if (xDenom == 0 || yDenom == 0)
-        return FALSE;
+    if (!HasExtents(d->state) || xDenom == 0 || yDenom == 0)
+    {
+        if (old)
+            *old = d->state.windowExt;
+        return HasExtents(d->state) ? FALSE : TRUE;
+    }
     const LONG cx = static_cast<LONG>(static_cast<long long>(d->state.windowExt.cx) * xNum / xDenom);
     const LONG cy = static_cast<LONG>(static_cast<long long>(d->state.windowExt.cy) * yNum / yDenom);
-    if (cx == 0 || cy == 0)
-        return FALSE;
-    d->state.windowExt = {cx, cy};
-    AdjustIsotropic(d->state);
-    return TRUE;
+    return SetExtent(dc, &DCState::windowExt, cx, cy, old);
 }
 
 // Palettes.
