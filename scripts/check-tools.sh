@@ -1,79 +1,80 @@
 #!/usr/bin/env bash
-# Checks that every outside tool, coder and module the tests call is present.
-# Prints one line per missing item with the Debian package that provides it
-# (all of them are in scripts/packages.txt) and fails when anything is missing.
+# Checks that every outside tool and coder the tests call is present, before
+# any test runs. Prints one line per missing item with the Debian package that
+# provides it and exits non-zero when anything is missing.
 set -uo pipefail
 
 missing=0
-report() {
-    echo "check-tools: missing $1 (Debian package $2)" >&2
-    missing=$((missing + 1))
+need() { # need <command> <package>
+    if ! command -v "$1" >/dev/null 2>&1; then
+        echo "check-tools: '$1' is missing: install the Debian package $2" >&2
+        missing=1
+    fi
 }
 
-# Programs: name (or absolute path) and package.
-tools=(
-    "sox sox" "soxi sox"
-    "flac flac" "metaflac flac"
-    "lame lame"
-    "oggenc vorbis-tools" "oggdec vorbis-tools" "ogginfo vorbis-tools" "vorbiscomment vorbis-tools"
-    "vorbisgain vorbisgain"
-    "ffmpeg ffmpeg" "ffprobe ffmpeg"
-    "/usr/bin/convert imagemagick"
-    "djpeg libjpeg-turbo-progs" "cjpeg libjpeg-turbo-progs"
-    "pngcheck pngcheck"
-    "gifsicle gifsicle"
-    "tiffinfo libtiff-tools" "tiffset libtiff-tools"
-    "mpg123 mpg123"
-    "id3v2 id3v2"
-    "eyeD3 eyed3"
-    "x86_64-w64-mingw32-windres binutils-mingw-w64-x86-64"
-    "x86_64-w64-mingw32-gcc gcc-mingw-w64-x86-64"
-    "i686-w64-mingw32-gcc gcc-mingw-w64-i686"
-    "xvfb-run xvfb" "xauth xauth"
-    "python3 python3" "/usr/bin/python3 python3"
-    "openssl openssl"
-    "ip iproute2"
-    "jackd jackd2" "jack_lsp jackd2" "jack_connect jackd2" "jack_bufsize jackd2"
-    "xmllint libxml2-utils"
-    "jq jq"
-    "iconv libc-bin"
-    "cmp diffutils"
-)
-for entry in "${tools[@]}"; do
-    read -r tool package <<<"$entry"
-    if [[ "$tool" == /* ]]; then
-        [[ -x "$tool" ]] || report "$tool" "$package"
-    else
-        command -v "$tool" >/dev/null 2>&1 || report "$tool" "$package"
-    fi
-done
+need sox sox
+need soxi sox
+need flac flac
+need metaflac flac
+need lame lame
+need mpg123 mpg123
+need oggenc vorbis-tools
+need oggdec vorbis-tools
+need ogginfo vorbis-tools
+need vorbiscomment vorbis-tools
+need vorbisgain vorbisgain
+need ffmpeg ffmpeg
+need ffprobe ffmpeg
+need /usr/bin/convert imagemagick
+need djpeg libjpeg-turbo-progs
+need cjpeg libjpeg-turbo-progs
+need pngcheck pngcheck
+need gifsicle gifsicle
+need tiffset libtiff-tools
+need tiffinfo libtiff-tools
+need id3v2 id3v2
+need eyeD3 eyed3
+need /usr/bin/python3 python3
+need python3 python3
+need openssl openssl
+need ip iproute2
+need iconv libc-bin
+need cmp diffutils
+need xmllint libxml2-utils
+need jq jq
+need jackd jackd2
+need jack_lsp jackd2
+need jack_connect jackd2
+need jack_bufsize jackd2
+need xvfb-run xvfb
+need xauth xauth
+need x86_64-w64-mingw32-windres binutils-mingw-w64-x86-64
+need x86_64-w64-mingw32-gcc gcc-mingw-w64-x86-64
+need i686-w64-mingw32-gcc gcc-mingw-w64-i686
 
-# ImageMagick coders the tests read and write through /usr/bin/convert
-# (name, modes wanted, package).
-if [[ -x /usr/bin/convert ]]; then
+# Coders and modules that a tool loads on its own.
+if command -v /usr/bin/convert >/dev/null 2>&1; then
     formats="$(/usr/bin/convert -list format 2>/dev/null)"
-    coders=(
-        "BMP rw imagemagick" "BMP3 rw imagemagick" "GIF rw imagemagick" "PCX rw imagemagick"
-        "PNG rw imagemagick" "PNG24 rw imagemagick" "JPEG rw imagemagick" "TIFF rw imagemagick"
-        "WMF r libmagickcore-6.q16-6-extra"
-    )
-    for entry in "${coders[@]}"; do
-        read -r coder modes package <<<"$entry"
-        line="$(awk -v name="$coder" '{ n = $1; sub(/\*$/, "", n) } n == name { print $3; exit }' <<<"$formats")"
-        ok=1
-        [[ "$modes" == *r* && "${line:0:1}" != r ]] && ok=0
-        [[ "$modes" == *w* && "${line:1:1}" != w ]] && ok=0
-        ((ok)) || report "ImageMagick coder $coder ($modes)" "$package"
+    if ! grep -Eq '^ *WMF\*? +WMF +r' <<<"$formats"; then
+        echo "check-tools: ImageMagick cannot read WMF: install the Debian package libmagickcore-6.q16-6-extra" >&2
+        missing=1
+    fi
+    # The coders the image tests write and read back.
+    for coder in BMP BMP3 GIF PCX PNG PNG24 JPEG TIFF; do
+        if ! grep -Eq "^ *${coder}\\*? +[A-Z0-9]+ +rw" <<<"$formats"; then
+            echo "check-tools: ImageMagick cannot read and write $coder: install the Debian package imagemagick" >&2
+            missing=1
+        fi
     done
 fi
-
-# Python modules the tests import.
-if [[ -x /usr/bin/python3 ]]; then
-    /usr/bin/python3 -c 'import mido' >/dev/null 2>&1 || report "Python module mido for /usr/bin/python3" "python3-mido"
+if command -v sox >/dev/null 2>&1 && ! sox -h 2>/dev/null | grep -q ' mp3 '; then
+    echo "check-tools: sox cannot handle MP3: install the Debian package libsox-fmt-all" >&2
+    missing=1
+fi
+# The tests run Debian's Python (/usr/bin/python3), whatever else stands in PATH.
+if [[ -x /usr/bin/python3 ]] && ! /usr/bin/python3 -c 'import mido' 2>/dev/null; then
+    echo "check-tools: Python's mido module is missing: install the Debian package python3-mido" >&2
+    missing=1
 fi
 
-if ((missing > 0)); then
-    echo "check-tools: $missing item(s) missing; install them with scripts/setup.sh" >&2
-    exit 1
-fi
-exit 0
+exit $missing

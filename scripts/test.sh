@@ -3,6 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
+# Every tool and coder the tests call, named by its package when missing.
 bash "$root/scripts/check-tools.sh"
 start=$(date +%s)
 bash "$root/scripts/build.sh"
