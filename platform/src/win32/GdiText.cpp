@@ -386,6 +386,18 @@ BOOL TextOutInternal(HDC dc, int x, int y, const juce::String& s, UINT options, 
     return TRUE;
 }
 
+// Width (the character extra included) and cell height of a line of text.
+BOOL TextExtent(HDC dc, const juce::String& s, LPSIZE size)
+{
+    auto d = FindDC(dc);
+    if (!d || size == nullptr)
+        return FALSE;
+    const TextContext c = ContextOf(d.get(), 0);
+    size->cx = TextWidth(c.font, s) + d->state.charExtra * s.length();
+    size->cy = c.tm.tmHeight;
+    return TRUE;
+}
+
 DWORD TabbedExtent(HDC dc, const juce::String& s, int tabCount, const INT* tabStops, int origin, bool draw, int x, int y)
 {
     auto d = FindDC(dc);
@@ -446,24 +458,12 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size)
 {
-    auto d = FindDC(dc);
-    if (!d || size == nullptr)
-        return FALSE;
-    const TextContext c = ContextOf(d.get(), 0);
-    size->cx = TextWidth(c.font, FromNarrow(text, std::max(0, length)));
-    size->cy = c.tm.tmHeight;
-    return TRUE;
+    return TextExtent(dc, FromNarrow(text, std::max(0, length)), size);
 }
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, LPSIZE size)
 {
-    auto d = FindDC(dc);
-    if (!d || size == nullptr)
-        return FALSE;
-    const TextContext c = ContextOf(d.get(), 0);
-    size->cx = TextWidth(c.font, FromWide(text, std::max(0, length)));
-    size->cy = c.tm.tmHeight;
-    return TRUE;
+    return TextExtent(dc, FromWide(text, std::max(0, length)), size);
 }
 
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics)
