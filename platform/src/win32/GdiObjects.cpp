@@ -216,14 +216,6 @@ size_t DibStride(int width, int bits)
     return ((static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32) * 4;
 }
 
-int PaletteCount(const BITMAPINFOHEADER& h)
-{
-    if (h.biBitCount > 8)
-        return 0;
-    const int full = 1 << h.biBitCount;
-    return h.biClrUsed > 0 && static_cast<int>(h.biClrUsed) < full ? static_cast<int>(h.biClrUsed) : full;
-}
-
 std::uint32_t ReadDibPixel(const BYTE* row, int x, int bits, const std::vector<RGBQUAD>& palette)
 {
     auto fromQuad = [](const RGBQUAD& q) {
@@ -1838,34 +1830,44 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPIN
 int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT)
 {
     auto b = FindBitmap(bitmap);
-    juce::Image decoded;
-    int bpp = 0;
-    if (!b || bits == nullptr || !DecodeDib(info, nullptr, 0, decoded, &bpp, nullptr))
+    DibView whole;
+    if (!b || bits == nullptr || info == nullptr || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)
+        || !ReadDibHeader(info, 0, whole))
         return 0;
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    const size_t stride = DibStride(h.biWidth, bpp);
-    const int height = std::abs(h.biHeight);
+    const int height = whole.height;
     if (start >= static_cast<UINT>(height))
         return 0;
     lines = std::min<UINT>(lines, static_cast<UINT>(height) - start);
-    std::vector<RGBQUAD> palette(static_cast<size_t>(PaletteCount(h)));
-    const BYTE* colors = reinterpret_cast<const BYTE*>(info) + h.biSize;
-    for (size_t i = 0; i < palette.size(); ++i)
-        std::memcpy(&palette[i], colors + i * sizeof(RGBQUAD), sizeof(RGBQUAD));
+    const bool runLength = whole.compression == BI_RLE8 || whole.compression == BI_RLE4;
+    if (runLength && (start != 0 || lines != static_cast<UINT>(height)))
+        return 0;
+    // The bits hold scan lines start .. start + lines - 1: a DIB of that many rows.
+    const auto* raw = reinterpret_cast<const BYTE*>(info);
+    std::vector<BYTE> chunk(raw, raw + PackedDibInfoSize(raw, 1u << 20));
+    BITMAPINFOHEADER h{};
+    std::memcpy(&h, chunk.data(), sizeof h);
+    const bool topDown = h.biHeight < 0;
+    h.biHeight = topDown ? -static_cast<LONG>(lines) : static_cast<LONG>(lines);
+    std::memcpy(chunk.data(), &h, sizeof h);
+    DibView view;
+    if (!MakeDibView(chunk.data(), chunk.size(), bits, 0, view))
+        return 0;
+    const bool alpha = view.bpp == 32 && view.compression == BI_RGB;
     b->SyncIn();
     {
         juce::Image::BitmapData d(b->image, juce::Image::BitmapData::readWrite);
-        const bool topDown = h.biHeight < 0;
         for (UINT i = 0; i < lines; ++i)
         {
             const int scan = static_cast<int>(start + i);
             const int y = topDown ? scan : height - 1 - scan;
             if (y < 0 || y >= b->height)
                 continue;
-            const BYTE* row = static_cast<const BYTE*>(bits) + stride * i;
-            for (int x = 0; x < std::min<int>(h.biWidth, b->width); ++x)
+            const int rowFromTop = topDown ? static_cast<int>(i) : static_cast<int>(lines - 1 - i);
+            for (int x = 0; x < std::min(view.width, b->width); ++x)
             {
-                std::uint32_t px = ReadDibPixel(row, x, bpp, palette);
+                std::uint32_t px = PixelFromColorRef(view.PixelAt(x, rowFromTop));
+                if (alpha)
+                    px = (px & 0xFFFFFFu) | (static_cast<std::uint32_t>(view.AlphaAt(x, rowFromTop)) << 24);
                 if (b->mono)
                     px = ((px & 0xFF) + ((px >> 8) & 0xFF) + ((px >> 16) & 0xFF)) >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
                 SetImagePixel(d, x, y, px);
