@@ -8,7 +8,7 @@
 
 namespace
 {
-bool IsEmpty(const char* text) { return !text || !*text; }
+bool IsEmptyText(const char* text) { return !text || !*text; }
 
 // Entries without a key sort first; keys compare without case.
 int CompareKeys(CIniValue* const& a, CIniValue* const& b)
@@ -78,7 +78,7 @@ bool CIniSection::AddValue(CIniValue* value)
 
 bool CIniSection::AddValue(const char* key, const char* value)
 {
-    if (IsEmpty(key))
+    if (IsEmptyText(key))
         return false;
     auto* entry = new (std::nothrow) CIniValue;
     if (!entry)
@@ -103,7 +103,7 @@ bool CIniSection::SetValue(int index, const char* value)
 
 bool CIniSection::SetValue(const char* key, const char* value)
 {
-    if (IsEmpty(key))
+    if (IsEmptyText(key))
         return false;
     const int index = FindValue(key);
     if (index >= 0)
@@ -120,7 +120,7 @@ bool CIniSection::SetValue(const char* key, const char* value)
 int CIniSection::FindValue(const char* key) const
 {
     const unsigned count = m_values.GetCount();
-    if (IsEmpty(key) || count == 0)
+    if (IsEmptyText(key) || count == 0)
         return -1;
     if (m_keepSorted)
     {
@@ -164,7 +164,7 @@ void CIniSection::GetString(const char* key, const char* def, char* dest, unsign
     if (dest[0] == 0)
     {
         std::memset(dest, 0, size);
-        if (!IsEmpty(def))
+        if (!IsEmptyText(def))
             CopyCut(dest, size, def);
     }
 }
@@ -187,7 +187,7 @@ void CIniSection::RemoveKey(unsigned index)
 
 void CIniSection::RemoveKey(const char* key)
 {
-    if (IsEmpty(key))
+    if (IsEmptyText(key))
         return;
     for (unsigned i = 0; i < m_values.GetCount(); ++i)
     {
@@ -215,7 +215,7 @@ void CIniSection::Sort()
 
 void CIniSection::AddParent(const char* name)
 {
-    if (IsEmpty(name))
+    if (IsEmptyText(name))
         return;
     char* copy = strdup(name);
     if (copy && !m_parents.Add(copy))
@@ -244,7 +244,7 @@ bool CIniSection::SaveValues(FILE* file) const
     for (unsigned i = 0; i < m_values.GetCount(); ++i)
     {
         const CIniValue* entry = m_values[i];
-        if (IsEmpty(entry->Key()))
+        if (IsEmptyText(entry->Key()))
             continue;
         const char* value = entry->Value() ? entry->Value() : "";
         const size_t length = std::strlen(value);

@@ -196,7 +196,7 @@ std::string FolderOf(const char* path)
     return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
 }
 
-int Deliver(const std::string& text, char* out, int size)
+int DeliverText(const std::string& text, char* out, int size)
 {
     const size_t n = text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
     std::memcpy(out, text.data(), n);
@@ -238,7 +238,7 @@ int LoadText(const char* key, char* out, int size, char* file, bool escapes, boo
             lookup = LookUpInFile(second.c_str(), key, raw);
         }
         if (lookup != FileLookup::Found)
-            return Deliver(key, out, size);
+            return DeliverText(key, out, size);
         if (!explicitFile && *key)
         {
             char* keyCopy = strdup(key);
@@ -255,7 +255,7 @@ int LoadText(const char* key, char* out, int size, char* file, bool escapes, boo
     std::string text = escapes ? ApplyEscapes(raw) : raw;
     if (!explicitFile && *key && text.size() > 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
-    return Deliver(text, out, size);
+    return DeliverText(text, out, size);
 }
 
 // One key of one section of an ini file, the way the system's profile reader
