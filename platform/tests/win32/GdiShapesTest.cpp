@@ -14,17 +14,25 @@
 
 namespace
 {
+BITMAPINFOHEADER Header(int width, int height, int bits, DWORD compression)
+{
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(bits);
+    h.biCompression = compression;
+    return h;
+}
+
 // A 24-bit top-down DIB section selected into a memory DC, filled black.
 struct Picture
 {
     Picture(int w, int h) : width(w), height(h)
     {
         BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader = Header(w, -h, 24, BI_RGB);
         dc = CreateCompatibleDC(nullptr);
         bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         old = SelectObject(dc, bitmap);
@@ -299,13 +307,7 @@ TEST(GdiDibs, StoredLayoutsDecodeAndDamagedOnesAreRefused)
     // A 4 x 2 run-length 8-bit picture: bottom row red red blue blue, top row all green.
     std::vector<BYTE> rle{2, 0, 2, 1, 0, 0, 4, 2, 0, 0, 0, 1};
     std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + 3 * sizeof(RGBQUAD));
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = 4;
-    h.biHeight = 2;
-    h.biPlanes = 1;
-    h.biBitCount = 8;
-    h.biCompression = BI_RLE8;
+    BITMAPINFOHEADER h = Header(4, 2, 8, BI_RLE8);
     h.biSizeImage = static_cast<DWORD>(rle.size());
     h.biClrUsed = 3;
     std::memcpy(packed.data(), &h, sizeof h);
@@ -330,11 +332,7 @@ TEST(GdiDibs, StoredLayoutsDecodeAndDamagedOnesAreRefused)
     HBITMAP section = pv::win32::CreateDIBSectionFromPackedDib(packed.data(), packed.size());
     ASSERT_NE(section, nullptr);
     BITMAPINFO out{};
-    out.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    out.bmiHeader.biWidth = 4;
-    out.bmiHeader.biHeight = -2;
-    out.bmiHeader.biPlanes = 1;
-    out.bmiHeader.biBitCount = 24;
+    out.bmiHeader = Header(4, -2, 24, BI_RGB);
     BYTE rows[2][12]{};
     ASSERT_EQ(GetDIBits(p.dc, section, 0, 2, rows, &out, DIB_RGB_COLORS), 2);
     EXPECT_EQ(RGB(rows[1][5], rows[1][4], rows[1][3]), RGB(255, 0, 0));
@@ -343,13 +341,7 @@ TEST(GdiDibs, StoredLayoutsDecodeAndDamagedOnesAreRefused)
 
     // A 16-bit 5-6-5 bit-field section reads back its own green, not a 5-5-5 one.
     BYTE fields[sizeof(BITMAPINFOHEADER) + 12 + 4]{};
-    BITMAPINFOHEADER f{};
-    f.biSize = sizeof f;
-    f.biWidth = 1;
-    f.biHeight = 1;
-    f.biPlanes = 1;
-    f.biBitCount = 16;
-    f.biCompression = BI_BITFIELDS;
+    const BITMAPINFOHEADER f = Header(1, 1, 16, BI_BITFIELDS);
     std::memcpy(fields, &f, sizeof f);
     const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
     std::memcpy(fields + sizeof f, masks, sizeof masks);
