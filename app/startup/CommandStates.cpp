@@ -24,7 +24,7 @@ bool In(int id, int first, int last) { return id >= first && id <= last; }
 const char* GetCommandUnavailableReason(int id)
 {
     // What this build can carry out.
-    if (id == 11023 || id == 12000 || id == 12001 || id == 17029 || id == 17030 || In(id, 17040, 17052) ||
+    if (id == 11023 || id == 12000 || id == 12001 || id == 17026 || id == 17029 || id == 17030 || In(id, 17040, 17052) ||
         id == 18010)
         return nullptr;
     if (In(id, 10000, 10007))

@@ -38,12 +38,12 @@ struct TableBlock
 const TableBlock kTableBlocks[] = {{10000, 34}, {11000, 25}, {12000, 16}, {13000, 39}, {14000, 94},
                                    {15000, 50}, {16000, 22}, {17000, 53}, {18000, 12}, {27000, 25}};
 
-struct MixCaption
+struct MixCaptionKey
 {
     int id;
     const char* key;
 };
-const MixCaption kMixCaptions[] = {
+const MixCaptionKey kMixCaptions[] = {
     {13000, "MixMenu:Play"},           {13001, "MixMenu:PlayFrom:Prev"},   {13002, "MixMenu:PlayFrom:Next"},
     {13006, "MixMenu:Volume:Exact"},   {13007, "MixMenu:Volume:200"},      {13008, "MixMenu:Volume:180"},
     {13009, "MixMenu:Volume:160"},     {13010, "MixMenu:Volume:140"},      {13011, "MixMenu:Volume:120"},
@@ -240,7 +240,7 @@ void CommandTexts::LoadCommandTexts(const TextLoader& loader)
         }
     }
     m_mixCaptions.assign(39, std::string());
-    for (const MixCaption& caption : kMixCaptions)
+    for (const MixCaptionKey& caption : kMixCaptions)
         m_mixCaptions[static_cast<size_t>(caption.id - 13000)] = load(caption.key);
     m_loaded = true;
 }

@@ -17,9 +17,48 @@ const char* PageCaptionKey(int page)
 
 void DetailsPanelModel::ShowPage(int page)
 {
-    if (page < 0)
+    m_currentPage = page < 0 ? kPageProject : page >= kNumPages ? kPageStore : page;
+}
+
+void DetailsPanelModel::SetDetached(bool undock)
+{
+    if (undock == m_undocked)
         return;
-    m_currentPage = page >= kNumPages ? kPageStore : page;
+    if (undock)
+    {
+        m_wasCollapsedWhenDetached = m_collapsed;
+        m_undocked = true;
+        m_collapsed = false;
+        return;
+    }
+    m_undocked = false;
+    if (m_wasCollapsedWhenDetached)
+        m_collapsed = true;
+}
+
+int MinContentHeight(const std::vector<int>& dockedPageMinHeights, bool detachedWithFrame)
+{
+    int height = 300;
+    for (int h : dockedPageMinHeights)
+        height = h > height ? h : height;
+    return height + (detachedWithFrame ? 34 : 0);
+}
+
+int MinContentWidth(const std::vector<int>& dockedPageWidths)
+{
+    int width = 0;
+    for (int w : dockedPageWidths)
+        width = w > width ? w : width;
+    return width > 0 ? width + 8 : 0;
+}
+
+bool IsDetachedRectUsable(const PanelRect& rect, bool liesOnOneDisplay, int minContentHeight, int minContentWidth)
+{
+    if (!liesOnOneDisplay)
+        return false;
+    if (rect.bottom - rect.top - 34 < minContentHeight)
+        return false;
+    return rect.right - rect.left - 4 >= minContentWidth;
 }
 
 int DetailsPanelModel::DockedHeight() const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pvdetails
 {
@@ -27,11 +28,33 @@ const char* PageCaptionKey(int page);
 constexpr int kCollapsedHeight = 20;
 constexpr int kDefaultHeight = 250;
 
+// The minimum content height: 300, raised to the minimum of each docked page;
+// 34 more (title bar and borders) for the detached window's frame.
+int MinContentHeight(const std::vector<int>& dockedPageMinHeights, bool detachedWithFrame);
+// The widest docked page plus 8; 0 with no docked page.
+int MinContentWidth(const std::vector<int>& dockedPageWidths);
+
+struct PanelRect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+// A remembered window rectangle for the undocked panel is used only when it
+// lies on one display and leaves room for the content (34 of frame in
+// height, 4 in width).
+bool IsDetachedRectUsable(const PanelRect& rect, bool liesOnOneDisplay, int minContentHeight, int minContentWidth);
+
 class DetailsPanelModel
 {
 public:
-    // ShowPage(>= 5) shows the store page.
+    // A negative page shows the project page, 5 or more the store page.
     void ShowPage(int page);
+    // A remembered page index above 4 starts on the project page.
+    static int RememberedPage(int stored) { return stored < 0 || stored > 4 ? 0 : stored; }
+    // Undocking expands a collapsed panel and docking collapses it again.
+    void SetDetached(bool undock);
     int CurrentPage() const { return m_currentPage; }
     void SetCollapsedMode(bool collapsed) { m_collapsed = collapsed; }
     bool IsCollapsed() const { return m_collapsed; }
@@ -47,6 +70,7 @@ private:
     int m_currentPage = kPageProject;
     bool m_collapsed = false;
     bool m_undocked = false;
+    bool m_wasCollapsedWhenDetached = false;
     int m_expandedHeight = kDefaultHeight;
 };
 

@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "CrashRecord.h"
 #include "DefaultDeviceList.h"
+#include "GuiResources.h"
 #include "InstanceLock.h"
 #include "LogArchive.h"
 #include "PalaveenMainWindow.h"
@@ -46,6 +47,7 @@ CPCMMixer* g_pMixer = nullptr;
 juce::ScopedJuceInitialiser_GUI* g_pJuceInitialiser = nullptr;
 juce::LookAndFeel_V4* g_pLookAndFeel = nullptr;
 int g_nFontAdjust = 0;
+std::vector<juce::Font> g_guiFonts;
 std::atomic<bool> g_quitRequested{false};
 bool g_resetPrefs = false;
 bool g_resetAudio = false;
@@ -93,6 +95,15 @@ void LoadFonts()
     MyLoadString("FontAdjuster", text, sizeof text);
     g_nFontAdjust = pvstart::FontAdjustFromText("FontAdjuster", text);
     LogFmtA("Font adjustment %d", g_nFontAdjust);
+    // The JUCE fonts of the interface; faces the system lacks fall back to its default.
+    for (const pvstart::GuiFontSpec& spec : pvstart::kGuiFonts)
+    {
+        char face[256];
+        MyLoadString(spec.faceKey, face, sizeof face);
+        const pvstart::GuiFont font = pvstart::MakeGuiFont(spec, face, g_nFontAdjust);
+        g_guiFonts.push_back(juce::Font(juce::String::fromUTF8(font.face.c_str()), static_cast<float>(font.height),
+                                        (font.bold ? juce::Font::bold : 0) | (font.italic ? juce::Font::italic : 0)));
+    }
 }
 
 // The mixer's device searches for the default device list.

@@ -43,6 +43,9 @@ std::string Text(const char* key)
 }
 
 juce::String JuceText(const char* key) { return juce::String::fromUTF8(Text(key).c_str()); }
+
+// Button captions lose their mnemonic markers.
+juce::String ButtonText(const char* key) { return juce::String::fromUTF8(pvcmd::StripMnemonics(Text(key)).c_str()); }
 }
 
 void SetInterfaceScale(int percent)
@@ -70,11 +73,11 @@ int ShowMessageBoxByKey(const char* textKey, const char* titleKey, unsigned flag
     if (question)
     {
         const bool yes = juce::AlertWindow::showOkCancelBox(icon, JuceText(titleKey),
-                                                            juce::String::fromUTF8(body.c_str()), JuceText("Yes"),
-                                                            JuceText("No"), nullptr, nullptr);
+                                                            juce::String::fromUTF8(body.c_str()), ButtonText("Yes"),
+                                                            ButtonText("No"), nullptr, nullptr);
         return yes ? 6 : 7;
     }
-    juce::AlertWindow::showMessageBox(icon, JuceText(titleKey), juce::String::fromUTF8(body.c_str()), JuceText("OK"));
+    juce::AlertWindow::showMessageBox(icon, JuceText(titleKey), juce::String::fromUTF8(body.c_str()), ButtonText("OK"));
     return 1;
 }
 
@@ -124,7 +127,7 @@ public:
         for (int page = 0; page < pvdetails::kNumPages; ++page)
         {
             const juce::String caption = JuceText(pvdetails::PageCaptionKey(page));
-            const int w = juce::GlyphArrangement::getStringWidthInt(g.getCurrentFont(), caption) + 20;
+            const int w = g.getCurrentFont().getStringWidth(caption) + 20;
             g.setColour(page == m_model.CurrentPage() ? juce::Colour(0xff4d5663) : juce::Colour(0xff30353d));
             g.fillRect(x, 1, w, pvdetails::kCollapsedHeight - 2);
             g.setColour(juce::Colour(0xffd0d6de));
@@ -435,6 +438,8 @@ void PalaveenMainWindow::timerCallback()
     }
 }
 
+juce::Component* PalaveenMainWindow::GetRootObject() { return m_pContent.get(); }
+
 void* PalaveenMainWindow::GetNativeWindowHandle() { return getPeer() != nullptr ? getPeer()->getNativeHandle() : nullptr; }
 
 bool PalaveenMainWindow::HasKeyboardFocus() { return hasKeyboardFocus(true) || isActiveWindow(); }
@@ -568,6 +573,11 @@ bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
         if (undo.CanRedo())
             undo.Redo();
         UpdateTitle();
+        return true;
+    case 17026:
+        m_details.SetCollapsedMode(!m_details.IsCollapsed());
+        if (m_pContent)
+            LayoutContent(m_pContent->getWidth(), m_pContent->getHeight());
         return true;
     case 17029:
         m_project.SetZoomLevel(m_project.GetZoomLevel() - 1);

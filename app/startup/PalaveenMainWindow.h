@@ -51,7 +51,7 @@ public:
     void moved() override;
 
     // pvseam::IToolkitWindowBase
-    juce::Component* GetRootObject() override { return m_pContent.get(); }
+    juce::Component* GetRootObject() override;
     void* GetNativeWindowHandle() override;
     bool HasKeyboardFocus() override;
     void InvalidateRegion() override;

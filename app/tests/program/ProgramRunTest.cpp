@@ -139,7 +139,7 @@ TEST_F(ProgramRun, ASecondStartExitsAtOnceAndLeavesTheFirstAlone)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const juce::String after = Log().loadFileAsString();
     EXPECT_TRUE(after.startsWith(before)) << "the second start wrote nothing into the first's log";
-    EXPECT_EQ(juce::StringArray::fromLines(after).joinIntoString("\n").indicesOf("starting, build").size(), 1);
+    EXPECT_EQ(after.indexOf("starting, build"), after.lastIndexOf("starting, build")) << "one start-up banner";
     EXPECT_EQ(Record().loadFileAsString(), "crashed = 1\r\nbacked up logs = 0\r\n");
     kill(first, SIGTERM);
     EXPECT_EQ(WaitExit(first, 30), 0);

@@ -192,3 +192,31 @@ TEST(DetailsPanel, PagesHeightsAndDockingNames)
     EXPECT_EQ(pvdetails::WindowStatePreferenceName("Details"), "DetailswindowState");
     EXPECT_EQ(pvdetails::RectPreferenceName("Details", "left"), "DetailsRect.left");
 }
+
+TEST(DetailsPanel, DockingRulesAndMinimumSizes)
+{
+    using namespace pvdetails;
+    DetailsPanelModel model;
+    model.ShowPage(-3);
+    EXPECT_EQ(model.CurrentPage(), kPageProject);
+    EXPECT_EQ(DetailsPanelModel::RememberedPage(9), 0);
+    EXPECT_EQ(DetailsPanelModel::RememberedPage(3), 3);
+
+    model.SetCollapsedMode(true);
+    model.SetDetached(true);
+    EXPECT_FALSE(model.IsCollapsed()) << "an undocked panel is always expanded";
+    model.SetDetached(false);
+    EXPECT_TRUE(model.IsCollapsed()) << "and collapses again when docked back";
+
+    EXPECT_EQ(MinContentHeight({}, true), 334);
+    EXPECT_EQ(MinContentHeight({250, 420}, false), 420);
+    EXPECT_EQ(MinContentWidth({}), 0);
+    EXPECT_EQ(MinContentWidth({600, 900}), 908);
+
+    // At construction no page exists: 334 high, any width.
+    EXPECT_TRUE(IsDetachedRectUsable({0, 0, 10, 334}, true, 300, 0));
+    EXPECT_FALSE(IsDetachedRectUsable({0, 0, 10, 333}, true, 300, 0));
+    EXPECT_FALSE(IsDetachedRectUsable({0, 0, 1000, 1000}, false, 300, 0));
+    EXPECT_FALSE(IsDetachedRectUsable({0, 0, 911, 1000}, true, 300, 908));
+    EXPECT_TRUE(IsDetachedRectUsable({0, 0, 912, 1000}, true, 300, 908));
+}

@@ -61,6 +61,27 @@ std::string StripComments(const std::string& t)
     return out;
 }
 
+// "IDS_MONO", "hotkey:Play": words joined by '_' or ':', no blanks.
+bool LooksLikeKey(const std::string& text)
+{
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    bool joined = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '_' || c == ':')
+        {
+            if (i + 1 >= text.size() || !std::isalnum(static_cast<unsigned char>(text[i + 1])))
+                return false;
+            joined = true;
+        }
+        else if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return joined;
+}
+
 bool IsIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 std::string Trim(const std::string& s)
@@ -294,13 +315,29 @@ public:
                         keys[key].files.insert(file);
             }
         }
-        // Dialog templates: a control text that is a key (no blanks, with '_' or ':').
+        // Dialog templates: a caption or control text written as a key
+        // ("IDS_MONO", "hotkey:Play"); plain texts ("Left:") stand as they are.
         for (const auto& [file, text] : m_resources)
-            for (const std::string& lit : Literals(text))
-                if (!lit.empty() && lit.find(' ') == std::string::npos &&
-                    (lit.find('_') != std::string::npos || lit.find(':') != std::string::npos) &&
-                    std::isalpha(static_cast<unsigned char>(lit[0])))
-                    keys[lit].files.insert(file);
+        {
+            std::istringstream lines(text);
+            std::string line;
+            while (std::getline(lines, line))
+            {
+                const std::string t = Trim(line);
+                static const char* const kStatements[] = {"CAPTION", "LTEXT", "RTEXT", "CTEXT", "PUSHBUTTON",
+                                                          "DEFPUSHBUTTON", "GROUPBOX", "CONTROL", "CHECKBOX",
+                                                          "AUTOCHECKBOX", "AUTORADIOBUTTON", "RADIOBUTTON"};
+                bool statement = false;
+                for (const char* s : kStatements)
+                    statement = statement || (t.rfind(s, 0) == 0 && t.size() > std::strlen(s) &&
+                                              std::isspace(static_cast<unsigned char>(t[std::strlen(s)])));
+                if (!statement)
+                    continue;
+                const std::vector<std::string> lits = Literals(t);
+                if (!lits.empty() && LooksLikeKey(lits.front()))
+                    keys[lits.front()].files.insert(file);
+            }
+        }
         return keys;
     }
 

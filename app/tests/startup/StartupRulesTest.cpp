@@ -198,7 +198,7 @@ struct ListRun
     std::vector<std::string> lines;
 };
 
-ListRun Run(const std::map<std::string, std::string>& list, FakeFinder& finder, int cpu)
+ListRun RunList(const std::map<std::string, std::string>& list, FakeFinder& finder, int cpu)
 {
     ListRun run;
     ReadDefaultDeviceList(
@@ -216,7 +216,7 @@ TEST(DefaultDeviceList, FirstPresentEntryWins)
     FakeFinder finder;
     finder.playback["2Speakers"] = 1;
     finder.recording["2Mic"] = 4;
-    const ListRun run = Run({{"NumEntries", "2"}, {"AudDriver_1", "1"}, {"AudPlayDevice_1", "Missing ASIO"},
+    const ListRun run = RunList({{"NumEntries", "2"}, {"AudDriver_1", "1"}, {"AudPlayDevice_1", "Missing ASIO"},
                              {"AudDriver_2", "2"}, {"AudPlayDevice_2", "Speakers"}, {"AudRecDevice_2", "Mic"}},
                             finder, 3000);
     EXPECT_EQ(run.prefs.mixDeviceType, 2);
@@ -234,7 +234,7 @@ TEST(DefaultDeviceList, MissingDriverKeyReadsAsBufferedWaveWithFormat)
 {
     FakeFinder finder;
     finder.playback["0Card"] = 2;
-    const ListRun run = Run({{"NumEntries", "1"}, {"AudPlayDevice_1", "Card"}, {"AudBuffers_1", "4"},
+    const ListRun run = RunList({{"NumEntries", "1"}, {"AudPlayDevice_1", "Card"}, {"AudBuffers_1", "4"},
                              {"AudBufsize_1", "8192"}, {"AudSampleRate_1", "48000"}},
                             finder, 3000);
     EXPECT_EQ(run.prefs.mixDeviceType, 0);
@@ -248,20 +248,20 @@ TEST(DefaultDeviceList, MissingDriverKeyReadsAsBufferedWaveWithFormat)
 TEST(DefaultDeviceList, FallbacksWithoutAList)
 {
     FakeFinder finder;
-    ListRun run = Run({}, finder, 2000);
+    ListRun run = RunList({}, finder, 2000);
     EXPECT_EQ(run.prefs.bufferSize, 2048);
     EXPECT_EQ(run.prefs.buffers, 8);
-    run = Run({}, finder, 1000);
+    run = RunList({}, finder, 1000);
     EXPECT_EQ(run.prefs.bufferSize, DevicePreferences().bufferSize) << "slow processor: unchanged";
     finder.waveRTCount = 2;
-    run = Run({}, finder, 2000);
+    run = RunList({}, finder, 2000);
     EXPECT_EQ(run.prefs.mixDeviceType, 2);
     EXPECT_EQ(run.prefs.mixWaveRTOutput, 3);
     EXPECT_DOUBLE_EQ(run.prefs.mixWaveRTLatency, 20.0);
-    run = Run({}, finder, 1500);
+    run = RunList({}, finder, 1500);
     EXPECT_DOUBLE_EQ(run.prefs.mixWaveRTLatency, 50.0);
     // A list without a match changes nothing.
-    run = Run({{"NumEntries", "1"}, {"AudDriver_1", "2"}, {"AudPlayDevice_1", "Gone"}}, finder, 3000);
+    run = RunList({{"NumEntries", "1"}, {"AudDriver_1", "2"}, {"AudPlayDevice_1", "Gone"}}, finder, 3000);
     EXPECT_EQ(run.prefs.mixDeviceType, 0);
     EXPECT_EQ(run.prefs.mixWaveRTOutput, -1);
 }
@@ -288,4 +288,26 @@ TEST(FileActivity, NestedCallsShowOnceAndOffThreadCallsAreNeverLost)
     EXPECT_EQ(shown, (std::vector<bool>{true, false}));
     EXPECT_FALSE(state.IsShown());
     EXPECT_EQ(state.Count(), 0);
+}
+
+#include "GuiResources.h"
+
+TEST(GuiResources, PaletteAndFonts)
+{
+    const auto& palette = TrackColourPalette();
+    ASSERT_EQ(palette.size(), 38u);
+    EXPECT_EQ(palette[29], 0xCC0000u);
+    EXPECT_EQ(palette[37], 0xF7D38Du);
+    EXPECT_EQ(palette[0], 0x296265u);
+
+    // "Roboto Bold" is bold already: no bold flag; "Roboto" gets it.
+    const GuiFontSpec& bold11 = kGuiFonts[4];
+    EXPECT_STREQ(bold11.name, "g_fontBold11");
+    EXPECT_FALSE(MakeGuiFont(bold11, "Roboto Bold", 2).bold);
+    EXPECT_TRUE(MakeGuiFont(bold11, "Roboto", 2).bold);
+    EXPECT_EQ(MakeGuiFont(kGuiFonts[5], "Roboto", 2).height, 15) << "13 + 2";
+    const GuiFont boldItalic = MakeGuiFont(kGuiFonts[2], "Roboto Italic", 0);
+    EXPECT_TRUE(boldItalic.bold);
+    EXPECT_FALSE(boldItalic.italic);
+    EXPECT_EQ(boldItalic.height, 12);
 }
