@@ -178,3 +178,20 @@ TEST_F(ProgramRun, AFailedStartUpEndsWithANonZeroCode)
     const pid_t pid = Start(m_home);
     EXPECT_EQ(WaitExit(pid, 30), 2);
 }
+
+TEST_F(ProgramRun, AFaultEndsThroughTheEngineCrashReportAndTheNextStartKeepsTheLog)
+{
+    const pid_t pid = Start(m_home);
+    ASSERT_TRUE(WaitForLog(kWindowUp, 60));
+    kill(pid, SIGSEGV);
+    EXPECT_EQ(WaitExit(pid, 20), -SIGSEGV) << "a fault never ends with 0";
+    EXPECT_TRUE(m_home.getChildFile("data/Logs/Palaveen10-Tonehub-Crash.dmp").existsAsFile());
+    EXPECT_EQ(Record().loadFileAsString(), "crashed = 1\r\nbacked up logs = 0\r\n");
+
+    const pid_t next = Start(m_home);
+    ASSERT_TRUE(WaitForLog("The previous session did not end cleanly", 60));
+    EXPECT_TRUE(m_home.getChildFile("data/Logs/Palaveen10-Crash.txt").existsAsFile());
+    ASSERT_TRUE(WaitForLog(kWindowUp, 60));
+    kill(next, SIGTERM);
+    EXPECT_EQ(WaitExit(next, 30), 0);
+}
