@@ -54,12 +54,7 @@ bool g_resetAudio = false;
 
 void OnQuitSignal(int) { g_quitRequested.store(true); }
 
-std::string Text(const char* key)
-{
-    char text[2048];
-    MyLoadString(key, text, sizeof text, nullptr, true);
-    return text;
-}
+std::string Text(const char* key) { return LoadLocalText(key); }
 
 bool HasArgument(int argc, char** argv, const char* name)
 {
@@ -300,6 +295,7 @@ bool InitApplication(int argc, char** argv)
         g_pMixer->OpenMidiDevice(-1);
     }
     Log(geteuid() == 0 ? "**** USER is in ADMIN MODE!!!****" : "User is NOT in admin mode.");
+    LogFmtA("InitApplication - exit (%s)", windowReady ? "ready" : "failed");
     return windowReady;
 }
 

@@ -31,16 +31,18 @@ ModalLoopScope::ModalLoopScope() { ++g_modalLoops; }
 ModalLoopScope::~ModalLoopScope() { --g_modalLoops; }
 }
 
-namespace
-{
-constexpr int kStatusBarHeight = 24;
-
-std::string Text(const char* key)
+std::string LoadLocalText(const char* key)
 {
     char text[2048];
     MyLoadString(key, text, sizeof text, nullptr, true);
     return text;
 }
+
+namespace
+{
+constexpr int kStatusBarHeight = 24;
+
+std::string Text(const char* key) { return LoadLocalText(key); }
 
 juce::String JuceText(const char* key) { return juce::String::fromUTF8(Text(key).c_str()); }
 

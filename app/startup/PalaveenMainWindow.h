@@ -126,5 +126,7 @@ void SetInterfaceScale(int percent);
 int ShowMessageBoxByKey(const char* textKey, const char* titleKey, unsigned flags, const std::string& text = "");
 // The same with the text of textKey used as a printf format for the arguments.
 int ShowMessageBoxByKeyFmt(const char* textKey, const char* titleKey, unsigned flags, ...);
+// The text of key from the language files, escapes decoded.
+std::string LoadLocalText(const char* key);
 // The text of key used as a printf format for the arguments (cut at 4095 bytes).
 std::string LoadTextFmt(const char* key, ...);

@@ -101,7 +101,8 @@ protected:
     std::vector<pid_t> m_started;
 };
 
-constexpr const char* kWindowUp = "PalaveenMainWindow::Init() exit";
+// The window is up and the audio device opened (its crash guard cleared).
+constexpr const char* kWindowUp = "InitApplication - exit (ready)";
 }
 
 TEST_F(ProgramRun, OpensItsMainWindowAndQuitsThroughItsExitCommand)
