@@ -219,6 +219,60 @@ private:
     PalaveenMainWindow& m_owner;
 };
 
+// The menu bar: one menu per command category of the eight menus, each
+// command in registration order, greyed and ticked by the command states.
+// Choices come back as "MenuItemSelected:<id>".
+class PalaveenMainWindow::MenuBar : public juce::MenuBarModel, public juce::ActionBroadcaster
+{
+public:
+    explicit MenuBar(PalaveenMainWindow& owner) : m_owner(owner) {}
+
+    juce::StringArray getMenuBarNames() override
+    {
+        juce::StringArray names;
+        for (const char* key : kMenuKeys)
+            names.add(juce::String::fromUTF8(pvcmd::StripMnemonics(LoadLocalText(key)).c_str()));
+        return names;
+    }
+
+    juce::PopupMenu getMenuForIndex(int index, const juce::String&) override
+    {
+        juce::PopupMenu menu;
+        if (index < 0 || index >= static_cast<int>(std::size(kMenuKeys)))
+            return menu;
+        const std::string category = kMenuKeys[index];
+        const pvcmd::CommandStateFacts facts = m_owner.GatherCommandFacts();
+        std::vector<std::string> reasons;
+        for (int i = 0; i < pvcmd::kNumRegisteredCommands; ++i)
+        {
+            const int id = pvcmd::kRegistrationOrder[i];
+            const char* key = pvcmd::GetCommandCategoryKey(id);
+            if (key == nullptr || category != key ||
+                (pvcmd::GetFixedCommandFlags(id) & pvcmd::kFlagHiddenFromKeyEditor) != 0)
+                continue;
+            juce::ApplicationCommandInfo info(id);
+            m_owner.getCommandInfo(id, info);
+            menu.addItem(id, info.shortName, pvcmd::IsCommandEnabled(id, facts), pvcmd::IsCommandTicked(id, facts));
+            if (const char* reason = pvcmd::GetCommandUnavailableReason(id))
+                if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+                    reasons.push_back(reason);
+        }
+        // Why the greyed commands cannot run.
+        if (!reasons.empty())
+            menu.addSeparator();
+        for (const std::string& reason : reasons)
+            menu.addSectionHeader(juce::String::fromUTF8(LoadLocalText(reason.c_str()).c_str()));
+        return menu;
+    }
+
+    void menuItemSelected(int id, int) override { sendActionMessage("MenuItemSelected:" + juce::String(id)); }
+
+private:
+    static constexpr const char* kMenuKeys[] = {"FileMenu", "EditMenu", "MixMenu", "TrackMenu",
+                                                "SoundMenu", "VideoMenu", "ViewMenu", "HelpMenu"};
+    PalaveenMainWindow& m_owner;
+};
+
 PalaveenMainWindow::PalaveenMainWindow(CProject& project, const pvcmd::CommandTexts& texts)
     : juce::DocumentWindow("Palaveen", juce::Colour(0xff1e2126), juce::DocumentWindow::allButtons, true),
       m_project(project), m_texts(texts), m_dispatcher(*this),
@@ -231,7 +285,20 @@ PalaveenMainWindow::PalaveenMainWindow(CProject& project, const pvcmd::CommandTe
     addKeyListener(m_commandManager.getKeyMappings());
     m_pKeyRouter = std::make_unique<KeyRouter>(*this);
     addKeyListener(m_pKeyRouter.get());
+    m_pMenuBarModel = std::make_unique<MenuBar>(*this);
+    m_pMenuBarModel->addActionListener(this);
+    setMenuBar(m_pMenuBarModel.get(), 24);
     UpdateResizeLimits();
+}
+
+void PalaveenMainWindow::actionListenerCallback(const juce::String& message)
+{
+    if (!message.startsWith("MenuItemSelected:"))
+        return;
+    const juce::String digits = message.fromFirstOccurrenceOf(":", false, false);
+    if (digits.isEmpty() || !digits.containsOnly("0123456789"))
+        return;
+    HandleCommand(digits.getIntValue(), pvcmd::InvocationMethod::Menu);
 }
 
 PalaveenMainWindow::~PalaveenMainWindow()
@@ -241,6 +308,10 @@ PalaveenMainWindow::~PalaveenMainWindow()
     cancelPendingUpdate();
     removeKeyListener(m_pKeyRouter.get());
     removeKeyListener(m_commandManager.getKeyMappings());
+    setMenuBar(nullptr);
+    if (m_pMenuBarModel)
+        m_pMenuBarModel->removeActionListener(this);
+    m_pMenuBarModel.reset();
     m_pFileActivityBlocker.reset();
     clearContentComponent();
     if (m_pContent)
@@ -341,12 +412,16 @@ void PalaveenMainWindow::ShowFileActivity(bool active)
         m_pContent->addAndMakeVisible(*m_pFileActivityBlocker);
         m_pFileActivityBlocker->setBounds(0, 0, m_pContent->getWidth(),
                                           m_pContent->getHeight() - m_pStatusBar->getHeight());
+        if (auto* bar = getMenuBarComponent())
+            bar->setEnabled(false);
         m_project.SendNotification(1193, nullptr);
         m_project.setMouseCursor(juce::MouseCursor::WaitCursor);
     }
     else
     {
         m_pFileActivityBlocker.reset();
+        if (auto* bar = getMenuBarComponent())
+            bar->setEnabled(true);
         m_project.SendNotification(1193, reinterpret_cast<void*>(1));
         m_project.setMouseCursor(juce::MouseCursor::NormalCursor);
     }
@@ -364,7 +439,7 @@ void PalaveenMainWindow::handleAsyncUpdate()
 
 void PalaveenMainWindow::LayoutContent(int width, int height)
 {
-    if (m_pContent == nullptr || getPeer() == nullptr)
+    if (m_bDestroying || m_pContent == nullptr || getPeer() == nullptr)
         return;
     const int w = m_pContent->getWidth() > 0 ? m_pContent->getWidth() : width;
     const int h = m_pContent->getHeight() > 0 ? m_pContent->getHeight() : height;

@@ -19,6 +19,7 @@ class PalaveenMainWindow : public juce::DocumentWindow,
                            public pvseam::IToolkitWindowBase,
                            public juce::ApplicationCommandTarget,
                            public pvcmd::ICommandHost,
+                           public juce::ActionListener,
                            private juce::AsyncUpdater,
                            private juce::Timer
 {
@@ -84,11 +85,15 @@ public:
 
     const pvcmd::CommandNameMaps& NameMaps() const { return m_nameMaps; }
 
+    // juce::ActionListener: "MenuItemSelected:<id>" runs the command as a menu choice.
+    void actionListenerCallback(const juce::String& message) override;
+
 private:
     class Content;
     class DetailsPanelView;
     class StatusBar;
     class KeyRouter;
+    class MenuBar;
 
     void handleAsyncUpdate() override;
     void timerCallback() override;
@@ -107,6 +112,7 @@ private:
     std::unique_ptr<StatusBar> m_pStatusBar;
     std::unique_ptr<juce::Component> m_pFileActivityBlocker;
     std::unique_ptr<KeyRouter> m_pKeyRouter;
+    std::unique_ptr<MenuBar> m_pMenuBarModel;
     bool m_bDestroying = false;
     bool m_bTitleUpdatePending = false;
     bool m_bStartupContinued = false;
