@@ -36,3 +36,53 @@ GuiFont MakeGuiFont(const GuiFontSpec& spec, const std::string& face, int fontAd
     return font;
 }
 }
+
+namespace pvstart
+{
+const CursorSpec kCursorTable[kNumCursors] = {
+    {0, "palrez\\cursors\\cursor-play.svg", 7, 2},
+    {1, "palrez\\cursors\\cursor-stop.svg", 7, 2},
+    {2, "palrez\\cursors\\cursor-point-hand.svg", 7, 2},
+    {3, "palrez\\cursors\\pencil1.svg", 0, 21},
+    {4, "palrez\\cursors\\pencil-invalid.svg", 0, 21},
+    {5, "palrez\\cursors\\drag.svg", 0, 0},
+    {6, "palrez\\cursors\\cursor-flexaudio.svg", 12.5f, 7.8f},
+    {7, "palrez\\cursors\\cursor-hand.svg", 8.5f, 3},
+    {8, "palrez\\cursors\\cursor-resize-sound.svg", 5.5f, 10},
+    {9, "palrez\\cursors\\cursor-line-move.svg", 9.5f, 5.5f},
+    {10, "palrez\\cursors\\cursor-resize.svg", 11.5f, 12.5f},
+    {11, "palrez\\cursors\\eraser.svg", 5.5f, 15},
+    {12, "palrez\\cursors\\sharp.svg", 0, 0},
+    {13, "palrez\\cursors\\flat.svg", 0, 0},
+    {14, "palrez\\cursors\\scissors.svg", 9.5f, 0},
+    {15, "palrez\\cursors\\nodrag.svg", 0, 0},
+    {16, "palrez\\cursors\\cursor-ibeam.svg", 7, 10.5f},
+    {17, "palrez\\cursors\\cursor-move-pt.svg", 9.5f, 9.5f},
+    {18, "palrez\\cursors\\resizetrackheader.svg", 10.5f, 11.5f},
+    {19, "palrez\\cursors\\cursor-add-pt.svg", 10.5f, 10.5f},
+    {20, "palrez\\cursors\\cursor-bend-pt.svg", 9.5f, 9.5f},
+    {21, "palrez\\cursors\\cursor-pt-lift-lower.svg", 11.5f, 11.5f},
+    {22, "palrez\\cursors\\adjust-controller.svg", 0, 0},
+    {23, "palrez\\cursors\\cursor-brush.svg", 2.5f, 21},
+    {24, "palrez\\cursors\\cursor-delete-pt.svg", 9.5f, 9.5f},
+    {25, "palrez\\cursors\\cursor-arrow.svg", 0, 0},
+    {26, "palrez\\cursors\\cursor-resize-left.svg", 14, 6},
+    {27, "palrez\\cursors\\cursor-resize-right.svg", 14, 6},
+    {28, "palrez\\cursors\\cursor-flexaudio-left.svg", 13, 8},
+    {29, "palrez\\cursors\\cursor-flexaudio-right.svg", 13, 8},
+    {30, "palrez\\cursors\\cursor-resize-both.svg", 14, 6},
+    {31, "palrez\\cursors\\drag-left-right.svg", 0, 0},
+    {32, "palrez\\cursors\\drag-up-down.svg", 0, 0},
+};
+
+bool ApplyDpiAwarenessPreference(bool disableRequested, const std::function<void(const char*)>& log)
+{
+    if (!disableRequested)
+    {
+        log("Preference to disable DPI awareness not set");
+        return true;
+    }
+    log("Disabling DPI awareness: unable to load SetProcessDpiAwarenessContext");
+    return false;
+}
+}

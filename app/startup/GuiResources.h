@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,4 +31,20 @@ struct GuiFont
 };
 // A font of the set for its face text and the adjustment.
 GuiFont MakeGuiFont(const GuiFontSpec& spec, const std::string& face, int fontAdjust);
+
+// The cursor table the cursor manager loads: the id is the row number, the
+// file is relative to the program folder, the hot spot in the image's units.
+struct CursorSpec
+{
+    int id;
+    const char* file;
+    float hotX;
+    float hotY;
+};
+constexpr int kNumCursors = 33;
+extern const CursorSpec kCursorTable[kNumCursors];
+
+// The DPI-awareness switch: Linux has no per-process DPI awareness to turn
+// off, so a set switch is reported as not applied (false) with its log line.
+bool ApplyDpiAwarenessPreference(bool disableRequested, const std::function<void(const char*)>& log);
 }

@@ -213,6 +213,7 @@ bool InitApplication(int argc, char** argv)
     else
         Log("/reset: every preference starts from its default");
     GetGlobalUndoManager().SetMaxUndos(100000);
+    pvstart::ApplyDpiAwarenessPreference(pvstart::Prefs().bDisableDPIAwareness, [](const char* line) { Log(line); });
 
     SetUpLanguage();
     g_commandTexts.LoadCommandTexts([](const char* key) { return Text(key); });

@@ -64,6 +64,7 @@ void ProgramPreferences::ReadFromRegistry()
     ReadBool(*key, "bAttemptToOpenReWire", bAttemptToOpenReWire);
     ReadBool(*key, "bUseRewire", bUseRewire);
     ReadBool(*key, "bUseHighPrioritySoundEngineThreads", bUseHighPrioritySoundEngineThreads);
+    ReadBool(*key, "bDisableDPIAwareness", bDisableDPIAwareness);
     ReadText(*key, "lastVSTLoading", lastVSTLoading);
     ReadInt(*key, "Palaveen Scale", palaveenScale);
     DWORD size = 0;
@@ -107,6 +108,7 @@ bool ProgramPreferences::WriteToRegistry() const
     num("bAttemptToOpenReWire", bAttemptToOpenReWire);
     num("bUseRewire", bUseRewire);
     num("bUseHighPrioritySoundEngineThreads", bUseHighPrioritySoundEngineThreads);
+    num("bDisableDPIAwareness", bDisableDPIAwareness);
     text("lastVSTLoading", lastVSTLoading);
     num("Palaveen Scale", palaveenScale);
     const std::int32_t r[4] = {lastMainWinRect.left, lastMainWinRect.top, lastMainWinRect.right,

@@ -24,6 +24,7 @@ struct ProgramPreferences
     bool bAttemptToOpenReWire = false;
     bool bUseRewire = false;
     bool bUseHighPrioritySoundEngineThreads = false;
+    bool bDisableDPIAwareness = false;
     std::string lastVSTLoading;
     int palaveenScale = 100;
     SavedRect lastMainWinRect;

@@ -311,3 +311,19 @@ TEST(GuiResources, PaletteAndFonts)
     EXPECT_FALSE(boldItalic.italic);
     EXPECT_EQ(boldItalic.height, 12);
 }
+
+TEST(GuiResources, CursorTableAndDpiSwitch)
+{
+    for (int i = 0; i < kNumCursors; ++i)
+        EXPECT_EQ(kCursorTable[i].id, i);
+    EXPECT_STREQ(kCursorTable[10].file, "palrez\\cursors\\cursor-resize.svg");
+    EXPECT_FLOAT_EQ(kCursorTable[10].hotX, 11.5f);
+    EXPECT_FLOAT_EQ(kCursorTable[6].hotY, 7.8f);
+    EXPECT_STREQ(kCursorTable[32].file, "palrez\\cursors\\drag-up-down.svg");
+
+    std::vector<std::string> lines;
+    auto log = [&](const char* line) { lines.push_back(line); };
+    EXPECT_TRUE(ApplyDpiAwarenessPreference(false, log));
+    EXPECT_FALSE(ApplyDpiAwarenessPreference(true, log));
+    EXPECT_EQ(lines.back(), "Disabling DPI awareness: unable to load SetProcessDpiAwarenessContext");
+}
