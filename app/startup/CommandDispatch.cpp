@@ -9,7 +9,6 @@ namespace pvcmd
 {
 namespace
 {
-bool In(int id, int first, int last) { return id >= first && id <= last; }
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -66,13 +65,13 @@ bool CommandDispatcher::Dispatch(int id, InvocationMethod method)
     }
 
     const CommandStateFacts facts = m_host.GatherCommandFacts();
-    if (In(id, 20000, 20008))
+    if (IdInRange(id, 20000, 20008))
         return m_host.OpenRecentProject(id - 20000);
-    if (In(id, 20100, 20199))
+    if (IdInRange(id, 20100, 20199))
         return !facts.recording && m_host.EditMarker(id - 20100);
-    if (In(id, 20500, 20599))
+    if (IdInRange(id, 20500, 20599))
         return !facts.recording && m_host.GoToMarker(id - 20500);
-    if (In(id, 21000, 21029))
+    if (IdInRange(id, 21000, 21029))
     {
         char key[64];
         std::snprintf(key, sizeof key, "HelpMenu:Products:URL.%d", id - 20999);
@@ -81,9 +80,9 @@ bool CommandDispatcher::Dispatch(int id, InvocationMethod method)
             return false;
         return m_host.OpenWebPage(url);
     }
-    if (In(id, 25000, 25499))
+    if (IdInRange(id, 25000, 25499))
         return m_host.OpenReWireDevice(id - 25000);
-    if (In(id, 40225, 40243))
+    if (IdInRange(id, 40225, 40243))
         return m_host.SetSelectedTracksColour(id - 40225);
 
     if (!IsCommandEnabled(id, facts))
@@ -91,9 +90,9 @@ bool CommandDispatcher::Dispatch(int id, InvocationMethod method)
 
     if (FindCommand(id) != nullptr)
         return m_host.ExecuteCommand(id, method);
-    if (In(id, 27150, 27157))
+    if (IdInRange(id, 27150, 27157))
         return m_host.RunMidiNoteOperation(id - 27150);
-    if (In(id, 28000, 38999))
+    if (IdInRange(id, 28000, 38999))
         return m_host.RunTrackCommand(id);
     if (facts.detailsFocused)
         return false;

@@ -16,40 +16,35 @@ bool IsAcceptedInterfaceScale(int percent)
     return false;
 }
 
-namespace
-{
-bool In(int id, int first, int last) { return id >= first && id <= last; }
-}
-
 const char* GetCommandUnavailableReason(int id)
 {
     // What this build can carry out.
-    if (id == 11023 || id == 12000 || id == 12001 || id == 17026 || id == 17029 || id == 17030 || In(id, 17040, 17052) ||
+    if (id == 11023 || id == 12000 || id == 12001 || id == 17026 || id == 17029 || id == 17030 || IdInRange(id, 17040, 17052) ||
         id == 18010)
         return nullptr;
-    if (In(id, 10000, 10007))
+    if (IdInRange(id, 10000, 10007))
         return "CmdUnavailable:MenuBar";
-    if (In(id, 10027, 10029) || In(id, 13000, 13038))
+    if (IdInRange(id, 10027, 10029) || IdInRange(id, 13000, 13038))
         return "CmdUnavailable:Transport";
     if (id == 10033)
         return "CmdUnavailable:MidiLearn";
-    if (In(id, 11000, 11024))
+    if (IdInRange(id, 11000, 11024))
         return id == 11019 || id == 11020 || id == 11021 ? "CmdUnavailable:Dialogs" : "CmdUnavailable:ProjectFiles";
-    if (In(id, 14000, 14093) || In(id, 27000, 27024) || In(id, 17000, 17003))
+    if (IdInRange(id, 14000, 14093) || IdInRange(id, 27000, 27024) || IdInRange(id, 17000, 17003))
         return "CmdUnavailable:Tracks";
-    if (In(id, 10008, 10026) || id == 10030 || In(id, 12002, 12015) || In(id, 15000, 15049))
+    if (IdInRange(id, 10008, 10026) || id == 10030 || IdInRange(id, 12002, 12015) || IdInRange(id, 15000, 15049))
         return "CmdUnavailable:Clips";
-    if (In(id, 16000, 16019))
+    if (IdInRange(id, 16000, 16019))
         return "CmdUnavailable:Video";
-    if (In(id, 17004, 17025) || id == 17031)
+    if (IdInRange(id, 17004, 17025) || id == 17031)
         return "CmdUnavailable:Timeline";
-    if (In(id, 17026, 17039))
+    if (IdInRange(id, 17026, 17039))
         return "CmdUnavailable:Panels";
-    if (In(id, 18000, 18011))
+    if (IdInRange(id, 18000, 18011))
         return "CmdUnavailable:Help";
-    if (In(id, 19000, 19033))
+    if (IdInRange(id, 19000, 19033))
         return "CmdUnavailable:PerformancePanel";
-    if (In(id, 19035, 19068))
+    if (IdInRange(id, 19035, 19068))
         return "CmdUnavailable:MidiEditor";
     if (id == 25000)
         return "CmdUnavailable:ReWire";
@@ -60,7 +55,7 @@ bool IsCommandEnabled(int id, const CommandStateFacts& f)
 {
     if (!f.hasProject || !f.projectReady)
         return false;
-    if (In(id, 20100, 20199) && f.recording)
+    if (IdInRange(id, 20100, 20199) && f.recording)
         return false;
     if (GetCommandUnavailableReason(id) != nullptr)
         return false;
@@ -141,7 +136,7 @@ bool IsCommandTicked(int id, const CommandStateFacts& f)
 {
     if (!f.hasProject || !f.projectReady)
         return false;
-    if (In(id, 17040, 17052))
+    if (IdInRange(id, 17040, 17052))
         return std::fabs(f.globalScale - kInterfaceScales[id - 17040] * 0.01) <= 0.02;
     switch (id)
     {

@@ -55,7 +55,6 @@ const MixCaptionKey kMixCaptions[] = {
     {13036, "MixMenu:AutoRecord:Touch"}, {13037, "MixMenu:RecordAll"},
 };
 
-bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 
 const TableBlock* TableBlockOf(int id)
 {
@@ -87,7 +86,7 @@ const char* SpecialSlotKey(int id)
     case 27009:
         return "hotkey:Channel";
     default:
-        if (InRange(id, 27010, 27024))
+        if (IdInRange(id, 27010, 27024))
             return "";
         return nullptr;
     }
@@ -113,7 +112,7 @@ namespace
 int CategoryIndexOf(int id)
 {
     for (const CategoryRange& range : kCategoryRanges)
-        if (InRange(id, range.first, range.last))
+        if (IdInRange(id, range.first, range.last))
             return range.category;
     return -2;
 }
@@ -129,11 +128,11 @@ const char* GetCommandCategoryKey(int id)
 
 int GetFixedCommandFlags(int id)
 {
-    if (id == 10007 || InRange(id, 13007, 13016) || InRange(id, 14026, 14035) || InRange(id, 14039, 14047) ||
-        InRange(id, 16007, 16016) || InRange(id, 17039, 17052) || InRange(id, 18000, 18011) || id == 25000 ||
-        id == 27002 || InRange(id, 27008, 27024))
+    if (id == 10007 || IdInRange(id, 13007, 13016) || IdInRange(id, 14026, 14035) || IdInRange(id, 14039, 14047) ||
+        IdInRange(id, 16007, 16016) || IdInRange(id, 17039, 17052) || IdInRange(id, 18000, 18011) || id == 25000 ||
+        id == 27002 || IdInRange(id, 27008, 27024))
         return kFlagHiddenFromKeyEditor;
-    if (InRange(id, 10000, 10006) || InRange(id, 13000, 13002))
+    if (IdInRange(id, 10000, 10006) || IdInRange(id, 13000, 13002))
         return kFlagReadOnlyInKeyEditor;
     return 0;
 }
@@ -267,7 +266,7 @@ std::string CommandTexts::CategoryTextOf(int id) const
 const std::string& CommandTexts::MixCaption(int id) const
 {
     static const std::string empty;
-    if (!InRange(id, 13000, 13038) || m_mixCaptions.empty())
+    if (!IdInRange(id, 13000, 13038) || m_mixCaptions.empty())
         return empty;
     return m_mixCaptions[static_cast<size_t>(id - 13000)];
 }
@@ -280,7 +279,7 @@ std::string GetCommandShortName(int id, const CommandTexts& texts, const ShortNa
         return std::string();
     if (id == 27008)
         return *texts.TableText(27009) + " " + *texts.TableText(27008);
-    if (InRange(id, 27009, 27024))
+    if (IdInRange(id, 27009, 27024))
         return *texts.TableText(27009) + " " + std::to_string(id - 27008);
     if (const std::string* table = texts.TableText(id))
     {
@@ -293,10 +292,10 @@ std::string GetCommandShortName(int id, const CommandTexts& texts, const ShortNa
         }
         return name;
     }
-    if (InRange(id, 19000, 19047) || id == 25000)
+    if (IdInRange(id, 19000, 19047) || id == 25000)
         return StripMnemonics(loader(entry->key));
     std::string name = loader(entry->key);
-    if ((InRange(id, 19051, 19058) || id == 19060) && context.soundPageHasSelectedNotes)
+    if ((IdInRange(id, 19051, 19058) || id == 19060) && context.soundPageHasSelectedNotes)
         name += " " + loader("hotkey:pianoRoll:selection");
     return name;
 }

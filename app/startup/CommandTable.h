@@ -32,6 +32,8 @@ enum CommandFlags
     kFlagReadOnlyInKeyEditor = 16,
 };
 
+inline bool IdInRange(int id, int first, int last) { return id >= first && id <= last; }
+
 // The registered command, or null.
 const CommandEntry* FindCommand(int id);
 // The category's string-table key ("" for the menu openers), null for numbers

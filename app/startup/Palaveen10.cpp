@@ -54,7 +54,7 @@ bool g_resetAudio = false;
 
 void OnQuitSignal(int) { g_quitRequested.store(true); }
 
-std::string Text(const char* key) { return LoadLocalText(key); }
+std::string ProgramText(const char* key) { return LoadLocalText(key); }
 
 bool HasArgument(int argc, char** argv, const char* name)
 {
@@ -216,7 +216,7 @@ bool InitApplication(int argc, char** argv)
     pvstart::ApplyDpiAwarenessPreference(pvstart::Prefs().bDisableDPIAwareness, [](const char* line) { Log(line); });
 
     SetUpLanguage();
-    g_commandTexts.LoadCommandTexts([](const char* key) { return Text(key); });
+    g_commandTexts.LoadCommandTexts([](const char* key) { return ProgramText(key); });
     LoadFonts();
     g_pLookAndFeel = new juce::LookAndFeel_V4(juce::LookAndFeel_V4::getDarkColourScheme());
     juce::LookAndFeel::setDefaultLookAndFeel(g_pLookAndFeel);
@@ -316,7 +316,7 @@ bool TakeQuitRequest() { return g_quitRequested.exchange(false); }
 int ConfirmAndUploadLogs()
 {
     const std::vector<std::string> files = pvcrash::ListFilesToUpload(GetLogFilePath());
-    std::string list = Text("UploadLogsConfirm_Body") + "\n";
+    std::string list = ProgramText("UploadLogsConfirm_Body") + "\n";
     for (const std::string& file : files)
         list += "\n  " + file;
     const int answer = ShowMessageBoxByKey("UploadLogsConfirm_Body", "UploadLogsConfirm_Title", 36, list);
@@ -400,7 +400,7 @@ void OnFatalException()
             jpeg.writeImageToStream(shot, out);
     }
     // Saving projects belongs to the project file subsystem: not saved.
-    std::string message = Text("CRASH_UnableToSaveProj");
+    std::string message = ProgramText("CRASH_UnableToSaveProj");
     char module[MAX_PATH] = {};
     GetCrashModule(module, sizeof module);
     if (module[0] != 0)
