@@ -1,5 +1,6 @@
 // Palaveen10: one instance at a time, start-up, JUCE's message loop, the
 // shut-down in its fixed order and the fatal paths.
+#include "CBrushCache.h"
 #include "CommandTable.h"
 #include "CrashRecord.h"
 #include "DefaultDeviceList.h"
@@ -48,6 +49,7 @@ juce::ScopedJuceInitialiser_GUI* g_pJuceInitialiser = nullptr;
 juce::LookAndFeel_V4* g_pLookAndFeel = nullptr;
 int g_nFontAdjust = 0;
 std::vector<juce::Font> g_guiFonts;
+HBRUSH g_greyBrushes[10] = {};
 std::atomic<bool> g_quitRequested{false};
 bool g_resetPrefs = false;
 bool g_resetAudio = false;
@@ -99,6 +101,8 @@ void LoadFonts()
         g_guiFonts.push_back(juce::Font(juce::String::fromUTF8(font.face.c_str()), static_cast<float>(font.height),
                                         (font.bold ? juce::Font::bold : 0) | (font.italic ? juce::Font::italic : 0)));
     }
+    for (int i = 0; i < 10; ++i)
+        g_greyBrushes[i] = GetBrushCache().GetSolidBrush(RGB(i * 10, i * 10, i * 10));
 }
 
 // The mixer's device searches for the default device list.

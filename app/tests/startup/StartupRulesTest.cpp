@@ -327,3 +327,31 @@ TEST(GuiResources, CursorTableAndDpiSwitch)
     EXPECT_FALSE(ApplyDpiAwarenessPreference(true, log));
     EXPECT_EQ(lines.back(), "Disabling DPI awareness: unable to load SetProcessDpiAwarenessContext");
 }
+
+#include "CBrushCache.h"
+
+TEST(GdiCaches, OneBrushPerColourAndOnePenPerDescription)
+{
+    CBrushCache brushes;
+    HBRUSH red = brushes.GetSolidBrush(RGB(255, 0, 0));
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(brushes.GetSolidBrush(RGB(255, 0, 0)), red);
+    EXPECT_EQ(brushes.Count(), 1);
+    EXPECT_NE(brushes.GetSolidBrush(RGB(0, 0, 255)), red);
+    EXPECT_EQ(brushes.Count(), 2);
+    // The ten greys of start-up.
+    for (int level = 0; level <= 90; level += 10)
+        brushes.GetSolidBrush(RGB(level, level, level));
+    EXPECT_EQ(brushes.Count(), 12);
+
+    CPenCache pens;
+    LOGPEN pen{};
+    pen.lopnStyle = PS_SOLID;
+    pen.lopnWidth.x = 2;
+    pen.lopnColor = RGB(1, 2, 3);
+    HPEN first = pens.GetPen(pen);
+    EXPECT_EQ(pens.GetPen(pen), first);
+    pen.lopnWidth.x = 3;
+    EXPECT_NE(pens.GetPen(pen), first);
+    EXPECT_EQ(pens.Count(), 2);
+}
