@@ -14,23 +14,7 @@ bool SamePen(const LOGPEN& a, const LOGPEN& b)
 }
 }
 
-CBrushCache::~CBrushCache()
-{
-    for (const Entry& entry : m_entries)
-        DeleteObject(entry.handle);
-}
-
-HBRUSH CBrushCache::GetBrush(const LOGBRUSH& brush)
-{
-    for (const Entry& entry : m_entries)
-        if (entry.handle != nullptr && SameBrush(entry.key, brush))
-            return entry.handle;
-    HBRUSH handle = CreateBrushIndirect(&brush);
-    if (handle == nullptr)
-        return nullptr;
-    m_entries.push_back({handle, brush});
-    return handle;
-}
+CBrushCache::CBrushCache() : GdiObjectCache(CreateBrushIndirect, SameBrush) {}
 
 HBRUSH CBrushCache::GetSolidBrush(COLORREF colour)
 {
@@ -41,23 +25,7 @@ HBRUSH CBrushCache::GetSolidBrush(COLORREF colour)
     return GetBrush(brush);
 }
 
-CPenCache::~CPenCache()
-{
-    for (const Entry& entry : m_entries)
-        DeleteObject(entry.handle);
-}
-
-HPEN CPenCache::GetPen(const LOGPEN& pen)
-{
-    for (const Entry& entry : m_entries)
-        if (entry.handle != nullptr && SamePen(entry.key, pen))
-            return entry.handle;
-    HPEN handle = CreatePenIndirect(&pen);
-    if (handle == nullptr)
-        return nullptr;
-    m_entries.push_back({handle, pen});
-    return handle;
-}
+CPenCache::CPenCache() : GdiObjectCache(CreatePenIndirect, SamePen) {}
 
 CBrushCache& GetBrushCache()
 {
