@@ -1,0 +1,688 @@
+#include "PalaveenMainWindow.h"
+
+#include "CommandStates.h"
+#include "KeyRouting.h"
+#include "LogArchive.h"
+#include "ProgramPreferences.h"
+#include "StartupHelpers.h"
+#include "UndoSets.h"
+
+#include "CProject.h"
+#include "ProjectLayout.h"
+
+#include "fileutil/Log.h"
+#include "utilities/CUndoMgr.h"
+#include "utilities/LanguageStrings.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+PalaveenMainWindow* g_pMainWindow = nullptr;
+
+namespace pvseam
+{
+namespace
+{
+std::atomic<int> g_modalLoops{0};
+}
+bool IsToolkitModalLoopRunning() { return g_modalLoops.load() > 0; }
+ModalLoopScope::ModalLoopScope() { ++g_modalLoops; }
+ModalLoopScope::~ModalLoopScope() { --g_modalLoops; }
+}
+
+std::string LoadLocalText(const char* key)
+{
+    char text[2048];
+    MyLoadString(key, text, sizeof text, nullptr, true);
+    return text;
+}
+
+namespace
+{
+constexpr int kStatusBarHeight = 24;
+
+std::string Text(const char* key) { return LoadLocalText(key); }
+
+juce::String JuceText(const char* key) { return juce::String::fromUTF8(Text(key).c_str()); }
+
+// Button captions lose their mnemonic markers.
+juce::String ButtonText(const char* key) { return juce::String::fromUTF8(pvcmd::StripMnemonics(Text(key)).c_str()); }
+}
+
+void SetInterfaceScale(int percent)
+{
+    if (!pvcmd::IsAcceptedInterfaceScale(percent))
+        return;
+    const float scale = static_cast<float>(percent) * 0.01f;
+    if (scale <= 0.0f)
+        return;
+    juce::Desktop::getInstance().setGlobalScaleFactor(scale);
+    pvstart::Prefs().palaveenScale = percent;
+    LogFmtA("Setting Palaveen scale to %d pct", percent);
+}
+
+int ShowMessageBoxByKey(const char* textKey, const char* titleKey, unsigned flags, const std::string& text)
+{
+    const std::string body = text.empty() ? Text(textKey) : text;
+    LogFmtA("Message box %s / %s", titleKey, textKey);
+    pvseam::ModalLoopScope modal;
+    const bool question = (flags & 0x0F) == 4 || (flags & 0x0F) == 3;
+    const auto icon = (flags & 0xF0) == 16   ? juce::MessageBoxIconType::WarningIcon
+                      : (flags & 0xF0) == 48 ? juce::MessageBoxIconType::WarningIcon
+                      : (flags & 0xF0) == 32 ? juce::MessageBoxIconType::QuestionIcon
+                                             : juce::MessageBoxIconType::InfoIcon;
+    if (question)
+    {
+        const bool yes = juce::AlertWindow::showOkCancelBox(icon, JuceText(titleKey),
+                                                            juce::String::fromUTF8(body.c_str()), ButtonText("Yes"),
+                                                            ButtonText("No"), nullptr, nullptr);
+        return yes ? 6 : 7;
+    }
+    juce::AlertWindow::showMessageBox(icon, JuceText(titleKey), juce::String::fromUTF8(body.c_str()), ButtonText("OK"));
+    return 1;
+}
+
+namespace
+{
+std::string FormatKey(const char* key, va_list args)
+{
+    char format[2048];
+    MyLoadString(key, format, sizeof format, nullptr, true);
+    char text[4096];
+    std::vsnprintf(text, sizeof text, format, args);
+    return text;
+}
+}
+
+std::string LoadTextFmt(const char* key, ...)
+{
+    va_list args;
+    va_start(args, key);
+    std::string text = FormatKey(key, args);
+    va_end(args);
+    return text;
+}
+
+int ShowMessageBoxByKeyFmt(const char* textKey, const char* titleKey, unsigned flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const std::string text = FormatKey(textKey, args);
+    va_end(args);
+    return ShowMessageBoxByKey(textKey, titleKey, flags, text);
+}
+
+// The details panel below the arrangement: page tabs and the page area.
+class PalaveenMainWindow::DetailsPanelView : public juce::Component
+{
+public:
+    explicit DetailsPanelView(pvdetails::DetailsPanelModel& model) : m_model(model) { setName("details panel"); }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colour(0xff23272d));
+        g.setColour(juce::Colour(0xff3a4049));
+        g.fillRect(0, 0, getWidth(), pvdetails::kCollapsedHeight);
+        g.setFont(13.0f);
+        int x = 8;
+        for (int page = 0; page < pvdetails::kNumPages; ++page)
+        {
+            const juce::String caption = JuceText(pvdetails::PageCaptionKey(page));
+            const int w = g.getCurrentFont().getStringWidth(caption) + 20;
+            g.setColour(page == m_model.CurrentPage() ? juce::Colour(0xff4d5663) : juce::Colour(0xff30353d));
+            g.fillRect(x, 1, w, pvdetails::kCollapsedHeight - 2);
+            g.setColour(juce::Colour(0xffd0d6de));
+            g.drawText(caption, x, 0, w, pvdetails::kCollapsedHeight, juce::Justification::centred);
+            x += w + 4;
+        }
+    }
+
+private:
+    pvdetails::DetailsPanelModel& m_model;
+};
+
+class PalaveenMainWindow::StatusBar : public juce::Component
+{
+public:
+    StatusBar() { setName("status bar"); }
+    void SetText(const juce::String& text)
+    {
+        m_text = text;
+        repaint();
+    }
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colour(0xff17191d));
+        g.setColour(juce::Colour(0xffaab2bd));
+        g.setFont(12.0f);
+        g.drawText(m_text, 8, 0, getWidth() - 16, getHeight(), juce::Justification::centredLeft);
+    }
+
+private:
+    juce::String m_text;
+};
+
+class PalaveenMainWindow::Content : public juce::Component
+{
+public:
+    explicit Content(PalaveenMainWindow& owner) : m_owner(owner) { setName("main window content component"); }
+    void resized() override { m_owner.LayoutContent(getWidth(), getHeight()); }
+
+private:
+    PalaveenMainWindow& m_owner;
+};
+
+// Routes the keys of a top-level window through the one decision function.
+class PalaveenMainWindow::KeyRouter : public juce::KeyListener, private pvkeys::IKeyServices
+{
+public:
+    explicit KeyRouter(PalaveenMainWindow& owner) : m_owner(owner) {}
+
+    bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+    {
+        pvkeys::KeyFacts facts;
+        facts.message = pvkeys::KeyMessage::KeyDown;
+        facts.virtualKey = key.getKeyCode() == juce::KeyPress::spaceKey ? pvkeys::kVkSpace : key.getKeyCode();
+        facts.ctrlDown = key.getModifiers().isCtrlDown();
+        facts.shiftDown = key.getModifiers().isShiftDown();
+        juce::Component* focus = juce::Component::getCurrentlyFocusedComponent();
+        facts.focusIsTextEditor = dynamic_cast<juce::TextEditor*>(focus) != nullptr;
+        facts.focusClassName = facts.focusIsTextEditor ? "Edit" : "KYRGuiWindow";
+        facts.focusIsToolkitWindow = !facts.focusIsTextEditor;
+        facts.focusHasParent = focus != nullptr && focus != &m_owner;
+        facts.focusIsMainWindow = focus == nullptr || focus == &m_owner;
+        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            facts.modalFrontIsLabelOrTextEditor =
+                dynamic_cast<juce::Label*>(modal) != nullptr || dynamic_cast<juce::TextEditor*>(modal) != nullptr;
+        const pvkeys::KeyDecision decision = pvkeys::RouteKey(facts, *this);
+        switch (decision.action)
+        {
+        case pvkeys::KeyAction::RunCommand:
+            m_owner.HandleCommand(decision.command, pvcmd::InvocationMethod::KeyPress);
+            return true;
+        case pvkeys::KeyAction::Swallow:
+            return true;
+        case pvkeys::KeyAction::Dispatch:
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Musical typing, plug-in editors and MIDI-learn key mappings take no keys
+    // until their subsystems exist.
+    bool MusicalTypingHandleKey(bool, int) override { return false; }
+    bool OfferToEffectDialog(bool, int) override { return false; }
+    bool MidiMappingMatchesKey(int, bool, bool) override { return false; }
+
+    PalaveenMainWindow& m_owner;
+};
+
+// The menu bar: one menu per command category of the eight menus, each
+// command in registration order, greyed and ticked by the command states.
+// Choices come back as "MenuItemSelected:<id>".
+class PalaveenMainWindow::MenuBar : public juce::MenuBarModel, public juce::ActionBroadcaster
+{
+public:
+    explicit MenuBar(PalaveenMainWindow& owner) : m_owner(owner) {}
+
+    juce::StringArray getMenuBarNames() override
+    {
+        juce::StringArray names;
+        for (const char* key : kMenuKeys)
+            names.add(juce::String::fromUTF8(pvcmd::StripMnemonics(LoadLocalText(key)).c_str()));
+        return names;
+    }
+
+    juce::PopupMenu getMenuForIndex(int index, const juce::String&) override
+    {
+        juce::PopupMenu menu;
+        if (index < 0 || index >= static_cast<int>(std::size(kMenuKeys)))
+            return menu;
+        const std::string category = kMenuKeys[index];
+        const pvcmd::CommandStateFacts facts = m_owner.GatherCommandFacts();
+        std::vector<std::string> reasons;
+        for (int i = 0; i < pvcmd::kNumRegisteredCommands; ++i)
+        {
+            const int id = pvcmd::kRegistrationOrder[i];
+            const char* key = pvcmd::GetCommandCategoryKey(id);
+            if (key == nullptr || category != key ||
+                (pvcmd::GetFixedCommandFlags(id) & pvcmd::kFlagHiddenFromKeyEditor) != 0)
+                continue;
+            juce::ApplicationCommandInfo info(id);
+            m_owner.getCommandInfo(id, info);
+            menu.addItem(id, info.shortName, pvcmd::IsCommandEnabled(id, facts), pvcmd::IsCommandTicked(id, facts));
+            if (const char* reason = pvcmd::GetCommandUnavailableReason(id))
+                if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+                    reasons.push_back(reason);
+        }
+        // Why the greyed commands cannot run.
+        if (!reasons.empty())
+            menu.addSeparator();
+        for (const std::string& reason : reasons)
+            menu.addSectionHeader(juce::String::fromUTF8(LoadLocalText(reason.c_str()).c_str()));
+        return menu;
+    }
+
+    void menuItemSelected(int id, int) override { sendActionMessage("MenuItemSelected:" + juce::String(id)); }
+
+private:
+    static constexpr const char* kMenuKeys[] = {"FileMenu", "EditMenu", "MixMenu", "TrackMenu",
+                                                "SoundMenu", "VideoMenu", "ViewMenu", "HelpMenu"};
+    PalaveenMainWindow& m_owner;
+};
+
+PalaveenMainWindow::PalaveenMainWindow(CProject& project, const pvcmd::CommandTexts& texts)
+    : juce::DocumentWindow("Palaveen", juce::Colour(0xff1e2126), juce::DocumentWindow::allButtons, true),
+      m_project(project), m_texts(texts), m_dispatcher(*this),
+      m_fileActivity([this](bool active) { ShowFileActivity(active); })
+{
+    setUsingNativeTitleBar(true);
+    setResizable(true, false);
+    m_commandManager.registerAllCommandsForTarget(this);
+    m_commandManager.setFirstCommandTarget(this);
+    addKeyListener(m_commandManager.getKeyMappings());
+    m_pKeyRouter = std::make_unique<KeyRouter>(*this);
+    addKeyListener(m_pKeyRouter.get());
+    m_pMenuBarModel = std::make_unique<MenuBar>(*this);
+    m_pMenuBarModel->addActionListener(this);
+    setMenuBar(m_pMenuBarModel.get(), 24);
+    UpdateResizeLimits();
+}
+
+void PalaveenMainWindow::actionListenerCallback(const juce::String& message)
+{
+    if (!message.startsWith("MenuItemSelected:"))
+        return;
+    const juce::String digits = message.fromFirstOccurrenceOf(":", false, false);
+    if (digits.isEmpty() || !digits.containsOnly("0123456789"))
+        return;
+    HandleCommand(digits.getIntValue(), pvcmd::InvocationMethod::Menu);
+}
+
+PalaveenMainWindow::~PalaveenMainWindow()
+{
+    m_bDestroying = true;
+    stopTimer();
+    cancelPendingUpdate();
+    removeKeyListener(m_pKeyRouter.get());
+    removeKeyListener(m_commandManager.getKeyMappings());
+    setMenuBar(nullptr);
+    if (m_pMenuBarModel)
+        m_pMenuBarModel->removeActionListener(this);
+    m_pMenuBarModel.reset();
+    m_pFileActivityBlocker.reset();
+    clearContentComponent();
+    if (m_pContent)
+        m_pContent->removeAllChildren();
+    m_pDetailsView.reset();
+    m_pStatusBar.reset();
+    m_pContent.reset();
+}
+
+bool PalaveenMainWindow::Init()
+{
+    Log("PalaveenMainWindow::Init() - enter");
+    SetInterfaceScale(pvstart::Prefs().palaveenScale);
+
+    // Saved bounds, or the default placement centred on the main display.
+    const juce::Rectangle<int> area =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+            ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
+            : juce::Rectangle<int>(0, 0, 1280, 1024);
+    const pvstart::SavedRect& saved = pvstart::Prefs().lastMainWinRect;
+    juce::Rectangle<int> bounds(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
+    const bool usable = saved.left < saved.right && saved.top < saved.bottom &&
+                        juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds) != nullptr &&
+                        area.reduced(-5).contains(bounds);
+    if (!usable)
+    {
+        const int w = std::min(std::max(1260, GetMinimumWidth()), area.getWidth());
+        const int h = std::min(std::max(800, GetMinimumHeight()), area.getHeight());
+        bounds = juce::Rectangle<int>(w, h).withCentre(area.getCentre());
+        m_bDefaultPlacement = true;
+    }
+    setBounds(bounds.constrainedWithin(area));
+    UpdateTitle();
+
+    m_pStatusBar = std::make_unique<StatusBar>();
+    Log("PalaveenMainWindow::Init() - 1");
+    if (!m_project.Initialize(bounds.getWidth(), bounds.getHeight()))
+        return false;
+    Log("PalaveenMainWindow::Init() - 2");
+    m_pDetailsView = std::make_unique<DetailsPanelView>(m_details);
+    Log("PalaveenMainWindow::Init() - 3");
+    m_pContent = std::make_unique<Content>(*this);
+    m_pContent->addAndMakeVisible(m_project);
+    m_pContent->addAndMakeVisible(*m_pDetailsView);
+    m_pContent->addAndMakeVisible(*m_pStatusBar);
+    m_pContent->setSize(bounds.getWidth(), std::max(800, GetMinimumHeight()));
+    setContentNonOwned(m_pContent.get(), false);
+    Log("PalaveenMainWindow::Init() - 4");
+    m_pStatusBar->SetText(JuceText("Status_Ready"));
+    Log("PalaveenMainWindow::Init() - 5");
+    setVisible(true);
+    toFront(true);
+    Log("PalaveenMainWindow::Init() - 6");
+    startTimer(100);
+    UpdateResizeLimits();
+    Log("PalaveenMainWindow::Init() exit");
+    return getPeer() != nullptr;
+}
+
+void PalaveenMainWindow::UpdateTitle()
+{
+    if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        m_bTitleUpdatePending = true;
+        triggerAsyncUpdate();
+        return;
+    }
+    const std::string base = pvstart::GetProgramNameAndVersion();
+    const bool dirty = GetGlobalUndoManager().Dirty() != 0;
+    setName(juce::String::fromUTF8(
+        pvstart::MakeWindowTitle(base, "", m_project.GetProjectPath(), false, dirty).c_str()));
+}
+
+void PalaveenMainWindow::SetFileActivity(bool active)
+{
+    if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        m_fileActivity.Post(active);
+        triggerAsyncUpdate();
+        return;
+    }
+    LogFmtA("SetFileActivity: %s  Current activityCount=%d", active ? "TRUE" : "FALSE", m_fileActivity.Count());
+    m_fileActivity.Set(active);
+    if (!active && m_fileActivity.Count() == 0)
+        m_project.grabKeyboardFocus();
+    Log("SetFileActivity exiting.");
+}
+
+void PalaveenMainWindow::ShowFileActivity(bool active)
+{
+    Log("Processing FILEACTIVITY");
+    m_pDetailsView->setEnabled(!active);
+    if (active)
+    {
+        m_pFileActivityBlocker = std::make_unique<juce::Component>();
+        m_pFileActivityBlocker->setInterceptsMouseClicks(true, true);
+        m_pFileActivityBlocker->setMouseCursor(juce::MouseCursor::WaitCursor);
+        m_pContent->addAndMakeVisible(*m_pFileActivityBlocker);
+        m_pFileActivityBlocker->setBounds(0, 0, m_pContent->getWidth(),
+                                          m_pContent->getHeight() - m_pStatusBar->getHeight());
+        if (auto* bar = getMenuBarComponent())
+            bar->setEnabled(false);
+        m_project.SendNotification(1193, nullptr);
+        m_project.setMouseCursor(juce::MouseCursor::WaitCursor);
+    }
+    else
+    {
+        m_pFileActivityBlocker.reset();
+        if (auto* bar = getMenuBarComponent())
+            bar->setEnabled(true);
+        m_project.SendNotification(1193, reinterpret_cast<void*>(1));
+        m_project.setMouseCursor(juce::MouseCursor::NormalCursor);
+    }
+}
+
+void PalaveenMainWindow::handleAsyncUpdate()
+{
+    if (m_bTitleUpdatePending)
+    {
+        m_bTitleUpdatePending = false;
+        UpdateTitle();
+    }
+    m_fileActivity.ReplayPosted();
+}
+
+void PalaveenMainWindow::LayoutContent(int width, int height)
+{
+    if (m_bDestroying || m_pContent == nullptr || getPeer() == nullptr)
+        return;
+    const int w = m_pContent->getWidth() > 0 ? m_pContent->getWidth() : width;
+    const int h = m_pContent->getHeight() > 0 ? m_pContent->getHeight() : height;
+    const pvlayout::MainSplit split = pvlayout::SplitMainContent(h, kStatusBarHeight, m_details.DockedHeight());
+    m_project.setBounds(0, 0, w, std::max(split.arrangementHeight, pvlayout::kMinArrangementHeight));
+    if (!m_details.IsUndocked())
+        m_pDetailsView->setBounds(0, split.detailsY, w, split.detailsHeight);
+    m_pStatusBar->setBounds(0, split.statusBarY, w, kStatusBarHeight);
+}
+
+int PalaveenMainWindow::GetMinimumWidth() const { return pvlayout::MinimumMainWidth(0, 0, false); }
+
+int PalaveenMainWindow::GetMinimumHeight() const
+{
+    const bool haveParts = m_pStatusBar != nullptr;
+    const int frame = m_pContent != nullptr ? getHeight() - m_pContent->getHeight() : 0;
+    return pvlayout::MinimumMainHeight(haveParts, std::max(0, frame), kStatusBarHeight, m_details.DockedHeight());
+}
+
+void PalaveenMainWindow::UpdateResizeLimits()
+{
+    const int minWidth = std::min(GetMinimumWidth(), 1260);
+    const int minHeight = std::min(GetMinimumHeight(), 736);
+    if (auto* constrainer = getConstrainer())
+        if (constrainer->getMinimumWidth() != minWidth || constrainer->getMinimumHeight() != minHeight)
+            setResizeLimits(minWidth, minHeight, 999999999, 999999999);
+}
+
+void PalaveenMainWindow::SaveWindowState()
+{
+    if (m_bDestroying)
+        return;
+    pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+    prefs.mainWinState = getWindowStateAsString().toStdString();
+    prefs.bMainWindowMaximized = isFullScreen();
+    if (!isFullScreen())
+    {
+        const juce::Rectangle<int> b = getBounds();
+        prefs.lastMainWinRect = {b.getX(), b.getY(), b.getRight(), b.getBottom()};
+    }
+}
+
+void PalaveenMainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    const float scale = static_cast<float>(GetScaleFactor());
+    if (scale != m_fLastScale)
+        m_fLastScale = scale;
+    if (m_pFileActivityBlocker && m_pContent)
+        m_pFileActivityBlocker->setBounds(0, 0, m_pContent->getWidth(),
+                                          m_pContent->getHeight() - kStatusBarHeight);
+}
+
+void PalaveenMainWindow::moved() { juce::DocumentWindow::moved(); }
+
+void PalaveenMainWindow::closeButtonPressed() { HandleCommand(11023, pvcmd::InvocationMethod::Button); }
+
+void PalaveenMainWindow::Shutdown()
+{
+    Log("PalaveenMainWindow::Shutdown");
+    m_project.OnShutdown();
+    SaveWindowState();
+    juce::MessageManager::getInstance()->stopDispatchLoop();
+}
+
+void PalaveenMainWindow::timerCallback()
+{
+    extern bool TakeQuitRequest();
+    if (TakeQuitRequest())
+    {
+        Log("Quit requested from outside: running Exit");
+        HandleCommand(11023, pvcmd::InvocationMethod::Direct);
+    }
+}
+
+juce::Component* PalaveenMainWindow::GetRootObject() { return m_pContent.get(); }
+
+void* PalaveenMainWindow::GetNativeWindowHandle() { return getPeer() != nullptr ? getPeer()->getNativeHandle() : nullptr; }
+
+bool PalaveenMainWindow::HasKeyboardFocus() { return hasKeyboardFocus(true) || isActiveWindow(); }
+
+void PalaveenMainWindow::InvalidateRegion()
+{
+    repaint();
+    m_project.SendNotification(1000, nullptr);
+}
+
+pvseam::ReservedRect PalaveenMainWindow::GetReservedRect()
+{
+    const juce::Rectangle<int> b = getBounds();
+    return {b.getX(), b.getY(), b.getRight(), b.getBottom()};
+}
+
+double PalaveenMainWindow::GetScaleFactor()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds());
+    return display != nullptr ? display->scale : 1.0;
+}
+
+void PalaveenMainWindow::getAllCommands(juce::Array<juce::CommandID>& commands)
+{
+    std::vector<int> ids;
+    pvcmd::RegisterAllCommands(ids, m_nameMaps);
+    for (int id : ids)
+        commands.add(id);
+}
+
+void PalaveenMainWindow::getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    if (pvcmd::FindCommand(id) == nullptr)
+        return;
+    pvcmd::ShortNameContext context;
+    CUndoMgr& undo = GetGlobalUndoManager();
+    context.undoSetName = undo.GetUndoSetName() != nullptr ? undo.GetUndoSetName() : "";
+    context.redoSetName = undo.GetRedoSetName() != nullptr ? undo.GetRedoSetName() : "";
+    auto loader = [](const char* key) { return Text(key); };
+    const pvcmd::CommandStateFacts facts = GatherCommandFacts();
+    const int flags = pvcmd::ComposeCommandFlags(id, pvcmd::IsCommandEnabled(id, facts),
+                                                 pvcmd::IsCommandTicked(id, facts));
+    info.setInfo(juce::String::fromUTF8(pvcmd::GetCommandShortName(id, m_texts, context, loader).c_str()),
+                 juce::String::fromUTF8(pvcmd::GetCommandDescription(id, loader).c_str()),
+                 juce::String::fromUTF8(m_texts.CategoryTextOf(id).c_str()), flags);
+}
+
+bool PalaveenMainWindow::perform(const InvocationInfo& info)
+{
+    if (info.invocationMethod == InvocationInfo::fromMenu)
+        return true;
+    const pvcmd::InvocationMethod method = info.invocationMethod == InvocationInfo::fromKeyPress
+                                               ? pvcmd::InvocationMethod::KeyPress
+                                           : info.invocationMethod == InvocationInfo::fromButton
+                                               ? pvcmd::InvocationMethod::Button
+                                               : pvcmd::InvocationMethod::Direct;
+    return HandleCommand(info.commandID, method);
+}
+
+bool PalaveenMainWindow::IsToolkitModalLoopRunning() const
+{
+    return pvseam::IsToolkitModalLoopRunning() || juce::Component::getCurrentlyModalComponent() != nullptr;
+}
+
+int PalaveenMainWindow::NumDraggingMouseSources() const
+{
+    return juce::Desktop::getInstance().getNumDraggingMouseSources();
+}
+
+pvcmd::CommandStateFacts PalaveenMainWindow::GatherCommandFacts() const
+{
+    pvcmd::CommandStateFacts facts;
+    facts.hasProject = true;
+    facts.projectReady = m_project.IsInitialized();
+    facts.projectPath = m_project.GetProjectPath();
+    facts.newProjectFlag = facts.projectPath.empty();
+    facts.detailsFocused = m_project.GetFocusedPane() == 1;
+    facts.zoomLevel = m_project.GetZoomLevel();
+    CUndoMgr& undo = GetGlobalUndoManager();
+    facts.canUndo = undo.CanUndo() != 0;
+    facts.canRedo = undo.CanRedo() != 0;
+    facts.globalScale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    return facts;
+}
+
+void PalaveenMainWindow::LogLine(const std::string& line) { Log(line.c_str()); }
+
+bool PalaveenMainWindow::ReportUnavailable(int id)
+{
+    const char* reason = pvcmd::GetCommandUnavailableReason(id);
+    LogFmtA("Command %d is not available: %s", id, reason != nullptr ? Text(reason).c_str() : "no handler");
+    return false;
+}
+
+// The recent projects, markers, ReWire, track colours, track commands and
+// MIDI note operations belong to subsystems that are not built yet.
+bool PalaveenMainWindow::OpenRecentProject(int index) { return ReportUnavailable(20000 + index); }
+bool PalaveenMainWindow::EditMarker(int index) { return ReportUnavailable(20100 + index); }
+bool PalaveenMainWindow::GoToMarker(int index) { return ReportUnavailable(20500 + index); }
+bool PalaveenMainWindow::OpenReWireDevice(int index) { return ReportUnavailable(25000 + index); }
+bool PalaveenMainWindow::SetSelectedTracksColour(int paletteIndex) { return ReportUnavailable(40225 + paletteIndex); }
+bool PalaveenMainWindow::RunTrackCommand(int id) { return ReportUnavailable(id); }
+bool PalaveenMainWindow::RunMidiNoteOperation(int index) { return ReportUnavailable(27150 + index); }
+bool PalaveenMainWindow::ProjectWindowKeyCommand(int id) { return ReportUnavailable(id); }
+
+std::string PalaveenMainWindow::LoadText(const char* key) { return Text(key); }
+
+bool PalaveenMainWindow::OpenWebPage(const std::string& url)
+{
+    return juce::URL(juce::String::fromUTF8(url.c_str())).launchInDefaultBrowser();
+}
+
+bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
+{
+    CUndoMgr& undo = GetGlobalUndoManager();
+    switch (id)
+    {
+    case 11023:
+        // The close request runs once the command has returned, as a posted close would.
+        juce::MessageManager::callAsync([this] {
+            if (g_pMainWindow == this)
+                Shutdown();
+        });
+        return true;
+    case 12000:
+        if (undo.CanUndo())
+            undo.Undo();
+        UpdateTitle();
+        return true;
+    case 12001:
+        if (undo.CanRedo())
+            undo.Redo();
+        UpdateTitle();
+        return true;
+    case 17026:
+        m_details.SetCollapsedMode(!m_details.IsCollapsed());
+        if (m_pContent)
+            LayoutContent(m_pContent->getWidth(), m_pContent->getHeight());
+        return true;
+    case 17029:
+        m_project.SetZoomLevel(m_project.GetZoomLevel() - 1);
+        return true;
+    case 17030:
+        m_project.SetZoomLevel(m_project.GetZoomLevel() + 1);
+        return true;
+    case 18010:
+    {
+        extern int ConfirmAndUploadLogs();
+        ConfirmAndUploadLogs();
+        return true;
+    }
+    default:
+        if (id >= 17040 && id <= 17052)
+        {
+            SetInterfaceScale(pvcmd::kInterfaceScales[id - 17040]);
+            return true;
+        }
+        return ReportUnavailable(id);
+    }
+}
+
+void PalaveenMainWindow::ContinueStartup()
+{
+    if (m_bStartupContinued)
+        return;
+    m_bStartupContinued = true;
+    extern void OfferCrashRecovery();
+    OfferCrashRecovery();
+}
