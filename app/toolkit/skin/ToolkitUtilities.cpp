@@ -1,4 +1,4 @@
-#include "skin/ToolkitTimestamp.h"
+#include "skin/ToolkitUtilities.h"
 
 #include "utilities/TextHelpers.h"
 
