@@ -75,7 +75,10 @@ CursorManager& GetCursorManager();
 // Cursor handles made from images (hotspot in pixels of the image); destroyed
 // with DestroyImageCursor. MouseCursorFromHandle (KYRGuiWindowBase.h) answers
 // their juce::MouseCursor.
-HCURSOR CreateImageCursor(const juce::Image& image, int hotspotX, int hotspotY);
+// The image is drawn at scale (pixels per logical pixel); the hotspot is in image pixels.
+HCURSOR CreateImageCursor(const juce::Image& image, int hotspotX, int hotspotY, float scale = 1.0f);
+bool GetImageCursorHotspot(HCURSOR cursor, POINT& hotspot);
+juce::Image GetImageCursorImage(HCURSOR cursor);
 bool DestroyImageCursor(HCURSOR cursor);
 bool IsImageCursor(HCURSOR cursor);
 juce::MouseCursor MouseCursorOfImageCursor(HCURSOR cursor);

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class CImage;
 
 // The key presses the command manager's key mappings give the command; empty
@@ -16,6 +18,9 @@ juce::Array<juce::KeyPress> GetCommandKeyPresses(int commandId);
 juce::String GetCommandKeyText(int commandId, int index);
 // The text shown beside a menu item.
 juce::String GetCommandHotKeyMenuText(int commandId);
+// The toolkit's look-and-feel installs its key-text replacement here; it is
+// applied to key descriptions while that look-and-feel is the default one.
+void SetKeyTextFilter(juce::LookAndFeel* lookAndFeel, std::function<juce::String(const juce::String&)> filter);
 
 // Four image slots kept by file name; the images are shared entries of the
 // toolkit's image manager and are released there.

@@ -29,6 +29,9 @@ public:
     // Hover object (process-wide) and capture (per window).
     virtual void SetHoverObject(KYRGuiObject* object);
     virtual KYRGuiObject* GetHoverObject() const;
+    // The process-wide hover object, with or without a window.
+    static KYRGuiObject* GetGlobalHoverObject();
+    static void ClearGlobalHoverObject(const KYRGuiObject* object);
     virtual void SetCapture(KYRGuiObject* object, bool keep = false);
     virtual KYRGuiObject* GetCapture() const { return m_capture; }
     virtual void ReleaseCapture();
