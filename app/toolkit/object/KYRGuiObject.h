@@ -226,6 +226,9 @@ public:
     // Any thread.
     void RepaintArea(int x, int y, int width, int height);
     void RepaintAll();
+    // Repaint areas and timer requests of other threads not yet handed over.
+    juce::Array<juce::Rectangle<int>> GetQueuedRepaints();
+    int GetQueuedTimerRequestCount();
     void SetPaintSuspended(bool suspended);
     bool IsPaintSuspended() const { return m_paintSuspended; }
     void SetRounded(bool rounded, float radius);

@@ -89,13 +89,13 @@ void KYRGuiObject::LayoutContainerScrollbars()
     const bool vShown = m_verticalBar && m_verticalBar->IsShown();
     if (m_horizontalBar)
     {
-        m_horizontalBar->SetPosition(inset + m_scrollX, m_scrollY + height - inset - m_horizontalBar->GetHeight());
+        static_cast<KYRGuiObject*>(m_horizontalBar)->SetPosition(inset + m_scrollX, m_scrollY + height - inset - m_horizontalBar->GetHeight());
         m_horizontalBar->SetSize(width - 2 * inset - (vShown ? m_verticalBar->GetWidth() : 0),
                                  m_horizontalBar->GetHeight());
     }
     if (m_verticalBar)
     {
-        m_verticalBar->SetPosition(m_scrollX + width - m_verticalBar->GetWidth() - inset, inset + m_scrollY);
+        static_cast<KYRGuiObject*>(m_verticalBar)->SetPosition(m_scrollX + width - m_verticalBar->GetWidth() - inset, inset + m_scrollY);
         m_verticalBar->SetSize(m_verticalBar->GetWidth(),
                                height - 2 * inset - (hShown ? m_horizontalBar->GetHeight() : 0));
     }

@@ -282,6 +282,14 @@ bool KYRGuiObject::StopTimerSafe(int id)
     return true;
 }
 
+int KYRGuiObject::GetQueuedTimerRequestCount()
+{
+    Lock();
+    const int count = static_cast<int>(m_timerRequests.size());
+    Unlock();
+    return count;
+}
+
 void KYRGuiObject::DrainTimerRequests()
 {
     std::vector<TimerRequest> requests;

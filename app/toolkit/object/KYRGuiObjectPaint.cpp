@@ -128,6 +128,14 @@ void KYRGuiObject::handleAsyncUpdate()
     DrainTimerRequests();
 }
 
+juce::Array<juce::Rectangle<int>> KYRGuiObject::GetQueuedRepaints()
+{
+    Lock();
+    auto copy = m_repaintQueue;
+    Unlock();
+    return copy;
+}
+
 int KYRGuiObject::PaintChildren(const RECT* rect)
 {
     RECT area = GetLocalRect();

@@ -37,6 +37,23 @@ bool FaceNameEquals(const juce::Font& font, const juce::String& name)
     return (font.getTypefaceName() + " " + style).equalsIgnoreCase(name);
 }
 
+// An sfnt (TrueType, OpenType, collection) or WOFF header whose table directory fits the data.
+bool LooksLikeFontFile(const juce::MemoryBlock& block)
+{
+    if (block.getSize() < 12)
+        return false;
+    const auto* b = static_cast<const unsigned char*>(block.getData());
+    const juce::uint32 tag = (juce::uint32(b[0]) << 24) | (juce::uint32(b[1]) << 16) | (juce::uint32(b[2]) << 8) | b[3];
+    if (tag == 0x74746366) // "ttcf"
+        return true;
+    if (tag == 0x774F4646) // "wOFF"
+        return block.getSize() >= 44;
+    if (tag != 0x00010000 && tag != 0x4F54544F && tag != 0x74727565 && tag != 0x74797031) // 1.0, OTTO, true, typ1
+        return false;
+    const unsigned tables = (unsigned(b[4]) << 8) | b[5];
+    return tables > 0 && 12 + 16 * static_cast<size_t>(tables) <= block.getSize();
+}
+
 struct FaceFallback
 {
     const char* face;
@@ -90,7 +107,9 @@ bool GuiFontCache::AddEmbeddedFont(const juce::String& path)
         LogFmtA("AddEmbeddedFont for %s failed, buffer size not matching", p);
         return false;
     }
-    auto typeface = juce::Typeface::createSystemTypefaceFor(block.getData(), block.getSize());
+    // JUCE's font loader does not survive data that is no font: check the header first.
+    auto typeface = LooksLikeFontFile(block) ? juce::Typeface::createSystemTypefaceFor(block.getData(), block.getSize())
+                                             : juce::Typeface::Ptr();
     if (typeface == nullptr)
     {
         LogFmtA("AddEmbeddedFont for %s failed, couldn't create typeface", p);

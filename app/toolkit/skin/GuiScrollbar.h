@@ -45,6 +45,7 @@ public:
     void Disable() override;
     void SetOwnerObject(void* owner) override;
     virtual void SetRange(std::int64_t minimum, std::int64_t maximum);
+    // The bar's value; the object's place in its parent is KYRGuiObject::SetPosition(x, y).
     virtual std::int64_t SetPosition(std::int64_t position, bool notify);
     virtual bool GetThumbMetrics(int& thumbLength, double& unitsPerPixel, int trackLength) { return false; }
 

@@ -119,6 +119,14 @@ void KYRGuiWindow::RepaintArea(int x, int y, int width, int height)
     triggerAsyncUpdate();
 }
 
+juce::Rectangle<int> KYRGuiWindow::GetPendingRepaintArea()
+{
+    Lock();
+    const auto area = m_repaintPending ? m_pendingArea : juce::Rectangle<int>();
+    Unlock();
+    return area;
+}
+
 void KYRGuiWindow::RepaintRect(const RECT& rect)
 {
     RepaintArea(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);

@@ -111,6 +111,8 @@ public:
     // the pending one and repainted by the window's asynchronous update.
     void RepaintArea(int x, int y, int width, int height);
     void ReleaseMouseState();
+    // The area a repaint from another thread is waiting with (empty when none).
+    juce::Rectangle<int> GetPendingRepaintArea();
 
     // One repaint tick (timer 1).
     void RepaintTick();
