@@ -13,11 +13,6 @@ namespace
 {
 std::atomic<int> gNextGuiObjectSerial{1};
 
-bool RectsMeet(const RECT& a, const RECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 void SetInterceptsDeep(juce::Component* component)
 {
     component->setInterceptsMouseClicks(false, false);

@@ -15,11 +15,6 @@ void CopyName(char* target, const char* name)
     std::snprintf(target, 128, "%s", name ? name : "");
 }
 
-COLORREF ColourToCOLORREF(juce::Colour colour)
-{
-    return RGB(colour.getRed(), colour.getGreen(), colour.getBlue());
-}
-
 juce::Drawable* SharedDrawable(CImageManager* images, const char* path)
 {
     if (!images || !path || !*path)
