@@ -15,6 +15,7 @@ struct ImageCursor
     int hotspotX;
     int hotspotY;
     float scale;
+    juce::MouseCursor cursor; // made once, shown on every move
 };
 
 std::mutex gImageCursorMutex;
@@ -36,7 +37,11 @@ juce::Image RenderDrawable(const juce::Drawable& drawable, int width, int height
 
 HCURSOR CreateImageCursor(const juce::Image& image, int hotspotX, int hotspotY, float scale)
 {
-    auto cursor = std::make_unique<ImageCursor>(ImageCursor{image, hotspotX, hotspotY, scale > 0.0f ? scale : 1.0f});
+    const float s = scale > 0.0f ? scale : 1.0f;
+    auto cursor = std::make_unique<ImageCursor>(ImageCursor{
+        image, hotspotX, hotspotY, s,
+        juce::MouseCursor(juce::ScaledImage(image, s),
+                          {static_cast<int>(static_cast<float>(hotspotX) / s), static_cast<int>(static_cast<float>(hotspotY) / s)})});
     const HCURSOR handle = reinterpret_cast<HCURSOR>(cursor.get());
     std::lock_guard<std::mutex> lock(gImageCursorMutex);
     ImageCursors()[handle] = std::move(cursor);
@@ -78,10 +83,7 @@ juce::MouseCursor MouseCursorOfImageCursor(HCURSOR cursor)
     auto it = ImageCursors().find(cursor);
     if (it == ImageCursors().end())
         return juce::MouseCursor::NormalCursor;
-    const auto& c = *it->second;
-    return juce::MouseCursor(juce::ScaledImage(c.image, c.scale),
-                             {static_cast<int>(static_cast<float>(c.hotspotX) / c.scale),
-                              static_cast<int>(static_cast<float>(c.hotspotY) / c.scale)});
+    return it->second->cursor;
 }
 
 const TCursorTableRow CursorManager::kCursorTable[CursorManager::kNumCursors] = {
