@@ -25,12 +25,27 @@ std::map<HCURSOR, std::unique_ptr<ImageCursor>>& ImageCursors()
     return cursors;
 }
 
+// The size of a vector image: its view box, else the bounds of what it draws.
+juce::Rectangle<float> DrawableBox(const juce::Drawable& drawable)
+{
+    if (auto* composite = dynamic_cast<const juce::DrawableComposite*>(&drawable))
+    {
+        const auto box = composite->getContentArea();
+        if (!box.isEmpty())
+            return box;
+    }
+    return drawable.getDrawableBounds();
+}
+
 juce::Image RenderDrawable(const juce::Drawable& drawable, int width, int height)
 {
     juce::Image image(juce::Image::ARGB, std::max(1, width), std::max(1, height), true);
     juce::Graphics g(image);
-    drawable.drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)),
-                        juce::RectanglePlacement::stretchToFit, 1.0f);
+    const juce::Rectangle<float> target(0.0f, 0.0f, static_cast<float>(image.getWidth()),
+                                        static_cast<float>(image.getHeight()));
+    drawable.draw(g, 1.0f,
+                  juce::RectanglePlacement(juce::RectanglePlacement::stretchToFit).getTransformToFit(DrawableBox(drawable),
+                                                                                                      target));
     return image;
 }
 }
@@ -38,6 +53,9 @@ juce::Image RenderDrawable(const juce::Drawable& drawable, int width, int height
 HCURSOR CreateImageCursor(const juce::Image& image, int hotspotX, int hotspotY, float scale)
 {
     const float s = scale > 0.0f ? scale : 1.0f;
+    // A hotspot outside the picture is refused by the X server: keep it inside.
+    hotspotX = juce::jlimit(0, std::max(0, image.getWidth() - 1), hotspotX);
+    hotspotY = juce::jlimit(0, std::max(0, image.getHeight() - 1), hotspotY);
     auto cursor = std::make_unique<ImageCursor>(ImageCursor{
         image, hotspotX, hotspotY, s,
         juce::MouseCursor(juce::ScaledImage(image, s),
@@ -196,7 +214,7 @@ void CursorManager::RenderCursor(TCursorEntry& entry, float scale)
     entry.handle = nullptr;
     if (!entry.drawable)
         return;
-    const auto bounds = entry.drawable->getDrawableBounds();
+    const auto bounds = DrawableBox(*entry.drawable);
     const int width = static_cast<int>(bounds.getWidth() * scale);
     const int height = static_cast<int>(bounds.getHeight() * scale);
     entry.image = RenderDrawable(*entry.drawable, width, height);

@@ -17,7 +17,11 @@ TEST(Cursors, RenderedAtTheScaleUnderTheMouse)
 
     const TCursorEntry* entry = manager.GetEntry(18);
     ASSERT_NE(entry, nullptr);
-    const auto bounds = entry->drawable->getDrawableBounds();
+    auto* composite = dynamic_cast<juce::DrawableComposite*>(entry->drawable.get());
+    ASSERT_NE(composite, nullptr);
+    const auto bounds = composite->getContentArea(); // the file's view box, 21 x 23
+    EXPECT_EQ(bounds.getWidth(), 21.0f);
+    EXPECT_EQ(bounds.getHeight(), 23.0f);
     const HCURSOR first = manager.GetCursor(18);
     EXPECT_EQ(entry->image.getWidth(), static_cast<int>(bounds.getWidth() * 1.5f));
     EXPECT_EQ(entry->image.getHeight(), static_cast<int>(bounds.getHeight() * 1.5f));
@@ -46,6 +50,9 @@ TEST(Cursors, RenderedAtTheScaleUnderTheMouse)
     // Unknown ids give the system arrow.
     EXPECT_EQ(manager.GetCursor(33), LoadCursorA(nullptr, IDC_ARROW));
     EXPECT_EQ(manager.GetCursor(-1), LoadCursorA(nullptr, IDC_ARROW));
+    // Every cursor makes a JUCE cursor (the X server takes it).
+    for (int id = 0; id < CursorManager::kNumCursors; ++id)
+        EXPECT_NE(MouseCursorFromHandle(manager.GetCursor(id)), juce::MouseCursor()) << id;
     EXPECT_EQ(MouseCursorFromHandle(LoadCursorA(nullptr, IDC_SIZEWE)),
               juce::MouseCursor(juce::MouseCursor::LeftRightResizeCursor));
 }
