@@ -6,6 +6,8 @@
 #include "platform/win32/dlgtemplate.h"
 #include "utilities/LanguageStrings.h"
 
+#include <juce_core/juce_core.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -174,14 +176,15 @@ TemplateControlSpec DescribeTemplateControl(const TemplateItem& item, const std:
     spec.enabled = (item.record.style & kDisabled) == 0;
     spec.tabStop = (item.record.style & kTabStop) != 0;
     const DWORD style = item.record.style;
-    const std::string& c = item.className;
+    // Window class names compare without case (resource compilers may store them in capitals).
+    const juce::String c(juce::CharPointer_UTF8(item.className.c_str()));
 
-    if (c == "EditSpin" || c == "EditSpinWide")
+    if (c.equalsIgnoreCase("EditSpin") || c.equalsIgnoreCase("EditSpinWide"))
     {
         spec.kind = TemplateControlKind::EditSpin;
-        spec.skinName = Filled(c == "EditSpin" ? "%s-edit-spin-big" : "%s-edit-spin-bigandwide", prefix);
+        spec.skinName = Filled(c.equalsIgnoreCase("EditSpin") ? "%s-edit-spin-big" : "%s-edit-spin-bigandwide", prefix);
     }
-    else if (c == "Button")
+    else if (c.equalsIgnoreCase("Button"))
     {
         switch (style & 0xF)
         {
@@ -216,18 +219,18 @@ TemplateControlSpec DescribeTemplateControl(const TemplateItem& item, const std:
             break;
         }
     }
-    else if (c == "msctls_updown32")
+    else if (c.equalsIgnoreCase("msctls_updown32"))
     {
         spec.kind = TemplateControlKind::Spinner;
         spec.skinName = Filled(item.record.cy < 21 ? "%s-spinner" : "%s-big-spinner", prefix);
     }
-    else if (c == "List box")
+    else if (c.equalsIgnoreCase("List box"))
     {
         spec.kind = TemplateControlKind::ListBox;
         spec.skinName = Filled("%s-listbox", prefix);
         spec.secondSkinName = "flat-scroll";
     }
-    else if (c == "Edit")
+    else if (c.equalsIgnoreCase("Edit"))
     {
         spec.kind = TemplateControlKind::EditBox;
         spec.multiLine = (style & 0x4) != 0;
@@ -235,7 +238,7 @@ TemplateControlSpec DescribeTemplateControl(const TemplateItem& item, const std:
         if (!spec.multiLine)
             spec.height = 23;
     }
-    else if (c == "Static")
+    else if (c.equalsIgnoreCase("Static"))
     {
         spec.staticType = static_cast<int>(style & 0x1F);
         switch (spec.staticType)
@@ -249,22 +252,22 @@ TemplateControlSpec DescribeTemplateControl(const TemplateItem& item, const std:
             break;
         }
     }
-    else if (c == "Combo box")
+    else if (c.equalsIgnoreCase("Combo box"))
     {
         spec.kind = TemplateControlKind::DropDown;
         spec.skinName = Filled("%s-drop", prefix);
     }
-    else if (c == "msctls_trackbar32")
+    else if (c.equalsIgnoreCase("msctls_trackbar32"))
     {
         spec.kind = TemplateControlKind::Slider;
         spec.skinName = prefix;
     }
-    else if (c == "SysTabControl32")
+    else if (c.equalsIgnoreCase("SysTabControl32"))
     {
         spec.kind = TemplateControlKind::TabControl;
         spec.skinName = Filled("%s-tab", prefix);
     }
-    else if (c == "msctls_progress32")
+    else if (c.equalsIgnoreCase("msctls_progress32"))
     {
         spec.kind = TemplateControlKind::Progress;
         spec.skinName = Filled("%s-progress", prefix);

@@ -969,20 +969,22 @@ void KYRGuiDialog::handleAsyncUpdate()
 
 // --- Notifications, keys, mouse and focus ------------------------------------------------------------
 
-void KYRGuiDialog::Notify(int message, void* data, Observable*)
+void KYRGuiDialog::Notify(int message, void* data, Observable* from)
 {
-    if (m_modal && TopModalDialog() != this && IsModalDialogShowing())
+    if (m_modal)
     {
-        // Only the innermost modal dialog reacts while modal dialogs are open.
+        std::lock_guard<std::mutex> guard(Modal().lock);
         bool inStack = false;
-        {
-            std::lock_guard<std::mutex> guard(Modal().lock);
-            for (int i = 0; i <= Modal().top; ++i)
-                inStack = inStack || Modal().stack[i] == this;
-        }
-        if (inStack)
+        for (int i = 0; i <= Modal().top; ++i)
+            inStack = inStack || Modal().stack[i] == this;
+        if (inStack && Modal().stack[Modal().top] != this)
             return;
     }
+    HandleNotification(message, data, from);
+}
+
+void KYRGuiDialog::HandleNotification(int message, void* data, Observable*)
+{
     switch (message)
     {
     case kGuiButtonPressed:

@@ -97,6 +97,9 @@ public:
     // --- Overrides of the window ---
     void Resize(int width, int height) override;
     void SetTransparent(bool transparent, float cornerRadius) override;
+    // The dialog draws its own frame: the content fills the window.
+    juce::BorderSize<int> getBorderThickness() override { return {}; }
+    juce::BorderSize<int> getContentComponentBorder() override { return {}; }
     void addToDesktop(int windowStyleFlags, void* nativeWindowToAttachTo = nullptr) override;
     void DestroyWindow() override;
     void PlaceNear(juce::Component* component, bool onItsMonitor) override;
@@ -111,7 +114,11 @@ public:
     void handleAsyncUpdate() override;
     void userTriedToCloseWindow() override { Close(); }
     void actionListenerCallback(const juce::String& message) override;
-    void Notify(int message, void* data, Observable* from) override;
+    // While modal dialogs are open only the innermost one hears its
+    // notifications: Notify filters, then hands them to HandleNotification,
+    // which subclasses override (calling the base first).
+    void Notify(int message, void* data, Observable* from) final;
+    virtual void HandleNotification(int message, void* data, Observable* from);
     void NotificationsWanted(Observable* from) override { RegisterObservations(from); }
 
     // --- Life cycle ---
