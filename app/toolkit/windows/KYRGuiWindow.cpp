@@ -294,6 +294,9 @@ void KYRGuiWindow::Resize(int width, int height)
     m_content->setVisible(true);
     const auto position = getScreenPosition();
     setBounds(position.x, position.y, std::max(1, width), std::max(1, height));
+    // resized() has stored the component's size; the record keeps what was asked.
+    m_width = width;
+    m_height = height;
     m_x = position.x;
     m_y = position.y;
 }

@@ -60,6 +60,9 @@ public:
     void handleAsyncUpdate() override;
     void timerCallback(int timerID) override;
     void activeWindowStatusChanged() override;
+    // The content fills the window: the toolkit draws its own frames.
+    juce::BorderSize<int> getBorderThickness() override { return {}; }
+    juce::BorderSize<int> getContentComponentBorder() override { return {}; }
 
     // Mix-in.
     juce::Component* GetTopComponent() const override;
