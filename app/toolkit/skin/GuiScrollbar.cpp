@@ -360,23 +360,21 @@ void GuiScrollbar::LoadSkin(const char* skinName)
             AddChild(m_grip, 0, 0);
     }
 
-    int bw = 0;
-    int bh = 0;
-    if (m_backButton)
-    {
-        bw = m_backButton->GetWidth();
-        bh = m_backButton->GetHeight();
-    }
-    else if (m_thumbNear[0])
-    {
-        bw = m_thumbNear[0]->GetWidth();
-        bh = m_thumbNear[0]->GetHeight();
-    }
+    const auto [bw, bh] = EndPieceSize();
     if (m_vertical)
         KYRGuiObject::SetSize(bw + 2 * m_borderWidth, 20);
     else
         KYRGuiObject::SetSize(20, bh + 2 * m_borderWidth);
     SetSize(GetWidth(), GetHeight());
+}
+
+std::pair<int, int> GuiScrollbar::EndPieceSize() const
+{
+    if (m_backButton)
+        return {m_backButton->GetWidth(), m_backButton->GetHeight()};
+    if (m_thumbNear[0])
+        return {m_thumbNear[0]->GetWidth(), m_thumbNear[0]->GetHeight()};
+    return {0, 0};
 }
 
 int GuiScrollbar::BackButtonLength(bool alongAxis) const
@@ -390,18 +388,7 @@ int GuiScrollbar::BackButtonLength(bool alongAxis) const
 
 void GuiScrollbar::SetSize(int width, int height)
 {
-    int bw = 0;
-    int bh = 0;
-    if (m_backButton)
-    {
-        bw = m_backButton->GetWidth();
-        bh = m_backButton->GetHeight();
-    }
-    else if (m_thumbNear[0])
-    {
-        bw = m_thumbNear[0]->GetWidth();
-        bh = m_thumbNear[0]->GetHeight();
-    }
+    const auto [bw, bh] = EndPieceSize();
     const int b = m_borderWidth;
     if (m_vertical)
     {
@@ -781,22 +768,24 @@ bool GuiScrollbar::DispatchVerticalWheel(POINT, int amount, int)
     return true;
 }
 
-void GuiScrollbar::Enable()
+void GuiScrollbar::EnablePieces(bool enable)
 {
-    KYRGuiObject::Enable();
     for (KYRGuiObject* piece : {static_cast<KYRGuiObject*>(m_backButton), static_cast<KYRGuiObject*>(m_forwardButton),
                                 static_cast<KYRGuiObject*>(m_track), static_cast<KYRGuiObject*>(m_solidThumb)})
         if (piece)
-            piece->Enable();
+            piece->SetEnabled(enable);
+}
+
+void GuiScrollbar::Enable()
+{
+    KYRGuiObject::Enable();
+    EnablePieces(true);
 }
 
 void GuiScrollbar::Disable()
 {
     KYRGuiObject::Disable();
-    for (KYRGuiObject* piece : {static_cast<KYRGuiObject*>(m_backButton), static_cast<KYRGuiObject*>(m_forwardButton),
-                                static_cast<KYRGuiObject*>(m_track), static_cast<KYRGuiObject*>(m_solidThumb)})
-        if (piece)
-            piece->Disable();
+    EnablePieces(false);
 }
 
 void GuiScrollbar::SetOwnerObject(void* owner)

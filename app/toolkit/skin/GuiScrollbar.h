@@ -10,6 +10,7 @@
 #include "utilities/Observer.h"
 
 #include <cstdint>
+#include <utility>
 
 // Message of the arrow buttons to their bar.
 constexpr int kScrollArrowMessage = 666;
@@ -86,6 +87,9 @@ private:
     void DeletePieces();
     void SetThumbState(int state);
     int BackButtonLength(bool alongAxis) const;
+    // The back button's size, else the thumb's near end's, else zero.
+    std::pair<int, int> EndPieceSize() const;
+    void EnablePieces(bool enable);
     bool IsLeftButtonDown() const;
 
     int m_id;

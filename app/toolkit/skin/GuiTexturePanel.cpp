@@ -48,33 +48,18 @@ GuiTexturePanel::GuiTexturePanel(const char* elementName, juce::Colour colour, i
                                  CImageManager* images, CSkin* skin, int stripSize)
     : KYRGuiObject(width, height), m_stripSize(stripSize), m_images(images), m_skin(skin)
 {
-    setName(elementName ? elementName : "");
-    m_element.solidColour = 0xF0F3F3;
-    if (m_skin && m_skin->GetElement(elementName, m_element, 1))
+    int kind = -1;
+    if (ReadElement(elementName, kind) && kind != TSkinElement::kSolidColour && kind != TSkinElement::kTiledFile)
     {
-        if (m_element.kind == TSkinElement::kSolidColour)
-            SetSolidColour(m_element.solidColour);
-        else if (m_element.kind == TSkinElement::kTiledFile)
-        {
-            m_tiledImage = SharedDrawable(m_images, m_element.path);
-            m_tiledImageName = m_element.path;
-        }
+        m_fixedImage = true;
+        if (m_element.path[0])
+            TakeSharedImage();
         else
         {
-            m_fixedImage = true;
-            if (m_element.path[0])
-            {
-                m_image = SharedDrawable(m_images, m_element.path);
-                m_drawableImage = dynamic_cast<juce::DrawableImage*>(m_image);
-                m_imageName = m_element.path;
-            }
-            else
-            {
-                juce::Image strip(juce::Image::ARGB, std::max(1, m_stripSize), std::max(1, height), true);
-                const SIZE size{strip.getWidth(), strip.getHeight()};
-                m_element.RenderToImage(strip, &size, m_skin->GetModule());
-                SetOwnImage(strip);
-            }
+            juce::Image strip(juce::Image::ARGB, std::max(1, m_stripSize), std::max(1, height), true);
+            const SIZE size{strip.getWidth(), strip.getHeight()};
+            m_element.RenderToImage(strip, &size, m_skin->GetModule());
+            SetOwnImage(strip);
         }
     }
     else if (!m_skin)
@@ -90,24 +75,14 @@ GuiTexturePanel::GuiTexturePanel(const char* elementName, juce::Colour colour, i
 GuiTexturePanel::GuiTexturePanel(const char* elementName, CImageManager* images, CSkin* skin)
     : KYRGuiObject(), m_images(images), m_skin(skin)
 {
-    setName(elementName ? elementName : "");
-    m_element.solidColour = 0xF0F3F3;
     m_fixedImage = true;
     m_followSize = false;
-    if (m_skin && m_skin->GetElement(elementName, m_element, 1))
+    int kind = -1;
+    if (ReadElement(elementName, kind))
     {
-        if (m_element.kind == TSkinElement::kSolidColour)
-            SetSolidColour(m_element.solidColour);
-        else if (m_element.kind == TSkinElement::kTiledFile)
+        if (kind == TSkinElement::kImageFile && m_element.path[0])
         {
-            m_tiledImage = SharedDrawable(m_images, m_element.path);
-            m_tiledImageName = m_element.path;
-        }
-        else if (m_element.kind == TSkinElement::kImageFile && m_element.path[0])
-        {
-            m_image = SharedDrawable(m_images, m_element.path);
-            m_drawableImage = dynamic_cast<juce::DrawableImage*>(m_image);
-            m_imageName = m_element.path;
+            TakeSharedImage();
             if (m_image)
             {
                 const auto b = m_image->getDrawableBounds();
@@ -152,6 +127,30 @@ GuiTexturePanel::~GuiTexturePanel()
     m_tiledImage = nullptr;
     ReleaseImage();
     m_element.ClearLayers();
+}
+
+bool GuiTexturePanel::ReadElement(const char* elementName, int& kind)
+{
+    setName(elementName ? elementName : "");
+    m_element.solidColour = 0xF0F3F3;
+    if (!m_skin || !m_skin->GetElement(elementName, m_element, 1))
+        return false;
+    kind = m_element.kind;
+    if (kind == TSkinElement::kSolidColour)
+        SetSolidColour(m_element.solidColour);
+    else if (kind == TSkinElement::kTiledFile)
+    {
+        m_tiledImage = SharedDrawable(m_images, m_element.path);
+        m_tiledImageName = m_element.path;
+    }
+    return true;
+}
+
+void GuiTexturePanel::TakeSharedImage()
+{
+    m_image = SharedDrawable(m_images, m_element.path);
+    m_drawableImage = dynamic_cast<juce::DrawableImage*>(m_image);
+    m_imageName = m_element.path;
 }
 
 void GuiTexturePanel::ReleaseImage()
@@ -267,9 +266,7 @@ bool GuiTexturePanel::Reload(int rotation)
     {
         ReleaseImage();
         m_ownsImage = false;
-        m_image = SharedDrawable(m_images, m_element.path);
-        m_drawableImage = dynamic_cast<juce::DrawableImage*>(m_image);
-        m_imageName = m_element.path;
+        TakeSharedImage();
         ReleaseTiledImage(m_tiledImage, m_ownsTiledImage);
         m_tiledImage = nullptr;
         if (!m_image && (m_element.kind == TSkinElement::kGradient || m_element.kind == TSkinElement::kOwnerGradient))

@@ -58,6 +58,9 @@ protected:
     CSkin* m_skin = nullptr;
 
 private:
+    // Reads the element and takes solid colours and tiled images; false without one.
+    bool ReadElement(const char* elementName, int& kind);
+    void TakeSharedImage();
     bool Reload(int rotation);
     void ReleaseImage();
     void ReleaseTiledImage(juce::Drawable* image, bool owned);
