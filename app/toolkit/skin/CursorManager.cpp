@@ -19,10 +19,11 @@ struct ImageCursor
 };
 
 std::mutex gImageCursorMutex;
+// Outlives every cursor manager, the global one included (never destroyed).
 std::map<HCURSOR, std::unique_ptr<ImageCursor>>& ImageCursors()
 {
-    static std::map<HCURSOR, std::unique_ptr<ImageCursor>> cursors;
-    return cursors;
+    static auto* cursors = new std::map<HCURSOR, std::unique_ptr<ImageCursor>>();
+    return *cursors;
 }
 
 // The size of a vector image: its view box, else the bounds of what it draws.
