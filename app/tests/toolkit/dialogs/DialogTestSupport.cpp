@@ -18,6 +18,7 @@ TestControl::TestControl(TemplateControlKind kind, int id, int width, int height
     : KYRGuiObject(width, height), m_kind(kind), m_text(text)
 {
     SetID(id);
+    setOpaque(false);
 }
 
 int TestControl::GetControlText(char* buffer, int length) const
@@ -88,7 +89,7 @@ void TestControl::paint(juce::Graphics& g)
     }
     if (!m_text.empty())
     {
-        g.setColour(juce::Colour(0xFFE8E8E8));
+        g.setColour(m_textColour);
         g.setFont(14.0f);
         const int left = m_kind == TemplateControlKind::CheckBox ? 18 : 4;
         const auto justification = m_kind == TemplateControlKind::PushButton ? juce::Justification::centred
@@ -110,9 +111,12 @@ KYRGuiObject* TestFactory::CreateButton(int id, const std::string&, const std::s
     return button;
 }
 
-KYRGuiObject* TestFactory::CreateTextPanel(int id, int width, int height, COLORREF, COLORREF, const char* text, int)
+KYRGuiObject* TestFactory::CreateTextPanel(int id, int width, int height, COLORREF colour, COLORREF, const char* text,
+                                           int)
 {
-    return new TestControl(TemplateControlKind::TextPanel, id, width, height, text != nullptr ? text : "");
+    auto* panel = new TestControl(TemplateControlKind::TextPanel, id, width, height, text != nullptr ? text : "");
+    panel->m_textColour = ColourFromCOLORREF(colour);
+    return panel;
 }
 
 KYRGuiObject* TestFactory::CreateColourPanel(int width, int height, juce::Colour fill, float borderWidth,
@@ -139,7 +143,7 @@ void SetUpToolkit()
     done = true;
     static CImageManager images;
     CSkin& skin = GetGlobalSkin();
-    const juce::File skinFile = juce::File(PV_TOOLKIT_DATA_DIR).getChildFile("skins/dark/palskin.ini");
+    const juce::File skinFile = juce::File(PV_TOOLKIT_DATA_DIR).getChildFile("palrez/skins/dark/palskin.ini");
     if (skinFile.existsAsFile())
         skin.LoadSkin(skinFile.getFullPathName().toRawUTF8(), nullptr);
     juce::Colour text, editText, editBackground;

@@ -44,6 +44,7 @@ public:
     juce::Colour m_fill{0x00000000};
     juce::Colour m_frame{0x00000000};
     float m_frameWidth = 0.0f;
+    juce::Colour m_textColour{0xFFE8E8E8};
 };
 
 class TestFactory : public GuiControlFactory

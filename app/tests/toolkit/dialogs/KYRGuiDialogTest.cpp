@@ -23,8 +23,8 @@ namespace
 class FormDialog : public KYRGuiDialog
 {
 public:
-    explicit FormDialog(bool modal, int templateId = IDD_TEST_FORM)
-        : KYRGuiDialog(modal, false, nullptr, templateId, "FormDialog")
+    explicit FormDialog(bool modal, int templateId = IDD_TEST_FORM, const char* skinPrefix = nullptr)
+        : KYRGuiDialog(modal, false, skinPrefix, templateId, "FormDialog")
     {
     }
     void HandleNotification(int message, void* data, Observable* from) override
@@ -69,6 +69,19 @@ protected:
     void SetUp() override { SetUpToolkit(); }
     HINSTANCE Module() { return pv::ThisModule(); }
 };
+}
+
+TEST_F(Dialogs, AnEmptySkinPrefixTakesTheBaseElements)
+{
+    FormDialog unnamed(false, IDD_TEST_SMALL);
+    EXPECT_STREQ("KYRGUIDialog_Base", unnamed.GetSkinPrefix());
+    FormDialog empty(false, IDD_TEST_SMALL, "");
+    EXPECT_STREQ("KYRGUIDialog_Base", empty.GetSkinPrefix());
+    ASSERT_TRUE(empty.Go(Module(), nullptr, 0, 0, true, nullptr, false, 0));
+    EXPECT_STREQ("KYRGUIDialog_Base-titleBar", empty.GetTitleBar()->GetElementName());
+    EXPECT_STREQ("KYRGUIDialog_Base-bg", empty.GetClientArea()->GetElementName());
+    empty.DestroyWindow();
+    PumpUntil([&] { return empty.IsDestroyed(); });
 }
 
 TEST_F(Dialogs, TemplateBuildsControlsAtTheirPlaces)
@@ -339,7 +352,7 @@ TEST_F(Dialogs, ProgressBarFillsItsRange)
 
 TEST_F(Dialogs, ScreenshotOfATemplateDialogInTheDefaultSkin)
 {
-    FormDialog dialog(false);
+    FormDialog dialog(false, IDD_TEST_FORM, "mdgeneric");
     ASSERT_TRUE(dialog.Go(Module(), nullptr, 300, 180, true, nullptr, false, 0));
     dialog.SetControlText(IDC_FORM_NAME, "Mixdown 3");
     dialog.SetButtonChecked(IDC_FORM_LOOP, true);
