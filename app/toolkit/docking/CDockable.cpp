@@ -476,29 +476,11 @@ void CDetachedWindow::timerCallback(int timerID)
 
 bool CDetachedWindow::HandleCommandKey(int kind, int keyCode, int keyFlags, int reserved, const juce::KeyPress& key)
 {
+    // A key of an application command runs the command at once (the window mix-in invokes it).
     auto* manager = gGuiToolkit.commandManager;
-    if (kind == 0 && manager != nullptr && manager->getKeyMappings() != nullptr)
-    {
-        const juce::CommandID command = manager->getKeyMappings()->findCommandForKeyPress(key);
-        if (command > 0)
-        {
-            if (juce::ApplicationCommandTarget* target = manager->getFirstCommandTarget(command))
-            {
-                juce::ApplicationCommandInfo info(command);
-                target->getCommandInfo(command, info);
-                if ((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0)
-                {
-                    juce::ApplicationCommandTarget::InvocationInfo invocation(command);
-                    invocation.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress;
-                    invocation.keyPress = key;
-                    invocation.isKeyDown = true;
-                    invocation.originatingComponent = juce::Component::getCurrentlyFocusedComponent();
-                    manager->invoke(invocation, false);
-                }
-            }
-            return true;
-        }
-    }
+    if (kind == 0 && manager != nullptr && manager->getKeyMappings() != nullptr &&
+        manager->getKeyMappings()->findCommandForKeyPress(key) > 0)
+        return KYRGuiWindowBase::HandleCommandKey(kind, keyCode, keyFlags, reserved, key);
     return KYRGuiDialog::HandleCommandKey(kind, keyCode, keyFlags, reserved, key);
 }
 

@@ -6,6 +6,7 @@
 #include "fileutil/CRIFF.h"
 #include "fileutil/CRefObj.h"
 #include "fileutil/Log.h"
+#include "object/KYRGuiObject.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "utilities/FileSystemHelpers.h"
@@ -28,12 +29,6 @@ GuiMessageBoxRunner* gMessageBoxRunner = nullptr;
 std::function<HWND()> gMainWindowQuery;
 std::function<bool()> gProjectExistsQuery;
 SnapTimeline* gSnapTimeline = nullptr;
-
-juce::String& HelpBaseAddress()
-{
-    static juce::String address;
-    return address;
-}
 
 std::string& LoopLibraryFolder()
 {
@@ -142,50 +137,62 @@ juce::Colour PaletteAt(int index)
 void SetGuiMessageBoxRunner(GuiMessageBoxRunner* runner) { gMessageBoxRunner = runner; }
 void SetMainWindowQuery(std::function<HWND()> query) { gMainWindowQuery = std::move(query); }
 
-int ShowMessageBoxByKey(const char* textKey, const char* titleKey, UINT flags, HWND owner)
+namespace
+{
+int ShowBoxByKeys(HWND owner, const char* textKey, const char* titleKey, UINT flags, bool& checked)
 {
     char text[2048] = {};
     char title[256] = {};
     MyLoadString(textKey, text, sizeof text, nullptr, true);
     MyLoadString(titleKey, title, sizeof title, nullptr, true);
-    bool checked = false;
     return RunMessageBox(MessageBoxOwner(owner), title, text, flags, checked);
+}
+}
+
+int ShowMessageBoxByKey(const char* textKey, const char* titleKey, UINT flags, HWND owner)
+{
+    bool checked = false;
+    return ShowBoxByKeys(owner, textKey, titleKey, flags, checked);
+}
+
+namespace
+{
+int ShowFormattedBox(HWND owner, const char* formatKey, const char* titleKey, UINT flags, const char* conversions,
+                     va_list args, bool& checked)
+{
+    char text[2048] = {};
+    char title[256] = {};
+    FormatByKey(formatKey, conversions, args, text, 2047);
+    MyLoadString(titleKey, title, sizeof title, nullptr, true);
+    return RunMessageBox(MessageBoxOwner(owner), title, text, flags, checked);
+}
 }
 
 int ShowMessageBoxByKeyFmt(HWND owner, const char* formatKey, const char* titleKey, UINT flags,
                            const char* conversions, ...)
 {
-    char text[2048] = {};
-    char title[256] = {};
+    bool checked = false;
     va_list args;
     va_start(args, conversions);
-    FormatByKey(formatKey, conversions, args, text, 2047);
+    const int result = ShowFormattedBox(owner, formatKey, titleKey, flags, conversions, args, checked);
     va_end(args);
-    MyLoadString(titleKey, title, sizeof title, nullptr, true);
-    bool checked = false;
-    return RunMessageBox(MessageBoxOwner(owner), title, text, flags, checked);
+    return result;
 }
 
 int ShowMessageBoxByKeyWithCheck(const char* textKey, const char* titleKey, bool& checked, UINT flags)
 {
-    char text[2048] = {};
-    char title[256] = {};
-    MyLoadString(textKey, text, sizeof text, nullptr, true);
-    MyLoadString(titleKey, title, sizeof title, nullptr, true);
-    return RunMessageBox(MessageBoxOwner(nullptr), title, text, flags | MB_WITH_CHECKBOX, checked);
+    return ShowBoxByKeys(nullptr, textKey, titleKey, flags | MB_WITH_CHECKBOX, checked);
 }
 
 int ShowMessageBoxByKeyFmtWithCheck(const char* formatKey, const char* titleKey, bool& checked, UINT flags,
                                     const char* conversions, ...)
 {
-    char text[2048] = {};
-    char title[256] = {};
     va_list args;
     va_start(args, conversions);
-    FormatByKey(formatKey, conversions, args, text, 2047);
+    const int result = ShowFormattedBox(nullptr, formatKey, titleKey, flags | MB_WITH_CHECKBOX, conversions, args,
+                                        checked);
     va_end(args);
-    MyLoadString(titleKey, title, sizeof title, nullptr, true);
-    return RunMessageBox(MessageBoxOwner(nullptr), title, text, flags | MB_WITH_CHECKBOX, checked);
+    return result;
 }
 
 void LoadCheckedFormat(const char* key, const char* conversions, const char* fallback, char* out, int size)
@@ -587,11 +594,9 @@ void MakeProjectFolderIcon(const char* folder)
     source.getChildFile("folder-icon.ico").copyFileTo(target.getChildFile("folder-icon.ico"));
 }
 
-void SetHelpBaseAddress(const juce::String& address) { HelpBaseAddress() = address; }
-
 juce::String HelpTopicAddress(const juce::String& page, const juce::String& anchor)
 {
-    juce::String address = HelpBaseAddress();
+    juce::String address = GetOnlineManualAddress();
     if (page.isNotEmpty())
         address << "/" << page;
     if (anchor.isNotEmpty())

@@ -146,8 +146,8 @@ void MakeProjectFolderIcon(const char* folder);
 
 // --- Help and loop libraries ---------------------------------------------------------------
 
-// The online manual's base address (a setting) and the address of a topic.
-void SetHelpBaseAddress(const juce::String& address);
+// The address of a help topic below the online manual's address
+// (SetOnlineManualAddress of the object base).
 juce::String HelpTopicAddress(const juce::String& page, const juce::String& anchor);
 void OpenHelpTopic(const juce::String& page, const juce::String& anchor);
 // The folder of the loop-library list "palaveen-libmain-10.txt".

@@ -3,6 +3,7 @@
 #include "text/GuiUtilities.h"
 
 #include "display/DisplayHelpers.h"
+#include "object/KYRGuiObject.h"
 
 #include "TestEnv.h"
 
@@ -85,6 +86,34 @@ TEST_F(LanguageFile, LanguageFormatsThatDoNotMatchAreNotUsed)
     EXPECT_STREQ("%d files in %s", out);
     LoadCheckedFormat("NoSuchKeyAtAll", "d", "%d items", out, sizeof out);
     EXPECT_STREQ("%d items", out);
+}
+
+TEST_F(LanguageFile, MessageBoxTextsFilledOnlyWhenTheFormatFits)
+{
+    struct Runner : GuiMessageBoxRunner
+    {
+        int ShowModal(HINSTANCE, HWND, const char* title, const char* text, UINT flags, bool& checked) override
+        {
+            shownText = text;
+            shownFlags = flags;
+            checked = !checked;
+            return 6;
+        }
+        std::string shownText;
+        UINT shownFlags = 0;
+    } runner;
+    SetGuiMessageBoxRunner(&runner);
+    EXPECT_EQ(6, ShowMessageBoxByKeyFmt(nullptr, "FmtGood", "Title", 0, "ds", 3, "the folder"));
+    EXPECT_EQ("3 files in the folder", runner.shownText);
+    // The language text wants two texts: the arguments are not used.
+    ShowMessageBoxByKeyFmt(nullptr, "FmtBad", "Title", 0, "ds", 3, "the folder");
+    EXPECT_EQ("%s and %s", runner.shownText);
+    bool checked = false;
+    ShowMessageBoxByKeyWithCheck("Neg_InfDB", "Title", checked, 4);
+    EXPECT_EQ("-inf", runner.shownText);
+    EXPECT_EQ(4u | MB_WITH_CHECKBOX, runner.shownFlags);
+    EXPECT_TRUE(checked);
+    SetGuiMessageBoxRunner(nullptr);
 }
 
 TEST_F(LanguageFile, DecibelTable)
@@ -273,10 +302,10 @@ TEST(Files, ByteSumAndHelpAddress)
     pvtest::writeFile(path, std::string(70000, '\xff'));
     EXPECT_EQ(static_cast<WORD>(65536 - 70000 % 65536), FileByteSum(path.c_str()));
 
-    SetHelpBaseAddress("https://manual.example.org/10");
+    ASSERT_TRUE(SetOnlineManualAddress("https://manual.example.org/10"));
     EXPECT_EQ(juce::String("https://manual.example.org/10/page#anchor"), HelpTopicAddress("page", "anchor"));
     EXPECT_EQ(juce::String("https://manual.example.org/10"), HelpTopicAddress("", ""));
-    SetHelpBaseAddress("");
+    SetOnlineManualAddress("");
 }
 
 TEST(LoopLibraries, ListFile)
