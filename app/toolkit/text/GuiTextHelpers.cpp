@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "utilities/CIniFileReader.h"
 #include "utilities/LanguageStrings.h"
+#include "win32/ToolkitServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -190,18 +191,7 @@ int LoadGuiString(const char* key, char* buffer, int size)
     return length;
 }
 
-void ConvertNewlineEscapes(char* text)
-{
-    if (text == nullptr)
-        return;
-    for (char* p = text; p[0] != '\0' && p[1] != '\0'; ++p)
-        if (p[0] == '\\' && p[1] == 'n')
-        {
-            p[0] = '\r';
-            p[1] = '\n';
-            ++p;
-        }
-}
+void ConvertNewlineEscapes(char* text) { pvtk::ConvertNewlineEscapes(text); }
 
 void StripTrailingBackslash(char* text)
 {
@@ -272,29 +262,7 @@ bool IsNumberText(const juce::String& text)
 
 void FormatThousands(unsigned value, char* buffer, char separator)
 {
-    if (buffer == nullptr)
-        return;
-    if (value == 0)
-    {
-        std::strcpy(buffer, "0");
-        return;
-    }
-    static const unsigned divisors[] = {1000000000u, 1000000u, 1000u, 1u};
-    char* out = buffer;
-    unsigned rest = value;
-    bool first = true;
-    for (unsigned divisor : divisors)
-    {
-        if (divisor > value)
-            continue;
-        const unsigned group = rest / divisor;
-        rest %= divisor;
-        out += std::sprintf(out, first ? "%u" : "%03u", group);
-        first = false;
-        if (divisor != 1)
-            *out++ = separator;
-    }
-    *out = '\0';
+    pvtk::FormatNumberWithSeparators(value, buffer, separator);
 }
 
 wchar_t* GetClipboardUnicodeText()
