@@ -7,6 +7,8 @@
 
 #include "TestEnv.h"
 
+#include "fileutil/CFileObj.h"
+#include "fileutil/CRIFF.h"
 #include "utilities/LanguageStrings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -323,4 +325,48 @@ TEST(LoopLibraries, ListFile)
     EXPECT_FALSE(GetLoopLibrary(2, address, name, 64));
     EXPECT_FALSE(GetLoopLibrary(-1, address, name, 64));
     SetLoopLibraryFolder("");
+}
+
+TEST(Files, ChunkReadIntoANewBuffer)
+{
+    pvtest::TempDir dir;
+    const std::string path = dir.file("project.riff");
+    {
+        auto* file = new CFileObj();
+        ASSERT_TRUE(file->Create(path.c_str()));
+        CRIFF riff;
+        ASSERT_TRUE(riff.Create(file, MakeChunkID('T', 'E', 'S', 'T')));
+        const char data[12] = "twelve byte";
+        ASSERT_TRUE(riff.WriteSubChunk(MakeChunkID('d', 'a', 't', 'a'), data, sizeof data));
+        ASSERT_TRUE(riff.WriteSubChunk(MakeChunkID('t', 'i', 'n', 'y'), data, 4));
+        riff.Close();
+        file->Close();
+        DeleteRefObject(&file);
+    }
+    auto read = [&](DWORD id, DWORD minimum) {
+        auto* file = new CFileObj();
+        EXPECT_TRUE(file->Open(path.c_str(), 0, 0));
+        CRIFF riff;
+        _chunkInfo info{};
+        riff.Open(file, &info);
+        BYTE* out = nullptr;
+        BYTE* buffer = ReadChunkToNewBuffer(riff, id, minimum, &out, 1);
+        EXPECT_EQ(buffer, out);
+        std::string text = buffer != nullptr ? std::string(reinterpret_cast<char*>(buffer)) : std::string("(null)");
+        delete[] buffer;
+        riff.Close();
+        file->Close();
+        DeleteRefObject(&file);
+        return text;
+    };
+    EXPECT_EQ("twelve byte", read(MakeChunkID('d', 'a', 't', 'a'), 64));
+    EXPECT_EQ("(null)", read(MakeChunkID('t', 'i', 'n', 'y'), 64));  // shorter than 8 bytes
+    EXPECT_EQ("(null)", read(MakeChunkID('n', 'o', 'n', 'e'), 64));
+
+    // A chunk whose length claims more than the file holds is not read.
+    std::string bytes = pvtest::readFile(path);
+    const DWORD huge = 0x7FFFFFF0;
+    std::memcpy(&bytes[16], &huge, 4);
+    pvtest::writeFile(path, bytes);
+    EXPECT_EQ("(null)", read(MakeChunkID('d', 'a', 't', 'a'), 64));
 }
