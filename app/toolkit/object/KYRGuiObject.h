@@ -349,6 +349,7 @@ private:
     void AddMouseListenerDeep(KYRGuiObject* child);
     void RemoveFromLists(KYRGuiObject* child);
     void DrainTimerRequests();
+    void SetAutoScroll(bool horizontal, bool on, int nearEdge, int farEdge, int delayMs);
 
     // Identity and tree.
     int m_kind = 0;

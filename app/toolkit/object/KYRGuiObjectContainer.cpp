@@ -119,56 +119,32 @@ void KYRGuiObject::LayoutContainerScrollbars()
 juce::Rectangle<int> KYRGuiObject::GetContentBounds()
 {
     juce::Rectangle<int> bounds = getLocalBounds();
-    if (auto* bar = m_horizontalBar)
-    {
+    // Each bar: not needed when the content fits (auto-hide) or is shorter than a page (no
+    // auto-hide); kept bars are then shown disabled. A needed bar takes its room from the content.
+    auto fit = [](GuiContainerScrollbar* bar, int length, bool keep) {
+        if (!bar)
+            return false;
         const std::int64_t span = bar->GetMaximum() - bar->GetMinimum();
-        const bool notNeeded = (GetWidth() >= span && bar->m_autoHide) || (span < bar->GetPageSize() && !bar->m_autoHide);
-        if (notNeeded)
+        const bool needed = !((length >= span && bar->m_autoHide) || (span < bar->GetPageSize() && !bar->m_autoHide));
+        if (needed || keep)
         {
-            if (m_keepHorizontalBar)
-            {
-                bar->SetPageSize(GetWidth());
-                bar->Disable();
-                bar->Show(false);
-            }
+            bar->SetPageSize(length);
+            if (needed)
+                bar->Enable();
             else
-            {
-                bar->Hide(false);
-            }
+                bar->Disable();
+            bar->Show(false);
         }
         else
         {
-            bar->SetPageSize(GetWidth());
-            bar->Enable();
-            bar->Show(false);
-            bounds.setHeight(std::max(0, bounds.getHeight() - bar->GetHeight()));
+            bar->Hide(false);
         }
-    }
-    if (auto* bar = m_verticalBar)
-    {
-        const std::int64_t span = bar->GetMaximum() - bar->GetMinimum();
-        const bool notNeeded = (GetHeight() >= span && bar->m_autoHide) || (span < bar->GetPageSize() && !bar->m_autoHide);
-        if (notNeeded)
-        {
-            if (m_keepVerticalBar)
-            {
-                bar->SetPageSize(GetHeight());
-                bar->Disable();
-                bar->Show(false);
-            }
-            else
-            {
-                bar->Hide(false);
-            }
-        }
-        else
-        {
-            bar->SetPageSize(GetHeight());
-            bar->Enable();
-            bar->Show(false);
-            bounds.setWidth(std::max(0, bounds.getWidth() - bar->GetWidth()));
-        }
-    }
+        return needed;
+    };
+    if (fit(m_horizontalBar, GetWidth(), m_keepHorizontalBar))
+        bounds.setHeight(std::max(0, bounds.getHeight() - m_horizontalBar->GetHeight()));
+    if (fit(m_verticalBar, GetHeight(), m_keepVerticalBar))
+        bounds.setWidth(std::max(0, bounds.getWidth() - m_verticalBar->GetWidth()));
     return bounds;
 }
 

@@ -333,38 +333,32 @@ void KYRGuiObject::timerCallback(int id)
 
 // --- Auto-scroll ----------------------------------------------------------------
 
-void KYRGuiObject::SetAutoScrollHorizontal(bool on, int nearEdge, int farEdge, int delayMs)
+void KYRGuiObject::SetAutoScroll(bool horizontal, bool on, int nearEdge, int farEdge, int delayMs)
 {
+    const int timer = horizontal ? kGuiTimerAutoScrollX : kGuiTimerAutoScrollY;
     if (!on)
     {
-        stopTimer(kGuiTimerAutoScrollX);
+        stopTimer(timer);
         return;
     }
-    m_scrollNearX = nearEdge;
-    m_scrollFarX = farEdge;
-    if (!isTimerRunning(kGuiTimerAutoScrollX))
+    (horizontal ? m_scrollNearX : m_scrollNearY) = nearEdge;
+    (horizontal ? m_scrollFarX : m_scrollFarY) = farEdge;
+    if (!isTimerRunning(timer))
     {
-        m_autoScrollDelayX = delayMs;
-        m_autoScrollStartX = NowMilliseconds();
-        startTimer(kGuiTimerAutoScrollX, 100);
+        (horizontal ? m_autoScrollDelayX : m_autoScrollDelayY) = delayMs;
+        (horizontal ? m_autoScrollStartX : m_autoScrollStartY) = NowMilliseconds();
+        startTimer(timer, 100);
     }
+}
+
+void KYRGuiObject::SetAutoScrollHorizontal(bool on, int nearEdge, int farEdge, int delayMs)
+{
+    SetAutoScroll(true, on, nearEdge, farEdge, delayMs);
 }
 
 void KYRGuiObject::SetAutoScrollVertical(bool on, int nearEdge, int farEdge, int delayMs)
 {
-    if (!on)
-    {
-        stopTimer(kGuiTimerAutoScrollY);
-        return;
-    }
-    m_scrollNearY = nearEdge;
-    m_scrollFarY = farEdge;
-    if (!isTimerRunning(kGuiTimerAutoScrollY))
-    {
-        m_autoScrollDelayY = delayMs;
-        m_autoScrollStartY = NowMilliseconds();
-        startTimer(kGuiTimerAutoScrollY, 100);
-    }
+    SetAutoScroll(false, on, nearEdge, farEdge, delayMs);
 }
 
 void KYRGuiObject::SetAutoScrollLimitsX(int minimum, int maximum)

@@ -3,17 +3,6 @@
 #include "fileutil/Log.h"
 #include "platform/win32/juce_bridge.h"
 
-namespace
-{
-constexpr int kWsChild = 0x40000000;
-constexpr int kWsPopup = static_cast<int>(0x80000000u);
-constexpr int kWsCaption = 0x00C00000;
-constexpr int kWsSysMenu = 0x00080000;
-constexpr int kWsThickFrame = 0x00040000;
-constexpr int kWsMinimizeBox = 0x00020000;
-constexpr int kWsMaximizeBox = 0x00010000;
-}
-
 // --- WindowContainerComponent ---------------------------------------------------
 
 WindowContainerComponent::WindowContainerComponent(KYRGuiWindow* window) : m_window(window) {}
@@ -214,17 +203,17 @@ const juce::Displays::Display* KYRGuiWindow::GetDisplay() const
 int KYRGuiWindow::StyleFlagsFromWin32Style(int style, bool hasParent, bool onTaskbar, int baseFlags)
 {
     int flags = baseFlags & ~0x40000000;
-    if (style & kWsCaption)
+    if (style & WS_CAPTION)
         flags |= juce::ComponentPeer::windowHasTitleBar;
-    if (style & kWsThickFrame)
+    if (style & WS_THICKFRAME)
         flags |= juce::ComponentPeer::windowIsResizable;
-    if (style & kWsMaximizeBox)
+    if (style & WS_MAXIMIZEBOX)
         flags |= juce::ComponentPeer::windowHasMaximiseButton | juce::ComponentPeer::windowHasCloseButton;
-    if (style & kWsMinimizeBox)
+    if (style & WS_MINIMIZEBOX)
         flags |= juce::ComponentPeer::windowHasMinimiseButton | juce::ComponentPeer::windowHasCloseButton;
-    if ((style & kWsPopup) && hasParent)
+    if ((style & static_cast<int>(WS_POPUP)) && hasParent)
         flags |= 0x20000000;
-    if (style & kWsSysMenu)
+    if (style & WS_SYSMENU)
         flags |= juce::ComponentPeer::windowAppearsOnTaskbar;
     else
         flags &= ~juce::ComponentPeer::windowAppearsOnTaskbar;
@@ -271,7 +260,7 @@ bool KYRGuiWindow::Initialize(HINSTANCE module, HWND parent, int width, int heig
         LogFmtA("KYRGuiWindow::Initialize failed!");
         return false;
     }
-    m_childWindow = (style & kWsChild) != 0;
+    m_childWindow = (style & static_cast<int>(WS_CHILD)) != 0;
     Resize(width, height);
     startTimer(kGuiWindowRepaintTimer, m_repaintInterval);
     startTimer(kGuiWindowGarbageTimer, 1000);
