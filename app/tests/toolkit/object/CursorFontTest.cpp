@@ -130,3 +130,33 @@ TEST(Fonts, HandlesAreSharedPerLogFont)
     EXPECT_EQ(lf->lfHeight, -11);
     EXPECT_EQ(lf->lfQuality, 6);
 }
+
+TEST(Cursors, PicturesMatchImageMagicksRendering)
+{
+    if (!pvtest::haveTool("/usr/bin/convert"))
+        GTEST_SKIP() << "ImageMagick missing";
+    CursorManager manager;
+    manager.SetScaleSource([] { return 1.5f; });
+    ASSERT_EQ(manager.LoadCursorsFrom(objtest::DataFolder()), CursorManager::kNumCursors);
+    pvtest::TempDir dir;
+    for (int id : {3, 7, 18, 26})
+    {
+        const TCursorTableRow& row = CursorManager::kCursorTable[id];
+        const juce::File svg = objtest::DataFolder().getChildFile(juce::String(row.file).replaceCharacter('\\', '/'));
+        const std::string png = dir.file("cursor" + std::to_string(id) + ".png");
+        ASSERT_EQ(pvtest::run("/usr/bin/convert -background none -density 144 '" + svg.getFullPathName().toStdString() +
+                              "' PNG32:'" + png + "'"),
+                  0);
+        const juce::Image reference = juce::ImageFileFormat::loadFrom(juce::File(png));
+        ASSERT_TRUE(reference.isValid());
+        manager.GetCursor(id);
+        const juce::Image& ours = manager.GetEntry(id)->image;
+        ASSERT_EQ(ours.getWidth(), reference.getWidth()) << id;
+        ASSERT_EQ(ours.getHeight(), reference.getHeight()) << id;
+        int agree = 0;
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+                agree += (ours.getPixelAt(x, y).getAlpha() > 127) == (reference.getPixelAt(x, y).getAlpha() > 127);
+        EXPECT_GT(agree, ours.getWidth() * ours.getHeight() * 9 / 10) << id;
+    }
+}

@@ -261,6 +261,24 @@ TEST(ContainerScrollbars, BarsHideWhenTheContentFits)
     EXPECT_EQ(container.GetScrollY(), 370);
 }
 
+TEST(ContainerScrollbars, KeptBarsShowDisabled)
+{
+    DefaultSkin d;
+    ASSERT_TRUE(d.loaded);
+    TestObject container("container", 200, 150);
+    container.CreateContainerScrollbars(1, 1, "flat-scroll", &d.images, &d.skin, 77, true);
+    auto* v = container.GetVerticalBar();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(container.GetHorizontalBar(), nullptr);
+    v->SetRange(0, 100);
+    container.UpdateContentLayout();
+    EXPECT_TRUE(v->IsShown());
+    EXPECT_FALSE(v->IsEnabled());
+    EXPECT_FALSE(v->GetBackButton()->IsEnabled());
+    EXPECT_EQ(v->GetPageSize(), 150);
+    EXPECT_EQ(container.GetContentComponent()->getWidth(), 200); // an unneeded bar takes no room
+}
+
 TEST(Screenshot, DefaultSkinWindow)
 {
     if (!objtest::HaveDisplay())
