@@ -18,6 +18,7 @@ class KYRGuiObject;
 namespace juce
 {
 class Colour;
+class Font;
 }
 
 // Where a control keeps its text and state, as the dialog reads and writes it
@@ -54,6 +55,9 @@ public:
     virtual void SetToggleState(bool) {}
     // Colour panels: the frame colour (borders of a dialog).
     virtual void SetFrameColour(juce::Colour) {}
+    // Text panels: the font and the text colour.
+    virtual void SetTextFont(const juce::Font&) {}
+    virtual void SetTextColorRef(COLORREF) {}
 };
 
 class GuiControlFactory

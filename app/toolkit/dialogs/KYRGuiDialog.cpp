@@ -576,9 +576,17 @@ juce::String KYRGuiDialog::GetTitle() const
 
 int KYRGuiDialog::GetTitleTextWidth() const { return m_titleText != nullptr ? m_titleText->GetWidth() - 5 : 10; }
 
-void KYRGuiDialog::SetTitleFont(const juce::Font&) {}
+void KYRGuiDialog::SetTitleFont(const juce::Font& font)
+{
+    if (DialogControl* access = Access(m_titleText))
+        access->SetTextFont(font);
+}
 
-void KYRGuiDialog::SetTitleColorRef(COLORREF) {}
+void KYRGuiDialog::SetTitleColorRef(COLORREF colour)
+{
+    if (DialogControl* access = Access(m_titleText))
+        access->SetTextColorRef(colour);
+}
 
 void KYRGuiDialog::SetTemplateSize(int width, int height)
 {

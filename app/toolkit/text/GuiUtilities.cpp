@@ -257,7 +257,9 @@ int GetNoteName(int note, char* out, const NoteNameContext* context)
         names = context->secondKeyValue > 0 ? kFlatNames : kSharpNames;
     const int pitchClass = ((note % 12) + 12) % 12;
     const int octave = (note >= 0 ? note / 12 : (note - 11) / 12) - 1;
-    std::snprintf(out, 8, "%s%d", names[pitchClass], octave);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%d", names[pitchClass], octave);
+    pv::CopyBounded(out, 8, text);
     return 0;
 }
 

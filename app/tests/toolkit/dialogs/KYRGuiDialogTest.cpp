@@ -327,6 +327,20 @@ TEST_F(Dialogs, ResizeEdgesKeepTheMinimumAndTheMaximum)
     EXPECT_EQ(0, dialog.GetMaximizeState());
     EXPECT_EQ(500, dialog.GetStoredWidth());  // the size it had before maximizing
     drag(dialog.GetTitleBar(), 0, 12, 0, 2);
+
+    // Kept on the monitors: dragged far right, 50 pixels stay on the work area.
+    const std::vector<RECT> areas = GetMonitorWorkAreas();
+    ASSERT_FALSE(areas.empty());
+    dialog.m_keepOnMonitors = true;
+    dialog.Move(areas[0].left + 100, areas[0].top + 100);
+    drag(dialog.GetTitleBar(), 0, 0, 0, 0);
+    drag(dialog.GetTitleBar(), 0, 100000, 0, 1);
+    drag(dialog.GetTitleBar(), 0, 100000, 0, 2);
+    EXPECT_EQ(areas[0].right - 50, dialog.GetStoredX());
+    EXPECT_EQ(areas[0].top + 100, dialog.GetStoredY());
+    // One monitor: nothing to rescale for.
+    HMONITOR monitor = MonitorFromWindow(dialog.GetHwnd(), MONITOR_DEFAULTTONEAREST);
+    EXPECT_FALSE(dialog.RescaleForMonitor(monitor, monitor));
     dialog.DestroyWindow();
     PumpUntil([&] { return dialog.IsDestroyed(); });
 }
