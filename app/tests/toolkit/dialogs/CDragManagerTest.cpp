@@ -192,3 +192,26 @@ TEST_F(DragDrop, TheSourceIsNotSettledDuringTheDrag)
     manager->TrackDrag(&dragged, At(window, 6, 6), 3);
     EXPECT_TRUE(dragged.IsSettled());
 }
+
+TEST_F(DragDrop, APictureOfTheDraggedRectangle)
+{
+    KYRGuiWindow picturedWindow("pictured");
+    ASSERT_TRUE(picturedWindow.Initialize(nullptr, nullptr, 200, 120, 0, true, false));
+    manager->ShowDragImage(&picturedWindow, RECT{10, 10, 110, 60}, 1.0, true);
+    EXPECT_EQ(100, manager->GetDescriptionWindow()->GetStoredWidth());
+    EXPECT_EQ(50, manager->GetDescriptionWindow()->GetStoredHeight());
+    ASSERT_NE(nullptr, manager->GetDragPicture());
+    EXPECT_TRUE(manager->GetDescriptionWindow()->isVisible());
+    // Half the scale, half the size; a label replaces the picture.
+    manager->ShowDragImage(&picturedWindow, RECT{10, 10, 110, 60}, 0.5, false);
+    EXPECT_EQ(50, manager->GetDescriptionWindow()->GetStoredWidth());
+    manager->ShowDragLabel("Kick", false);
+    EXPECT_EQ(nullptr, manager->GetDragPicture());
+    ASSERT_NE(nullptr, manager->GetLabelText());
+    char text[16];
+    EXPECT_EQ(4, dynamic_cast<DialogControl*>(manager->GetLabelText())->GetControlText(text, sizeof text));
+    EXPECT_STREQ("Kick", text);
+    manager->ResetDrag();
+    EXPECT_EQ(nullptr, manager->GetLabelText());
+    EXPECT_FALSE(manager->GetDescriptionWindow()->isVisible());
+}

@@ -151,6 +151,28 @@ TEST_F(Dialogs, TemplateBuildsControlsAtTheirPlaces)
     PumpUntil([&] { return dialog.IsDestroyed(); });
 }
 
+TEST_F(Dialogs, ReplacingAControlKeepsItsPlace)
+{
+    FormDialog dialog(false);
+    ASSERT_TRUE(dialog.Go(Module(), nullptr, 300, 180, true, nullptr, false, 0));
+    KYRGuiObject* old = dialog.GetControl(IDC_FORM_NAME);
+    ASSERT_NE(nullptr, old);
+    const int x = old->GetX(), y = old->GetY(), width = old->GetWidth(), height = old->GetHeight();
+    const int position = dialog.GetContentComponent()->GetTabPosition(old);
+    auto* replacement = new TestControl(TemplateControlKind::EditBox, IDC_FORM_NAME, 10, 10, "new");
+    EXPECT_GE(dialog.ReplaceControl(IDC_FORM_NAME, replacement, true, true), 0);
+    EXPECT_EQ(replacement, dialog.GetControl(IDC_FORM_NAME));
+    EXPECT_EQ(x, replacement->GetX());
+    EXPECT_EQ(y, replacement->GetY());
+    EXPECT_EQ(width, replacement->GetWidth());
+    EXPECT_EQ(height, replacement->GetHeight());
+    EXPECT_EQ(dialog.GetClientArea(), replacement->GetParent());
+    EXPECT_EQ(position, dialog.GetContentComponent()->GetTabPosition(replacement));
+    EXPECT_EQ(-1, dialog.ReplaceControl(4242, nullptr, true, true));
+    dialog.DestroyWindow();
+    PumpUntil([&] { return dialog.IsDestroyed(); });
+}
+
 TEST_F(Dialogs, TabStopsOfLaterTemplatesFollowEarlierOnes)
 {
     FormDialog first(false);
