@@ -90,7 +90,7 @@ step "README command 1: bash scripts/run.sh"
 t0=$(date +%s)
 in_root bash -c 'cd /root/palaveen && xvfb-run -a bash scripts/run.sh' >"$target.run.log" 2>&1 &
 runner=$!
-program="^/root/palaveen/build/app/Palaveen10"
+program="^/root/palaveen/build/bin/Palaveen10"
 result=""
 while [[ -z "$result" ]]; do
     if ! kill -0 "$runner" 2>/dev/null; then

@@ -5,7 +5,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 BUILD_TESTS="${BUILD_TESTS:-OFF}" bash "$root/scripts/build.sh"
 build_dir="${BUILD_DIR:-$root/build}"
-app="$build_dir/app/Palaveen10"
+app="$build_dir/bin/Palaveen10"
 if [[ ! -x "$app" ]]; then
     echo "The build did not produce $app." >&2
     exit 1

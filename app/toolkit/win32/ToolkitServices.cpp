@@ -5,7 +5,9 @@
 #include "imagetools/CImage.h"
 #include "imagetools/Gradients.h"
 #include "platform/folders.h"
+#include "utilities/CPromoScript.h"
 #include "utilities/LanguageStrings.h"
+#include "utilities/WindowHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +23,6 @@ HFONT gDialogFont = nullptr;
 HFONT gGuiFont = nullptr;
 PromoPlayerFactory gPromoFactory = nullptr;
 
-bool IsChildStyle(HWND window)
-{
-    return (static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)) & WS_CHILD) != 0;
-}
-
 bool FileExists(const char* path)
 {
     struct stat st{};
@@ -37,61 +34,14 @@ void CenterWindow(HWND window, HWND reference, bool horizontally, bool verticall
 {
     if (!IsWindow(window))
         return;
-    if (reference == nullptr)
-        reference = GetParent(window);
     if (reference != nullptr && !IsWindow(reference))
         reference = nullptr;
-
-    RECT own{};
-    GetWindowRect(window, &own);
-    const int width = own.right - own.left, height = own.bottom - own.top;
-
-    RECT area{};
-    if (reference)
-        GetWindowRect(reference, &area);
-    else
-        area = own;
-    const POINT centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    const bool haveMonitor = GetMonitorInfoA(MonitorFromPoint(centre, MONITOR_DEFAULTTONEAREST), &info) != FALSE;
-    if (onMonitor || reference == nullptr)
-    {
-        if (haveMonitor)
-            area = info.rcMonitor;
-    }
-
-    int x = own.left, y = own.top;
-    if (horizontally)
-        x = area.left + (area.right - area.left - width) / 2;
-    if (vertically)
-        y = area.top + (area.bottom - area.top - height) / 2;
-    if (haveMonitor)
-    {
-        const RECT& m = info.rcMonitor;
-        x = std::max<int>(m.left, std::min<int>(x, m.right - width));
-        y = std::max<int>(m.top, std::min<int>(y, m.bottom - height));
-    }
-
-    POINT at{x, y};
-    HWND parent = GetParent(window);
-    if (IsChildStyle(window) && parent)
-        ScreenToClient(parent, &at);
-    UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-    if (!redraw)
-        flags |= SWP_NOREDRAW;
-    SetWindowPos(window, nullptr, at.x, at.y, 0, 0, flags);
+    ::CenterWindow(window, reference, horizontally, vertically, redraw, onMonitor);
 }
 
 RECT GetWindowCoordsRelativeToParent(HWND window)
 {
-    RECT r{0, 0, 0, 0};
-    HWND parent = window ? GetParent(window) : nullptr;
-    if (!IsWindow(window) || parent == nullptr || !IsWindow(parent))
-        return r;
-    GetWindowRect(window, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
+    return ::GetWindowCoordsRelativeToParent(window);
 }
 
 SIZE GetWindowFrameSize(HWND window)
@@ -319,8 +269,28 @@ void SetPromoPlayerFactory(PromoPlayerFactory factory)
     gPromoFactory = factory;
 }
 
+namespace
+{
+// The utility library's promotion-script player.
+class PromoScriptPlayer : public PromoPlayer
+{
+public:
+    void SetWindow(HWND window) override { m_script.SetOutputWindow(window); }
+    void SetSourceFile(const char* path) override { m_script.SetSourceFile(path); }
+    void SetStartScriptName(const char* name) override { m_script.SetStartScriptName(name); }
+    void Go() override
+    {
+        if (m_script.Load())
+            m_script.Go();
+    }
+
+private:
+    CPromoScript m_script;
+};
+}
+
 PromoPlayer* CreatePromoPlayer()
 {
-    return gPromoFactory ? gPromoFactory() : nullptr;
+    return gPromoFactory ? gPromoFactory() : new PromoScriptPlayer();
 }
 }

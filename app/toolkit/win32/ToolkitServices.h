@@ -15,10 +15,10 @@ struct TGradientLayer;
 
 namespace pvtk
 {
-// Moves the window (no resize, z-order change or activation) so that it is
-// centred over the reference window (its parent when none) in the directions
-// asked, kept inside the monitor holding the reference's centre; with
-// onMonitor, or without any reference, centred over that monitor.
+// The utility library's window helpers (WindowHelpers.h): the window moved
+// (no resize, z-order change or activation) to the centre of the reference
+// window (its parent when none), kept on the monitor of the reference's
+// centre; with onMonitor, or without any reference, centred over that monitor.
 void CenterWindow(HWND window, HWND reference, bool horizontally, bool vertically, bool redraw, bool onMonitor);
 // The window's rectangle in its parent's client coordinates; (0, 0, 0, 0)
 // when the window or its parent does not exist.
@@ -89,8 +89,8 @@ struct SkinElement
 // The program-wide message-box background element.
 SkinElement& MessageBoxElement();
 
-// The promotion-script player of the utility library, as the message box
-// drives it. Until a factory is installed none can be made.
+// The promotion-script player as the message box drives it: the utility
+// library's CPromoScript unless another factory is installed.
 class PromoPlayer
 {
 public:
