@@ -1,0 +1,176 @@
+// The equalizer against sox's equalizer, bass and treble filters (the same
+// cookbook biquads), band skipping near half the rate, and its parameters.
+#include "FxTestSupport.h"
+
+#include "bandeqfx/CGraphicEQ.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace
+{
+using bandeqfx::CGraphicEQ;
+using bandeqfx::TenBandEQ;
+
+std::vector<float> ReadFloats(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    return out;
+}
+
+class GraphicEQTest : public fxtest::EffectTest
+{
+};
+
+// Gains per parameter (0 low shelf ... 9 high shelf) and the sox chain for them.
+struct Setting
+{
+    float gains[10];
+};
+
+std::string SoxChain(const Setting& s, int rate)
+{
+    char text[128];
+    std::string chain;
+    std::snprintf(text, sizeof(text), " bass %g 32 1s", s.gains[0]);
+    chain += text;
+    for (int band = 1; band <= 8; ++band)
+    {
+        if (TenBandEQ::kPeakFrequencies[band - 1] >= rate / 2.0f)
+            continue;
+        std::snprintf(text, sizeof(text), " equalizer %g 1o %g", TenBandEQ::kPeakFrequencies[band - 1], s.gains[band]);
+        chain += text;
+    }
+    if (rate / 2 > 16000)
+    {
+        std::snprintf(text, sizeof(text), " treble %g 16000 1s", s.gains[9]);
+        chain += text;
+    }
+    return chain;
+}
+
+TEST_F(GraphicEQTest, MatchesSoxBiquadsOnASweep)
+{
+    if (!pvtest::haveTool("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    const Setting settings[] = {
+        {{6, -4, 3, 0, -6, 5, 2, -3, 4, 6}},
+        {{-18, 18, -12, 9, 0, -9, 12, 18, -18, 18}},
+    };
+    for (int rate : {44100, 48000})
+        for (const Setting& s : settings)
+        {
+            SCOPED_TRACE("rate " + std::to_string(rate));
+            UseRate(static_cast<DWORD>(rate));
+            const std::string sweep = presets.file("sweep.f32");
+            const std::string expected = presets.file("sox.f32");
+            ASSERT_EQ(pvtest::run("sox -n -r " + std::to_string(rate) + " -c 2 -t f32 " + sweep +
+                                  " synth 2 sine 20-20000 vol 0.05"),
+                      0);
+            ASSERT_EQ(pvtest::run("sox -r " + std::to_string(rate) + " -c 2 -t f32 " + sweep + " -t f32 " +
+                                  expected + SoxChain(s, rate) + " 2>/dev/null"),
+                      0);
+            std::vector<float> frames = ReadFloats(sweep);
+            const std::vector<float> reference = ReadFloats(expected);
+            ASSERT_EQ(frames.size(), reference.size());
+            ASSERT_EQ(frames.size(), static_cast<size_t>(rate) * 4);
+
+            CGraphicEQ eq;
+            for (int p = 0; p < 10; ++p)
+                eq.SetAutoParameter(p, s.gains[p]);
+            fxtest::Run(eq, frames);
+            double worst = 0.0;
+            for (size_t i = 0; i < frames.size(); ++i)
+                worst = std::max(worst, std::fabs(static_cast<double>(frames[i]) - reference[i]));
+            EXPECT_LT(worst, 1e-4);
+        }
+}
+
+TEST_F(GraphicEQTest, BandsAtOrAboveHalfTheRateAreSkipped)
+{
+    // rate, the parameters that must change nothing
+    const std::pair<DWORD, std::vector<int>> cases[] = {{16000, {8, 9}}, {8000, {7, 8, 9}}};
+    for (const auto& [rate, skipped] : cases)
+    {
+        UseRate(rate);
+        const std::vector<float> input = fxtest::Sine(4000, 3000.0, rate, 0.3f);
+        CGraphicEQ flat;
+        std::vector<float> plain = input;
+        fxtest::Run(flat, plain);
+        CGraphicEQ boosted;
+        for (int p : skipped)
+            boosted.SetAutoParameter(p, 18.0f);
+        std::vector<float> out = input;
+        fxtest::Run(boosted, out);
+        EXPECT_EQ(out, plain) << rate;
+        // The highest band that still runs does change the signal.
+        CGraphicEQ running;
+        running.SetAutoParameter(skipped.front() - 1, 18.0f);
+        std::vector<float> changed = input;
+        fxtest::Run(running, changed);
+        EXPECT_NE(changed, plain) << rate;
+    }
+}
+
+TEST_F(GraphicEQTest, FlatSettingsPassTheSignal)
+{
+    CGraphicEQ eq;
+    for (int f = TenBandEQ::kFirstPeakL; f < TenBandEQ::kFilterCount; ++f)
+    {
+        float b0, b1, b2, a1, a2;
+        eq.Equalizer().Filter(f).GetCoefficients(b0, b1, b2, a1, a2);
+        EXPECT_FLOAT_EQ(b0, 1.0f);
+        EXPECT_EQ(b1, a1);
+        EXPECT_EQ(b2, a2);
+    }
+    std::vector<float> frames = fxtest::Sine(2000, 440.0, 44100, 0.5f);
+    const std::vector<float> input = frames;
+    fxtest::Run(eq, frames);
+    for (size_t i = 0; i < frames.size(); ++i)
+        ASSERT_NEAR(frames[i], input[i], 1e-5);
+}
+
+TEST_F(GraphicEQTest, ParametersSetBothChannelsAndStayInRange)
+{
+    CGraphicEQ eq;
+    eq.SetAutoParameter(3, 2.6f);
+    EXPECT_FLOAT_EQ(eq.GetFilterGain(TenBandEQ::kFirstPeakL + 4), 2.6f);
+    EXPECT_FLOAT_EQ(eq.GetFilterGain(TenBandEQ::kFirstPeakL + 5), 2.6f);
+    EXPECT_FLOAT_EQ(eq.GetAutoParameterValue(3), 2.6f);
+    eq.SetAutoParameter(0, 400.0f);
+    EXPECT_EQ(eq.GetAutoParameterValue(0), 18.0f);
+    eq.SetAutoParameter(10, -1e9f);
+    EXPECT_EQ(eq.GetAutoParameterValue(10), -10.0f);
+    eq.SetAutoParameter(10, std::nanf(""));
+    EXPECT_EQ(eq.GetAutoParameterValue(10), -10.0f);
+    eq.SetAutoParameter(11, 5.0f); // no such parameter
+    EXPECT_EQ(eq.GetAutoParameterName(11), nullptr);
+    EXPECT_STREQ(eq.GetAutoParameterName(0), "<32");
+    EXPECT_STREQ(eq.GetAutoParameterName(9), ">16K");
+    EXPECT_STREQ(eq.GetAutoParameterName(10), "Output Gain");
+    EXPECT_EQ(eq.GetAutoParameterMin(10), -10.0f);
+    EXPECT_EQ(eq.GetAutoParameterMax(5), 18.0f);
+    EXPECT_EQ(eq.GetNumAutoParameters(), 11);
+}
+
+TEST_F(GraphicEQTest, ResetKeepsOrClearsTheHistory)
+{
+    CGraphicEQ eq;
+    eq.SetAutoParameter(5, 18.0f);
+    std::vector<float> impulse(2 * 64, 0.0f);
+    impulse[0] = impulse[1] = 1.0f;
+    fxtest::Run(eq, impulse);
+    eq.Reset(false); // same rate: still ringing
+    std::vector<float> after(2 * 64, 0.0f);
+    fxtest::Run(eq, after);
+    EXPECT_GT(fxtest::Peak(after), 1e-4f);
+    fxtest::Run(eq, impulse);
+    eq.Reset(true);
+    std::vector<float> silent(2 * 64, 0.0f);
+    fxtest::Run(eq, silent);
+    EXPECT_EQ(fxtest::Peak(silent), 0.0f);
+}
+} // namespace
