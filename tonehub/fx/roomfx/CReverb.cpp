@@ -50,16 +50,15 @@ float CReverb::GetEffectTailLength()
 {
     const float room = mModel.getroomsize();
     const float damping = mModel.getdamp();
-    // The slowest comb's 60 dB decay without damping bounds every tail.
-    const double feedback = std::min(mModel.getfeedbackinuse(), 0.98);
-    const double longest = revmodel::kCombLengths[revmodel::kCombs - 1] + revmodel::kSpread;
-    const float bound = static_cast<float>(
-        std::min<double>(kMaxTailMs, 3.0 / -std::log10(feedback) * longest / mSampleRate * 1000.0));
     const float logarithm = static_cast<float>(std::log10(damping / 0.4));
     const float tail = std::fabs(room * -300.0f / logarithm);
-    if (!std::isfinite(tail) || damping <= 0.0f || tail > bound)
-        return bound;
-    return tail;
+    if (std::isfinite(tail) && tail > 0.0f)
+        return std::min(tail, kMaxTailMs);
+    // No damping, a damping of exactly 0.4 or no room: the 60 dB decay of the
+    // slowest comb without damping, which bounds the real tail.
+    const double feedback = std::min(mModel.getfeedbackinuse(), 0.98);
+    const double longest = revmodel::kCombLengths[revmodel::kCombs - 1] + revmodel::kSpread;
+    return static_cast<float>(std::min<double>(kMaxTailMs, 3.0 / -std::log10(feedback) * longest / mSampleRate * 1000.0));
 }
 
 bool CReverb::IsDone()

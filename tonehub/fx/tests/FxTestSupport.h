@@ -41,6 +41,8 @@ protected:
     {
         mixer.reset();
         mixer = enginetest::makeMixer(rate, 512);
+        // The null device may open at another rate: the effects read this format.
+        mixer->GetFormat().nSamplesPerSec = rate;
     }
 
     pvtest::IsolatedHome home;
