@@ -100,6 +100,7 @@ protected:
 
     void Shot(HWND dialog, const std::string& name)
     {
+        ShowWindow(dialog, SW_SHOW); // the host shows the editor it embeds
         pv::win32::PumpMessages();
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         pv::win32::PumpMessages();
