@@ -1,6 +1,7 @@
 // The built-in effects' processing beside a plain copy of the same blocks.
 // Workload: one second of 96 kHz stereo in 128-frame blocks; the counter
 // "realtime" is how many seconds of audio one second of processing handles.
+#include "BenchMixer.h"
 #include "bandeqfx/CGraphicEQ.h"
 #include "drivefx/CDistortion.h"
 #include "echofx/CDelay.h"
@@ -30,17 +31,8 @@ constexpr int kBlocks = kRate / kBlock;
 CPCMMixer& Mixer()
 {
     static std::unique_ptr<CPCMMixer> mixer = [] {
-        _tInitMixer setup{};
-        setup.bufferCount = 2;
-        setup.format.wFormatTag = WAVE_FORMAT_PCM;
-        setup.format.nChannels = 2;
-        setup.format.nSamplesPerSec = kRate;
-        setup.format.wBitsPerSample = 16;
-        setup.format.nBlockAlign = 4;
-        setup.format.nAvgBytesPerSec = kRate * 4;
-        setup.bufferSize = kBlock * 4;
-        auto m = std::make_unique<CPCMMixer>(&setup);
-        m->GetFormat().nSamplesPerSec = kRate;
+        auto m = MakeBenchMixer(kRate, kBlock);
+        m->GetFormat().nSamplesPerSec = kRate; // whatever the null device opened at
         return m;
     }();
     return *mixer;

@@ -13,6 +13,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 
 namespace
@@ -222,5 +224,31 @@ TEST_F(FxDialogsTest, DefaultsShowInTheEditors)
     EXPECT_EQ(ItemText(dialog, 1006), "-12");
     EXPECT_EQ(ItemText(dialog, 1005), "2.66");
     factory->DeleteEffect(compressor);
+}
+TEST_F(FxDialogsTest, CheckBoxAndRestoredSettingsReachTheEditor)
+{
+    CAudioEffectV3* compressor = Open(kModules[1]);
+    ASSERT_NE(compressor, nullptr);
+    HWND dialog = compressor->ShowGUI(host);
+    ASSERT_NE(dialog, nullptr);
+    CheckDlgButton(dialog, 1024, BST_UNCHECKED);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1024, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1024)));
+    EXPECT_EQ(compressor->GetAutoParameterValue(5), 0.0f);
+    EXPECT_EQ(recorder.lastParameter, 5);
+    EXPECT_EQ(recorder.lastValue, 0.0f);
+    factory->DeleteEffect(compressor);
+
+    CAudioEffectV3* distortion = Open(kModules[6]);
+    ASSERT_NE(distortion, nullptr);
+    dialog = distortion->ShowGUI(host);
+    int size = 0;
+    auto* record = static_cast<char*>(distortion->RetrieveCurrentSettings(size));
+    std::vector<char> copy(record, record + size);
+    const double pre = 150.0;
+    std::memcpy(copy.data() + 144, &pre, 8);
+    ASSERT_TRUE(distortion->RestoreSettings(copy.data(), size));
+    pv::win32::PumpMessages();
+    EXPECT_EQ(ItemText(dialog, 1005), "150");
+    factory->DeleteEffect(distortion);
 }
 } // namespace
