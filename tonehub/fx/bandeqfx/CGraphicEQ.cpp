@@ -93,7 +93,10 @@ float CGraphicEQ::GetParameterValue(int index)
 void CGraphicEQ::SetParameterValue(int index, float value)
 {
     if (index == 10)
+    {
+        std::lock_guard<std::mutex> guard(mStateLock);
         mOutputGain = value;
+    }
     else
         SetBandGain(index, value);
 }
@@ -137,7 +140,10 @@ void CGraphicEQ::OnSliderChanged()
 {
     for (int band = 0; band < 10; ++band)
         SetBandGain(band, static_cast<float>(mSliders[band].getPos()));
-    mOutputGain = mSliders[10].getPos();
+    {
+        std::lock_guard<std::mutex> guard(mStateLock);
+        mOutputGain = mSliders[10].getPos();
+    }
     PostRepaintText();
 }
 
@@ -150,7 +156,10 @@ bool CGraphicEQ::OnCommand(int id, int code)
 {
     if (id == kOutputEdit && code == EN_KILLFOCUS)
     {
-        mOutputGain = fxframe::ClampValue(ReadEdit(kOutputEdit), -10, 10, 0);
+        {
+            std::lock_guard<std::mutex> guard(mStateLock);
+            mOutputGain = fxframe::ClampValue(ReadEdit(kOutputEdit), -10, 10, 0);
+        }
         WriteEditInt(kOutputEdit, mOutputGain);
         mSliders[10].setPos(static_cast<int>(mOutputGain), true);
         return true;

@@ -253,6 +253,19 @@ TEST_F(GraphicEQTest, ParametersSetBothChannelsAndStayInRange)
     EXPECT_EQ(eq.GetNumAutoParameters(), 11);
 }
 
+TEST_F(GraphicEQTest, BandValueIsTheLeftChannelsGain)
+{
+    CGraphicEQ eq;
+    bandeqfx::EQSettingsRecord record{};
+    record.gains[TenBandEQ::kFirstPeakL + 8] = -3; // 1 kHz left
+    record.gains[TenBandEQ::kFirstPeakL + 9] = 5;  // 1 kHz right
+    record.gains[0] = 40;                          // kept in range
+    ASSERT_TRUE(eq.RestoreSettings(&record, sizeof(record)));
+    EXPECT_EQ(eq.GetAutoParameterValue(5), -3.0f);
+    EXPECT_EQ(eq.GetFilterGain(TenBandEQ::kFirstPeakL + 9), 5.0f);
+    EXPECT_EQ(eq.GetAutoParameterValue(0), 18.0f);
+}
+
 TEST_F(GraphicEQTest, ResetKeepsOrClearsTheHistory)
 {
     CGraphicEQ eq;
