@@ -180,9 +180,6 @@ bool CGraphicEQ::OnCommand(int id, int code)
 
 int CGraphicEQ::SliderParameter(HWND slider)
 {
-    for (int i = 0; i < 11; ++i)
-        if (slider != nullptr && mSliders[i].getHWND() == slider)
-            return i;
-    return -1;
+    return FindSlider(mSliders, 11, slider);
 }
 } // namespace bandeqfx

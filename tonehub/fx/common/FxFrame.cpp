@@ -407,6 +407,14 @@ void CBuiltInEffect::LoadThumbs(int thumb, int second)
         mThumbSecond = LoadBitmapA(module, MAKEINTRESOURCEA(static_cast<WORD>(second)));
 }
 
+int CBuiltInEffect::FindSlider(const CEffectSlider* sliders, int count, HWND window)
+{
+    for (int i = 0; i < count; ++i)
+        if (window != nullptr && sliders[i].getHWND() == window)
+            return i;
+    return -1;
+}
+
 void CBuiltInEffect::CreateSlider(CEffectSlider& slider, int placeholder, int minimum, int maximum, bool vertical)
 {
     POINT origin{};

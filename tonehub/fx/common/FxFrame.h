@@ -180,6 +180,8 @@ protected:
     virtual int SliderParameter(HWND slider) = 0;
 
     // Helpers of the dialogs.
+    // The index of the slider whose window that is, -1 for none.
+    static int FindSlider(const CEffectSlider* sliders, int count, HWND window);
     void CreateSlider(CEffectSlider& slider, int placeholder, int minimum, int maximum, bool vertical);
     void LoadThumbs(int thumb, int second);
     void SetLabel(int id, const char* key, bool colon);

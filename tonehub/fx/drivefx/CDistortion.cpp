@@ -144,9 +144,6 @@ bool CDistortion::OnCommand(int id, int code)
 
 int CDistortion::SliderParameter(HWND slider)
 {
-    for (int i = 0; i < 3; ++i)
-        if (slider != nullptr && mSliders[i].getHWND() == slider)
-            return i;
-    return -1;
+    return FindSlider(mSliders, 3, slider);
 }
 } // namespace drivefx

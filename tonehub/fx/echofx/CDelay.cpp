@@ -240,9 +240,6 @@ bool CDelay::OnCommand(int id, int code)
 
 int CDelay::SliderParameter(HWND slider)
 {
-    for (int i = 0; i < 5; ++i)
-        if (slider != nullptr && mSliders[i].getHWND() == slider)
-            return i;
-    return -1;
+    return FindSlider(mSliders, 5, slider);
 }
 } // namespace echofx

@@ -183,9 +183,6 @@ bool CReverb::OnCommand(int id, int code)
 
 int CReverb::SliderParameter(HWND slider)
 {
-    for (int i = 0; i < 5; ++i)
-        if (slider != nullptr && mSliders[i].getHWND() == slider)
-            return i;
-    return -1;
+    return FindSlider(mSliders, 5, slider);
 }
 } // namespace roomfx

@@ -252,10 +252,7 @@ bool CCompressor::OnCommand(int id, int code)
 
 int CCompressor::SliderParameter(HWND slider)
 {
-    for (int i = 0; i < 5; ++i)
-        if (slider != nullptr && mSliders[i].getHWND() == slider)
-            return i;
-    return -1;
+    return FindSlider(mSliders, 5, slider);
 }
 
 INT_PTR CCompressor::HandleDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

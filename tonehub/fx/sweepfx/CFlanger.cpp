@@ -206,9 +206,6 @@ bool CFlanger::OnCommand(int id, int code)
 
 int CFlanger::SliderParameter(HWND slider)
 {
-    for (int i = 0; i < 5; ++i)
-        if (slider != nullptr && mSliders[i].getHWND() == slider)
-            return i;
-    return -1;
+    return FindSlider(mSliders, 5, slider);
 }
 } // namespace sweepfx
