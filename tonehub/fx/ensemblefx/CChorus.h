@@ -28,8 +28,6 @@ public:
     float GetEffectTailLength() override { return 50.0f; }
     // Sets the delay memory up for the current rate (not on the audio thread).
     void init();
-    // True when the first-generation store holds a record with that GUID.
-    bool IsV1Preset(GUID preset) { return CBuiltInEffect::IsV1Preset(preset); }
     int GetRingFrames() const { return mRegionEnd / 2; }
 
     int GetCapacity() const { return mCapacity; }

@@ -34,7 +34,6 @@ public:
                HWND dialog);
     // Audio thread: frames with a stride of two floats, in place allowed.
     void AltComp(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames);
-    bool init() { return true; }
 
     float GetThreshold() const { return mThreshold; }
     float GetRatio() const { return mRatio; }
