@@ -11,6 +11,8 @@
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/InterlacedAudioBuffer.h"
 
+#include "BenchMixer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,16 +38,7 @@ struct Track
 
 std::unique_ptr<CPCMMixer> makeMixer()
 {
-    _tInitMixer setup{};
-    setup.bufferCount = 2;
-    setup.format.wFormatTag = WAVE_FORMAT_PCM;
-    setup.format.nChannels = 2;
-    setup.format.nSamplesPerSec = kRate;
-    setup.format.wBitsPerSample = 16;
-    setup.format.nBlockAlign = 4;
-    setup.format.nAvgBytesPerSec = kRate * 4;
-    setup.bufferSize = kBlock * 4;
-    return std::make_unique<CPCMMixer>(&setup);
+    return MakeBenchMixer(kRate, kBlock);
 }
 
 std::vector<Track>& tracks()

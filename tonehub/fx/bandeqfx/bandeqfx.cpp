@@ -1,0 +1,4 @@
+// The module's exports.
+#include "CGraphicEQ.h"
+
+FX_MODULE_EXPORTS(bandeqfx::CGraphicEQ)

@@ -1,0 +1,4 @@
+// The module's exports.
+#include "CDistortion.h"
+
+FX_MODULE_EXPORTS(drivefx::CDistortion)

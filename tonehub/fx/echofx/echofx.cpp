@@ -1,0 +1,4 @@
+// The module's exports.
+#include "CDelay.h"
+
+FX_MODULE_EXPORTS(echofx::CDelay)

@@ -1,0 +1,4 @@
+// The module's exports.
+#include "CReverb.h"
+
+FX_MODULE_EXPORTS(roomfx::CReverb)

@@ -1,0 +1,4 @@
+// The module's exports.
+#include "CCompressor.h"
+
+FX_MODULE_EXPORTS(squeezefx::CCompressor)

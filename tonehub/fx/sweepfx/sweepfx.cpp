@@ -1,0 +1,4 @@
+// The module's exports.
+#include "CFlanger.h"
+
+FX_MODULE_EXPORTS(sweepfx::CFlanger)
