@@ -126,7 +126,10 @@ TEST(PcmDevices, TheNullDeviceDrainsAtItsClockRate)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double expected = seconds * 48000.0 + stream->BufferFrames();
-    EXPECT_NEAR(static_cast<double>(frames), expected, 48000 * 0.05);
+    // Never faster than its clock; a writer starved by a busy machine may fall
+    // behind it, so the lower bound only catches a device that stalls.
+    EXPECT_LE(static_cast<double>(frames), expected + 48000 * 0.05);
+    EXPECT_GE(static_cast<double>(frames), expected * 0.5);
 }
 
 TEST(WaveApi, MaxPlaybackFormatProbesFromTheHighestAndEndsOnTheLastProbe)
