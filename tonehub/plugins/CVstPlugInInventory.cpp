@@ -82,6 +82,14 @@ std::string BaseName(const std::string& path, const char* extension)
     return name;
 }
 
+juce::Uuid ParseUuid(const juce::String& text)
+{
+    const juce::String digits = text.trim().removeCharacters("{}-");
+    if (digits.length() != 32 || !digits.containsOnly("0123456789abcdefABCDEF"))
+        return juce::Uuid::null();
+    return juce::Uuid(digits);
+}
+
 void SendMixerNotification(int code, void* data)
 {
     if (CPCMMixer* mixer = GetCurrentMixer())

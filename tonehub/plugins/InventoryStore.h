@@ -61,6 +61,9 @@ bool IsNullGUID(const GUID& guid);
 // The file name without folder and without a final extension (compared without case).
 std::string BaseName(const std::string& path, const char* extension);
 void SendMixerNotification(int code, void* data);
+// An identifier written as 32 hexadecimal digits (dashes and braces allowed);
+// the null identifier for any other text.
+juce::Uuid ParseUuid(const juce::String& text);
 // A VST 3 module's binary: the ".so" inside a Linux bundle, or the file
 // itself; windows is set for a module built for Windows (never loaded).
 juce::File VST3ModuleBinary(const juce::File& module, bool& windows);

@@ -35,7 +35,7 @@ juce::Uuid ReadUuid(const juce::ValueTree& tree)
 {
     if (!tree.hasProperty("guid"))
         return juce::Uuid::null();
-    return juce::Uuid(tree.getProperty("guid").toString());
+    return ParseUuid(tree.getProperty("guid").toString());
 }
 
 // Keys of the arrays.

@@ -69,7 +69,7 @@ bool CVstPlugInInventory::LoadExclusionFiles()
     ReadListFile(juce::File(GetDisabledPluginsPath()).getChildFile(kDisabledFile), disabled, true);
     for (const auto& line : disabled)
     {
-        const juce::Uuid id(line);
+        const juce::Uuid id = ParseUuid(line);
         if (!id.isNull())
             mStore->disabled.addIfNotAlreadyThere(id);
     }
@@ -117,7 +117,7 @@ bool CVstPlugInInventory::IsInDisabledList(GUID guid)
 
 bool CVstPlugInInventory::IsInDisabledList(const juce::String& text)
 {
-    return IsInDisabledList(juce::Uuid(text));
+    return IsInDisabledList(ParseUuid(text));
 }
 
 void CVstPlugInInventory::WriteListToFile(const juce::StringArray& list, const char* fileName,
