@@ -94,7 +94,7 @@ std::intptr_t MinimalCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t,
 }
 } // namespace
 
-MinimalHost::MinimalHost(const std::string& path, double rate, int block) : mBlock(block)
+MinimalHost::MinimalHost(const std::string& path, double rate, int block, int maxBlock) : mBlock(block)
 {
     mModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (mModule == nullptr)
@@ -107,7 +107,7 @@ MinimalHost::MinimalHost(const std::string& path, double rate, int block) : mBlo
         return;
     effect->dispatcher(effect, vst2::effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
-    effect->dispatcher(effect, vst2::effSetBlockSize, 0, block, nullptr, 0.0f);
+    effect->dispatcher(effect, vst2::effSetBlockSize, 0, maxBlock > 0 ? maxBlock : block, nullptr, 0.0f);
     effect->dispatcher(effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
 }
 

@@ -34,7 +34,8 @@ std::vector<float> RunProcessV2(CAudioEffectV2* effect, const std::vector<float>
 class MinimalHost
 {
 public:
-    MinimalHost(const std::string& path, double rate, int block);
+    // maxBlock: the block size announced to the plug-in (default: block).
+    MinimalHost(const std::string& path, double rate, int block, int maxBlock = 0);
     ~MinimalHost();
     vst2::AEffect* effect = nullptr;
     std::vector<float> Process(const std::vector<float>& input);

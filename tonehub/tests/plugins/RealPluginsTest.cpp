@@ -14,7 +14,9 @@ using namespace plugintest;
 namespace
 {
 const char* kLsp = "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so";
-const char* kDragonfly = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+// The room reverb modulates with a random source, so two instances never
+// agree; the hall reverb is deterministic.
+const char* kDragonfly = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
 
 class RealPluginsTest : public PluginTest
 {
@@ -97,15 +99,18 @@ TEST_F(RealPluginsTest, ProcessingMatchesAMinimalHostAndStateRoundTrips)
         ASSERT_NE(wrapper, nullptr);
         EXPECT_EQ(gVSTID, 0);
 
-        // The same settings in both.
+        // A changed parameter, saved with the state.
+        const int parameter = wrapper->GetNumAutoParameters() / 2;
+        wrapper->SetAutoParameter(parameter, 0.8f * wrapper->GetAutoParameterValue(parameter) + 0.1f);
         int length = 0;
         void* settings = wrapper->RetrieveCurrentSettings(length);
         ASSERT_NE(settings, nullptr);
         std::vector<unsigned char> state(static_cast<unsigned char*>(settings), static_cast<unsigned char*>(settings) + length);
-        MinimalHost host(path, 44100, 512);
+
+        // The same plug-in in the same state, run by the minimal host.
+        MinimalHost host(path, 44100, 512, wrapper->GetAllocatedFrames());
         ASSERT_NE(host.effect, nullptr);
         host.ApplySettings(state);
-
         const std::vector<float> ours = RunProcessV2(effect, tone, 512);
         std::vector<float> theirs = host.Process(tone);
         const int latency = std::max(0, host.effect->initialDelay);
@@ -119,16 +124,15 @@ TEST_F(RealPluginsTest, ProcessingMatchesAMinimalHostAndStateRoundTrips)
             energy += static_cast<double>(v) * v;
         EXPECT_GT(energy, 1.0) << "the plug-in produced sound";
 
-        // Restoring the saved state and resetting gives the same output again.
-        EXPECT_TRUE(wrapper->RestoreSettings(state.data(), static_cast<int>(state.size())));
-        wrapper->ResetPlugin(false);
-        wrapper->Reset(true);
-        MinimalHost fresh(path, 44100, 512);
-        fresh.ApplySettings(state);
-        const std::vector<float> again = RunProcessV2(effect, tone, 512);
-        std::vector<float> expected = fresh.Process(tone);
-        expected.erase(expected.begin(), expected.begin() + std::min<size_t>(expected.size(), 2 * static_cast<size_t>(latency)));
-        EXPECT_LT(MaxDifference(again, expected, compared), 1e-6);
+        // The saved state restored into a new instance gives the same output.
+        auto* second = dynamic_cast<CAudioEffectV2*>(Inventory().CreatePlugIn(entry.guid, false, false));
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(second->RestoreSettings(state.data(), static_cast<int>(state.size())));
+        dynamic_cast<VSTHostWrapper*>(second)->ResetPlugin(false);
+        const std::vector<float> again = RunProcessV2(second, tone, 512);
+        EXPECT_LT(MaxDifference(again, ours, compared), 1e-6);
+        EXPECT_EQ(again.size(), ours.size());
+        EffectsFactory::GetInstance()->DeleteEffect(second);
         EffectsFactory::GetInstance()->DeleteEffect(effect);
     }
 }

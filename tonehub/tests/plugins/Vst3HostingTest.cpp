@@ -6,6 +6,7 @@
 #include "tonehub/effects/EffectDescription.h"
 #include "tonehub/plugins/PluginDataRecords.h"
 #include "tonehub/plugins/VST3HostWrapper.h"
+#include "tonehub/plugins/VSTHostWrapper.h"
 
 #include <cmath>
 #include <cstring>
@@ -58,7 +59,7 @@ TEST_F(Vst3HostingTest, ProcessesAutomatesAndRestoresState)
     VST3HostWrapper* w = Create();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->IsVST3());
-    ASSERT_EQ(w->GetNumAutoParameters(), 1);
+    ASSERT_GE(w->GetNumAutoParameters(), 1); // JUCE adds its bypass parameter
     EXPECT_STREQ(w->GetAutoParameterName(0), "Gain");
 
     const std::vector<float> tone = SoxTone(44100, 0.25);
@@ -116,14 +117,19 @@ TEST_F(Vst3HostingTest, ProcessesAutomatesAndRestoresState)
         EXPECT_NEAR(w->GetAutoParameterValue(0), 0.75f, 1e-6) << b.what;
     }
 
+    RunProcessV2(w, std::vector<float>(2 * 512, 0.0f), 512); // parameter changes reach the plug-in with a block
+
     // Factory programs and a user preset.
     int count = 0;
     PresetDescription* list = w->GetPresetList(count);
     ASSERT_EQ(count, 2);
     EXPECT_STREQ(list[1].name, "Quarter");
     w->DeletePresetList(list);
-    EXPECT_TRUE(w->LoadPreset(list == nullptr ? GUID{} : GUID{0x58465844, 1, 0, {0, 0, 0, 0, 1, 0, 0, 0}}));
-    EXPECT_NEAR(w->GetAutoParameterValue(0), 0.25f, 1e-6);
+    EXPECT_TRUE(w->LoadPreset(VSTHostWrapper::FactoryPresetGUID(1)));
+    // The program's gain reaches the audio: a quarter of the input.
+    const std::vector<float> quarter = RunProcessV2(w, tone, 512);
+    ASSERT_EQ(quarter.size(), tone.size());
+    EXPECT_NEAR(quarter[1000], tone[1000] * 0.25f, 1e-6);
     w->SetAutoParameter(0, 0.6f);
     const GUID preset = w->SavePreset("Loud");
     ASSERT_NE(preset, GUID{});
