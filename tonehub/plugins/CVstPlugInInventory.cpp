@@ -5,6 +5,7 @@
 #include "fileutil/CRegKey.h"
 #include "fileutil/Log.h"
 #include "platform/folders.h"
+#include "tonehub/effects/EffectDescription.h"
 #include "tonehub/effects/EffectsFactory.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "utilities/CSmartLock.h"
@@ -88,6 +89,29 @@ juce::Uuid ParseUuid(const juce::String& text)
     if (digits.length() != 32 || !digits.containsOnly("0123456789abcdefABCDEF"))
         return juce::Uuid::null();
     return juce::Uuid(digits);
+}
+
+EffectDescription* NewEffectDescription()
+{
+    auto* d = new EffectDescription();
+    std::memset(static_cast<void*>(d), 0, sizeof(EffectDescription));
+    d->inputs = -1;
+    d->outputs = -1;
+    return d;
+}
+
+void FinishProbe(bool prepareLoad, bool failed, bool sortLists)
+{
+    EffectsFactory* factory = EffectsFactory::GetInstance();
+    if (sortLists)
+    {
+        factory->SortEffects();
+        factory->SortInstruments();
+    }
+    if (prepareLoad && !failed)
+        factory->FinishEffectLoad();
+    else
+        SendMixerNotification(kMixerGuardedLoadEnd, nullptr);
 }
 
 void SendMixerNotification(int code, void* data)

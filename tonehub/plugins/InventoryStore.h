@@ -10,6 +10,8 @@
 
 #include <utility>
 
+struct EffectDescription;
+
 struct CVstPlugInInventory::Store
 {
     mutable CLock lock; // the two wrapper maps only
@@ -64,6 +66,11 @@ void SendMixerNotification(int code, void* data);
 // An identifier written as 32 hexadecimal digits (dashes and braces allowed);
 // the null identifier for any other text.
 juce::Uuid ParseUuid(const juce::String& text);
+// A description as a probe starts it: empty texts, zero GUID, unknown counts.
+EffectDescription* NewEffectDescription();
+// The end of a probe: re-sorted lists when asked, and the crash bracket
+// closed only after a probe that did not fail.
+void FinishProbe(bool prepareLoad, bool failed, bool sortLists);
 // A VST 3 module's binary: the ".so" inside a Linux bundle, or the file
 // itself; windows is set for a module built for Windows (never loaded).
 juce::File VST3ModuleBinary(const juce::File& module, bool& windows);

@@ -395,18 +395,23 @@ void CVstPlugInInventory::LoadPluginDataArrays()
     mStore->arraysLoaded = true;
 }
 
-void CVstPlugInInventory::LoadVST2PluginDataArray()
+namespace
 {
-    auto& array = mStore->vst2;
+// A plain array (keyed by "dll"): records without a file path, and records
+// without identity unless recorded as not loadable, are dropped; the first of
+// two records of one file is kept.
+template <typename Record>
+void LoadPlainArray(juce::Array<Record>& array, const juce::File& file)
+{
     array.clearQuick();
     array.minimiseStorageOverheads();
-    auto xml = ReadDataFile(juce::File(DataFilePath(kVST2File)));
+    auto xml = ReadDataFile(file);
     if (!xml)
         return;
     const juce::ValueTree tree = juce::ValueTree::fromXml(*xml);
     for (const auto& child : tree)
     {
-        VstRegistryData2 r;
+        Record r;
         r.ReadFromValueTree(child);
         if (r.dll.isEmpty() || (r.guid.isNull() && r.type != kRecordUnknown))
             continue;
@@ -414,6 +419,12 @@ void CVstPlugInInventory::LoadVST2PluginDataArray()
             continue;
         InsertByDll(array, r);
     }
+}
+} // namespace
+
+void CVstPlugInInventory::LoadVST2PluginDataArray()
+{
+    LoadPlainArray(mStore->vst2, juce::File(DataFilePath(kVST2File)));
 }
 
 void CVstPlugInInventory::LoadVST2ShellPluginDataArray()
@@ -440,23 +451,7 @@ void CVstPlugInInventory::LoadVST2ShellPluginDataArray()
 
 void CVstPlugInInventory::LoadVST3PluginDataArray()
 {
-    auto& array = mStore->vst3;
-    array.clearQuick();
-    array.minimiseStorageOverheads();
-    auto xml = ReadDataFile(juce::File(DataFilePath(kVST3File)));
-    if (!xml)
-        return;
-    const juce::ValueTree tree = juce::ValueTree::fromXml(*xml);
-    for (const auto& child : tree)
-    {
-        Vst3RegistryDataV2 r;
-        r.ReadFromValueTree(child);
-        if (r.dll.isEmpty() || (r.guid.isNull() && r.type != kRecordUnknown))
-            continue;
-        if (FindByDll(array, r.dll) >= 0)
-            continue;
-        InsertByDll(array, r);
-    }
+    LoadPlainArray(mStore->vst3, juce::File(DataFilePath(kVST3File)));
 }
 
 void CVstPlugInInventory::LoadVST3ShellPluginDataArray()

@@ -15,15 +15,6 @@ using namespace pluginhost;
 
 namespace
 {
-EffectDescription* FreshDescription()
-{
-    auto* d = new EffectDescription();
-    std::memset(static_cast<void*>(d), 0, sizeof(EffectDescription));
-    d->inputs = -1;
-    d->outputs = -1;
-    return d;
-}
-
 EffectDescription* FirstWithGuid(CMyArrayList* list, const GUID& guid, int* index)
 {
     for (int i = 0; i < list->NumNodes(); ++i)
@@ -101,7 +92,7 @@ bool CVstPlugInInventory::InitializeVST2PluginStorageFromStruct(VstRegistryData2
         return false;
     if (std::strlen(path) >= 260)
         return false;
-    EffectDescription* d = FreshDescription();
+    EffectDescription* d = NewEffectDescription();
     CopyText(d->name, sizeof(d->name), BaseName(path, ".so").substr(0, 127).c_str());
     CopyText(d->path, sizeof(d->path), path);
     d->versionNumber = record.bits;
@@ -199,7 +190,7 @@ bool CVstPlugInInventory::InitializeVST3PluginStorageFromStruct(Vst3RegistryData
     }
     if ((record.type != kRecordEffect && record.type != kRecordInstrument) || std::strlen(path) >= 260)
         return false;
-    EffectDescription* d = FreshDescription();
+    EffectDescription* d = NewEffectDescription();
     CopyText(d->text1, sizeof(d->text1), record.name);
     const juce::String suffix = " (VST3)";
     CopyText(d->name, sizeof(d->name) - static_cast<size_t>(suffix.length()), record.name);

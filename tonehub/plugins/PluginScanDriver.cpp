@@ -321,20 +321,34 @@ EffectDescription* CVstPlugInInventory::RescanVSTFile(GUID guid, bool prepareLoa
 
 // --- Creation ----------------------------------------------------------------------------------------
 
-CAudioEffectV3* CVstPlugInInventory::CreatePlugIn(GUID guid, bool isInstrument, bool inBridge)
+bool CVstPlugInInventory::FindTableEntry(GUID guid, bool isInstrument, TVstPlugInEntry& entry) const
 {
-    const TVstPlugInEntry* found = nullptr;
     for (const auto& e : mStore->guidTable)
         if (e.guid == guid && e.instrument == isInstrument)
         {
-            found = &e;
-            break;
+            entry = e;
+            LogFmtA("VSTInventory - found GUID, isInstrument = %i, DLL is %s, bits is %i", isInstrument ? 1 : 0,
+                    entry.path, entry.bits);
+            return true;
         }
-    if (found == nullptr)
+    return false;
+}
+
+const TVstPlugInEntry* CVstPlugInInventory::EntryOfPath(const char* path) const
+{
+    if (path == nullptr)
         return nullptr;
-    const TVstPlugInEntry entry = *found;
-    LogFmtA("VSTInventory - found GUID, isInstrument = %i, DLL is %s, bits is %i", isInstrument ? 1 : 0, entry.path,
-            entry.bits);
+    for (const auto& e : mStore->guidTable)
+        if (strcasecmp(e.path, path) == 0)
+            return &e;
+    return nullptr;
+}
+
+CAudioEffectV3* CVstPlugInInventory::CreatePlugIn(GUID guid, bool isInstrument, bool inBridge)
+{
+    TVstPlugInEntry entry;
+    if (!FindTableEntry(guid, isInstrument, entry))
+        return nullptr;
     ScopedPluginLoading loading(mStore->loadingCallback, guid);
     std::fesetenv(FE_DFL_ENV);
     gVSTID = static_cast<std::int32_t>(guid.Data1);
@@ -453,28 +467,15 @@ CAudioEffectV3* CVstPlugInInventory::CreatePlugIn(GUID guid, bool isInstrument, 
 
 CAudioEffectV3* CVstPlugInInventory::CreatePlugIn(const char* path, bool isInstrument, bool inBridge)
 {
-    if (path == nullptr)
-        return nullptr;
-    for (const auto& e : mStore->guidTable)
-        if (strcasecmp(e.path, path) == 0)
-            return CreatePlugIn(e.guid, isInstrument, inBridge);
-    return nullptr;
+    const TVstPlugInEntry* e = EntryOfPath(path);
+    return e ? CreatePlugIn(e->guid, isInstrument, inBridge) : nullptr;
 }
 
 CAudioEffectV3* CVstPlugInInventory::CreateVST3PlugIn(GUID guid, bool isInstrument, bool inHostProgram)
 {
-    const TVstPlugInEntry* found = nullptr;
-    for (const auto& e : mStore->guidTable)
-        if (e.guid == guid && e.instrument == isInstrument)
-        {
-            found = &e;
-            break;
-        }
-    if (found == nullptr)
+    TVstPlugInEntry entry;
+    if (!FindTableEntry(guid, isInstrument, entry))
         return nullptr;
-    const TVstPlugInEntry entry = *found;
-    LogFmtA("VSTInventory - found GUID, isInstrument = %i, DLL is %s, bits is %i", isInstrument ? 1 : 0, entry.path,
-            entry.bits);
     juce::PluginDescription description;
     description.name = FromNarrow(entry.pluginName);
     description.pluginFormatName = "VST3";
@@ -520,12 +521,8 @@ CAudioEffectV3* CVstPlugInInventory::CreateVST3PlugIn(GUID guid, bool isInstrume
 
 CAudioEffectV3* CVstPlugInInventory::CreateVST3PlugIn(const char* path, bool isInstrument, bool inHostProgram)
 {
-    if (path == nullptr)
-        return nullptr;
-    for (const auto& e : mStore->guidTable)
-        if (strcasecmp(e.path, path) == 0)
-            return CreateVST3PlugIn(e.guid, isInstrument, inHostProgram);
-    return nullptr;
+    const TVstPlugInEntry* e = EntryOfPath(path);
+    return e ? CreateVST3PlugIn(e->guid, isInstrument, inHostProgram) : nullptr;
 }
 
 int CVstPlugInInventory::GetVST2ShellPluginCount(const char* path)

@@ -308,8 +308,7 @@ void VST3HostWrapper::ProcessV2(InterlacedAudioBuffer* buffer)
     const double ms = f * 1000.0 / mSampleRate;
     if (!isActive() || mInstance == nullptr)
     {
-        if (mSideChainReader && mSideChainToken)
-            mSideChainReader->AdvanceReader(mSideChainToken, f, ms, mProcessor);
+        mSideChain.Advance(f, ms, mProcessor);
         ZeroMetering();
         return;
     }
@@ -364,30 +363,7 @@ bool VST3HostWrapper::ProcessPart(InterlacedAudioBuffer* buffer, int f, int midi
         float* sc1 = mSideChainChannels == 2 && mSideChainFirstChannel + 1 < block.getNumChannels()
                          ? block.getWritePointer(mSideChainFirstChannel + 1)
                          : nullptr;
-        float* data = nullptr;
-        if (mSideChainReader && mSideChainToken)
-        {
-            double tick = 0.0;
-            data = mSideChainReader->Read(mSideChainToken, f, ms, mProcessor, &tick, false);
-        }
-        for (int i = 0; i < f; ++i)
-        {
-            if (data == nullptr)
-            {
-                sc0[i] = 0.0f;
-                if (sc1)
-                    sc1[i] = 0.0f;
-            }
-            else if (sc1 == nullptr)
-                sc0[i] = (data[2 * i] + data[2 * i + 1]) * 0.5f;
-            else
-            {
-                sc0[i] = data[2 * i];
-                sc1[i] = data[2 * i + 1];
-            }
-        }
-        if (data)
-            mSideChainReader->FreeBuffer(data);
+        mSideChain.ReadInto(sc0, sc1, f, ms, mProcessor);
     }
     if (GetWantMIDI())
     {
@@ -553,8 +529,7 @@ bool VST3HostWrapper::ProcessPart(InterlacedAudioBuffer* buffer, int f, int midi
 void VST3HostWrapper::SkipBuffer(int frames, double milliseconds)
 {
     CSmartLock lock(&mLock);
-    if (mSideChainReader && mSideChainToken)
-        mSideChainReader->AdvanceReader(mSideChainToken, frames, milliseconds, mProcessor);
+    mSideChain.Advance(frames, milliseconds, mProcessor);
 }
 
 // --- MIDI ---------------------------------------------------------------------------------------------
@@ -663,25 +638,18 @@ bool VST3HostWrapper::QueryOutputBus(int bus, char* name, bool& stereo, bool& in
 bool VST3HostWrapper::SetSideChain(CPCMTrack* track, TAudioReaderType type, double milliseconds)
 {
     ReleaseSideChain();
-    AudioTrackReader* reader = track ? track->GetAudioTrackReader(type) : nullptr;
-    if (reader == nullptr)
+    if (!mSideChain.Attach(track, type, milliseconds))
         return false;
     mSideChainTrack = track;
     mSideChainType = type;
-    mSideChainReader = reader;
-    mSideChainToken = reader->GetAudioReaderToken(milliseconds, "Sidechain", false);
     return true;
 }
 
 bool VST3HostWrapper::ReleaseSideChain()
 {
     CSmartLock lock(&mLock);
-    if (mSideChainReader == nullptr)
+    if (!mSideChain.Release())
         return false;
-    if (mSideChainToken)
-        mSideChainReader->FreeAudioReaderToken(mSideChainToken);
-    mSideChainToken = nullptr;
-    mSideChainReader = nullptr;
     mSideChainTrack = nullptr;
     return true;
 }

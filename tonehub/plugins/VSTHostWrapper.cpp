@@ -528,8 +528,7 @@ void VSTHostWrapper::ProcessV2(InterlacedAudioBuffer* buffer)
     if (!isActive())
     {
         const double ms = u * 1000.0 / rate;
-        if (mSideChainReader && mSideChainToken)
-            mSideChainReader->AdvanceReader(mSideChainToken, u, ms, mProcessor);
+        mSideChain.Advance(u, ms, mProcessor);
         for (int b = 0; b < mSubTrackCount; ++b)
             if (CPCMTrack* t = mSubTracks[b])
                 if (AudioTrackReader* r = t->GetAudioTrackReader(kReaderDry))
@@ -639,32 +638,7 @@ void VSTHostWrapper::ProcessChunk(InterlacedAudioBuffer* buffer, int u, int midi
         float* sc1 = mSideChainChannels == 2 && mSideChainPin + 1 < inputs
                          ? mInputs[static_cast<size_t>(mSideChainPin + 1)]
                          : nullptr;
-        float* block = nullptr;
-        if (mSideChainReader && mSideChainToken)
-        {
-            double tick = 0.0;
-            block = mSideChainReader->Read(mSideChainToken, u, ms, mProcessor, &tick, false);
-        }
-        if (block)
-        {
-            for (int i = 0; i < u; ++i)
-            {
-                if (sc1 == nullptr)
-                    sc0[i] = (block[2 * i] + block[2 * i + 1]) * 0.5f;
-                else
-                {
-                    sc0[i] = block[2 * i];
-                    sc1[i] = block[2 * i + 1];
-                }
-            }
-            mSideChainReader->FreeBuffer(block);
-        }
-        else
-        {
-            std::memset(sc0, 0, sizeof(float) * static_cast<size_t>(u));
-            if (sc1)
-                std::memset(sc1, 0, sizeof(float) * static_cast<size_t>(u));
-        }
+        mSideChain.ReadInto(sc0, sc1, u, ms, mProcessor);
     }
 
     // MIDI.
@@ -894,8 +868,7 @@ void VSTHostWrapper::Process(std::vector<_tabuffer*>&)
 void VSTHostWrapper::SkipBuffer(int frames, double milliseconds)
 {
     CSmartLock lock(&mLock);
-    if (mSideChainReader && mSideChainToken)
-        mSideChainReader->AdvanceReader(mSideChainToken, frames, milliseconds, mProcessor);
+    mSideChain.Advance(frames, milliseconds, mProcessor);
     for (int b = 0; b < mSubTrackCount; ++b)
         if (CPCMTrack* t = mSubTracks[b])
             if (AudioTrackReader* r = t->GetAudioTrackReader(kReaderDry))
@@ -1290,27 +1263,18 @@ void VSTHostWrapper::SetPCMTrack(CPCMTrack* track)
 bool VSTHostWrapper::SetSideChain(CPCMTrack* track, TAudioReaderType type, double milliseconds)
 {
     ReleaseSideChain();
-    if (track == nullptr)
-        return false;
-    AudioTrackReader* reader = track->GetAudioTrackReader(type);
-    if (reader == nullptr)
+    if (!mSideChain.Attach(track, type, milliseconds))
         return false;
     mSideChainTrack = track;
     mSideChainType = type;
-    mSideChainReader = reader;
-    mSideChainToken = reader->GetAudioReaderToken(milliseconds, "Sidechain", false);
     return true;
 }
 
 bool VSTHostWrapper::ReleaseSideChain()
 {
     CSmartLock lock(&mLock);
-    if (mSideChainReader == nullptr)
+    if (!mSideChain.Release())
         return false;
-    if (mSideChainToken)
-        mSideChainReader->FreeAudioReaderToken(mSideChainToken);
-    mSideChainToken = nullptr;
-    mSideChainReader = nullptr;
     mSideChainTrack = nullptr;
     return true;
 }

@@ -52,15 +52,6 @@ EffectDescription* FindInList(CMyArrayList* list, const GUID& guid, int* index)
     return nullptr;
 }
 
-EffectDescription* FreshDescription()
-{
-    auto* d = new EffectDescription();
-    std::memset(static_cast<void*>(d), 0, sizeof(EffectDescription));
-    d->inputs = -1;
-    d->outputs = -1;
-    return d;
-}
-
 vst2::EntryProc FindEntry(HMODULE module)
 {
     for (const char* name : {"VSTPluginMain", "VstPluginMain", "main"})
@@ -493,7 +484,7 @@ bool CVstPlugInInventory::LoadEffectModule(char* path, bool prepareLoad, bool* d
                         sub.filesize != size || (sub.type != kRecordEffect && sub.type != kRecordInstrument) ||
                         IsInDisabledList(sub.guid))
                         continue;
-                    EffectDescription* d = FreshDescription();
+                    EffectDescription* d = NewEffectDescription();
                     CopyText(d->path, sizeof(d->path), path);
                     d->guid = presetfiles::GUIDFromUuid(sub.guid);
                     CopyText(d->name, sizeof(d->name), sub.name);
@@ -719,7 +710,7 @@ bool CVstPlugInInventory::ScanVst2DLL(const char* path, bool prepareLoad, bool* 
                         name[sizeof(name) - 1] = 0;
                         LogFmtA("Shell Effect %i: %s", id, name);
                         SendMixerNotification(14, name);
-                        EffectDescription* d = FreshDescription();
+                        EffectDescription* d = NewEffectDescription();
                         CopyText(d->name, sizeof(d->name), name);
                         CopyText(d->text1, sizeof(d->text1), name);
                         CopyText(d->path, sizeof(d->path), path);
@@ -787,7 +778,7 @@ bool CVstPlugInInventory::ScanVst2DLL(const char* path, bool prepareLoad, bool* 
                 Log(synth ? "VST is an instrument." : "VST is an effect.");
                 if (synth && instrumentOut)
                     *instrumentOut = true;
-                EffectDescription* d = FreshDescription();
+                EffectDescription* d = NewEffectDescription();
                 CopyText(d->path, sizeof(d->path), path);
                 CopyText(d->name, sizeof(d->name), BaseName(path, ".so").c_str());
                 d->guid = GuidFromUniqueID(effect->uniqueID);
@@ -863,14 +854,6 @@ bool CVstPlugInInventory::ScanVst2DLL(const char* path, bool prepareLoad, bool* 
         }
     }
     Log("VST DLL unloaded.");
-    if (sortLists)
-    {
-        factory->SortEffects();
-        factory->SortInstruments();
-    }
-    if (prepareLoad && !failed)
-        factory->FinishEffectLoad();
-    else
-        SendMixerNotification(kMixerGuardedLoadEnd, nullptr);
+    FinishProbe(prepareLoad, failed, sortLists);
     return result;
 }

@@ -71,10 +71,7 @@ namespace
 EffectDescription* DescriptionFromVST3(const juce::PluginDescription& p, const char* path, const GUID& guid,
                                        const juce::String& fileVersion)
 {
-    auto* d = new EffectDescription();
-    std::memset(static_cast<void*>(d), 0, sizeof(EffectDescription));
-    d->inputs = -1;
-    d->outputs = -1;
+    EffectDescription* d = NewEffectDescription();
     // The suffix always fits: the name is cut to leave room for it.
     const juce::String suffix = " (VST3)";
     CopyText(d->name, sizeof(d->name) - static_cast<size_t>(suffix.length()), p.name);
@@ -391,15 +388,7 @@ bool CVstPlugInInventory::ScanVST3Module(const char* path, bool prepareLoad, boo
         Log("VST3 does not return any valid descriptions. Adding to unable-to-load list.");
         failed = true;
     }
-    if (sortLists)
-    {
-        factory->SortEffects();
-        factory->SortInstruments();
-    }
-    if (prepareLoad && !failed)
-        factory->FinishEffectLoad();
-    else
-        SendMixerNotification(kMixerGuardedLoadEnd, nullptr);
+    FinishProbe(prepareLoad, failed, sortLists);
     return result;
 }
 

@@ -102,7 +102,8 @@ TEST_F(EffectsFactoryTest, ScanListsTheModulesOfTheEffectsFolder)
     EXPECT_EQ(std::string(path), effects.path() + "/");
 
     factory->ScanAvailableEffects(0, nullptr, false);
-    ASSERT_EQ(recorder.count(12), 1);
+    // The module scan, then the VST 2 and VST 3 drivers: each tells its count and its end.
+    ASSERT_EQ(recorder.count(12), 3);
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(recorder.received[0].second), 3);
     EXPECT_EQ(recorder.count(15), 3);
     int named = 0;
@@ -110,7 +111,7 @@ TEST_F(EffectsFactoryTest, ScanListsTheModulesOfTheEffectsFolder)
         if (message == 15 && data)
             ++named;
     EXPECT_EQ(named, 2);
-    EXPECT_EQ(recorder.count(16), 1);
+    EXPECT_EQ(recorder.count(16), 3);
     EXPECT_EQ(recorder.received.back().first, 16);
 
     CMyArrayList* list = factory->GetAvailableEffects();

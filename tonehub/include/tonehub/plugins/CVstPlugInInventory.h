@@ -229,6 +229,8 @@ private:
     bool RegisterVST2Description(EffectDescription* description, bool instrument, bool allowUpdate,
                                  bool* duplicateOut, const char* logPath);
     void EraseFirstTableEntry(GUID guid);
+    bool FindTableEntry(GUID guid, bool isInstrument, TVstPlugInEntry& entry) const;
+    const TVstPlugInEntry* EntryOfPath(const char* path) const;
     static double SampleRateFor(vst2::AEffect* effect, VSTHostWrapper* wrapper);
     static vst2::VstTimeInfo* FillTimeInfo(VSTHostWrapper* wrapper, std::int32_t requested);
     void AppendTableEntry(const EffectDescription* description, bool instrument, const char* pluginName);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tonehub/effects/CAudioEffectV3.h"
+#include "tonehub/plugins/PluginSideChain.h"
 #include "utilities/CLock.h"
 #include "utilities/Observer.h"
 
@@ -143,8 +144,7 @@ private:
     bool mHasProcessedAudio = false;
     bool mNotesSounding = false;
     bool mAllNotesOffPending = false;
-    AudioReaderToken* mSideChainToken = nullptr;
-    AudioTrackReader* mSideChainReader = nullptr;
+    PluginSideChain mSideChain;
     int mSideChainFirstChannel = 0;
     int mSideChainChannels = 0;
     std::vector<float> mScratch;

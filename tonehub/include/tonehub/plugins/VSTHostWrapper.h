@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tonehub/effects/CAudioEffectV3.h"
+#include "tonehub/plugins/PluginSideChain.h"
 #include "tonehub/plugins/VstAbi.h"
 #include "utilities/CLock.h"
 #include "utilities/Observer.h"
@@ -242,8 +243,7 @@ private:
     std::vector<float> mSilence;
     bool mRunningInShell = false;
     void* mShellHost = nullptr;
-    AudioReaderToken* mSideChainToken = nullptr;
-    AudioTrackReader* mSideChainReader = nullptr;
+    PluginSideChain mSideChain;
     std::int32_t mSideChainPin = -1;
     std::int32_t mSideChainChannels = 0;
     bool mSomeBusWithoutTrack = false;
