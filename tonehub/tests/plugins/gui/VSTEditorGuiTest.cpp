@@ -28,6 +28,8 @@ protected:
         if (module == nullptr)
             return nullptr;
         auto entry = reinterpret_cast<vst2::EntryProc>(dlsym(module, "VSTPluginMain"));
+        if (entry == nullptr)
+            entry = reinterpret_cast<vst2::EntryProc>(dlsym(module, "main"));
         vst2::AEffect* effect = entry ? entry(&CVstPlugInInventory::audioMaster) : nullptr;
         mWrapper = effect ? new VSTHostWrapper(effect, "Editor test", false) : nullptr;
         return mWrapper;
