@@ -8,6 +8,7 @@
 #include "../../plugins/VSTHostEditor.h"
 #include "utilities/CMyList.h"
 
+#include <cmath>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -365,4 +366,26 @@ TEST_F(VSTHostWrapperTest, GenericDialogHasOneRowPerParameter)
     EXPECT_EQ(dialog.LastRepaintArea(), juce::Rectangle<int>(0, 30, 452, 29)) << "only that row is repainted";
     EXPECT_EQ(dialog.NameOfRow(0), "Gain");
     EXPECT_EQ(dialog.ValueTextOfRow(1), "0.50x");
+}
+
+TEST_F(VSTHostWrapperTest, MaximumSampleRateResamplesAndMovesMidi)
+{
+    // The engine runs at 44100 here; the plug-in may run at 22050 at most.
+    CMyArrayList table;
+    table.AddSorted(reinterpret_cast<void*>(static_cast<std::intptr_t>(22050)), vst2::FourCC('F', 'k', 'V', '1'));
+    EffectsFactory::GetInstance()->SetMaxSampleRatesArray(table);
+    auto& w = Make();
+    EXPECT_TRUE(w.IsResampling());
+    EXPECT_EQ(FakeConfig().sampleRate, 22050.0f);
+    CMyList events;
+    events.AddSorted(reinterpret_cast<void*>(0x7F3C90u), 100, true);
+    w.SetMidiEvents(&events);
+    std::vector<float> tone(2 * 512);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * std::sin(static_cast<float>(i / 2) * 0.01f);
+    const std::vector<float> out = RunProcessV2(&w, tone, 512);
+    EXPECT_EQ(FakeConfig().lastFrames, 256) << "512 frames reach the plug-in as 256";
+    ASSERT_EQ(FakeConfig().eventsReceived, 1);
+    EXPECT_EQ(FakeConfig().lastDeltaFrames[0], 50);
+    EXPECT_EQ(out.size(), tone.size()) << "and come back as 512";
 }
