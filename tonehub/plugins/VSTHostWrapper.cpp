@@ -860,9 +860,62 @@ void VSTHostWrapper::ProcessChunk(InterlacedAudioBuffer* buffer, int u, int midi
     }
 }
 
-void VSTHostWrapper::Process(std::vector<_tabuffer*>&)
+void VSTHostWrapper::Process(std::vector<_tabuffer*>& buffers)
 {
-    // The older interleaved-list path is not used by this engine's mix pass.
+    // The older path: one or two interleaved stereo runs processed in place as
+    // one stream, in parts of the allocated size (no allocation here).
+    if (!isActive() || aEffect == nullptr || buffers.empty() || mAllocatedFrames <= 0)
+        return;
+    const int ins = std::max(0, aEffect->numInputs), outs = std::max(0, aEffect->numOutputs);
+    bool loud = false;
+    for (size_t b = 0; b < buffers.size() && b < 2; ++b)
+    {
+        _tabuffer* run = buffers[b];
+        if (run == nullptr || run->data == nullptr)
+            continue;
+        for (int at = 0; at < run->frames; at += mAllocatedFrames)
+        {
+            const int n = std::min(mAllocatedFrames, run->frames - at);
+            float* frames = run->data + 2 * at;
+            for (int i = 0; i < n; ++i)
+            {
+                mInputs[0][i] = frames[2 * i];
+                mInputs[1][i] = frames[2 * i + 1];
+            }
+            for (int c = 0; c < std::max(2, outs); ++c)
+                std::memset(mOutputs[static_cast<size_t>(c)], 0, sizeof(float) * static_cast<size_t>(n));
+            {
+                CSmartLock lock(&mLock);
+                try
+                {
+                    if ((aEffect->flags & vst2::effFlagsCanReplacing) && aEffect->processReplacing)
+                        aEffect->processReplacing(aEffect, mInputs.data(), mOutputs.data(), n);
+                    else if (aEffect->process)
+                        aEffect->process(aEffect, mInputs.data(), mOutputs.data(), n);
+                }
+                catch (const std::exception& e)
+                {
+                    LogFmtA("VST Exception {%s} caught in call to processReplacing().", e.what());
+                }
+                catch (...)
+                {
+                    Log("VST Unknown Exception caught in call to processReplacing().");
+                }
+            }
+            const int skip = std::min(std::max(mLatencyToSkip, 0), n);
+            mLatencyToSkip -= skip;
+            const float* l = mOutputs[0];
+            const float* r = outs >= 2 ? mOutputs[1] : mOutputs[0];
+            for (int i = 0; i < n; ++i)
+            {
+                frames[2 * i] = i < skip ? 0.0f : l[i];
+                frames[2 * i + 1] = i < skip ? 0.0f : r[i];
+                loud = loud || std::fabs(frames[2 * i]) > 0.001f || std::fabs(frames[2 * i + 1]) > 0.001f;
+            }
+        }
+    }
+    (void)ins;
+    mSilent = !loud;
 }
 
 void VSTHostWrapper::SkipBuffer(int frames, double milliseconds)

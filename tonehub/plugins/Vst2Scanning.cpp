@@ -6,6 +6,7 @@
 #include "../effects/ModuleLoader.h"
 #include "../effects/PresetFileHelpers.h"
 #include "fileutil/Log.h"
+#include "platform/win32/juce_bridge.h"
 #include "tonehub/effects/EffectDescription.h"
 #include "tonehub/effects/EffectsFactory.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -86,6 +87,9 @@ std::intptr_t CVstPlugInInventory::audioMaster(vst2::AEffect* effect, std::int32
         case vst2::audioMasterCurrentId:
             return gVSTID;
         case vst2::audioMasterIdle:
+            // Pending timer and paint work of the calling thread (the message thread only).
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                pv::win32::PumpMessages();
             return 0;
         case vst2::audioMasterPinConnected:
             if (wrapper)

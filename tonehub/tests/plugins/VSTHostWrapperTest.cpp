@@ -3,6 +3,7 @@
 #include "PluginTestSupport.h"
 
 #include "fixtures/FakeVstConfig.h"
+#include "tonehub/mixer/CAudioBuffer.h"
 #include "tonehub/mixer/InterlacedAudioBuffer.h"
 #include "tonehub/plugins/VSTHostWrapper.h"
 #include "../../plugins/VSTHostEditor.h"
@@ -388,4 +389,20 @@ TEST_F(VSTHostWrapperTest, MaximumSampleRateResamplesAndMovesMidi)
     ASSERT_EQ(FakeConfig().eventsReceived, 1);
     EXPECT_EQ(FakeConfig().lastDeltaFrames[0], 50);
     EXPECT_EQ(out.size(), tone.size()) << "and come back as 512";
+}
+
+TEST_F(VSTHostWrapperTest, OlderInterleavedPathProcessesBothRunsInPlace)
+{
+    FakeConfig().initialDelay = 10;
+    auto& w = Make();
+    w.SetAutoParameter(0, 0.25f); // gain 0.5
+    std::vector<float> a(2 * 100, 0.5f), b(2 * 50, 0.25f);
+    _tabuffer runA{a.data(), 100}, runB{b.data(), 50};
+    std::vector<_tabuffer*> runs{&runA, &runB};
+    w.Process(runs);
+    EXPECT_EQ(a[0], 0.0f) << "latency frames are zeroed";
+    EXPECT_EQ(a[2 * 9 + 1], 0.0f);
+    EXPECT_FLOAT_EQ(a[2 * 10], 0.25f);
+    EXPECT_FLOAT_EQ(b[0], 0.125f);
+    EXPECT_FALSE(w.IsDone());
 }
