@@ -22,19 +22,19 @@ using namespace pluginhost;
 
 namespace
 {
-bool Cancelled()
+bool ScanCancelled()
 {
     return EffectsFactory::GetInstance()->CanceledEffectScan();
 }
 
-std::string WithSlash(std::string folder)
+std::string FolderWithSlash(std::string folder)
 {
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder;
 }
 
-bool HasExtension(const std::string& name, const char* ext)
+bool HasFileExtension(const std::string& name, const char* ext)
 {
     const size_t n = std::strlen(ext);
     return name.size() > n && strcasecmp(name.c_str() + name.size() - n, ext) == 0;
@@ -44,11 +44,11 @@ bool HasExtension(const std::string& name, const char* ext)
 // files, which the probe recognises and refuses.
 bool IsPluginFileName(const std::string& name)
 {
-    return HasExtension(name, ".so") || HasExtension(name, ".dll");
+    return HasFileExtension(name, ".so") || HasFileExtension(name, ".dll");
 }
 
 // Entries of a folder in name order, split into files and folders (links not followed).
-void ListFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders)
+void ListFolderEntries(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders)
 {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
@@ -117,7 +117,7 @@ int CVstPlugInInventory::EnumPlugIns(int localOnly, bool clearTable)
     if (!localOnly)
         for (const auto& f : folders)
         {
-            const std::string folder = WithSlash(ToNarrow(f));
+            const std::string folder = FolderWithSlash(ToNarrow(f));
             if (IsRootFolder(folder.c_str()))
             {
                 Log("Root folder found.  Skipping.");
@@ -132,18 +132,18 @@ int CVstPlugInInventory::EnumPlugIns(int localOnly, bool clearTable)
     if (local[0])
     {
         const juce::uint32 start = juce::Time::getMillisecondCounter();
-        EnumPlugInDirectory(WithSlash(local), false);
+        EnumPlugInDirectory(FolderWithSlash(local), false);
         LogFmtA("EnumPluginDirectory took %u ms for path %s", juce::Time::getMillisecondCounter() - start, local);
     }
     if (!localOnly)
     {
         juce::StringArray walked;
-        walked.add(WithSlash(local).c_str());
+        walked.add(FolderWithSlash(local).c_str());
         for (const auto& f : folders)
         {
-            if (Cancelled())
+            if (ScanCancelled())
                 break;
-            const std::string folder = WithSlash(ToNarrow(f));
+            const std::string folder = FolderWithSlash(ToNarrow(f));
             if (walked.contains(FromNarrow(folder.c_str()), true))
             {
                 LogFmtA("Skipping %s, duplicate.", folder.c_str());
@@ -167,7 +167,7 @@ int CVstPlugInInventory::EnumPlugIns(int localOnly, bool clearTable)
 
 void CVstPlugInInventory::EnumPlugInDirectory(const std::string& folderIn, bool prepareLoad)
 {
-    const std::string folder = WithSlash(folderIn);
+    const std::string folder = FolderWithSlash(folderIn);
     if (folder.size() >= 4096)
     {
         LogFmtA("EnumPlugInDirectory: MAX_PATH exceeded, aborting: %s", folder.c_str());
@@ -175,10 +175,10 @@ void CVstPlugInInventory::EnumPlugInDirectory(const std::string& folderIn, bool 
     }
     LogFmtA("-> %s", folder.c_str());
     std::vector<std::string> files, folders;
-    ListFolder(folder, files, folders);
+    ListFolderEntries(folder, files, folders);
     for (const auto& name : files)
     {
-        if (Cancelled())
+        if (ScanCancelled())
             return;
         if (!IsPluginFileName(name))
             continue;
@@ -193,9 +193,9 @@ void CVstPlugInInventory::EnumPlugInDirectory(const std::string& folderIn, bool 
     }
     for (const auto& name : folders)
     {
-        if (Cancelled())
+        if (ScanCancelled())
             return;
-        if (HasExtension(name, ".vst3"))
+        if (HasFileExtension(name, ".vst3"))
             continue; // VST 3 bundles are the other scan's
         EnumPlugInDirectory(folder + name + "/", prepareLoad);
     }
@@ -203,23 +203,23 @@ void CVstPlugInInventory::EnumPlugInDirectory(const std::string& folderIn, bool 
 
 void CVstPlugInInventory::CountDLLs(const std::string& folderIn, int& counter)
 {
-    const std::string folder = WithSlash(folderIn);
+    const std::string folder = FolderWithSlash(folderIn);
     if (folder.size() >= 4096)
     {
         LogFmtA("CountDLLs: MAX_PATH exceeded, aborting: %s", folder.c_str());
         return;
     }
     std::vector<std::string> files, folders;
-    ListFolder(folder, files, folders);
+    ListFolderEntries(folder, files, folders);
     for (const auto& name : files)
     {
-        if (Cancelled())
+        if (ScanCancelled())
             return;
         if (IsPluginFileName(name))
             ++counter;
     }
     for (const auto& name : folders)
-        if (!HasExtension(name, ".vst3"))
+        if (!HasFileExtension(name, ".vst3"))
             CountDLLs(folder + name + "/", counter);
 }
 
@@ -263,7 +263,7 @@ int CVstPlugInInventory::EnumVST3PlugIns(int localOnly, bool clearTable)
     SendMixerNotification(12, reinterpret_cast<void*>(static_cast<std::intptr_t>(localFiles.size() + otherFiles.size())));
     for (const auto& f : localFiles)
     {
-        if (Cancelled())
+        if (ScanCancelled())
             break;
         const std::string path = ToNarrow(f.getFullPathName());
         if (IsInIgnoreList(path.c_str()) || IsInNonPluginDLLList(path.c_str()))
@@ -278,7 +278,7 @@ int CVstPlugInInventory::EnumVST3PlugIns(int localOnly, bool clearTable)
     {
         for (int i = 0; i < otherFiles.size(); ++i)
         {
-            if (Cancelled())
+            if (ScanCancelled())
                 break;
             const std::string path = ToNarrow(otherFiles[i].getFullPathName());
             if (path.size() >= 1024)
@@ -312,7 +312,7 @@ EffectDescription* CVstPlugInInventory::RescanVSTFile(GUID guid, bool prepareLoa
     if (d == nullptr)
         return nullptr;
     const std::string path = d->path;
-    if (HasExtension(path, ".vst3"))
+    if (HasFileExtension(path, ".vst3"))
         ScanVST3Module(path.c_str(), prepareLoad, nullptr, nullptr, false, true, mStore->hosts != nullptr);
     else
         ScanVst2DLL(path.c_str(), prepareLoad, nullptr, nullptr, false, true);

@@ -21,15 +21,15 @@ using namespace pluginhost;
 
 namespace
 {
-constexpr int kMinCapacityFrames = 4096;
+constexpr int kVst3MinCapacityFrames = 4096;
 
-double MixerRate()
+double Vst3EngineRate()
 {
     CPCMMixer* mixer = GetCurrentMixer();
     return mixer && mixer->GetFormat().nSamplesPerSec ? mixer->GetFormat().nSamplesPerSec : 44100.0;
 }
 
-int MixerFrames()
+int Vst3EngineFrames()
 {
     CPCMMixer* mixer = GetCurrentMixer();
     if (mixer == nullptr)
@@ -38,12 +38,12 @@ int MixerFrames()
     return frames > 0 ? frames : 512;
 }
 
-std::uint32_t PackedMessage(void* item)
+std::uint32_t Vst3MidiWord(void* item)
 {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item));
 }
 
-void* PackedItem(std::uint32_t m)
+void* Vst3MidiItem(std::uint32_t m)
 {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(m));
 }
@@ -132,7 +132,7 @@ private:
 
 VST3HostWrapper::VST3HostWrapper(juce::AudioPluginInstance* instance) : mInstance(instance)
 {
-    mSampleRate = MixerRate();
+    mSampleRate = Vst3EngineRate();
     if (mInstance)
     {
         mDescription = std::make_unique<juce::PluginDescription>(mInstance->getPluginDescription());
@@ -181,8 +181,8 @@ VST3HostWrapper::VST3HostWrapper(juce::AudioPluginInstance* instance) : mInstanc
         mListener = std::make_unique<VST3Listener>(this);
         mInstance->addListener(mListener.get());
     }
-    mBlockSize = MixerFrames();
-    PrepareBuffers(std::max(mBlockSize, kMinCapacityFrames));
+    mBlockSize = Vst3EngineFrames();
+    PrepareBuffers(std::max(mBlockSize, kVst3MinCapacityFrames));
     ResetPlugin();
     Reset(false);
     if (CPCMMixer* mixer = GetCurrentMixer())
@@ -245,15 +245,15 @@ void VST3HostWrapper::Reset(bool clearBuffers)
 {
     LogFmtA("VSTHostWrapper3::Reset(clearbuffers=%d) mHasProcessedAudio=%d - Resetting VST3 %s to sample rate: %d and "
             "sampleSize:%i",
-            clearBuffers ? 1 : 0, mHasProcessedAudio ? 1 : 0, mName, static_cast<int>(MixerRate()), MixerFrames());
+            clearBuffers ? 1 : 0, mHasProcessedAudio ? 1 : 0, mName, static_cast<int>(Vst3EngineRate()), Vst3EngineFrames());
     if (mHasProcessedAudio && clearBuffers && mInstance)
     {
         CSmartLock lock(&mLock);
         mInstance->reset();
         mHasProcessedAudio = false;
     }
-    mBlockSize = MixerFrames();
-    mSampleRate = MixerRate();
+    mBlockSize = Vst3EngineFrames();
+    mSampleRate = Vst3EngineRate();
     mLatencyToSkip = std::max(0, GetLatencySamples());
     mPendingMidi.RemoveAll();
     if (mNotesSounding)
@@ -371,7 +371,7 @@ bool VST3HostWrapper::ProcessPart(InterlacedAudioBuffer* buffer, int f, int midi
         for (int i = 0; i < mPendingMidi.NumNodes(); ++i)
         {
             std::int64_t frame = 0;
-            const std::uint32_t m = PackedMessage(mPendingMidi.Index(i, &frame));
+            const std::uint32_t m = Vst3MidiWord(mPendingMidi.Index(i, &frame));
             std::int64_t offset = frame - midiFrom;
             if (frame < midiFrom && midiFrom > 0)
                 continue;
@@ -425,7 +425,7 @@ bool VST3HostWrapper::ProcessPart(InterlacedAudioBuffer* buffer, int f, int midi
             for (int b = 0; b < metadata.numBytes; ++b)
                 word |= static_cast<std::uint32_t>(metadata.data[b]) << (8 * b);
             if (word != 0)
-                mReturnedMidiEvents.AppendToTail(PackedItem(word), metadata.samplePosition);
+                mReturnedMidiEvents.AppendToTail(Vst3MidiItem(word), metadata.samplePosition);
         }
         CPCMMixer* mixer = GetCurrentMixer();
         const bool all = mixer && mixer->GetCheckAllSamplesForNaN();
@@ -544,7 +544,7 @@ bool VST3HostWrapper::SetMidiEvents(CMyList* events)
     for (int i = 0; i < events->NumNodes(); ++i)
     {
         std::int64_t frame = 0;
-        std::uint32_t m = PackedMessage(events->Index(i, &frame));
+        std::uint32_t m = Vst3MidiWord(events->Index(i, &frame));
         frame = std::max<std::int64_t>(frame, 0);
         const int kind = static_cast<int>(m & 0xF0);
         if (kind == 0x80 || kind == 0x90)
@@ -556,7 +556,7 @@ bool VST3HostWrapper::SetMidiEvents(CMyList* events)
             if (s.transposition != 0)
                 m = (m & 0xFFFF00FFu) | (static_cast<std::uint32_t>(std::clamp(key + s.transposition, 0, 127)) << 8);
         }
-        mPendingMidi.AddSorted(PackedItem(m), frame, true);
+        mPendingMidi.AddSorted(Vst3MidiItem(m), frame, true);
     }
     return true;
 }
@@ -581,7 +581,7 @@ void VST3HostWrapper::AllNotesOff()
             while (mNoteCounts[c][n] > 0)
             {
                 --mNoteCounts[c][n];
-                mPendingMidi.InsertNewHead(PackedItem(static_cast<std::uint32_t>(0x80 + c) | (static_cast<std::uint32_t>(n) << 8)), 0);
+                mPendingMidi.InsertNewHead(Vst3MidiItem(static_cast<std::uint32_t>(0x80 + c) | (static_cast<std::uint32_t>(n) << 8)), 0);
             }
     mNotesSounding = false;
 }
@@ -918,8 +918,8 @@ void VST3HostWrapper::Notify(int code, void*, Observable*)
     switch (code)
     {
     case 6:
-        mSampleRate = MixerRate();
-        mBlockSize = MixerFrames();
+        mSampleRate = Vst3EngineRate();
+        mBlockSize = Vst3EngineFrames();
         if (mBlockSize > mLastBlockFrames)
             PrepareBuffers(mBlockSize);
         Reset(true);

@@ -25,19 +25,19 @@ CLock VSTHostWrapper::mSingleCPULock;
 
 namespace
 {
-CVstPlugInInventory* Inventory()
+CVstPlugInInventory* PluginInventory()
 {
     return EffectsFactory::GetInstance()->GetVSTPlugInInventory();
 }
 
-int MixerRate()
+int Vst2EngineRate()
 {
     CPCMMixer* mixer = GetCurrentMixer();
     const int rate = mixer ? static_cast<int>(mixer->GetFormat().nSamplesPerSec) : 0;
     return rate > 0 ? rate : 44100;
 }
 
-int MixerFrames()
+int Vst2EngineFrames()
 {
     CPCMMixer* mixer = GetCurrentMixer();
     if (mixer == nullptr)
@@ -55,16 +55,16 @@ int MaxOutputsForPlugins()
 
 // Channel buffers are pre-sized at least this large outside the audio path,
 // so that longer blocks than the device's are still processed in place.
-constexpr int kMinAllocatedFrames = 4096;
+constexpr int kVst2MinAllocatedFrames = 4096;
 
-float* NewChannel(int frames)
+float* NewChannelBuffer(int frames)
 {
     auto* p = new float[static_cast<size_t>(std::max(frames, 1))];
     std::memset(p, 0, sizeof(float) * static_cast<size_t>(std::max(frames, 1)));
     return p;
 }
 
-void FreeChannels(std::vector<float*>& channels)
+void ReleaseChannels(std::vector<float*>& channels)
 {
     for (float* p : channels)
         delete[] p;
@@ -76,22 +76,22 @@ float gParameterValue = 0.0f;
 char gParameterName[64];
 char gAutoParameterName[64];
 
-std::uint32_t PackedMessage(void* item)
+std::uint32_t Vst2MidiWord(void* item)
 {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item));
 }
 
-void* PackedItem(std::uint32_t message)
+void* Vst2MidiItem(std::uint32_t message)
 {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(message));
 }
 
-bool IsNoteOn(std::uint32_t m)
+bool IsVst2NoteOn(std::uint32_t m)
 {
     return (m & 0xF0) == 0x90 && ((m >> 16) & 0x7F) != 0;
 }
 
-bool IsNoteOff(std::uint32_t m)
+bool IsVst2NoteOff(std::uint32_t m)
 {
     return (m & 0xF0) == 0x80 || ((m & 0xF0) == 0x90 && ((m >> 16) & 0x7F) == 0);
 }
@@ -134,8 +134,8 @@ VSTHostWrapper::VSTHostWrapper(vst2::AEffect* plugin, const char* name, bool run
         return;
 
     mVirtualInstrument = (aEffect->flags & vst2::effFlagsIsSynth) != 0;
-    Inventory()->AddEffectID(this, ID());
-    Inventory()->AddEffect(this, aEffect);
+    PluginInventory()->AddEffectID(this, ID());
+    PluginInventory()->AddEffect(this, aEffect);
 
     Dispatch(vst2::effOpen);
     char id[5] = {};
@@ -143,17 +143,17 @@ VSTHostWrapper::VSTHostWrapper(vst2::AEffect* plugin, const char* name, bool run
         id[i] = static_cast<char>((aEffect->uniqueID >> (24 - 8 * i)) & 0xFF);
     LogFmtA("Effect ID: %s  Internal Palaveen ID:%d", id, ID());
 
-    const int maxRate = Inventory()->GetMaxSampleRate(aEffect->uniqueID);
+    const int maxRate = PluginInventory()->GetMaxSampleRate(aEffect->uniqueID);
     if (maxRate == -1)
     {
-        mFixedSampleRate = MixerRate();
+        mFixedSampleRate = Vst2EngineRate();
         mMaxSampleRate = 0;
     }
     else
         mMaxSampleRate = maxRate;
-    ChangeSampleRate(static_cast<float>(MixerRate()));
+    ChangeSampleRate(static_cast<float>(Vst2EngineRate()));
 
-    mBlockSize = MixerFrames();
+    mBlockSize = Vst2EngineFrames();
     Dispatch(vst2::effSetBlockSize, 0, CalculateAdjustedNumSamplesForResampling(mBlockSize));
     LogFmtA("Effect Num Inputs: %i", aEffect->numInputs);
     LogFmtA("Effect Num Outputs: %i", aEffect->numOutputs);
@@ -163,7 +163,7 @@ VSTHostWrapper::VSTHostWrapper(vst2::AEffect* plugin, const char* name, bool run
     mWantMIDI = Dispatch(vst2::effCanDo, 0, 0, canDo) != 0;
 
     ReadPins();
-    ChangeBufferSize(std::max(mBlockSize, kMinAllocatedFrames));
+    ChangeBufferSize(std::max(mBlockSize, kVst2MinAllocatedFrames));
 
     if (CPCMMixer* mixer = GetCurrentMixer())
         mixer->AddObserver(this);
@@ -290,8 +290,8 @@ VSTHostWrapper::~VSTHostWrapper()
     ReleaseSideChain();
     if (CPCMMixer* mixer = GetCurrentMixer())
         mixer->RemoveObserver(this);
-    Inventory()->RemoveEffectID(this);
-    Inventory()->RemoveEffect(this);
+    PluginInventory()->RemoveEffectID(this);
+    PluginInventory()->RemoveEffect(this);
     DestroyGuiWindow();
     mGenericDialog.reset();
     mInputResamplers.clear();
@@ -323,10 +323,10 @@ VSTHostWrapper::~VSTHostWrapper()
 
 void VSTHostWrapper::FreeChannelBuffers()
 {
-    FreeChannels(mInputs);
-    FreeChannels(mOutputs);
-    FreeChannels(mResampledInputs);
-    FreeChannels(mResampledOutputs);
+    ReleaseChannels(mInputs);
+    ReleaseChannels(mOutputs);
+    ReleaseChannels(mResampledInputs);
+    ReleaseChannels(mResampledOutputs);
     mAllocatedFrames = 0;
     mResampledFrames = 0;
 }
@@ -360,7 +360,7 @@ void VSTHostWrapper::ForceID(int id, bool updateCounter)
 {
     CAudioEffectV3::ForceID(id, updateCounter);
     if (mShellHost)
-        if (PluginHostProcesses* hosts = Inventory()->GetPluginHostProcesses())
+        if (PluginHostProcesses* hosts = PluginInventory()->GetPluginHostProcesses())
             hosts->AttachVST2Wrapper(mShellHost, this);
 }
 
@@ -470,15 +470,15 @@ void VSTHostWrapper::EnsureCapacity(int frames)
     CSmartLock lock(&mLock);
     if (mAllocatedFrames < frames)
     {
-        FreeChannels(mInputs);
-        FreeChannels(mOutputs);
+        ReleaseChannels(mInputs);
+        ReleaseChannels(mOutputs);
         const int ins = std::max(2, aEffect ? aEffect->numInputs : 0);
         for (int i = 0; i < ins; ++i)
-            mInputs.push_back(NewChannel(frames));
+            mInputs.push_back(NewChannelBuffer(frames));
         mNumInputChannels = aEffect ? std::max(0, aEffect->numInputs) : 0;
         const int outs = std::max(2, aEffect ? aEffect->numOutputs : 0);
         for (int i = 0; i < outs; ++i)
-            mOutputs.push_back(NewChannel(frames));
+            mOutputs.push_back(NewChannelBuffer(frames));
         mNumOutputChannels = aEffect ? std::max(0, aEffect->numOutputs) : 0;
         const int cap = MaxOutputsForPlugins();
         if (cap >= 0 && mNumOutputChannels > 2 * cap)
@@ -491,29 +491,29 @@ void VSTHostWrapper::EnsureCapacity(int frames)
     const int b = CalculateAdjustedNumSamplesForResampling(frames);
     if (mResampling && mResampledFrames < b + 2)
     {
-        FreeChannels(mResampledInputs);
-        FreeChannels(mResampledOutputs);
+        ReleaseChannels(mResampledInputs);
+        ReleaseChannels(mResampledOutputs);
         for (int i = 0; i < std::max(2, aEffect ? aEffect->numInputs : 0); ++i)
-            mResampledInputs.push_back(NewChannel(b + 2));
+            mResampledInputs.push_back(NewChannelBuffer(b + 2));
         for (int i = 0; i < std::max(2, aEffect ? aEffect->numOutputs : 0); ++i)
-            mResampledOutputs.push_back(NewChannel(b + 2));
+            mResampledOutputs.push_back(NewChannelBuffer(b + 2));
         mResampledFrames = b + 2;
     }
 }
 
 void VSTHostWrapper::AllocateHandOffBuffer(int frames)
 {
-    FreeChannels(mInputs);
-    mInputs.push_back(NewChannel(frames));
-    mInputs.push_back(NewChannel(frames));
+    ReleaseChannels(mInputs);
+    mInputs.push_back(NewChannelBuffer(frames));
+    mInputs.push_back(NewChannelBuffer(frames));
 }
 
 void VSTHostWrapper::AllocateResamplerHandOffBuffer(int count, int frames)
 {
-    FreeChannels(mResampledInputs);
+    ReleaseChannels(mResampledInputs);
     if (count >= 1 && aEffect)
         for (int i = 0; i < std::max(2, aEffect->numInputs); ++i)
-            mResampledInputs.push_back(NewChannel(CalculateAdjustedNumSamplesForResampling(frames) + 2));
+            mResampledInputs.push_back(NewChannelBuffer(CalculateAdjustedNumSamplesForResampling(frames) + 2));
 }
 
 // --- Processing (mixing threads) -----------------------------------------------------------
@@ -524,7 +524,7 @@ void VSTHostWrapper::ProcessV2(InterlacedAudioBuffer* buffer)
     if (buffer == nullptr || aEffect == nullptr)
         return;
     const int u = buffer->GetNumSamples();
-    const int rate = mSampleRate > 0 ? mSampleRate : MixerRate();
+    const int rate = mSampleRate > 0 ? mSampleRate : Vst2EngineRate();
     if (!isActive())
     {
         const double ms = u * 1000.0 / rate;
@@ -575,7 +575,7 @@ void VSTHostWrapper::DeliverMidi(int u, int midiFrom, bool lastChunk)
     for (int i = 0; i < mPendingMidi.NumNodes() && count < mEventCapacity; ++i)
     {
         std::int64_t frame = 0;
-        const std::uint32_t message = PackedMessage(mPendingMidi.Index(i, &frame));
+        const std::uint32_t message = Vst2MidiWord(mPendingMidi.Index(i, &frame));
         std::int64_t offset = frame - midiFrom;
         if (frame < midiFrom && midiFrom > 0)
             continue; // delivered with an earlier part
@@ -601,13 +601,13 @@ void VSTHostWrapper::DeliverMidi(int u, int midiFrom, bool lastChunk)
         e.midiData[2] = static_cast<char>((message >> 16) & 0xFF);
         const int channel = static_cast<int>(message & 0x0F);
         const int key = static_cast<int>((message >> 8) & 0x7F);
-        if (IsNoteOn(message))
+        if (IsVst2NoteOn(message))
         {
             if (mNoteCounts[channel][key] < 32767)
                 ++mNoteCounts[channel][key];
             mNotesOn = true;
         }
-        else if (IsNoteOff(message) && mNoteCounts[channel][key] > 0)
+        else if (IsVst2NoteOff(message) && mNoteCounts[channel][key] > 0)
             --mNoteCounts[channel][key];
         events->events[count] = reinterpret_cast<vst2::VstEvent*>(&e);
         ++count;
@@ -619,7 +619,7 @@ void VSTHostWrapper::DeliverMidi(int u, int midiFrom, bool lastChunk)
 
 void VSTHostWrapper::ProcessChunk(InterlacedAudioBuffer* buffer, int u, int midiFrom, bool lastChunk)
 {
-    const int rate = mSampleRate > 0 ? mSampleRate : MixerRate();
+    const int rate = mSampleRate > 0 ? mSampleRate : Vst2EngineRate();
     const double ms = u * 1000.0 / rate;
     const int inputs = std::max(0, aEffect->numInputs);
 
@@ -961,7 +961,7 @@ void VSTHostWrapper::Reset(bool full)
     CSmartLock lock(&mLock);
     if (mProcessedSinceReset && full && mLatencyToSkip > 0 && mBlockSize > 0)
         RunSilence((mLatencyToSkip + mBlockSize - 1) / mBlockSize);
-    const int rate = MixerRate();
+    const int rate = Vst2EngineRate();
     if (rate != mSampleRate)
     {
         LogFmtA("VST (%s): Changing sample rate to %i", mName, rate);
@@ -998,7 +998,7 @@ void VSTHostWrapper::ResetPlugin(bool flush)
     Dispatch(vst2::effMainsChanged, 0, 1);
     if (flush && !mVirtualInstrument && !mSilent && mBlockSize > 0)
     {
-        const int rate = mSampleRate > 0 ? mSampleRate : MixerRate();
+        const int rate = mSampleRate > 0 ? mSampleRate : Vst2EngineRate();
         const int most = (15 * rate + mBlockSize - 1) / mBlockSize;
         int quiet = 0;
         InterlacedAudioBuffer silence;
@@ -1057,11 +1057,11 @@ bool VSTHostWrapper::SetMidiEvents(CMyList* events)
     for (int i = 0; i < events->NumNodes(); ++i)
     {
         std::int64_t frame = 0;
-        std::uint32_t m = PackedMessage(events->Index(i, &frame));
+        std::uint32_t m = Vst2MidiWord(events->Index(i, &frame));
         if (frame < 0)
             frame = 0;
-        const bool on = IsNoteOn(m);
-        const bool off = IsNoteOff(m);
+        const bool on = IsVst2NoteOn(m);
+        const bool off = IsVst2NoteOff(m);
         if (on || off)
         {
             const int key = static_cast<int>((m >> 8) & 0x7F);
@@ -1076,7 +1076,7 @@ bool VSTHostWrapper::SetMidiEvents(CMyList* events)
                 m = (m & 0xFFFF00FFu) | (static_cast<std::uint32_t>(moved) << 8);
             }
         }
-        mPendingMidi.AddSorted(PackedItem(m), frame, true);
+        mPendingMidi.AddSorted(Vst2MidiItem(m), frame, true);
     }
     // Room for every pending event (grown in steps of 25, here on the caller's thread).
     const int count = mPendingMidi.NumNodes();
@@ -1119,7 +1119,7 @@ void VSTHostWrapper::ProcessReturnedMIDIEvents(vst2::VstEvents* events)
         std::uint32_t word = 0;
         std::memcpy(&word, m->midiData, 4);
         if (word != 0)
-            mReturnedMidiEvents.AppendToTail(PackedItem(word), m->deltaFrames);
+            mReturnedMidiEvents.AppendToTail(Vst2MidiItem(word), m->deltaFrames);
     }
 }
 
@@ -1132,7 +1132,7 @@ void VSTHostWrapper::AllNotesOff()
             while (mNoteCounts[channel][key] > 0)
             {
                 --mNoteCounts[channel][key];
-                mPendingMidi.InsertNewHead(PackedItem(static_cast<std::uint32_t>(0x80 + channel) |
+                mPendingMidi.InsertNewHead(Vst2MidiItem(static_cast<std::uint32_t>(0x80 + channel) |
                                                       (static_cast<std::uint32_t>(key) << 8)),
                                            0);
             }
@@ -1405,9 +1405,9 @@ void VSTHostWrapper::Notify(int code, void* data, Observable*)
             mNeedsIdle = Dispatch(vst2::effIdle) != 0 ? 1 : 0;
         break;
     case 6:
-        if (MixerRate() != mSampleRate)
-            ChangeSampleRate(static_cast<float>(MixerRate()));
-        ChangeBufferSize(std::max(MixerFrames(), kMinAllocatedFrames));
+        if (Vst2EngineRate() != mSampleRate)
+            ChangeSampleRate(static_cast<float>(Vst2EngineRate()));
+        ChangeBufferSize(std::max(Vst2EngineFrames(), kVst2MinAllocatedFrames));
         Reset(false);
         ResetPlugin(true);
         break;
@@ -1439,12 +1439,12 @@ void VSTHostWrapper::Notify(int code, void* data, Observable*)
 
 namespace
 {
-void PutDouble(unsigned char* p, double v)
+void BlobPutDouble(unsigned char* p, double v)
 {
     std::memcpy(p, &v, 8);
 }
 
-void PutInt(unsigned char* p, std::int32_t v)
+void BlobPutInt(unsigned char* p, std::int32_t v)
 {
     const auto u = static_cast<std::uint32_t>(v);
     p[0] = static_cast<unsigned char>(u);
@@ -1453,14 +1453,14 @@ void PutInt(unsigned char* p, std::int32_t v)
     p[3] = static_cast<unsigned char>(u >> 24);
 }
 
-std::int32_t GetInt(const unsigned char* p)
+std::int32_t BlobGetInt(const unsigned char* p)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                      (static_cast<std::uint32_t>(p[2]) << 16) |
                                      (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
-double GetDouble(const unsigned char* p)
+double BlobGetDouble(const unsigned char* p)
 {
     double v;
     std::memcpy(&v, p, 8);
@@ -1489,10 +1489,10 @@ bool VSTHostWrapper::GetSaveData(unsigned char** data, int* length)
             if (chunk == nullptr || size < 1 || size > 0x7FFFFFFF - 24)
                 return false;
             mSaveData.assign(static_cast<size_t>(size) + 24, 0);
-            PutDouble(mSaveData.data(), 1.1);
+            BlobPutDouble(mSaveData.data(), 1.1);
             mSaveData[8] = 1;
-            PutInt(mSaveData.data() + 12, static_cast<std::int32_t>(Dispatch(vst2::effGetProgram)));
-            PutInt(mSaveData.data() + 16, static_cast<std::int32_t>(size));
+            BlobPutInt(mSaveData.data() + 12, static_cast<std::int32_t>(Dispatch(vst2::effGetProgram)));
+            BlobPutInt(mSaveData.data() + 16, static_cast<std::int32_t>(size));
             std::memcpy(mSaveData.data() + 20, chunk, static_cast<size_t>(size));
         }
         else
@@ -1501,10 +1501,10 @@ bool VSTHostWrapper::GetSaveData(unsigned char** data, int* length)
                 return false;
             const int n = 4 * aEffect->numParams;
             mSaveData.assign(static_cast<size_t>(n) + 24, 0);
-            PutDouble(mSaveData.data(), 1.1);
+            BlobPutDouble(mSaveData.data(), 1.1);
             mSaveData[8] = 0;
-            PutInt(mSaveData.data() + 12, static_cast<std::int32_t>(Dispatch(vst2::effGetProgram)));
-            PutInt(mSaveData.data() + 16, n);
+            BlobPutInt(mSaveData.data() + 12, static_cast<std::int32_t>(Dispatch(vst2::effGetProgram)));
+            BlobPutInt(mSaveData.data() + 16, n);
             CSmartLock lock(&mLock);
             for (int i = 0; i < aEffect->numParams; ++i)
             {
@@ -1538,14 +1538,14 @@ bool VSTHostWrapper::RestoreSaveData(const unsigned char* data, int length)
     int program = -1;
     std::int32_t n = 0;
     const unsigned char* payload = nullptr;
-    const double version = length >= 8 ? GetDouble(data) : 0.0;
+    const double version = length >= 8 ? BlobGetDouble(data) : 0.0;
     if (length >= 8 && version == 1.1)
     {
         if (length < 20)
             return false;
         chunk = data[8] == 1;
-        program = GetInt(data + 12);
-        n = GetInt(data + 16);
+        program = BlobGetInt(data + 12);
+        n = BlobGetInt(data + 16);
         payload = data + 20;
         if (n < 0 || n > length - 20)
             return false;
@@ -1555,7 +1555,7 @@ bool VSTHostWrapper::RestoreSaveData(const unsigned char* data, int length)
         if (length < 16)
             return false;
         chunk = data[8] == 1;
-        n = GetInt(data + 12);
+        n = BlobGetInt(data + 12);
         payload = data + 16;
         if (n < 0 || n > length - 16)
             return false;
@@ -1564,7 +1564,7 @@ bool VSTHostWrapper::RestoreSaveData(const unsigned char* data, int length)
     }
     else
     {
-        n = GetInt(data);
+        n = BlobGetInt(data);
         payload = data + 4;
         if (n < 0 || n > length - 4)
             return false;

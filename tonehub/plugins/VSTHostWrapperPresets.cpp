@@ -250,15 +250,15 @@ void VSTHostWrapper::DoUserPresetsInitialLoad()
 
 namespace
 {
-std::int32_t BigEndian(const unsigned char* p)
+std::int32_t BankInt(const unsigned char* p)
 {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
                                      (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]));
 }
 
-float BigEndianFloat(const unsigned char* p)
+float BankFloat(const unsigned char* p)
 {
-    const auto bits = static_cast<std::uint32_t>(BigEndian(p));
+    const auto bits = static_cast<std::uint32_t>(BankInt(p));
     float v;
     std::memcpy(&v, &bits, 4);
     return v;
@@ -274,11 +274,11 @@ bool VSTHostWrapper::LoadEffectsBank(char* path)
         return false;
     const auto* data = static_cast<const unsigned char*>(file.getData());
     const auto size = static_cast<std::int64_t>(file.getSize());
-    if (size < vst2::kBankHeaderSize || BigEndian(data) != vst2::cMagic || BigEndian(data + 12) > 2)
+    if (size < vst2::kBankHeaderSize || BankInt(data) != vst2::cMagic || BankInt(data + 12) > 2)
         return false;
-    const std::int32_t bankKind = BigEndian(data + 8);
-    const std::int32_t fxID = BigEndian(data + 16);
-    const std::int32_t numPrograms = BigEndian(data + 24);
+    const std::int32_t bankKind = BankInt(data + 8);
+    const std::int32_t fxID = BankInt(data + 16);
+    const std::int32_t numPrograms = BankInt(data + 24);
 
     struct Program
     {
@@ -297,8 +297,8 @@ bool VSTHostWrapper::LoadEffectsBank(char* path)
             if (at + vst2::kProgramHeaderSize > size)
                 return false;
             const unsigned char* p = data + at;
-            const std::int32_t params = BigEndian(p + 24);
-            if (BigEndian(p) != vst2::cMagic || BigEndian(p + 8) != vst2::fMagic || params < 0 ||
+            const std::int32_t params = BankInt(p + 24);
+            if (BankInt(p) != vst2::cMagic || BankInt(p + 8) != vst2::fMagic || params < 0 ||
                 at + vst2::kProgramHeaderSize + 4LL * params > size)
                 return false;
             programs.push_back({at, params});
@@ -309,7 +309,7 @@ bool VSTHostWrapper::LoadEffectsBank(char* path)
     {
         if (size < 160)
             return false;
-        chunkSize = BigEndian(data + 156);
+        chunkSize = BankInt(data + 156);
         if (chunkSize < 0 || size < static_cast<std::int64_t>(chunkSize) + 160)
             return false;
     }
@@ -341,7 +341,7 @@ bool VSTHostWrapper::LoadEffectsBank(char* path)
                 Dispatch(vst2::effSetProgramName, 0, 0, name);
                 const int params = std::min(programs[static_cast<size_t>(i)].params, aEffect->numParams);
                 for (int k = 0; k < params; ++k)
-                    aEffect->setParameter(aEffect, k, BigEndianFloat(p + vst2::kProgramHeaderSize + 4 * k));
+                    aEffect->setParameter(aEffect, k, BankFloat(p + vst2::kProgramHeaderSize + 4 * k));
             }
             Dispatch(vst2::effSetProgram, 0, current);
         }

@@ -23,22 +23,22 @@ using namespace pluginhost;
 
 namespace
 {
-void ResetFpu()
+void ResetFloatingPointUnit()
 {
     std::fesetenv(FE_DFL_ENV);
 }
 
-juce::Time FileTime(const char* path)
+juce::Time PluginFileTime(const char* path)
 {
     return juce::File(FromNarrow(path)).getLastModificationTime();
 }
 
-juce::int64 FileSize(const char* path)
+juce::int64 PluginFileSize(const char* path)
 {
     return juce::File(FromNarrow(path)).getSize();
 }
 
-EffectDescription* FindInList(CMyArrayList* list, const GUID& guid, int* index)
+EffectDescription* FindDescriptionByGuid(CMyArrayList* list, const GUID& guid, int* index)
 {
     for (int i = 0; i < list->NumNodes(); ++i)
     {
@@ -53,7 +53,7 @@ EffectDescription* FindInList(CMyArrayList* list, const GUID& guid, int* index)
     return nullptr;
 }
 
-vst2::EntryProc FindEntry(HMODULE module)
+vst2::EntryProc FindPluginEntryPoint(HMODULE module)
 {
     for (const char* name : {"VSTPluginMain", "VstPluginMain", "main"})
         if (void* p = tonehub::ModuleSymbol(module, name))
@@ -412,7 +412,7 @@ bool CVstPlugInInventory::RegisterVST2Description(EffectDescription* d, bool ins
     EffectsFactory* factory = EffectsFactory::GetInstance();
     CMyArrayList* list = instrument ? factory->GetAvailableInstruments() : factory->GetAvailableEffects();
     int index = -1;
-    EffectDescription* listed = FindInList(list, d->guid, &index);
+    EffectDescription* listed = FindDescriptionByGuid(list, d->guid, &index);
     if (listed)
     {
         if (listed->versionNumber >= d->versionNumber && !allowUpdate)
@@ -452,14 +452,14 @@ bool CVstPlugInInventory::LoadEffectModule(char* path, bool prepareLoad, bool* d
     if (path == nullptr)
         return false;
     SendMixerNotification(13, const_cast<char*>(BaseName(BaseName(path, nullptr), ".so").c_str()));
-    const juce::int64 size = FileSize(path);
+    const juce::int64 size = PluginFileSize(path);
     if (size == 0)
         return false;
     VstRegistryData2 record;
     if (GetVST2PluginData(record, path))
     {
         const int bits = record.bits == 0 ? 32 : record.bits;
-        const bool sameTime = record.lastModTime.toMilliseconds() == 0 || record.lastModTime == FileTime(path);
+        const bool sameTime = record.lastModTime.toMilliseconds() == 0 || record.lastModTime == PluginFileTime(path);
         if (record.filesize == size && bits > 0 && sameTime)
         {
             switch (record.type)
@@ -505,7 +505,7 @@ bool CVstPlugInInventory::LoadEffectModule(char* path, bool prepareLoad, bool* d
                     const bool instrument = sub.type == kRecordInstrument;
                     CMyArrayList* list = instrument ? factory->GetAvailableInstruments() : factory->GetAvailableEffects();
                     int index = -1;
-                    EffectDescription* listed = FindInList(list, d->guid, &index);
+                    EffectDescription* listed = FindDescriptionByGuid(list, d->guid, &index);
                     if (listed && listed->versionNumber >= d->versionNumber)
                     {
                         LogFmtA(instrument ? "Duplicate VST Shell Instrument: %s (%s), duplicate of %s"
@@ -571,7 +571,7 @@ bool CVstPlugInInventory::ScanVst2DLL(const char* path, bool prepareLoad, bool* 
     bool is64 = false;
     if (path == nullptr || !IsValidVSTFile(path, is64))
         return false;
-    const juce::int64 size = FileSize(path);
+    const juce::int64 size = PluginFileSize(path);
     LogFmtA("Loading VST %s", path);
     ++mStore->scanned;
     if (is64)
@@ -599,7 +599,7 @@ bool CVstPlugInInventory::ScanVst2DLL(const char* path, bool prepareLoad, bool* 
     }
     else if (is64)
     {
-        ResetFpu();
+        ResetFloatingPointUnit();
         try
         {
             module = tonehub::LoadModule(path);
@@ -616,13 +616,13 @@ bool CVstPlugInInventory::ScanVst2DLL(const char* path, bool prepareLoad, bool* 
         if (module)
         {
             Log("VST Retrieving address for Main function");
-            vst2::EntryProc entry = FindEntry(module);
+            vst2::EntryProc entry = FindPluginEntryPoint(module);
             if (entry == nullptr)
                 Log("VST failed to find VSTPluginMain or main function in this DLL");
             else
             {
                 Log("VST calling Main function to create instance.");
-                ResetFpu();
+                ResetFloatingPointUnit();
                 try
                 {
                     effect = entry(&CVstPlugInInventory::audioMaster);
@@ -735,7 +735,7 @@ bool CVstPlugInInventory::ScanVst2DLL(const char* path, bool prepareLoad, bool* 
                         sub.filesize = size;
                         sub.bits = bits;
                         sub.dll = FromNarrow(path);
-                        sub.lastModTime = FileTime(path);
+                        sub.lastModTime = PluginFileTime(path);
                         SendMixerNotification(kMixerModuleProbed, d->name);
                         if (!RegisterVST2Description(d, synth, false, nullptr, path))
                             delete d;
@@ -757,7 +757,7 @@ bool CVstPlugInInventory::ScanVst2DLL(const char* path, bool prepareLoad, bool* 
                 shell.filesize = size;
                 shell.bits = bits;
                 shell.dll = FromNarrow(path);
-                shell.lastModTime = FileTime(path);
+                shell.lastModTime = PluginFileTime(path);
                 shell.fileVersion = FromNarrow(fileVersion.c_str());
                 // The shell's own identifier is stored least significant byte first.
                 juce::uint8 raw[16] = {};
@@ -805,7 +805,7 @@ bool CVstPlugInInventory::ScanVst2DLL(const char* path, bool prepareLoad, bool* 
                     stored.filesize = size;
                     stored.bits = bits;
                     stored.dll = FromNarrow(path);
-                    stored.lastModTime = FileTime(path);
+                    stored.lastModTime = PluginFileTime(path);
                     const std::string name = d->name;
                     const GUID guid = d->guid;
                     if (!RegisterVST2Description(d, synth, allowUpdate, duplicateOut, path))
