@@ -2,7 +2,7 @@
 
 #include "fileutil/Log.h"
 #include "tonehub/effects/CAudioEffectV2.h"
-#include "tonehub/effects/CVstPlugInInventory.h"
+#include "tonehub/plugins/CVstPlugInInventory.h"
 #include "tonehub/effects/EffectsFactory.h"
 #include "tonehub/mixer/CPCMMixer.h"
 

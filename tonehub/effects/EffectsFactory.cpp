@@ -737,24 +737,23 @@ void EffectsFactory::SortInstruments()
 
 bool EffectsFactory::AddFileToIgnoreList(const char* file)
 {
-    if (file == nullptr || *file == 0)
+    if (file == nullptr || *file == 0 || mEffectIgnorePath[0] == 0)
         return false;
-    const std::string path = withTrailingSlash(mEffectIgnorePath) + "VSTIgnore7.ini";
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (f == nullptr)
-        return false;
-    std::fseek(f, 0, SEEK_END);
-    mIgnoreFileLength = std::ftell(f);
-    std::fprintf(f, "\n%s\n", file);
-    std::fclose(f);
+    // The inventory owns "VSTIgnore7.ini": it merges the file's lines before
+    // every rewrite, so no entry written by another writer is lost.
+    mInventory.AddFileToIgnoreList(file);
     return true;
 }
 
 void EffectsFactory::PrepareEffectLoad(effectType type, const char* file)
 {
     SendToMixer(kMixerGuardedLoadStart, const_cast<char*>(file));
-    if ((type == kEffectLoadGuarded1 || type == kEffectLoadGuarded2) && AddFileToIgnoreList(file))
+    mPendingLoadPath.clear();
+    if ((type == kEffectLoadGuarded1 || type == kEffectLoadGuarded2) && file && mInventory.BeginGuardedLoad(file))
+    {
         mPendingLoadType = type;
+        mPendingLoadPath = file;
+    }
     else
         mPendingLoadType = 0;
 }
@@ -762,13 +761,11 @@ void EffectsFactory::PrepareEffectLoad(effectType type, const char* file)
 void EffectsFactory::FinishEffectLoad()
 {
     SendToMixer(kMixerGuardedLoadEnd, nullptr);
+    // Only the line this load added is taken out again.
     if (mPendingLoadType == kEffectLoadGuarded1 || mPendingLoadType == kEffectLoadGuarded2)
-    {
-        std::error_code ec;
-        fs::resize_file(withTrailingSlash(mEffectIgnorePath) + "VSTIgnore7.ini",
-                        static_cast<std::uintmax_t>(mIgnoreFileLength), ec);
-    }
+        mInventory.EndGuardedLoad(mPendingLoadPath.c_str());
     mPendingLoadType = 0;
+    mPendingLoadPath.clear();
 }
 
 // --- Folders ------------------------------------------------------------------------------

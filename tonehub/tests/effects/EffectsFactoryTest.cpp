@@ -102,7 +102,8 @@ TEST_F(EffectsFactoryTest, ScanListsTheModulesOfTheEffectsFolder)
     EXPECT_EQ(std::string(path), effects.path() + "/");
 
     factory->ScanAvailableEffects(0, nullptr, false);
-    ASSERT_EQ(recorder.count(12), 1);
+    // The module scan, then the VST 2 and VST 3 drivers: each tells its count and its end.
+    ASSERT_EQ(recorder.count(12), 3);
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(recorder.received[0].second), 3);
     EXPECT_EQ(recorder.count(15), 3);
     int named = 0;
@@ -110,7 +111,7 @@ TEST_F(EffectsFactoryTest, ScanListsTheModulesOfTheEffectsFolder)
         if (message == 15 && data)
             ++named;
     EXPECT_EQ(named, 2);
-    EXPECT_EQ(recorder.count(16), 1);
+    EXPECT_EQ(recorder.count(16), 3);
     EXPECT_EQ(recorder.received.back().first, 16);
 
     CMyArrayList* list = factory->GetAvailableEffects();
@@ -253,9 +254,12 @@ TEST_F(EffectsFactoryTest, LoadGuardAndCompatibilityLists)
     const std::string ignoreFile = ignore.file("VSTIgnore7.ini");
     CVstPlugInInventory* inventory = factory->GetVSTPlugInInventory();
 
-    factory->PrepareEffectLoad(kEffectLoadGuarded1, "crashy.dll");
-    EXPECT_EQ(pvtest::readFile(ignoreFile), "\ncrashy.dll\n");
+    // The ignore file has one owner, the plug-in inventory: paths are whole
+    // paths (compared without case), one a line.
+    factory->PrepareEffectLoad(kEffectLoadGuarded1, "/plugins/crashy.dll");
+    EXPECT_EQ(pvtest::readFile(ignoreFile), "/plugins/crashy.dll\n");
     EXPECT_TRUE(inventory->FileShouldNotBeLoaded("/plugins/Crashy.DLL"));
+    EXPECT_FALSE(inventory->FileShouldNotBeLoaded("/elsewhere/crashy.dll"));
     factory->FinishEffectLoad();
     EXPECT_EQ(pvtest::readFile(ignoreFile), "");
     EXPECT_FALSE(inventory->FileShouldNotBeLoaded("/plugins/crashy.dll"));
@@ -263,10 +267,10 @@ TEST_F(EffectsFactoryTest, LoadGuardAndCompatibilityLists)
     EXPECT_EQ(recorder.count(18), 1);
 
     // A load that never finished leaves its file behind, and the scan skips it.
-    factory->PrepareEffectLoad(kEffectLoadGuarded2, "tonehubtestgain.fx");
+    factory->PrepareEffectLoad(kEffectLoadGuarded2, gain.c_str());
     factory->PrepareEffectLoad(kEffectLoadUnguarded, "other.dll");
     factory->FinishEffectLoad();
-    EXPECT_EQ(pvtest::readFile(ignoreFile), "\ntonehubtestgain.fx\n");
+    EXPECT_EQ(pvtest::readFile(ignoreFile), gain + "\n");
     recorder.received.clear();
     factory->ScanAvailableEffects(0, nullptr, false);
     EXPECT_EQ(factory->GetAvailableEffects()->NumNodes(), 1);

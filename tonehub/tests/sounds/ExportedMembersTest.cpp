@@ -4,7 +4,7 @@
 
 #include "tonehub/effects/CFFTAnalyzer.h"
 #include "tonehub/effects/COscilloscope.h"
-#include "tonehub/effects/CVstPlugInInventory.h"
+#include "tonehub/plugins/CVstPlugInInventory.h"
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/mixer/CPCMMixer.h"
 

@@ -6,12 +6,13 @@
 #pragma once
 
 #include "platform/wintypes.h"
-#include "tonehub/effects/CVstPlugInInventory.h"
+#include "tonehub/plugins/CVstPlugInInventory.h"
 #include "tonehub/effects/EffectDescription.h"
 #include "tonehub/effects/EffectTypes.h"
 #include "utilities/CMyArrayList.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CAudioEffect;
@@ -141,7 +142,7 @@ private:
     CMyArrayList mEffectsInUse;
     CVstPlugInInventory mInventory;
     std::int32_t mPendingLoadType = 0;
-    std::int64_t mIgnoreFileLength = 0;
+    std::string mPendingLoadPath;
     char mEffectsPath[260] = {};
     char mExtraEffectsPath[260] = {};
     char mUserPresetPath[260] = {};
