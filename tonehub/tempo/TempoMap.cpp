@@ -166,6 +166,7 @@ void TempoMap::ClearTempoChangeList()
         delete SegmentAt(mTempoChangeList, i);
     mTempoChangeList.RemoveAll();
     mSegmentsByAdjustedStart.RemoveAll();
+    mConversionRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void TempoMap::ClearTransitionaries()
@@ -527,6 +528,7 @@ void TempoMap::UpdateTempoEvents()
         mSegmentsByAdjustedStart.AddSorted(seg, wholeMs(seg->adjustedStart));
     }
     mSingleTempo = tempoSetting == 1 ? 1 : 0;
+    mConversionRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // --- Queries -----------------------------------------------------------------------
