@@ -141,4 +141,8 @@ private:
     std::uint32_t mLastTempoChangeID = 0;
     std::uint32_t mLastKeyChangeID = 0;
     std::atomic<std::uint32_t> mConversionRevision{1};
+    // The ratios of a map of one tempo, read without the lock while mOneTempo is set.
+    std::atomic<bool> mOneTempo{false};
+    std::atomic<double> mOneTempoToAdjusted{0.0};
+    std::atomic<double> mOneTempoToReal{0.0};
 };
