@@ -151,6 +151,7 @@ CMidiSound::CMidiSound(CMidiSound& source) : CAudioAtom(source)
     mMeterNumerator = source.mMeterNumerator;
     mMeterDenominator = source.mMeterDenominator;
     mTempo = source.mTempo;
+    LengthInputsChanged();
     mTempoRatio = source.mTempoRatio;
 }
 
@@ -158,6 +159,7 @@ CMidiSound::CMidiSound(CMidiSound& source, double from, double to) : CMidiSound(
 {
     mVirtualTimeStart = source.mVirtualTimeStart + from;
     mVirtualLength = to - from;
+    LengthInputsChanged();
     const double c = mObeyTempoMap ? 1.0 : mRate;
     double loopLength = mLoopEnd - mLoopStart;
     if (loopLength == 0.0)
@@ -752,6 +754,7 @@ void CMidiSound::ForceSoundTempo(double tempo)
     if (tempo != 0.0)
     {
         mTempo = tempo;
+        LengthInputsChanged();
         mTempoRatio = 120.0 / tempo;
     }
 }
@@ -791,6 +794,7 @@ void CMidiSound::ObeyTempoMap(bool obey)
         if (mTempo == 0.0)
         {
             mTempo = 120.0;
+            LengthInputsChanged();
             mTempoRatio = 1.0;
         }
         const double c = mTempo / 120.0 / (mRate != 0.0 ? mRate : 1.0);
@@ -814,6 +818,7 @@ void CMidiSound::ObeyTempoMap(bool obey)
     }
     mRate = 1.0;
     mObeyTempoMap = obey;
+    LengthInputsChanged();
 }
 
 bool CMidiSound::FinishRecording(double length)
@@ -829,6 +834,7 @@ bool CMidiSound::FinishRecording(double length)
     if (map->GetTempoAtTime(mAbsoluteOffset, &tempo) && tempo != 0.0)
     {
         mTempo = tempo;
+        LengthInputsChanged();
         mTempoRatio = 120.0 / tempo;
     }
     TempoEvent event{};
@@ -879,6 +885,7 @@ void CMidiSound::SetVirtualTimeStart(double start, int setEnd, int)
 void CMidiSound::SetVirtualLength(double length, int setEnd, int)
 {
     mVirtualLength = std::isfinite(length) ? length : 0.0;
+    LengthInputsChanged();
     NotifyOfNewLength();
     if (setEnd != 0)
         SetEnvelopeEnd(static_cast<float>(mVirtualTimeStart + mVirtualLength), 0);
@@ -1082,6 +1089,7 @@ bool CMidiSound::Load(CRIFF* riff)
     mRate = Get<double>(header + 56);
     ForceSoundTempo(Get<double>(header + 80));
     mObeyTempoMap = header[76] != 0;
+    LengthInputsChanged();
     mMeterNumerator = Get<std::int32_t>(header + 92);
     mMeterDenominator = Get<std::int32_t>(header + 96);
     SetLock(header[88] != 0);

@@ -1,5 +1,7 @@
 #include "tonehub/mixer/CAudioBuffer.h"
 
+#include "MixKernels.h"
+
 #include "tonehub/mixer/AudioBufferPool.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/FormatConversion.h"
@@ -351,8 +353,7 @@ int CAudioBuffer::MixTo(CAudioBuffer& source, int start, int end, int threadInde
             if (copy)
                 std::memcpy(dst, src, sizeof(float) * 2 * static_cast<size_t>(run));
             else
-                for (int i = 0; i < 2 * run; ++i)
-                    dst[i] += src[i];
+                mixkernels::addSamples(dst, src, 2 * run);
             src += 2 * run;
             left -= run;
             d = (d + run) % c;
@@ -401,8 +402,7 @@ int CAudioBuffer::MixTo(float* frames, int count, int start, int end, int, CAudi
         if (copy)
             std::memcpy(dst, src, sizeof(float) * 2 * static_cast<size_t>(run));
         else
-            for (int i = 0; i < 2 * run; ++i)
-                dst[i] += src[i];
+            mixkernels::addSamples(dst, src, 2 * run);
         src += 2 * run;
         left -= run;
         d = (d + run) % c;

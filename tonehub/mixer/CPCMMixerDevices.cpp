@@ -3,6 +3,7 @@
 #include "tonehub/mixer/CPCMMixer.h"
 
 #include "DeviceFormats.h"
+#include "MixKernels.h"
 #include "MixerDeviceState.h"
 #include "fileutil/Log.h"
 #include "tonehub/mixer/CAuxTrackAudioBuffer.h"
@@ -688,14 +689,7 @@ void meterFrames(CPCMTrack* track, TrackMeterState* s, int interval, int code, c
     {
         const int run = std::min(frames - f, std::max(1, interval - counted));
         if (stereo != nullptr)
-        {
-            const float* p = stereo + 2 * f;
-            for (int i = 0; i < run; ++i)
-            {
-                left = std::max(left, std::fabs(p[2 * i]));
-                right = std::max(right, std::fabs(p[2 * i + 1]));
-            }
-        }
+            mixkernels::peakPairs(stereo + 2 * f, run, left, right);
         f += run;
         counted += run;
         if (counted >= interval)

@@ -2,6 +2,7 @@
 // time keepers and the dry mixes of one track by its kind.
 #include "tonehub/mixer/CPCMMixer.h"
 
+#include "MixKernels.h"
 #include "MixPoolThread.h"
 #include "fileutil/Log.h"
 #include "tonehub/effects/CEffectChain.h"
@@ -1044,9 +1045,7 @@ int CPCMMixer::MixDrySendAudio(CPCMTrack* track, float* stereo, int frames, int 
             // The block is this send's own copy: scale it in place.
             if (level != 1.0)
             {
-                const auto g = static_cast<float>(level);
-                for (int k = 0; k < 2 * frames; ++k)
-                    block[k] *= g;
+                mixkernels::scaleSamples(block, static_cast<float>(level), 2 * frames);
             }
             mix.buffer->MixTo(block, frames, 0, frames, thread, nullptr, nullptr);
         }

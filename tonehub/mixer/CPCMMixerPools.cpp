@@ -292,15 +292,22 @@ void CPCMMixer::StartMixingThreads(int items, int frames, int soloActive, int* r
 {
     if (!mPools)
         return;
-    std::vector<ThreadPoolData*> live;
+    // Counted and started without a list: the mixing thread allocates nothing.
+    int live = 0;
     for (auto& data : mPools->mixing)
         if (!data->ended.load())
-            live.push_back(data.get());
-    const int n = std::min(items, static_cast<int>(live.size()));
+            ++live;
+    const int n = std::min(items, live);
     mMultiMixCount = n;
-    for (int i = 0; i < n; ++i)
+    int started = 0;
+    for (auto& slot : mPools->mixing)
     {
-        ThreadPoolData* data = live[static_cast<size_t>(i)];
+        if (started == n)
+            break;
+        ThreadPoolData* data = slot.get();
+        if (data->ended.load())
+            continue;
+        ++started;
         data->done = 0;
         data->soloActive = soloActive;
         data->frames = frames;
@@ -313,6 +320,9 @@ void CPCMMixer::StartMixingThreads(int items, int frames, int soloActive, int* r
         data->go = 1;
         SetEvent(data->wake);
     }
+    // A thread that ended since it was counted is not waited for.
+    if (started < n && mMultiMixCount.fetch_sub(n - started) == n - started)
+        SetEvent(mMultiMixEvent);
 }
 
 void CPCMMixer::RunStageAndWait(int items, int frames, int preMix, CAudioBufferType stage, double realTime,

@@ -1,5 +1,7 @@
 #include "tonehub/mixer/PostFaderAudioTrackReader.h"
 
+#include "MixKernels.h"
+
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/mixer/CTrackAudioBuffer.h"
@@ -56,8 +58,7 @@ float* PostFaderAudioTrackReader::ProduceBuffer(int frames, double duration, int
                 float* extra =
                     previewPost->Read(previewPost->GetPrimaryReaderToken(), frames, duration, flags, nullptr, true);
                 if (extra)
-                    for (int i = 0; i < 2 * frames; ++i)
-                        block[i] += extra[i];
+                    mixkernels::addSamples(block, extra, 2 * frames);
                 previewPost->FreeBuffer(extra);
             }
     if (mixer->ProcessVolumePan(mTrack, block, frames) == 0)

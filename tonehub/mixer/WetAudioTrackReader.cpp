@@ -1,5 +1,6 @@
 #include "tonehub/mixer/WetAudioTrackReader.h"
 
+#include "MixKernels.h"
 #include "TrackGraph.h"
 
 #include "tonehub/effects/CEffectChain.h"
@@ -147,8 +148,7 @@ float* WetInstrumentTrackReader::ProduceBuffer(int frames, double duration, int 
                 continue;
             float* extra = post->Read(post->GetPrimaryReaderToken(), frames, duration, flags, nullptr, true);
             if (block && extra && (!output->IsEffectivelyMuted() || output->IsSolo()))
-                for (int k = 0; k < 2 * frames; ++k)
-                    block[k] += extra[k];
+                mixkernels::addSamples(block, extra, 2 * frames);
             post->FreeBuffer(extra);
         }
         int done;

@@ -4,6 +4,7 @@
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/sounds/SoundMixerLinks.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -98,6 +99,7 @@ CAudioAtom& CAudioAtom::operator=(const CAudioAtom& other)
     mName = other.mName;
     mParent = other.mParent;
     mAbsoluteOffset = other.mAbsoluteOffset;
+    LengthInputsChanged();
     mPrivateData = other.mPrivateData;
     mLastRateLength = other.mLastRateLength;
     mVirtualDataStart = other.mVirtualDataStart;
@@ -156,6 +158,7 @@ int CAudioAtom::Load(CRIFF* riff, int, int, int, int, int, TScanCallback, void*)
             mVirtualDataStart = 0;
             mChunkFlags = 0;
             mAbsoluteOffset = getI32(record + 4);
+            LengthInputsChanged();
             if (marker == kOldMarkerStart || marker == kOldMarkerStartAndFlags)
                 mVirtualDataStart = getI32(record + 524);
             if (marker == kOldMarkerStartAndFlags)
@@ -177,6 +180,7 @@ int CAudioAtom::Load(CRIFF* riff, int, int, int, int, int, TScanCallback, void*)
             mVirtualDataStart = getI32(record + 544);
             mChunkFlags = static_cast<DWORD>(getI32(record + 548));
             mAbsoluteOffset = getI32(record + 12);
+            LengthInputsChanged();
             SetVirtualLength(getI32(record + 8), 1, 1);
             std::memcpy(mName.name, record + 16, sizeof(mName.name));
             mName.name[sizeof(mName.name) - 1] = 0;
@@ -268,6 +272,7 @@ void CAudioAtom::NotifyOfNewPosition()
 
 void CAudioAtom::NotifyOfNewLength()
 {
+    LengthInputsChanged();
     SetMixerFlag(kMixerFlagLength);
     if (mParent != nullptr)
         mParent->NotifyOfNewChildLength(this);
@@ -479,7 +484,29 @@ int CAudioAtom::GetTrackNumber()
 
 void CAudioAtom::SetAbsoluteOffset(double offset)
 {
-    mAbsoluteOffset = (offset >= 0.0) ? offset : 0.0;
+    const double value = (offset >= 0.0) ? offset : 0.0;
+    if (value != mAbsoluteOffset)
+        LengthInputsChanged();
+    mAbsoluteOffset = value;
+}
+
+namespace
+{
+std::atomic<std::uint32_t>& lengthRevision()
+{
+    static std::atomic<std::uint32_t> revision{1};
+    return revision;
+}
+} // namespace
+
+std::uint32_t CAudioAtom::LengthRevision()
+{
+    return lengthRevision().load(std::memory_order_acquire);
+}
+
+void CAudioAtom::LengthInputsChanged()
+{
+    lengthRevision().fetch_add(1, std::memory_order_acq_rel);
 }
 
 LONG CAudioAtom::OffsetInParent()

@@ -80,6 +80,7 @@ CPCMSound::CPCMSound(CPCMSound& source, double from, double to) : CAudioAtom(sou
     InitFields();
     const double length = to == 2147483647.0 ? 0.0 : to - from;
     mVirtualLength = length;
+    LengthInputsChanged();
     mNotedLength = length;
     if (CopyData(&source, source.GetVirtualTimeStart() + from) != 0)
         AddTheSound(this);
@@ -254,6 +255,7 @@ int CPCMSound::CopyData(CPCMSound* source, double start)
     mObeyKeyMap = source->mObeyKeyMap;
     mForceTempo = source->mForceTempo;
     mForcedTempo = source->mForcedTempo;
+    LengthInputsChanged();
     mForceKey = source->mForceKey;
     mForcedKey = source->mForcedKey;
     mIsMajor = source->mIsMajor;

@@ -200,6 +200,7 @@ int CPCMSound::InitialLoad(CRefObj* file, LONG bufferMs, int a, int b, int c, in
         }
 
         mFileTempo = loader.GetTempo();
+        LengthInputsChanged();
         mOneShot = loader.IsOneShot();
         mFileHasRootNote = loader.RootKnown();
         mNumBeats = loader.BeatCount();
@@ -208,6 +209,7 @@ int CPCMSound::InitialLoad(CRefObj* file, LONG bufferMs, int a, int b, int c, in
         mMeterDenominator = loader.MeterDenominator();
         mForceTempo = false;
         mForcedTempo = 0.0;
+        LengthInputsChanged();
         mForceKey = false;
         mForcedKey = -1;
 

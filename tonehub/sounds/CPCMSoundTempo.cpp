@@ -253,6 +253,7 @@ void CPCMSound::SetVirtualLength(double length, int force, int flag)
     if (length == mVirtualLength && force == 0)
         return;
     mVirtualLength = length;
+    LengthInputsChanged();
     NotifyOfNewLength();
     if (force != 0)
     {

@@ -277,6 +277,7 @@ CAudioAtom* CSoundGroup::AddSubAtom(CAudioAtom* item, double offset, int notify,
         return nullptr;
     Lock();
     mItems.AddSorted(item, SortValue(offset));
+    LengthInputsChanged();
     CAudioAtom::AddSubAtom(item, offset, 0, 0); // levels deep
     item->SetAbsoluteOffset(AbsoluteOffset() + offset);
     item->SetParent(this);
@@ -312,6 +313,7 @@ CAudioAtom* CSoundGroup::RemoveSubAtom(CAudioAtom* item, int notify, int resize)
     TakeOutOfTimeIndex(item);
     CAudioAtom::RemoveSubAtom(item, 0, 0); // levels deep 0
     mItems.Remove(item, -1);
+    LengthInputsChanged();
     item->SetParent(nullptr);
     item->NotifyOfNewPosition();
 
@@ -341,6 +343,7 @@ CAudioAtom* CSoundGroup::Resize(CAudioAtom* item)
 {
     const std::int32_t before = Trunc32(Length(0, 0.0, 0));
     mCachedLengthValid = 0;
+    mLengthCache.valid = false;
     const std::int32_t after = Trunc32(Length(0, 0.0, 0));
     if (before == after)
         return item;
@@ -369,6 +372,7 @@ CAudioAtom* CSoundGroup::OffsetSubordinates(LONG delta, int notify, int resize)
         TakeOutOfTimeIndex(item);
         item->DecReference();
         mItems.Remove(item, -1);
+        LengthInputsChanged();
         keepShallowest(AddSubAtom(item, static_cast<double>(oldOffset + delta), notify, 0));
     }
     if (resize != 0)
@@ -513,6 +517,22 @@ double CSoundGroup::Length(int first, double, int skipSilent)
     CPCMMixer* current = GetCurrentMixer();
     CPCMMixer* mixer = skipSilent != 0 ? current : nullptr;
     TempoMap* map = current != nullptr ? current->GetTempoMap() : nullptr;
+    // The plain length stands while no atom, the tempo map or the mixer changed.
+    const bool cacheable = skipSilent == 0;
+    const std::uint32_t atomRevision = LengthRevision();
+    const std::uint32_t tempoRevision = map != nullptr ? map->GetConversionRevision() : 0;
+    if (cacheable && mLengthCache.valid && mLengthCache.atomRevision == atomRevision &&
+        mLengthCache.mixer == current && mLengthCache.tempoMap == map && mLengthCache.tempoRevision == tempoRevision)
+    {
+        longest = mLengthCache.length;
+        if (first == 0)
+        {
+            mCachedLength = Trunc32(longest);
+            mCachedLengthValid = 1;
+        }
+        Unlock();
+        return longest;
+    }
     TempoMap* heldMap = skipSilent == 0 ? map : nullptr;
     if (heldMap != nullptr)
         heldMap->Lock();
@@ -550,6 +570,8 @@ double CSoundGroup::Length(int first, double, int skipSilent)
     }
     if (heldMap != nullptr)
         heldMap->Unlock();
+    if (cacheable)
+        mLengthCache = LengthCache{true, longest, atomRevision, current, map, tempoRevision};
     if (first == 0)
     {
         mCachedLength = Trunc32(longest);

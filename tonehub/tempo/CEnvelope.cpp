@@ -49,6 +49,7 @@ CEnvelopePoint* CEnvelope::GetPointAtIndex(int index) const
 
 void CEnvelope::UpdateValues()
 {
+    Changed();
     if (CEnvelopePoint* first = GetPointAtIndex(0); first && first->Time < 0.0)
     {
         first->Time = 0.0;
@@ -78,6 +79,7 @@ void CEnvelope::CopyEnvelope(CEnvelope* other)
     if (other == nullptr || other == this)
         return;
     CSmartLock guard(this);
+    Changed();
     CSmartLock otherGuard(other);
     while (mPointsByTime.NumNodes() > 0)
         DeleteAt(0);
@@ -97,6 +99,7 @@ int CEnvelope::Insert(double time, double value, int id, EnvPointLineType lineTy
     if (mPointsByTime.ElemBySortValue(time, &existing) != nullptr)
         return -1;
     auto* p = new CEnvelopePoint{time, value, id < 1 ? NewID() : id, lineType, pivotY, pivotX};
+    Changed();
     const int index = mPointsByTime.AddSorted(p, time);
     mPointsByID.AddSorted(p, p->PointID);
     if (update)
@@ -118,6 +121,7 @@ int CEnvelope::InsertTo(double time, double value, int id, EnvPointLineType, dou
 
 void CEnvelope::DeleteAt(int index)
 {
+    Changed();
     CEnvelopePoint* p = GetPointAtIndex(index);
     if (!p)
         return;
@@ -165,6 +169,7 @@ bool CEnvelope::RemoveByID(int id, bool update)
 void CEnvelope::RemoveAll()
 {
     CSmartLock guard(this);
+    Changed();
     while (mPointsByTime.NumNodes() > 0)
         DeleteAt(0);
     UpdateValues();
@@ -173,6 +178,7 @@ void CEnvelope::RemoveAll()
 void CEnvelope::ResetEnvelope()
 {
     CSmartLock guard(this);
+    Changed();
     if (mEnvelopeEnd <= mEnvelopeStart)
     {
         LogFmtA("ERROR: ResetEnvelope() Start Time (%f) and End Time (%f) mismatch!", mEnvelopeStart, mEnvelopeEnd);
@@ -327,13 +333,47 @@ void CEnvelope::GetValuesAtRealTimeOffset(double start, double step, unsigned co
     }
 }
 
+bool CEnvelope::CurrentShape(Shape& shape)
+{
+    const std::uint32_t revision = GetRevision();
+    if (mShapeRevision.load() == revision)
+    {
+        shape = Shape{mShapeAllEqual.load(), mShapeIsDefault.load(), mShapeFirstValue.load()};
+        if (mShapeRevision.load() == revision)
+            return true;
+    }
+    return false;
+}
+
+CEnvelope::Shape CEnvelope::PublishShape()
+{
+    // Under the lock: no change comes between reading the revision and the points.
+    const std::uint32_t revision = GetRevision();
+    const int n = mPointsByTime.NumNodes();
+    const bool allEqual = n == 0 || AllValuesEqual();
+    const double first = n ? GetPointAtIndex(0)->Value : mStartValue;
+    const Shape shape{allEqual, n == 2 && allEqual && first == mStartValue, first};
+    mShapeRevision.store(0);
+    mShapeAllEqual.store(shape.allEqual);
+    mShapeIsDefault.store(shape.isDefault);
+    mShapeFirstValue.store(shape.firstValue);
+    mShapeRevision.store(revision);
+    return shape;
+}
+
 bool CEnvelope::HasConstantValue(double from, double to, float* value)
 {
-    Lock();
-    const int n = mPointsByTime.NumNodes();
-    if (n == 0 || AllValuesEqual())
+    Shape shape{};
+    if (CurrentShape(shape) && shape.allEqual)
     {
-        const double v = n ? GetPointAtIndex(0)->Value : mStartValue;
+        if (value)
+            *value = static_cast<float>(shape.firstValue);
+        return true;
+    }
+    Lock();
+    if (PublishShape().allEqual)
+    {
+        const double v = mPointsByTime.NumNodes() ? GetPointAtIndex(0)->Value : mStartValue;
         Unlock();
         if (value)
             *value = static_cast<float>(v);
@@ -371,6 +411,7 @@ bool CEnvelope::GetPivotPoint(CEnvelopePoint* a, CEnvelopePoint* b, double& time
 
 void CEnvelope::ResortPoint(CEnvelopePoint* point)
 {
+    Changed();
     const int index = mPointsByTime.GetIndexOfItem(point, point->Time, false);
     if (index >= 0)
         mPointsByTime.RemoveByIndex(index);
@@ -380,6 +421,7 @@ void CEnvelope::ResortPoint(CEnvelopePoint* point)
 void CEnvelope::Multiply(double factor)
 {
     CSmartLock guard(this);
+    Changed();
     for (int i = 0; i < mPointsByTime.NumNodes(); ++i)
         GetPointAtIndex(i)->Value *= factor;
     UpdateValues();
@@ -388,6 +430,7 @@ void CEnvelope::Multiply(double factor)
 void CEnvelope::Offset(double delta)
 {
     CSmartLock guard(this);
+    Changed();
     for (int i = 0; i < mPointsByTime.NumNodes(); ++i)
         GetPointAtIndex(i)->Time += delta;
     mPointsByTime.AdjustAllSortValues(delta);
@@ -396,6 +439,7 @@ void CEnvelope::Offset(double delta)
 void CEnvelope::Stretch(double factor)
 {
     CSmartLock guard(this);
+    Changed();
     for (int i = 0; i < mPointsByTime.NumNodes(); ++i)
     {
         GetPointAtIndex(i)->Time *= factor;
@@ -408,6 +452,7 @@ void CEnvelope::Stretch(double factor)
 void CEnvelope::Invert()
 {
     CSmartLock guard(this);
+    Changed();
     for (int i = 0; i < mPointsByTime.NumNodes(); ++i)
     {
         CEnvelopePoint* p = GetPointAtIndex(i);
@@ -419,6 +464,7 @@ void CEnvelope::Invert()
 void CEnvelope::FlipHorizontally()
 {
     CSmartLock guard(this);
+    Changed();
     const int n = mPointsByTime.NumNodes();
     for (int j = 0; j <= (n - 1) / 2; ++j)
     {
@@ -436,6 +482,7 @@ void CEnvelope::FlipHorizontally()
 void CEnvelope::PruneUnusedPoints()
 {
     CSmartLock guard(this);
+    Changed();
     for (int i = mPointsByTime.NumNodes() - 2; i >= 1 && mPointsByTime.NumNodes() > 2; --i)
     {
         if (i >= mPointsByTime.NumNodes() - 1)
@@ -452,6 +499,7 @@ void CEnvelope::PruneUnusedPoints()
 void CEnvelope::SetEnvelopeStartMs(double ms, int trim, int keepValue)
 {
     CSmartLock guard(this);
+    Changed();
     mEnvelopeStart = ms;
     if (!trim)
         return;
@@ -473,6 +521,7 @@ void CEnvelope::SetEnvelopeStartMs(double ms, int trim, int keepValue)
 void CEnvelope::SetEnvelopeEndMs(double ms, int keepValue, int trim)
 {
     CSmartLock guard(this);
+    Changed();
     mEnvelopeEnd = ms;
     // The kept value is the envelope's value at the new end, trimmed or not.
     const double v = keepValue ? Evaluate(ms) : 0.0;
@@ -499,8 +548,11 @@ void CEnvelope::SetEnvelopeEndMs(double ms, int keepValue, int trim)
 
 bool CEnvelope::IsDefault()
 {
+    Shape shape{};
+    if (CurrentShape(shape))
+        return shape.isDefault;
     CSmartLock guard(this);
-    return mPointsByTime.NumNodes() == 2 && AllValuesEqual() && GetPointAtIndex(0)->Value == mStartValue;
+    return PublishShape().isDefault;
 }
 
 bool CEnvelope::IsAllValuesDefault()

@@ -162,10 +162,12 @@ void TempoMap::RemoveEventAt(int index)
 void TempoMap::ClearTempoChangeList()
 {
     CSmartLock guard(this);
+    mOneTempo.store(false, std::memory_order_release);
     for (int i = 0; i < mTempoChangeList.NumNodes(); ++i)
         delete SegmentAt(mTempoChangeList, i);
     mTempoChangeList.RemoveAll();
     mSegmentsByAdjustedStart.RemoveAll();
+    mConversionRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void TempoMap::ClearTransitionaries()
@@ -527,6 +529,13 @@ void TempoMap::UpdateTempoEvents()
         mSegmentsByAdjustedStart.AddSorted(seg, wholeMs(seg->adjustedStart));
     }
     mSingleTempo = tempoSetting == 1 ? 1 : 0;
+    if (mSingleTempo && mTempoChangeList.NumNodes() > 0 && mSegmentsByAdjustedStart.NumNodes() > 0)
+    {
+        mOneTempoToAdjusted.store(SegmentAt(mTempoChangeList, 0)->ratio120OverTempo, std::memory_order_relaxed);
+        mOneTempoToReal.store(SegmentAt(mSegmentsByAdjustedStart, 0)->ratioTempoOver120, std::memory_order_relaxed);
+        mOneTempo.store(true, std::memory_order_release);
+    }
+    mConversionRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // --- Queries -----------------------------------------------------------------------
@@ -807,6 +816,8 @@ double TempoMap::GetTempoAdjustedTime(double x)
 {
     if (x == 0.0)
         return 0.0;
+    if (mOneTempo.load(std::memory_order_acquire))
+        return x * mOneTempoToAdjusted.load(std::memory_order_relaxed);
     CSmartLock guard(this);
     const int n = mTempoChangeList.NumNodes();
     if (n == 0)
@@ -830,6 +841,8 @@ double TempoMap::GetRealTime(double x)
 {
     if (x == 0.0 || std::isnan(x))
         return 0.0;
+    if (mOneTempo.load(std::memory_order_acquire))
+        return x * mOneTempoToReal.load(std::memory_order_relaxed);
     CSmartLock guard(this);
     const int n = mSegmentsByAdjustedStart.NumNodes();
     if (n == 0)

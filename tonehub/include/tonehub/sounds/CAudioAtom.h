@@ -127,6 +127,11 @@ public:
 
     // Negative values and NaN become 0.
     void SetAbsoluteOffset(double offset);
+    // A counter that every change to what a group's length is made of moves on
+    // (membership, offsets, lengths, tempo following of any atom); groups keep
+    // their length while it stands still.
+    static std::uint32_t LengthRevision();
+    static void LengthInputsChanged();
     LONG OffsetInParent();
 
     void SetAtomName(const char* name);

@@ -114,6 +114,17 @@ protected:
     std::int32_t mCachedLengthValid = 0;
 
 private:
+    // Length(0, ..., 0) as last computed, and what it was computed from.
+    struct LengthCache
+    {
+        bool valid = false;
+        double length = 0.0;
+        std::uint32_t atomRevision = 0;
+        const void* mixer = nullptr;
+        const void* tempoMap = nullptr;
+        std::uint32_t tempoRevision = 0;
+    };
+
     CTimeSliceList* SliceFromTrackID(unsigned trackID, bool create, bool tempoFollowing);
     void FileInTimeIndex(CAudioAtom* item);
     void TakeOutOfTimeIndex(CAudioAtom* item);
@@ -127,4 +138,5 @@ private:
     CMyArrayList mTempoSlices{10};
     CMyArrayList mOtherSlices{10};
     CMegaArrayList mNonObeyItems;
+    LengthCache mLengthCache;
 };

@@ -7,6 +7,7 @@
 #include "utilities/CMegaArrayList.h"
 #include "utilities/CMyArrayList.h"
 
+#include <atomic>
 #include <cstdint>
 
 enum EnvPointLineType : std::int32_t
@@ -79,19 +80,42 @@ public:
     double GetEnvelopeEndMs() const { return mEnvelopeEnd; }
     double GetEnvelopeLengthMs() const { return mEnvelopeEnd - mEnvelopeStart; }
     double GetMinValue() const { return mMinValue; }
-    void SetMinValue(double v) { mMinValue = v; }
+    void SetMinValue(double v)
+    {
+        mMinValue = v;
+        Changed();
+    }
     double GetMaxValue() const { return mMaxValue; }
-    void SetMaxValue(double v) { mMaxValue = v; }
+    void SetMaxValue(double v)
+    {
+        mMaxValue = v;
+        Changed();
+    }
     double GetStartValue() const { return mStartValue; }
     double Range() const { return mMaxValue - mMinValue; }
     CLock* GetCriticalSection() { return this; }
 
     bool IsDefault();
     bool IsAllValuesDefault();
+    // Moves on with every change of the points or the span; points are changed
+    // through these operations only.
+    std::uint32_t GetRevision() const { return mRevision.load(std::memory_order_acquire); }
     void Print() {}
 
 private:
     int NewID() { return ++mNextID; }
+    void Changed() { mRevision.fetch_add(1, std::memory_order_acq_rel); }
+    // Whether all point values are equal, the first value and IsDefault, as of
+    // the current revision; read without the lock while the revision stands.
+    struct Shape
+    {
+        bool allEqual;
+        bool isDefault;
+        double firstValue;
+    };
+    bool CurrentShape(Shape& shape);
+    // Computes and publishes the shape; the caller holds the lock.
+    Shape PublishShape();
     void UpdateValues();
     bool AllValuesEqual() const;
     float Evaluate(double t);
@@ -111,4 +135,10 @@ private:
     bool mIsConstant = false;
     double mConstantValue = 0.0;
     std::int32_t mNextID = 1;
+    std::atomic<std::uint32_t> mRevision{1};
+    // The shape as of mShapeRevision (0: none yet, or being rewritten).
+    std::atomic<std::uint32_t> mShapeRevision{0};
+    std::atomic<bool> mShapeAllEqual{false};
+    std::atomic<bool> mShapeIsDefault{false};
+    std::atomic<double> mShapeFirstValue{0.0};
 };

@@ -8,6 +8,7 @@
 #include "utilities/CLock.h"
 #include "utilities/CMyArrayList.h"
 
+#include <atomic>
 #include <cstdint>
 
 // A tempo event; crosses the library boundary by value.
@@ -109,6 +110,9 @@ public:
     void IncrementLastKeyChange_CRC_ID() { ++mLastKeyChangeID; }
     void ForceLastKeyChange_CRC_ID(unsigned id) { mLastKeyChangeID = id; }
 
+    // Moves on whenever the segments behind the time conversions are rebuilt or cleared.
+    std::uint32_t GetConversionRevision() const { return mConversionRevision.load(std::memory_order_acquire); }
+
     // Diagnostics.
     bool SanityCheckList();
     void DebugPrintTempoEvents();
@@ -136,4 +140,9 @@ private:
     std::uint32_t mNextEventID = 1;
     std::uint32_t mLastTempoChangeID = 0;
     std::uint32_t mLastKeyChangeID = 0;
+    std::atomic<std::uint32_t> mConversionRevision{1};
+    // The ratios of a map of one tempo, read without the lock while mOneTempo is set.
+    std::atomic<bool> mOneTempo{false};
+    std::atomic<double> mOneTempoToAdjusted{0.0};
+    std::atomic<double> mOneTempoToReal{0.0};
 };
