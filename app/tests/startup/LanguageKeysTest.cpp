@@ -201,6 +201,7 @@ struct Lookup
     std::string fixedConversions;
     bool hasFixed = false;
     std::string definedIn;     // stem of the defining file; empty: everywhere
+    int fileArg = -1;          // a file named here is read instead of the language file
 };
 
 struct KeyUse
@@ -246,6 +247,7 @@ public:
         for (const char* name : {"MyLoadString", "MyLoadStringW", "MyLoadString_ToInt", "MyLoadString_ToDouble",
                                  "SndEngLoadString", "LoadLanguageString", "LoadLanguageStringFormatted"})
             add(name, {0});
+        m_lookups["MyLoadString"].back().fileArg = 3;
         add("ShowMessageBoxByKey", {0, 1});
         add("ShowMessageBoxByKeyFmt", {0, 1}, 0, 3);
         add("LoadTextFmt", {0}, 0, 1);
@@ -254,6 +256,7 @@ public:
         add("NewUndoSetFmt", {0}, 0, 1);
         add("NewUndoSetFmtOn", {1}, 1, 2);
         add("EnginePattern", {0}, 0, -1, 1);
+        add("LoadCheckedFormat", {0}, 0, -1, 1);
         FindWrappers();
     }
 
@@ -263,6 +266,12 @@ public:
         for (const auto& [file, text] : m_sources)
         {
             ForEachCall(file, text, [&](const std::string&, const Lookup& l, const std::vector<std::string>& args) {
+                if (l.fileArg >= 0 && l.fileArg < static_cast<int>(args.size()))
+                {
+                    const std::string f = Trim(args[static_cast<size_t>(l.fileArg)]);
+                    if (f != "nullptr" && f != "NULL" && f != "0")
+                        return; // read from a file of its own, not the language file
+                }
                 for (int pos : l.keyPositions)
                 {
                     const int index = pos < 0 ? static_cast<int>(args.size()) + pos : pos;
@@ -298,8 +307,10 @@ public:
             {
                 size_t j = at + 4;
                 const bool wordEnd = j >= text.size() || !IsIdent(text[j]);
+                // "...ValueKeys" tables name stored values, not texts.
+                const bool valueNames = at >= 5 && text.compare(at - 5, 5, "Value") == 0;
                 at = j;
-                if (!wordEnd)
+                if (!wordEnd || valueNames)
                     continue;
                 while (j < text.size() && (std::isspace(static_cast<unsigned char>(text[j])) || text[j] == '[' ||
                                            text[j] == ']' || IsIdent(text[j])))
@@ -574,10 +585,20 @@ TEST(LanguageFile, EveryLookedUpKeyHasAnEnglishTextWithTheRightConversions)
     }
 
     const std::map<std::string, std::string> english = ReadLanguageFile(fs::path(PV_PROGRAM_DATA) / "lang/english.ini");
+    // The built-in effect modules look their texts up in their own file first.
+    const std::map<std::string, std::string> effects =
+        ReadLanguageFile(fs::path(PV_SOURCE_ROOT) / "tonehub/fx/efxstrings.ini");
+    auto onlyInEffects = [](const KeyUse& use) {
+        for (const std::string& f : use.files)
+            if (f.rfind("tonehub/fx/", 0) != 0)
+                return false;
+        return true;
+    };
     for (const auto& [key, use] : keys)
     {
-        auto it = english.find(key);
-        if (it == english.end())
+        const auto& texts = onlyInEffects(use) && effects.count(key) ? effects : english;
+        auto it = texts.find(key);
+        if (it == texts.end())
         {
             ADD_FAILURE() << "no English text for \"" << key << "\" (used in " << *use.files.begin() << ")";
             continue;
