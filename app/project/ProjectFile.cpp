@@ -663,6 +663,8 @@ bool CProjectFileData::Load(CRIFF* riff, std::int64_t fileSize, IProjectTrackFac
             entry.isTrack = false;
             if (!walk.ReadRaw(entry.raw))
                 return fail("CProject::Load - unreadable chunk", "A chunk between the tracks is truncated.");
+            if (v < 1.7 && entry.raw.id == FOURCC_LIST)
+                entry.raw.data = RepadListPayload(entry.raw.data, 0);
             tracks.push_back(std::move(entry));
             more = walk.Next();
             continue;

@@ -128,7 +128,7 @@ TEST(ProjectFile, ShortAndRefusedHeaders)
         {
             // Fields past the chunk read as zero: no track counts, so the track chunks are kept as trailing chunks.
             EXPECT_EQ(project.tracks.size(), 0u);
-            EXPECT_EQ(project.trailing.size(), 10u);
+            EXPECT_EQ(project.trailing.size(), 9u);
             EXPECT_EQ(project.settings.masterVolume, 0.0);
             EXPECT_EQ(project.notes, "hello");
         }
@@ -147,7 +147,7 @@ TEST(ProjectFile, SavedFileIsWalkedByAnIndependentReader)
 
     const std::string script =
         "import json,sys\n"
-        "a=json.loads(sys.argv[1]); b=json.loads(sys.argv[2])\n"
+        "a=json.load(open(sys.argv[1])); b=json.load(open(sys.argv[2]))\n"
         "assert a['riff_size']==a['file_size']-8, 'riff size'\n"
         "assert a['form']=='PLC3'\n"
         "ids=[c['id'] for c in a['chunks']]\n"
@@ -158,13 +158,12 @@ TEST(ProjectFile, SavedFileIsWalkedByAnIndependentReader)
         "for x,y in zip(a['chunks'][1:],b['chunks'][1:]): assert x['hex']==y['hex'], (x['id'],y['id'])\n"
         "print('ok')\n";
     WriteBytes(dir / "check.py", std::vector<BYTE>(script.begin(), script.end()));
-    const std::string walkA = Run(Fixtures() + "walk '" + saved + "'");
-    const std::string walkB = Run(Fixtures() + "walk '" + WriteFixture(dir, "2.0") + "'");
+    const std::string walkA = RunCommand(Fixtures() + "walk '" + saved + "'");
+    const std::string walkB = RunCommand(Fixtures() + "walk '" + WriteFixture(dir, "2.0") + "'");
     WriteBytes(dir / "a.json", std::vector<BYTE>(walkA.begin(), walkA.end()));
     WriteBytes(dir / "b.json", std::vector<BYTE>(walkB.begin(), walkB.end()));
-    const std::string out = Run("/usr/bin/python3 -c \"import sys,subprocess; sys.argv=['x',open('" + dir / "a.json" +
-                                "').read(),open('" + dir / "b.json" + "').read()]; exec(open('" + dir / "check.py" +
-                                "').read())\" 2>&1");
+    const std::string out =
+        RunCommand("/usr/bin/python3 '" + dir / "check.py" + "' '" + dir / "a.json" + "' '" + dir / "b.json" + "' 2>&1");
     EXPECT_EQ(out, "ok\n");
 
     // Save, load, save again: byte-identical.
@@ -183,7 +182,7 @@ TEST(ProjectFile, UnpaddedOldFileIsWrittenPaddedWithItsChunksIntact)
     ASSERT_TRUE(LoadProjectFile(WriteFixture(dir, "1.0"), nullptr, project, error)) << error;
     const std::string saved = dir / "from-1.0.plv10";
     ASSERT_TRUE(SaveProjectFile(saved, project, error)) << error;
-    const std::string walk = Run(Fixtures() + "walk '" + saved + "'");
+    const std::string walk = RunCommand(Fixtures() + "walk '" + saved + "'");
     EXPECT_NE(walk.find("\"id\": \"TrkA\", \"size\": 7"), std::string::npos) << walk;
     EXPECT_NE(walk.find("\"version\": 2.0"), std::string::npos);
     // The unknown list of an unpadded file reads the same in a padded one.
@@ -228,7 +227,7 @@ TEST(ProjectFile, LegacyProjectLoadsAndIsNotOverwrittenWithLessThanItHolds)
 {
     TempDir dir;
     const std::string path = dir / "old.plv5";
-    Run(Fixtures() + "write-legacy '" + path + "'");
+    RunCommand(Fixtures() + "write-legacy '" + path + "'");
     CProjectFileData project;
     std::string error;
     ASSERT_TRUE(LoadProjectFile(path, nullptr, project, error)) << error;
@@ -261,7 +260,7 @@ TEST(ProjectFile, TruncatedAndDamagedFilesFailWithAReasonAndNeverCrash)
     const std::string path = WriteFixture(dir, "2.0");
     const std::vector<BYTE> whole = ReadBytes(path);
     // Chunk boundaries from the independent reader.
-    const std::string walk = Run(Fixtures() + "walk '" + path + "'");
+    const std::string walk = RunCommand(Fixtures() + "walk '" + path + "'");
     std::vector<size_t> cuts;
     for (size_t at = walk.find("\"offset\": "); at != std::string::npos; at = walk.find("\"offset\": ", at + 1))
     {

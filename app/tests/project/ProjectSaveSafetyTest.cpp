@@ -132,7 +132,7 @@ TEST(ProjectSaveSafety, KilledWhileSavingTheFileIsOldOrNewAndWhole)
             for (;;)
                 SaveProjectFile(path, next, e);
         }
-        usleep(std::uniform_int_distribution<int>(0, 40000)(random));
+        usleep(std::uniform_int_distribution<int>(0, 300000)(random));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

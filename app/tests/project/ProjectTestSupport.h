@@ -46,7 +46,7 @@ inline void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes)
 }
 
 // Runs a command and returns its standard output.
-inline std::string Run(const std::string& command, int* status = nullptr)
+inline std::string RunCommand(const std::string& command, int* status = nullptr)
 {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -69,7 +69,7 @@ inline std::string WriteFixture(const TempDir& dir, const std::string& version, 
                                 int projSize = 3256)
 {
     const std::string path = dir / ("fixture-" + version + "-" + std::to_string(projSize) + ".plv10");
-    Run(Fixtures() + "write " + version + " '" + path + "' '" + (recFolder.empty() ? dir.Path() + "/" : recFolder) +
+    RunCommand(Fixtures() + "write " + version + " '" + path + "' '" + (recFolder.empty() ? dir.Path() + "/" : recFolder) +
         "' " + std::to_string(projSize));
     return path;
 }
