@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -133,11 +134,12 @@ void BM_Load_baseline(benchmark::State& state)
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    std::vector<BYTE> in(bytes.size());
     for (auto _ : state)
     {
+        // A fresh buffer each time, as a load needs memory of its own.
+        std::unique_ptr<BYTE[]> in(new BYTE[bytes.size()]);
         const int fd = open(path.c_str(), O_RDONLY);
-        benchmark::DoNotOptimize(read(fd, in.data(), in.size()));
+        benchmark::DoNotOptimize(read(fd, in.get(), bytes.size()));
         close(fd);
     }
 }
