@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -284,9 +285,36 @@ bool SerializeProject(CProjectFileData& project, std::vector<BYTE>& bytes, std::
     return ok;
 }
 
+namespace
+{
+// Temporary files that a save killed half-way left beside the target (one
+// instance of the program runs at a time, so none of them is being written).
+void RemoveStaleTemporaryFiles(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".saving-";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (dirent* e = readdir(dir))
+    {
+        const std::string name = e->d_name;
+        struct stat st = {};
+        const std::string full = folder + "/" + name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            unlink(full.c_str());
+    }
+    closedir(dir);
+}
+} // namespace
+
 bool SaveProjectFile(const std::string& path, CProjectFileData& project, std::string& error)
 {
     LogFmtA("CProject::SaveProject() - Enter %s", path.c_str());
+    RemoveStaleTemporaryFiles(path);
+    RemoveStaleTemporaryFiles(SafetyCopyPath(path));
     std::vector<BYTE> bytes;
     if (!SerializeProject(project, bytes, error))
         return false;

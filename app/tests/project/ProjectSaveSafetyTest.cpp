@@ -143,10 +143,10 @@ TEST(ProjectSaveSafety, KilledWhileSavingTheFileIsOldOrNewAndWhole)
         CProjectFileData reread;
         ASSERT_TRUE(LoadProjectFile(path, nullptr, reread, error)) << error;
         ((onDisk == current) ? sawOld : sawNew)++;
-        // Temporary files of the killed writer are not the project's: remove them.
-        for (const std::string& name : FolderEntries(dir.Path()))
-            if (name.find(".saving-") != std::string::npos || name == "Bigbackup.plv10")
-                unlink((dir / name).c_str());
     }
     EXPECT_GT(sawNew, 0);
+    // The next save clears what the killed writers left half-written.
+    ASSERT_TRUE(SaveProjectFile(path, a, error)) << error;
+    for (const std::string& name : FolderEntries(dir.Path()))
+        EXPECT_EQ(name.find(".saving-"), std::string::npos) << name;
 }
