@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "utilities/LanguageStrings.h"
 
@@ -79,6 +80,7 @@ bool CProject::LoadProject(const std::string& path, std::string& error)
     m_lastLoadErrors = m_document->loadErrors;
     m_projectPath = path;
     m_projectFolder = FolderOfPath(path);
+    CheckRecordingFolder();
     m_nZoomLevel = m_document->settings.zoomLevel;
     m_bNeedsSaveAs = IsProjectTemplateFile(path) || m_document->legacy != nullptr;
     m_mainGroup->InvalidateLengthCache();
@@ -87,6 +89,26 @@ bool CProject::LoadProject(const std::string& path, std::string& error)
     UpdateBackupAvailable();
     Log("CProject::LoadProject() - Exit");
     return true;
+}
+
+void CProject::CheckRecordingFolder()
+{
+    // The stored folder may be a Windows path: read both separators.
+    std::string folder = m_document->settings.recordingFolder;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    struct stat st = {};
+    if (!folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        if (access(folder.c_str(), W_OK) != 0)
+            LogFmtA("WARNING: Project recording folder %s does not have write access.", folder.c_str());
+        m_document->settings.recordingFolder = folder;
+        return;
+    }
+    LogFmtA("CProject::Load - Proj Rec path did not exist: %s", folder.c_str());
+    // Never a folder the file names elsewhere: the project file's own folder.
+    const std::string reset = m_projectFolder + "/";
+    LogFmtA("CProject::Load - Proj Rec path did not exist RESETTING TO: %s", reset.c_str());
+    m_document->settings.recordingFolder = reset;
 }
 
 bool CProject::SaveProject(const std::string& path, std::string& error)

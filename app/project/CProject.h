@@ -106,6 +106,8 @@ public:
 private:
     class CAutoSaveTimer;
     void handleAsyncUpdate() override;
+    // A recording folder that does not exist becomes the project file's folder.
+    void CheckRecordingFolder();
 
     bool m_bInitialized = false;
     int m_nZoomLevel = 10;

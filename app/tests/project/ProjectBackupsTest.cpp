@@ -113,6 +113,19 @@ TEST(ProjectBackups, AvailabilitySaveAndRevert)
     EXPECT_EQ(project.GetBackupFiles().size(), 2u);
 }
 
+TEST(ProjectBackups, MissingRecordingFolderBecomesTheProjectsFolder)
+{
+    TempDir dir;
+    const std::string path = WriteFixture(dir, "2.0", "C:\\Users\\Ann\\Music\\Song\\");
+    CProject project;
+    std::string error;
+    ASSERT_TRUE(project.LoadProject(path, error)) << error;
+    EXPECT_EQ(project.Document().settings.recordingFolder, dir.Path() + "/");
+    RunCommand("mkdir -p '" + dir / "Rec" + "'");
+    ASSERT_TRUE(project.LoadProject(WriteFixture(dir, "1.7", dir / "Rec"), error)) << error;
+    EXPECT_EQ(project.Document().settings.recordingFolder, dir / "Rec");
+}
+
 TEST(ProjectBackups, AutoSaveTimerRules)
 {
     CAutoSaveSchedule schedule;

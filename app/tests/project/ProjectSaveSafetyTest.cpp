@@ -89,6 +89,7 @@ TEST(ProjectSaveSafety, DamagedFileLeavesTheOpenProjectUntouched)
     std::string error;
     const std::string good = WriteFixture(dir, "2.0");
     ASSERT_TRUE(project.LoadProject(good, error)) << error;
+    EXPECT_EQ(project.Document().settings.recordingFolder, dir.Path() + "/") << "the fixture's folder exists";
     std::vector<BYTE> before;
     ASSERT_TRUE(SerializeProject(project.Document(), before, error));
 
