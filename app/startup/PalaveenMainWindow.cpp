@@ -643,6 +643,7 @@ bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
         return true;
     case 11000:
         m_project.NewProject();
+        undo.SetDirty(0);
         UpdateTitle();
         return true;
     case 11001:
@@ -709,7 +710,9 @@ void PalaveenMainWindow::ChooseProjectFile(bool saving)
         else
         {
             std::string error;
-            if (!m_project.LoadProject(file.getFullPathName().toStdString(), error))
+            if (m_project.LoadProject(file.getFullPathName().toStdString(), error))
+                GetGlobalUndoManager().SetDirty(m_project.IsModified() ? 1 : 0);
+            else
                 juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
                                                        juce::String::fromUTF8(Text("ErrorLog_ProjectLoad_Title").c_str()),
                                                        juce::String::fromUTF8(error.c_str()));
@@ -721,7 +724,9 @@ void PalaveenMainWindow::ChooseProjectFile(bool saving)
 void PalaveenMainWindow::SaveProjectTo(const std::string& path)
 {
     std::string error;
-    if (!m_project.SaveProject(path, error))
+    if (m_project.SaveProject(path, error))
+        GetGlobalUndoManager().SetDirty(0);
+    else
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
                                                juce::String::fromUTF8(Text("Err_SaveFailedTitle").c_str()),
                                                juce::String::fromUTF8(Text("Err_SaveFailedDueToOtherError").c_str()) +
