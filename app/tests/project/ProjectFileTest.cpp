@@ -31,6 +31,8 @@ struct VersionCase
 // preview volume 0.75, preview gain stored 3.0 (0.6), notes "hello".
 const VersionCase kVersions[] = {
     {"1.0", 1.0, 0, 1, 10, 1.0, 0.5, "", "", false, 0},
+    {"1.5", 0.5, 9, 1, 10, 1.0, 0.5, "", "", false, 0},
+    {"1.6", 0.5, 9, 2, 10, 1.0, 0.5, "", "", false, 0},
     {"1.7", 0.5, 3, 2, 10, 1.0, 0.5, "hello", "", false, 2},
     {"1.91", 0.5, 3, 2, 10, 0.75, 0.6, "hello", "", false, 3},
     {"1.95", 0.5, 3, 2, 12, 0.75, 0.6, "hello", "", false, 3},
@@ -55,7 +57,7 @@ TEST(ProjectFile, FixturesOfEachVersionLoadWithTheirHeaderValues)
         EXPECT_EQ(s.title, "Song");
         EXPECT_EQ(s.comments, "Comments");
         EXPECT_DOUBLE_EQ(s.masterVolume, c.masterVolume);
-        // Below 1.7 snap levels were numbered six lower (1.0 does not store one).
+        // Below 1.7 snap levels were numbered six lower (1.0 does not store one); 1.5 pages were one higher.
         EXPECT_EQ(s.snapLevel, c.snap);
         EXPECT_EQ(s.detailsPage, c.detailsPage);
         EXPECT_EQ(s.zoomLevel, c.zoom);
