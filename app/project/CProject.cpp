@@ -1,18 +1,228 @@
 #include "CProject.h"
 
+#include "CMainGroup.h"
+#include "ProjectFile.h"
+#include "ProjectFileIO.h"
 #include "ProjectLayout.h"
+
+#include "fileutil/Log.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "utilities/LanguageStrings.h"
 
 CProject* g_pProject = nullptr;
 
-CProject::CProject() : m_deferredQueue([this] { triggerAsyncUpdate(); })
+class CProject::CAutoSaveTimer : public juce::Timer
+{
+public:
+    explicit CAutoSaveTimer(CProject& project) : m_project(project) {}
+    void timerCallback() override { m_project.OnAutoSaveTimer(); }
+
+private:
+    CProject& m_project;
+};
+
+namespace
+{
+std::string FolderOfPath(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st = {};
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+} // namespace
+
+CProject::CProject()
+    : m_deferredQueue([this] { triggerAsyncUpdate(); }), m_document(std::make_unique<CProjectFileData>()),
+      m_mainGroup(std::make_unique<CMainGroup>()), m_autoSaveTimer(std::make_unique<CAutoSaveTimer>(*this))
 {
     setName("PalaveenCustomWindow");
     setWantsKeyboardFocus(true);
 }
 
-CProject::~CProject() { cancelPendingUpdate(); }
+CProject::~CProject()
+{
+    m_autoSaveTimer->stopTimer();
+    cancelPendingUpdate();
+}
+
+void CProject::NewProject()
+{
+    Log("CProject::NewProject() - Enter");
+    m_document = std::make_unique<CProjectFileData>();
+    m_projectPath.clear();
+    m_projectFolder = m_filePrefs.defaultProjectFolder;
+    m_bNeedsSaveAs = true;
+    m_bReverted = false;
+    m_mainGroup->SetMinimumLength(0.0);
+    m_mainGroup->InvalidateLengthCache();
+    SetModified(false);
+    UpdateBackupAvailable();
+    Log("CProject::NewProject() - Exit");
+}
+
+bool CProject::LoadProject(const std::string& path, std::string& error)
+{
+    auto loaded = std::make_unique<CProjectFileData>();
+    if (!LoadProjectFile(path, m_trackFactory, *loaded, error))
+        return false;
+    m_document = std::move(loaded);
+    m_lastLoadErrors = m_document->loadErrors;
+    m_projectPath = path;
+    m_projectFolder = FolderOfPath(path);
+    CheckRecordingFolder();
+    m_nZoomLevel = m_document->settings.zoomLevel;
+    m_bNeedsSaveAs = IsProjectTemplateFile(path) || m_document->legacy != nullptr;
+    m_mainGroup->InvalidateLengthCache();
+    // A project whose load reported problems counts as changed.
+    SetModified(!m_lastLoadErrors.empty());
+    UpdateBackupAvailable();
+    Log("CProject::LoadProject() - Exit");
+    return true;
+}
+
+void CProject::CheckRecordingFolder()
+{
+    // The stored folder may be a Windows path: read both separators.
+    std::string folder = m_document->settings.recordingFolder;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    struct stat st = {};
+    if (!folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        if (access(folder.c_str(), W_OK) != 0)
+            LogFmtA("WARNING: Project recording folder %s does not have write access.", folder.c_str());
+        m_document->settings.recordingFolder = folder;
+        return;
+    }
+    LogFmtA("CProject::Load - Proj Rec path did not exist: %s", folder.c_str());
+    // Never a folder the file names elsewhere: the project file's own folder.
+    const std::string reset = m_projectFolder + "/";
+    LogFmtA("CProject::Load - Proj Rec path did not exist RESETTING TO: %s", reset.c_str());
+    m_document->settings.recordingFolder = reset;
+}
+
+bool CProject::SaveProject(const std::string& path, std::string& error)
+{
+    const std::string folder = FolderOfPath(path);
+    m_document->settings.zoomLevel = m_nZoomLevel;
+    if (m_filePrefs.bSaveProjectBackup && !m_bReverted && PathExists(path))
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local = {};
+        localtime_r(&now, &local);
+        std::string warning;
+        MakeBackup(path, folder, m_filePrefs.maxBackupFilesToKeep, local, &warning);
+    }
+    if (!SaveProjectFile(path, *m_document, error))
+    {
+        SetModified(true);
+        return false;
+    }
+    m_projectPath = path;
+    m_projectFolder = folder;
+    m_bNeedsSaveAs = false;
+    m_bReverted = false;
+    SetModified(false);
+    UpdateBackupAvailable();
+    return true;
+}
+
+void CProject::SetModified(bool modified)
+{
+    m_bModified = modified;
+    RescheduleAutoSave();
+}
+
+std::vector<std::string> CProject::GetBackupFiles() const { return ::GetBackupFiles(m_projectPath, m_projectFolder); }
+
+bool CProject::UpdateBackupAvailable()
+{
+    m_bBackupAvailable = IsBackupAvailable(m_projectPath, m_projectFolder);
+    SendNotification(1218, reinterpret_cast<void*>(static_cast<std::intptr_t>(m_bBackupAvailable ? 1 : 0)));
+    return m_bBackupAvailable;
+}
+
+bool CProject::RevertToBackup(const std::string& backupPath, std::string& error)
+{
+    if (!PathExists(backupPath))
+    {
+        error = "The backup does not exist: " + backupPath;
+        return false;
+    }
+    const std::vector<std::string> backups = GetBackupFiles();
+    if (std::find(backups.begin(), backups.end(), backupPath) == backups.end())
+    {
+        error = "Not a backup of this project: " + backupPath;
+        return false;
+    }
+    const std::string path = m_projectPath;
+    if (!m_bReverted)
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local = {};
+        localtime_r(&now, &local);
+        MakeBackup(path, m_projectFolder, m_filePrefs.maxBackupFilesToKeep, local);
+    }
+    if (!CopyBackupOverProject(backupPath, path, error))
+        return false;
+    if (!LoadProject(path, error))
+        return false;
+    m_bReverted = true;
+    return true;
+}
+
+bool CProject::RescheduleAutoSave()
+{
+    const int result = m_autoSave.Reschedule(m_filePrefs.bAutoSave, m_filePrefs.autoSaveIntervalMinutes, m_bModified,
+                                             m_autoSaveTimer->isTimerRunning());
+    if (result == 0)
+        m_autoSaveTimer->stopTimer();
+    else if (result > 0)
+    {
+        m_autoSaveTimer->stopTimer();
+        m_autoSaveTimer->startTimer(result);
+    }
+    return m_bModified;
+}
+
+bool CProject::IsAutoSaveTimerRunning() const { return m_autoSaveTimer->isTimerRunning(); }
+int CProject::GetAutoSaveTimerInterval() const { return m_autoSaveTimer->getTimerInterval(); }
+
+void CProject::OnAutoSaveTimer()
+{
+    m_autoSaveTimer->stopTimer();
+    CAutoSaveSchedule::Facts facts;
+    facts.autoSaveOn = m_filePrefs.bAutoSave;
+    facts.duringPlaybackOn = m_filePrefs.bAutoSaveDuringPlayback;
+    facts.recording = m_activity.isRecording && m_activity.isRecording();
+    facts.playing = m_activity.isPlaying && m_activity.isPlaying();
+    facts.fileActivity = m_activity.hasFileActivity && m_activity.hasFileActivity();
+    facts.modified = m_bModified;
+    facts.inDefaultUnsavedFolder = m_bNeedsSaveAs;
+    facts.projectFileExists = PathExists(m_projectPath);
+    switch (CAutoSaveSchedule::OnTimer(facts))
+    {
+    case CAutoSaveSchedule::Action::RetryInAMinute: m_autoSaveTimer->startTimer(60000); break;
+    case CAutoSaveSchedule::Action::Save:
+    {
+        std::string error;
+        if (!SaveProject(m_projectPath, error))
+            LogFmtA("Auto-save of %s failed: %s", m_projectPath.c_str(), error.c_str());
+        break;
+    }
+    case CAutoSaveSchedule::Action::Nothing: break;
+    }
+}
 
 bool CProject::Initialize(int width, int height)
 {
@@ -49,7 +259,11 @@ void CProject::handleAsyncUpdate()
     m_deferredQueue.Drain(m_panelReceiver, [this](int kind, void* payload) { SendNotification(kind, payload); });
 }
 
-void CProject::OnShutdown() { cancelPendingUpdate(); }
+void CProject::OnShutdown()
+{
+    m_autoSaveTimer->stopTimer();
+    cancelPendingUpdate();
+}
 
 void CProject::resized() {}
 

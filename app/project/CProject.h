@@ -5,13 +5,41 @@
 #pragma once
 
 #include "DeferredEventQueue.h"
+#include "ProjectBackups.h"
+
+#include "platform/wintypes.h"
 
 #include "utilities/Observable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class CProjectFileData;
+class CMainGroup;
+class IProjectTrackFactory;
+
+// The preferences the file operations read.
+struct ProjectFilePreferences
+{
+    bool bSaveProjectBackup = true;
+    int maxBackupFilesToKeep = 1000;
+    bool bAutoSave = false;
+    bool bAutoSaveDuringPlayback = false;
+    int autoSaveIntervalMinutes = 10;
+    // The folder that holds the folders of unsaved projects.
+    std::string defaultProjectFolder;
+};
+
+// What auto-save asks of the engine and the main window.
+struct ProjectActivityProbe
+{
+    std::function<bool()> isRecording;
+    std::function<bool()> isPlaying;
+    std::function<bool()> hasFileActivity;
+};
 
 class CProject : public juce::Component, public Observable, private juce::AsyncUpdater
 {
@@ -38,14 +66,48 @@ public:
     // Runs the drain now (the asynchronous update does the same).
     void DeliverDeferredEvents() { handleAsyncUpdate(); }
 
-    // Shut-down of the document: nothing to flush until the file subsystem lands.
     void OnShutdown();
+
+    // ---- the project file ----
+    // An empty project that has no file yet.
+    void NewProject();
+    // Reads the file whole; the open project changes only when it was read.
+    bool LoadProject(const std::string& path, std::string& error);
+    // Writes the project file safely (backup first, as the preferences say).
+    bool SaveProject(const std::string& path, std::string& error);
+    bool NeedsSaveAs() const { return m_bNeedsSaveAs; }
+    const std::string& GetProjectFolder() const { return m_projectFolder; }
+    CProjectFileData& Document() { return *m_document; }
+    CMainGroup& MainGroup() { return *m_mainGroup; }
+    void SetTrackFactory(IProjectTrackFactory* factory) { m_trackFactory = factory; }
+    const std::vector<std::string>& GetLastLoadErrors() const { return m_lastLoadErrors; }
+
+    ProjectFilePreferences& FilePreferences() { return m_filePrefs; }
+    void SetActivityProbe(ProjectActivityProbe probe) { m_activity = std::move(probe); }
+
+    bool IsModified() const { return m_bModified; }
+    // The undo manager's dirty-state callback lands here.
+    void SetModified(bool modified);
+
+    // Backups, revert and auto-save.
+    std::vector<std::string> GetBackupFiles() const;
+    bool UpdateBackupAvailable();
+    bool IsBackupAvailableFlag() const { return m_bBackupAvailable; }
+    bool RevertToBackup(const std::string& backupPath, std::string& error);
+    bool RescheduleAutoSave();
+    bool IsAutoSaveTimerRunning() const;
+    int GetAutoSaveTimerInterval() const;
+    // The timer's callback (public for tests that do not wait for minutes).
+    void OnAutoSaveTimer();
 
     void paint(juce::Graphics& g) override;
     void resized() override;
 
 private:
+    class CAutoSaveTimer;
     void handleAsyncUpdate() override;
+    // A recording folder that does not exist becomes the project file's folder.
+    void CheckRecordingFolder();
 
     bool m_bInitialized = false;
     int m_nZoomLevel = 10;
@@ -53,6 +115,20 @@ private:
     std::string m_projectPath;
     CDeferredEventQueue m_deferredQueue;
     std::function<void(int, void*)> m_panelReceiver;
+
+    std::unique_ptr<CProjectFileData> m_document;
+    std::unique_ptr<CMainGroup> m_mainGroup;
+    IProjectTrackFactory* m_trackFactory = nullptr;
+    std::string m_projectFolder;
+    std::vector<std::string> m_lastLoadErrors;
+    bool m_bNeedsSaveAs = true;
+    bool m_bModified = false;
+    bool m_bBackupAvailable = false;
+    bool m_bReverted = false;
+    ProjectFilePreferences m_filePrefs;
+    ProjectActivityProbe m_activity;
+    CAutoSaveSchedule m_autoSave;
+    std::unique_ptr<CAutoSaveTimer> m_autoSaveTimer;
 };
 
 // The program's project (null before start-up builds it).

@@ -19,7 +19,7 @@ bool IsAcceptedInterfaceScale(int percent)
 const char* GetCommandUnavailableReason(int id)
 {
     // What this build can carry out.
-    if (id == 11023 || id == 12000 || id == 12001 || id == 17026 || id == 17029 || id == 17030 || IdInRange(id, 17040, 17052) ||
+    if (IdInRange(id, 11000, 11003) || id == 11023 || id == 12000 || id == 12001 || id == 17026 || id == 17029 || id == 17030 || IdInRange(id, 17040, 17052) ||
         id == 18010)
         return nullptr;
     if (IdInRange(id, 10000, 10007))

@@ -278,13 +278,17 @@ bool InitApplication(int argc, char** argv)
 
     g_pProject = new CProject();
     GetGlobalUndoManager().SetDirtyStatusCallback(
-        [](int, void*) {
+        [](int dirty, void*) {
+            // The project's auto-save follows the modified state.
+            if (g_pProject != nullptr)
+                g_pProject->SetModified(dirty != 0);
             if (g_pMainWindow != nullptr)
                 g_pMainWindow->UpdateTitle();
         },
         nullptr);
 
     g_pMainWindow = new PalaveenMainWindow(*g_pProject, g_commandTexts);
+    g_pProject->SetActivityProbe({nullptr, nullptr, [] { return g_pMainWindow != nullptr && g_pMainWindow->IsFileActivityShown(); }});
     const bool windowReady = g_pMainWindow->Init();
     if (windowReady)
     {

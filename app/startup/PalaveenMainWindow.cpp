@@ -641,6 +641,23 @@ bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
                 Shutdown();
         });
         return true;
+    case 11000:
+        m_project.NewProject();
+        undo.SetDirty(0);
+        UpdateTitle();
+        return true;
+    case 11001:
+        ChooseProjectFile(false);
+        return true;
+    case 11002:
+        if (m_project.NeedsSaveAs() || m_project.GetProjectPath().empty())
+            ChooseProjectFile(true);
+        else
+            SaveProjectTo(m_project.GetProjectPath());
+        return true;
+    case 11003:
+        ChooseProjectFile(true);
+        return true;
     case 12000:
         if (undo.CanUndo())
             undo.Undo();
@@ -676,6 +693,46 @@ bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
         }
         return ReportUnavailable(id);
     }
+}
+
+void PalaveenMainWindow::ChooseProjectFile(bool saving)
+{
+    const juce::String title = juce::String::fromUTF8(Text(saving ? "FileMenu:SaveAs" : "FileMenu:Open").c_str());
+    m_pFileChooser = std::make_unique<juce::FileChooser>(title, juce::File(), "*.plv10;*.plv10template;*.plv10lt");
+    const int flags = saving ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting)
+                             : juce::FileBrowserComponent::openMode;
+    m_pFileChooser->launchAsync(flags | juce::FileBrowserComponent::canSelectFiles, [this, saving](const juce::FileChooser& chooser) {
+        const juce::File file = chooser.getResult();
+        if (file == juce::File())
+            return;
+        if (saving)
+            SaveProjectTo(file.withFileExtension("plv10").getFullPathName().toStdString());
+        else
+        {
+            std::string error;
+            if (m_project.LoadProject(file.getFullPathName().toStdString(), error))
+                GetGlobalUndoManager().SetDirty(m_project.IsModified() ? 1 : 0);
+            else
+                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
+                                                       juce::String::fromUTF8(Text("ErrorLog_ProjectLoad_Title").c_str()),
+                                                       juce::String::fromUTF8(error.c_str()));
+            UpdateTitle();
+        }
+    });
+}
+
+void PalaveenMainWindow::SaveProjectTo(const std::string& path)
+{
+    std::string error;
+    if (m_project.SaveProject(path, error))
+        GetGlobalUndoManager().SetDirty(0);
+    else
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
+                                               juce::String::fromUTF8(Text("Err_SaveFailedTitle").c_str()),
+                                               juce::String::fromUTF8(Text("Err_SaveFailedDueToOtherError").c_str()) +
+                                                   "\n" + juce::String::fromUTF8(path.c_str()) + "\n" +
+                                                   juce::String::fromUTF8(error.c_str()));
+    UpdateTitle();
 }
 
 void PalaveenMainWindow::ContinueStartup()

@@ -99,6 +99,10 @@ private:
     void timerCallback() override;
     void ShowFileActivity(bool active);
     bool ReportUnavailable(int id);
+    // The open and save dialogs of the file commands; the save and its failure message.
+    void ChooseProjectFile(bool saving);
+    void SaveProjectTo(const std::string& path);
+    std::unique_ptr<juce::FileChooser> m_pFileChooser;
 
     CProject& m_project;
     const pvcmd::CommandTexts& m_texts;

@@ -76,8 +76,8 @@ TEST(CommandStates, CommandsOfSubsystemsNotBuiltAreDisabledWithTheirReason)
         EXPECT_FALSE(IsCommandEnabled(id, f)) << id;
         EXPECT_EQ(std::string(reason).rfind("CmdUnavailable:", 0), 0u) << id;
     }
-    // Exit, undo, redo, details area, zoom in and out, 13 scales and the log upload.
-    EXPECT_EQ(available, 20);
+    // New, open, save, save as, exit, undo, redo, details area, zoom in and out, 13 scales and the log upload.
+    EXPECT_EQ(available, 24);
 }
 
 TEST(CommandStates, TickedCases)
