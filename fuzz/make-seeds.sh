@@ -62,7 +62,7 @@ q lame --quiet -b 128 --tt Seed --ta Fuzz --tl Album --ty 2024 --tn 3/9 --tg Roc
 q lame --quiet -V 4 --id3v1-only --tt Seed "$tmp/s.wav" "$d/vbr-xing.mp3"
 q lame --quiet -b 32 --id3v2-only --tc "a comment" "$tmp/m.wav" "$d/mono-v2.mp3"
 q lame --quiet -b 64 -t "$tmp/m.wav" "$d/nolametag.mp3"
-q ffmpeg -nostdin -y -i "$tmp/m.wav" -c:a mp2 -b:a 64k "$d/layer2.mp3"
+q ffmpeg -nostdin -y -i "$tmp/s.wav" -c:a mp2 -b:a 128k -f mp2 "$d/layer2.mp3"
 d="$out/sound_flac"; mkdir -p "$d"
 q flac -s -8 --tag=TITLE=Seed --tag=ARTIST=Fuzz -o "$d/tags.flac" "$tmp/s.wav"
 q flac -s -0 --no-seektable -o "$d/plain.flac" "$tmp/m.wav"

@@ -16,7 +16,7 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,in
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 CC=clang-15 CXX=clang++-15 cmake -S "$root" -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release -DPV_FUZZ=ON -DPV_BUILD_TESTS=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DPV_FUZZ=ON -DPV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build_dir" -j "${JOBS:-3}" --target fuzz_all fuzz_make_seeds
 
 seeds="$build_dir/fuzz-seeds"
@@ -35,17 +35,17 @@ run_one() {
     local corpus="$build_dir/fuzz-corpus/$t"
     local out="$findings/$t"
     mkdir -p "$corpus" "$out"
-    local seed_dir="$seeds/${t#fuzz_}"
+    local dirs=("$corpus")
+    [[ -d "$seeds/${t#fuzz_}" ]] && dirs+=("$seeds/${t#fuzz_}")
     local start end
     start=$(date +%s)
     # -fork keeps going after a finding, so one run reports them all.
-    "$build_dir/fuzz/$t" "$corpus" ${seed_dir:+$( [[ -d $seed_dir ]] && echo "$seed_dir")} \
+    "$build_dir/fuzz/$t" "${dirs[@]}" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
         -max_len=65536 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -artifact_prefix="$out/" >"$logs/$t.log" 2>&1 || true
     end=$(date +%s)
     local execs cov crashes
-    execs=$(grep -oE 'exec/s: [0-9]+' "$logs/$t.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
     execs=$(grep -oE '^#[0-9]+' "$logs/$t.log" | tail -1 | tr -d '#' || true)
     cov=$(grep -oE 'cov: [0-9]+' "$logs/$t.log" | tail -1 | grep -oE '[0-9]+' || true)
     crashes=$(find "$out" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) | wc -l)
