@@ -15,11 +15,13 @@ namespace fuzz
 {
 const std::string& Scratch()
 {
-    static const std::string folder = [] {
-        std::string base = std::filesystem::temp_directory_path().string() + "/pvfuzz-" + std::to_string(::getpid());
-        std::filesystem::create_directories(base + "/home");
-        std::filesystem::create_directories(base + "/files");
-        ::setenv("PALAVEEN_HOME", (base + "/home").c_str(), 1);
+    // Never destroyed: the clean-up at exit still reads it.
+    static const std::string* folder = [] {
+        auto* base = new std::string(std::filesystem::temp_directory_path().string() + "/pvfuzz-" +
+                                     std::to_string(::getpid()));
+        std::filesystem::create_directories(*base + "/home");
+        std::filesystem::create_directories(*base + "/files");
+        ::setenv("PALAVEEN_HOME", (*base + "/home").c_str(), 1);
         ::setenv("PALAVEEN_AUDIO", "null", 1);
         std::atexit([] {
             std::error_code ec;
@@ -27,7 +29,7 @@ const std::string& Scratch()
         });
         return base;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size)
