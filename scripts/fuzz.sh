@@ -25,10 +25,12 @@ bash "$root/fuzz/make-seeds.sh" "$seeds" "$build_dir/fuzz/fuzz_make_seeds"
 targets="${FUZZ_TARGETS:-$(cd "$build_dir/fuzz" && ls fuzz_* | grep -v fuzz_make_seeds)}"
 findings="$build_dir/fuzz-findings"
 logs="$build_dir/fuzz-logs"
+rm -rf "$findings"
 mkdir -p "$findings" "$logs"
 export PALAVEEN_AUDIO=null
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || true)}"
 
 run_one() {
     local t="$1"
