@@ -44,6 +44,16 @@ std::string WriteInput(const std::string& name, const std::uint8_t* data, std::s
     return path;
 }
 
+int TakeKind(const std::uint8_t*& data, std::size_t& size, int kinds)
+{
+    if (size == 0)
+        return -1;
+    const int kind = data[0] % kinds;
+    ++data;
+    --size;
+    return kind;
+}
+
 std::string AsText(const std::uint8_t* data, std::size_t size)
 {
     return std::string(reinterpret_cast<const char*>(data), size);

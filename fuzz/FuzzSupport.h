@@ -13,6 +13,9 @@ namespace fuzz
 const std::string& Scratch();
 // Writes the bytes to Scratch()/name and returns the path.
 std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size);
+// Targets that read several kinds of file: the first byte picks the kind (0 to
+// kinds - 1) and is taken off the input; -1 for an empty input.
+int TakeKind(const std::uint8_t*& data, std::size_t& size, int kinds);
 // The bytes as a NUL-terminated string.
 std::string AsText(const std::uint8_t* data, std::size_t size);
 // Sets the engine's temporary folder, sound registry and a clip buffer that

@@ -25,10 +25,10 @@ const char* const kKinds[] = {"cbs", "dtb", "m3u", "pls", "pl", "wpl", "asx", "w
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    const int index = fuzz::TakeKind(data, size, static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0])));
+    if (index < 0)
         return 0;
-    const char* kind = kKinds[data[0] % (sizeof(kKinds) / sizeof(kKinds[0]))];
-    const std::string path = fuzz::WriteInput(std::string("list.") + kind, data + 1, size - 1);
+    const std::string path = fuzz::WriteInput(std::string("list.") + kKinds[index], data, size);
     CollectingPlaylist list;
     list.LoadFromFile(path.c_str(), false);
     for (int i = 0; i < list.NumTracks(); ++i)

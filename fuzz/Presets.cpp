@@ -74,11 +74,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    const int kind = fuzz::TakeKind(data, size, 5);
+    if (kind < 0)
         return 0;
-    const int kind = data[0] % 5;
-    ++data;
-    --size;
     switch (kind)
     {
     case 0:

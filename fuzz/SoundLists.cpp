@@ -13,11 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    const int kind = fuzz::TakeKind(data, size, 3);
+    if (kind < 0)
         return 0;
-    const int kind = data[0] % 3;
-    ++data;
-    --size;
     fuzz::StartSoundEngine();
     auto* mem = new CMemObj();
     if (mem->Open(data, static_cast<DWORD>(size)) != 0)

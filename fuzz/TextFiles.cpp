@@ -33,11 +33,9 @@ void visit(CXMLNode* node, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    const int kind = fuzz::TakeKind(data, size, 6);
+    if (kind < 0)
         return 0;
-    const std::uint8_t kind = data[0] % 6;
-    ++data;
-    --size;
     char text[512];
     switch (kind)
     {

@@ -261,7 +261,9 @@ BYTE* DecodeInto(jpeg_decompress_struct* cinfo, ErrorManager* err, int* width, i
     const unsigned stride = buffer->CalcWidthBytes();
     while (cinfo->output_scanline < cinfo->output_height)
     {
-        jpeg_read_scanlines(cinfo, row, 1);
+        // No row read (a damaged stream): stop rather than write before the first row.
+        if (jpeg_read_scanlines(cinfo, row, 1) != 1)
+            ERREXIT(cinfo, JERR_INPUT_EOF);
         BYTE* out = buffer->Buffer() + static_cast<size_t>(cinfo->output_scanline - 1) * stride;
         const JSAMPLE* in = row[0];
         for (int x = 0; x < ow; ++x, out += 3, in += components)

@@ -314,6 +314,8 @@ TEST(HostileImages, FuzzerFindingsFailCleanly)
         // JPEG data that libjpeg rejects is never handed to the fallback reader.
         {"damaged-header.jpg", "picture.jpg"},
         {"damaged-frame.jpg", "picture.jpg"},
+        // A scan that gives no row: nothing is written before the first row.
+        {"no-rows.jpg", "picture.jpg"},
         // A header claiming 12295 x 43781 pixels in a 284-byte file.
         {"oversized.pcx", "picture.pcx"},
     };
