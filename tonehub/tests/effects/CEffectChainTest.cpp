@@ -420,3 +420,12 @@ TEST_F(ChainTest, CopyChainMakesNewInstances)
     EXPECT_EQ(copy->GetEffectChain(), &target);
     EXPECT_EQ(target.GetLastSelectedChain(), enginetest::kTestGainLoud);
 }
+
+// A chain the fuzzer found: its "EfxD" record claims 4 GB in a 136-byte file
+// (testdata/tonehub/). The load ends at that record without taking the memory.
+TEST_F(ChainTest, RecordLargerThanTheFileEndsTheLoad)
+{
+    CEffectChain chain(0);
+    EXPECT_FALSE(loadChain(pvtest::testDataDir() + "/tonehub/huge-record.efx", chain, nullptr));
+    EXPECT_EQ(chain.NumEffects(), 0);
+}
