@@ -422,10 +422,11 @@ TEST_F(ChainTest, CopyChainMakesNewInstances)
 }
 
 // A chain the fuzzer found: its "EfxD" record claims 4 GB in a 136-byte file
-// (testdata/tonehub/). The load ends at that record without taking the memory.
+// (testdata/tonehub/). The load stops at that record, keeps what came before
+// (here nothing) and takes no memory for it.
 TEST_F(ChainTest, RecordLargerThanTheFileEndsTheLoad)
 {
     CEffectChain chain(0);
-    EXPECT_FALSE(loadChain(pvtest::testDataDir() + "/tonehub/huge-record.efx", chain, nullptr));
+    EXPECT_TRUE(loadChain(pvtest::testDataDir() + "/tonehub/huge-record.efx", chain, nullptr));
     EXPECT_EQ(chain.NumEffects(), 0);
 }
