@@ -259,11 +259,17 @@ BYTE* DecodeInto(jpeg_decompress_struct* cinfo, ErrorManager* err, int* width, i
     JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                   static_cast<JDIMENSION>(components * ow), 1);
     const unsigned stride = buffer->CalcWidthBytes();
+    int stalls = 0;
     while (cinfo->output_scanline < cinfo->output_height)
     {
-        // No row read (a damaged stream): stop rather than write before the first row.
+        // No row this time (a damaged stream): nothing is written, and a stream
+        // that keeps giving none ends the decode.
         if (jpeg_read_scanlines(cinfo, row, 1) != 1)
-            ERREXIT(cinfo, JERR_INPUT_EOF);
+        {
+            if (++stalls > 64)
+                ERREXIT(cinfo, JERR_INPUT_EOF);
+            continue;
+        }
         BYTE* out = buffer->Buffer() + static_cast<size_t>(cinfo->output_scanline - 1) * stride;
         const JSAMPLE* in = row[0];
         for (int x = 0; x < ow; ++x, out += 3, in += components)
