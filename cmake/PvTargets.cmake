@@ -6,6 +6,14 @@ function(pv_warnings target)
         $<$<COMPILE_LANGUAGE:CXX>:-Wno-dangling-pointer>)
 endfunction()
 
+# Shared libraries resolve every symbol at link time, except in a fuzz build,
+# where the sanitizer and coverage symbols come from the program.
+function(pv_no_undefined target)
+    if(NOT PV_FUZZ)
+        target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+endfunction()
+
 # pv_library(NAME SOURCES... [LINK libs...] [PRIVATE_LINK libs...])
 # A shared library with its include/ folder public.
 function(pv_library name)
@@ -13,7 +21,7 @@ function(pv_library name)
     add_library(${name} SHARED ${A_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_link_libraries(${name} PUBLIC ${A_LINK} PRIVATE ${A_PRIVATE_LINK})
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    pv_no_undefined(${name})
     pv_warnings(${name})
 endfunction()
 

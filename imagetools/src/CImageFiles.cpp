@@ -529,6 +529,14 @@ bool CImage::LoadViaGDI(const char* path)
     const juce::File file(juce::String::fromUTF8(path));
     if (!file.existsAsFile())
         return false;
+    {
+        // JUCE's JPEG reader over the system libjpeg runs on past damaged data:
+        // JPEG content is decoded by our own codec only.
+        juce::FileInputStream in(file);
+        juce::JPEGImageFormat jpeg;
+        if (!in.openedOk() || jpeg.canUnderstand(in))
+            return false;
+    }
     juce::Image image = juce::ImageFileFormat::loadFrom(file);
     if (!image.isValid())
         return false;

@@ -182,6 +182,17 @@ void ResetMemoryDestination(j_compress_ptr cinfo)
     cinfo->dest = &d.mgr;
 }
 
+// One CMYK pixel as RGB: each colour is its ink's complement times the black's.
+void CmykToRgb(const JSAMPLE* in, bool inverted, BYTE* out)
+{
+    const unsigned k = inverted ? in[3] : 255u - in[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        const unsigned v = inverted ? in[c] : 255u - in[c];
+        out[c] = static_cast<BYTE>((v * k + 127) / 255);
+    }
+}
+
 // The decode itself; only plain locals live across the jump point.
 BYTE* DecodeInto(jpeg_decompress_struct* cinfo, ErrorManager* err, int* width, int* height, int* errorCode,
                  CImageBuffer* buffer, int* sourceSize, const int* targetSize, bool createSection, FILE* file,
@@ -209,6 +220,10 @@ BYTE* DecodeInto(jpeg_decompress_struct* cinfo, ErrorManager* err, int* width, i
     }
     jpeg_read_header(cinfo, TRUE);
     cinfo->dct_method = JDCT_FLOAT;
+    // Four-channel files decode as CMYK (YCCK too) and are turned into RGB below.
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    if (cmyk)
+        cinfo->out_color_space = JCS_CMYK;
     if (sourceSize)
     {
         sourceSize[0] = static_cast<int>(cinfo->image_width);
@@ -237,18 +252,32 @@ BYTE* DecodeInto(jpeg_decompress_struct* cinfo, ErrorManager* err, int* width, i
     *width = ow;
     *height = oh;
     const int components = cinfo->output_components;
+    if (components != 1 && components != 3 && !(cmyk && components == 4))
+        ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
+    // Adobe's writers store CMYK inverted (0 is full ink), others as is.
+    const bool inverted = cmyk && cinfo->saw_Adobe_marker;
     JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                   static_cast<JDIMENSION>(components * ow), 1);
     const unsigned stride = buffer->CalcWidthBytes();
+    int stalls = 0;
     while (cinfo->output_scanline < cinfo->output_height)
     {
-        jpeg_read_scanlines(cinfo, row, 1);
+        // No row this time (a damaged stream): nothing is written, and a stream
+        // that keeps giving none ends the decode.
+        if (jpeg_read_scanlines(cinfo, row, 1) != 1)
+        {
+            if (++stalls > 64)
+                ERREXIT(cinfo, JERR_INPUT_EOF);
+            continue;
+        }
         BYTE* out = buffer->Buffer() + static_cast<size_t>(cinfo->output_scanline - 1) * stride;
         const JSAMPLE* in = row[0];
         for (int x = 0; x < ow; ++x, out += 3, in += components)
         {
             if (components == 1)
                 out[0] = out[1] = out[2] = in[0];
+            else if (components == 4)
+                CmykToRgb(in, inverted, out);
             else
             {
                 out[0] = in[0];

@@ -58,6 +58,17 @@ bool CImage::OpenPCX(const char* path, bool createSection)
         m_errorCode = kErrorDecode;
         return false;
     }
+    // Every row holds the whole width, and the data must be able to hold every row
+    // (a run of two bytes gives at most 63): no picture larger than the file can fill.
+    const unsigned long long needed =
+        static_cast<unsigned long long>(height > 0 ? height : 0) * static_cast<unsigned>(planes) * bytesPerLine;
+    const unsigned long long available = data.size() - 128;
+    if (width < 1 || bytesPerLine < static_cast<unsigned>(width) ||
+        needed > (rle ? (available / 2 + 1) * 63 : available))
+    {
+        m_errorCode = kErrorDataEnded;
+        return false;
+    }
     m_originalDepth = eight ? 8 : 24;
     if (!SetSize(width, height, 24, createSection))
     {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <jpeglib.h>
+
 using imgtest::kConvert;
 using imgtest::Quote;
 
@@ -218,6 +220,81 @@ TEST(JpegReader, FullAndScaledDecodesMatchDjpeg)
     EXPECT_EQ(fitted.Width(), 100);
     EXPECT_EQ(fitted.Height(), 75);
     EXPECT_EQ(fitted.OriginalWidth(), 400);
+}
+
+// Writes CMYK samples (as a CMYK JPEG stores them) as a YCCK JPEG with the Adobe marker.
+bool WriteYcckJpeg(const std::string& path, const std::vector<std::uint8_t>& cmyk, int width, int height)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, JCS_YCCK);
+    jpeg_set_quality(&cinfo, 98, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height)
+    {
+        JSAMPROW row = const_cast<JSAMPROW>(&cmyk[static_cast<size_t>(cinfo.next_scanline) * width * 4]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(file);
+    return true;
+}
+
+TEST(JpegReader, CmykAndYcckDecodeToTheColoursImageMagickShows)
+{
+    pvtest::TempDir dir;
+    const std::string path = dir.file("cmyk.jpg");
+    imgtest::Run(kConvert + " -size 48x32 gradient:red-blue \\( -size 48x32 gradient:yellow-black -rotate 90 "
+                 "-resize 48x32! \\) -compose Multiply -composite -colorspace CMYK -quality 95 " + Quote(path));
+    ASSERT_NE(pvtest::capture(kConvert + " " + Quote(path) + " -format '%[colorspace]' info:").find("CMYK"),
+              std::string::npos);
+    const auto rgba = imgtest::MagickRgba(path);
+    ASSERT_EQ(rgba.size(), 48u * 32u * 4u);
+    std::vector<std::uint8_t> rgb;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+
+    CImage image;
+    ASSERT_TRUE(image.Open(path.c_str(), nullptr, true));
+    ASSERT_EQ(image.Width(), 48);
+    ASSERT_EQ(image.Height(), 32);
+    EXPECT_EQ(imgtest::CountDifferences(image, rgb, 2), 0);
+    auto bytes = imgtest::ReadBytes(path);
+    CImage fromMemory;
+    ASSERT_TRUE(fromMemory.LoadJpegFromMemoryBuffer(bytes.data(), static_cast<int>(bytes.size()), nullptr));
+    EXPECT_EQ(imgtest::CountDifferences(fromMemory, rgb, 2), 0);
+
+    // The same inks stored as YCCK (Adobe-inverted, as print tools write them).
+    const std::string raw = pvtest::capture(kConvert + " " + Quote(path) + " -depth 8 cmyk:-");
+    ASSERT_EQ(raw.size(), 48u * 32u * 4u);
+    std::vector<std::uint8_t> inverted(raw.begin(), raw.end());
+    for (auto& v : inverted)
+        v = static_cast<std::uint8_t>(255 - v);
+    const std::string ycck = dir.file("ycck.jpg");
+    ASSERT_TRUE(WriteYcckJpeg(ycck, inverted, 48, 32));
+    ASSERT_NE(pvtest::capture(kConvert + " " + Quote(ycck) + " -format '%[colorspace]' info:").find("CMYK"),
+              std::string::npos);
+    CImage fromYcck;
+    ASSERT_TRUE(fromYcck.Open(ycck.c_str(), nullptr, true));
+    EXPECT_EQ(imgtest::CountDifferences(fromYcck, rgb, 6), 0);
+    const auto ycckRgba = imgtest::MagickRgba(ycck);
+    ASSERT_EQ(ycckRgba.size(), rgba.size());
+    std::vector<std::uint8_t> ycckRgb;
+    for (size_t i = 0; i < ycckRgba.size(); i += 4)
+        ycckRgb.insert(ycckRgb.end(), {ycckRgba[i], ycckRgba[i + 1], ycckRgba[i + 2]});
+    EXPECT_EQ(imgtest::CountDifferences(fromYcck, ycckRgb, 2), 0);
 }
 
 TEST(JpegReader, GreyTruncatedAndDamagedData)

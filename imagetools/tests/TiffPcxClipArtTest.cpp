@@ -300,3 +300,40 @@ TEST(ClipArt, HostileFilesFailClearly)
     EXPECT_EQ(LoadOrvendaleFormatToBuffer(wide.c_str(), buffer.data(), type), picture.size());
     EXPECT_EQ(buffer, picture);
 }
+
+// Inputs the fuzzer found: each is refused with an error, nothing read or
+// allocated beyond what the file holds (testdata/imagetools/).
+TEST(HostileImages, FuzzerFindingsFailCleanly)
+{
+    struct Case
+    {
+        const char* file;
+        const char* openAs;
+    };
+    const Case cases[] = {
+        // JPEG data that libjpeg rejects is never handed to the fallback reader.
+        {"damaged-header.jpg", "picture.jpg"},
+        {"damaged-frame.jpg", "picture.jpg"},
+        // A header claiming 12295 x 43781 pixels in a 284-byte file.
+        {"oversized.pcx", "picture.pcx"},
+    };
+    pvtest::TempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const auto bytes = imgtest::ReadBytes(pvtest::testDataDir() + "/imagetools/" + c.file);
+        ASSERT_FALSE(bytes.empty());
+        const std::string path = dir.file(c.openAs);
+        imgtest::WriteBytes(path, bytes);
+        CImage image;
+        EXPECT_FALSE(image.Open(path.c_str(), nullptr, true));
+        EXPECT_NE(image.ErrorCode(), 0);
+        EXPECT_EQ(image.Width(), 0);
+    }
+    // A scan that first gives no row, from memory: nothing is written before the first row.
+    auto noRows = imgtest::ReadBytes(pvtest::testDataDir() + "/imagetools/no-rows.jpg");
+    ASSERT_FALSE(noRows.empty());
+    CImage fromMemory;
+    if (fromMemory.LoadJpegFromMemoryBuffer(noRows.data(), static_cast<int>(noRows.size()), nullptr))
+        EXPECT_GT(fromMemory.Width(), 0);
+}

@@ -1,6 +1,7 @@
 #include "tonehub/effects/CEffectChain.h"
 
 #include "fileutil/CRIFF.h"
+#include "fileutil/CRefObj.h"
 #include "fileutil/Log.h"
 #include "platform/win32/winuser.h"
 #include "tonehub/effects/CAudioEffectV3.h"
@@ -592,10 +593,15 @@ bool CEffectChain::LoadInternal(CRIFF* riff, CMyArrayList* automation, Automatio
         if (sub.chunkID == kEfxD)
         {
             const size_t size = sub.chunkSize;
+            // A record that cannot be read whole ends the load; its size is
+            // checked against the stream before any memory is taken for it.
+            CRefObj* stream = riff->GetRefObj();
+            if (size > static_cast<size_t>(INT32_MAX) || stream == nullptr ||
+                riff->GetCurrentSubChunkOffset() + 8 + static_cast<std::int64_t>(size) > stream->Size())
+                break;
             std::vector<unsigned char> record(std::max(size, kRecordFixed), 0);
-            if (size > static_cast<size_t>(INT32_MAX) ||
-                riff->ReadCurrentSubChunk(record.data(), static_cast<int>(size)) < static_cast<int>(size))
-                break; // a record that cannot be read whole ends the load
+            if (riff->ReadCurrentSubChunk(record.data(), static_cast<int>(size)) < static_cast<int>(size))
+                break;
             LoadRecord(riff, record, size, automation, type, windows, instrument, track);
         }
         more = riff->SeekToNextChunk() != 0;

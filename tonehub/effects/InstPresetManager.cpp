@@ -54,10 +54,6 @@ bool MovePresetFile(const juce::File& from, const juce::File& to)
     return from.moveFileTo(to);
 }
 
-juce::String WithSeparator(const juce::String& path)
-{
-    return path.endsWithChar('/') || path.endsWithChar('\\') ? path : path + "/";
-}
 } // namespace
 
 juce::String ConvertToValidFileName(const juce::String& text)
@@ -287,7 +283,8 @@ bool InstPresetManager::SavePreset(const juce::String& category, const juce::Str
         LogFmtA("InstPresetManager::SavePreset - Unable to create folder: %s", presetfiles::ToNarrow(folder).c_str());
         return false;
     }
-    const juce::String base = WithSeparator(WithSeparator(mUserPresetPath) + escapedCategory) + escapedFile;
+    const juce::String base =
+        presetfiles::WithSeparator(presetfiles::WithSeparator(mUserPresetPath) + escapedCategory) + escapedFile;
     const bool saved = SavePresetToFile(base + kCurrentFormat, category, name, instruments, effects, iconName,
                                         embedIcon, controllerSets);
     const juce::File old = presetfiles::FileAt(base + kFirstFormat);

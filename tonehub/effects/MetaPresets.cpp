@@ -70,11 +70,6 @@ void RemoveAllEffects(CEffectChain* chain)
         chain->Remove(0, true, true);
 }
 
-juce::String WithSeparator(const juce::String& path)
-{
-    return path.endsWithChar('/') || path.endsWithChar('\\') ? path : path + "/";
-}
-
 std::vector<juce::File> FilesWithExtension(const juce::String& folder, const char* extension)
 {
     std::vector<juce::File> out;
@@ -354,7 +349,7 @@ AIList<MetaPresetStorage>* MetaPresets::EnumMetaEffects(char* folder)
         Log("EnumMetaEffects: ERROR, could not get MetaEffects path.");
         return list;
     }
-    const std::string withSeparator = presetfiles::ToNarrow(WithSeparator(presetfiles::FromNarrow(path)));
+    const std::string withSeparator = presetfiles::ToNarrow(presetfiles::WithSeparator(presetfiles::FromNarrow(path)));
     std::snprintf(path, sizeof(path), "%s", withSeparator.c_str());
     if (EnumMetaEffects(path, list))
         EnumVersion1MetaEffects(path, list);
@@ -500,7 +495,7 @@ void MetaPresets::CreateUniqueMetaPresetName(char* out)
         return;
     char folder[260] = {};
     GetMetaEffectsPath(folder);
-    const std::string base = presetfiles::ToNarrow(WithSeparator(presetfiles::FromNarrow(folder)));
+    const std::string base = presetfiles::ToNarrow(presetfiles::WithSeparator(presetfiles::FromNarrow(folder)));
     for (int n = 1;; ++n)
     {
         char candidate[260];

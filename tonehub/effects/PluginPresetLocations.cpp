@@ -11,11 +11,6 @@
 
 namespace
 {
-juce::String WithSeparator(const juce::String& path)
-{
-    return path.endsWithChar('/') || path.endsWithChar('\\') ? path : path + "/";
-}
-
 juce::String WithoutSeparator(juce::String path)
 {
     while (path.length() > 1 && (path.endsWithChar('/') || path.endsWithChar('\\')))
@@ -54,7 +49,7 @@ GUID GetGUIDFromString(const juce::String& text)
 
 juce::String GetUserPresetDirectory(juce::String root, GUID plugin, juce::String name)
 {
-    juce::String folder = WithSeparator(root);
+    juce::String folder = presetfiles::WithSeparator(root);
     if (IsNullGUID(plugin))
         return folder;
     if (name.isNotEmpty())
@@ -94,7 +89,7 @@ juce::String GetSourceFilePathForPluginPreset(GUID preset, GUID plugin, juce::St
                 return file.getFullPathName();
         }
     }
-    const juce::String base = WithSeparator(root) + g;
+    const juce::String base = presetfiles::WithSeparator(root) + g;
     if (presetfiles::FileAt(base + ".presetv2").existsAsFile())
         return base + ".presetv2";
     if (presetfiles::FileAt(base + ".preset").existsAsFile())

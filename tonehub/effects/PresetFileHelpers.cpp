@@ -42,6 +42,11 @@ bool IsPlainFileName(const juce::String& name)
     return IsUsableName(name) && !name.containsAnyOf("/\\");
 }
 
+juce::String WithSeparator(const juce::String& path)
+{
+    return path.endsWithChar('/') || path.endsWithChar('\\') ? path : path + "/";
+}
+
 juce::File FileAt(const juce::String& path)
 {
     if (juce::File::isAbsolutePath(path))

@@ -25,6 +25,8 @@ bool IsUsableName(const juce::String& name);
 // A plain file name inside a folder: as above and without any separator.
 bool IsPlainFileName(const juce::String& name);
 
+// The path with a trailing separator ('/' added unless it ends in '/' or '\\').
+juce::String WithSeparator(const juce::String& path);
 // A File for a path that may be relative (to the current folder).
 juce::File FileAt(const juce::String& path);
 // The entries of a folder, sorted by name; files or folders only.

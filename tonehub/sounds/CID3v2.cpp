@@ -23,7 +23,7 @@ constexpr std::uint32_t kMaxTag = 0x400000;
 constexpr std::uint32_t kTagStep = 2048;
 constexpr DWORD kTagMissing = 0x20000110;
 constexpr DWORD kNoMemory = 0x20000001;
-constexpr int kCopyBlock = 102400;
+constexpr int kTagCopyBlock = 102400;
 
 const char* const kIds[11] = {"TPE1", "TALB", "TIT2", "COMM", "TENC", "TCOP",
                               "MCDI", "TYER", "TCON", "TRCK", "TCOM"};
@@ -743,10 +743,10 @@ bool CID3v2::Rewrite(CFileObj* file)
     std::int64_t left = file->Size() - mSpace;
     if (!file->Seek(from, 0))
         return fail();
-    std::vector<std::uint8_t> block(kCopyBlock);
+    std::vector<std::uint8_t> block(kTagCopyBlock);
     while (left > 0)
     {
-        const int want = static_cast<int>(std::min<std::int64_t>(left, kCopyBlock));
+        const int want = static_cast<int>(std::min<std::int64_t>(left, kTagCopyBlock));
         const int got = file->Read(block.data(), want);
         if (got <= 0 || out->Write(block.data(), got) != got)
             return fail();

@@ -14,6 +14,18 @@
 #include <filesystem>
 #include <string>
 
+namespace
+{
+// The peak at a time (ms); times past any peak index give the largest one.
+std::uint64_t PeakIndexAt(double ms, double scale)
+{
+    if (!(scale > 0.0) || !(ms > 0.0))
+        return 0;
+    const double index = ms / scale + 0.5;
+    return index < 1.8e19 ? static_cast<std::uint64_t>(index) : UINT64_MAX;
+}
+}
+
 PeakDataManager NewPeaks::mPeakDataManager;
 
 namespace
@@ -450,9 +462,10 @@ BYTE* NewPeaks::ReadPeaks(int count, bool loop, PEAK_CHANNELS channels)
         mPosition += mScale;
         if (looping && mPosition >= mLoopEnd)
         {
-            while (mPosition >= mLoopEnd)
-                mPosition -= mLoopEnd - mLoopStart;
-            mIndex = static_cast<std::uint64_t>(mPosition / mScale + 0.5);
+            // Back by whole loop lengths until inside the loop again.
+            const double length = mLoopEnd - mLoopStart;
+            mPosition -= (std::floor((mPosition - mLoopEnd) / length) + 1.0) * length;
+            mIndex = PeakIndexAt(mPosition, mScale);
         }
     }
     BYTE* result = mOutput;
@@ -495,9 +508,10 @@ BYTE* NewPeaks::ReadStereoPeaks(int count, bool loop)
         mPosition += mScale;
         if (looping && mPosition >= mLoopEnd)
         {
-            while (mPosition >= mLoopEnd)
-                mPosition -= mLoopEnd - mLoopStart;
-            mIndex = static_cast<std::uint64_t>(mPosition / mScale + 0.5);
+            // Back by whole loop lengths until inside the loop again.
+            const double length = mLoopEnd - mLoopStart;
+            mPosition -= (std::floor((mPosition - mLoopEnd) / length) + 1.0) * length;
+            mIndex = PeakIndexAt(mPosition, mScale);
         }
     }
     BYTE* result = mOutput;
@@ -508,7 +522,7 @@ BYTE* NewPeaks::ReadStereoPeaks(int count, bool loop)
 void NewPeaks::Seek(double ms)
 {
     mPosition = ms;
-    mIndex = mScale > 0.0 && ms > 0.0 ? static_cast<std::uint64_t>(ms / mScale + 0.5) : 0;
+    mIndex = PeakIndexAt(ms, mScale);
 }
 
 void NewPeaks::SetScale(double msPerPoint)

@@ -8,7 +8,7 @@
 namespace
 {
 constexpr int kWindowSize = 4096;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kKeyPi = 3.14159265358979323846;
 constexpr double kLowest = 55.0;   // Hz: A1
 constexpr double kHighest = 4200.0;
 // Key profiles (tonic first) of the probe-tone experiments on tonal hierarchies.
@@ -48,7 +48,7 @@ KeyDetector::KeyDetector(float sampleRate, int channels)
       mWindow(kWindowSize), mFrame(kWindowSize), mSpectrum(kWindowSize), mBinClass(kWindowSize / 2 + 1, -1)
 {
     for (int i = 0; i < kWindowSize; ++i)
-        mWindow[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * kPi * i / kWindowSize));
+        mWindow[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * kKeyPi * i / kWindowSize));
     for (int k = 1; k <= kWindowSize / 2; ++k)
     {
         const double hz = k * static_cast<double>(sampleRate) / kWindowSize;

@@ -420,3 +420,13 @@ TEST_F(ChainTest, CopyChainMakesNewInstances)
     EXPECT_EQ(copy->GetEffectChain(), &target);
     EXPECT_EQ(target.GetLastSelectedChain(), enginetest::kTestGainLoud);
 }
+
+// A chain the fuzzer found: its "EfxD" record claims 4 GB in a 136-byte file
+// (testdata/tonehub/). The load stops at that record, keeps what came before
+// (here nothing) and takes no memory for it.
+TEST_F(ChainTest, RecordLargerThanTheFileEndsTheLoad)
+{
+    CEffectChain chain(0);
+    EXPECT_TRUE(loadChain(pvtest::testDataDir() + "/tonehub/huge-record.efx", chain, nullptr));
+    EXPECT_EQ(chain.NumEffects(), 0);
+}

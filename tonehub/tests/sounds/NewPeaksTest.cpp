@@ -1,6 +1,7 @@
 // Peak data: one byte per millisecond and channel, the peak file's layout,
 // shared data, and reading at a scale with and without a loop.
 #include "sounds/SoundTestSupport.h"
+#include "TestEnv.h"
 
 #include "tonehub/sounds/NewPeaks.h"
 
@@ -224,4 +225,26 @@ TEST_F(Peaks, ReadsWhileWritingSeeTheGrowingFile)
     EXPECT_EQ(more[49], 255);
     peaks.CancelWrite();
     EXPECT_TRUE(ReadBytes(path).empty());
+}
+
+// Peak files the fuzzer found: a scale and times that put the position far past
+// any peak, and a loop so short that stepping back one length at a time never
+// ended (testdata/tonehub/). Reads finish and stay inside the file's peaks.
+TEST_F(Peaks, FuzzerFindingsReadInBoundedTime)
+{
+    for (const char* name : {"looping.mpk", "far-seek.mpk"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = pvtest::testDataDir() + "/tonehub/" + name;
+        NewPeaks peaks;
+        if (!peaks.OpenPeakFile(path.c_str()))
+            continue;
+        peaks.SetScale(10.0);
+        peaks.Seek(0.0);
+        EXPECT_NE(peaks.ReadPeaks(64, false, PEAK_CHANNELS_MAX), nullptr);
+        EXPECT_NE(peaks.ReadStereoPeaks(64, true), nullptr);
+        peaks.SetScale(0.01);
+        peaks.Seek(peaks.GetLengthOfSound() / 2);
+        EXPECT_NE(peaks.ReadPeaks(16, false, PEAK_CHANNELS_RIGHT), nullptr);
+    }
 }
