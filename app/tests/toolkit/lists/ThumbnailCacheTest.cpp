@@ -620,3 +620,40 @@ TEST_F(ThumbnailCache, DefaultFolderIsInThePerUserCache)
     EXPECT_FALSE(cache.Open(8, 8, "x")) << "no folder set";
     EXPECT_FALSE(cache.SetFolder("/proc/no-such/cache"));
 }
+
+// The stored rows are a bottom-up 24-bit bitmap: given a bitmap header they must
+// equal the source picture for ImageMagick too.
+TEST_F(ThumbnailCache, StoredPixelsMatchTheSourceForImageMagick)
+{
+    if (!pvtest::haveTool("compare") || !juce::File("/usr/bin/convert").existsAsFile())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string png = images.path() + "/im/source.png";
+    juce::File(images.path() + "/im").createDirectory();
+    ASSERT_EQ(0, pvtest::run("/usr/bin/convert -size 60x40 gradient:red-blue -type TrueColor -depth 8 '" + png + "'"));
+    const juce::Image source = juce::ImageFileFormat::loadFrom(juce::File(png));
+    ASSERT_TRUE(source.isValid());
+    CThumbnailCache cache;
+    ASSERT_TRUE(cache.SetFolder(folder.c_str()));
+    ASSERT_TRUE(cache.Open(65, 65, "im"));
+    ASSERT_TRUE(Store(cache, png, source));
+
+    const auto pixels = Bytes(cache.PixelFilePath(0));
+    const TThumbHeader header = ReadHeader(pixels.data() + 4);
+    std::vector<unsigned char> bmp(54, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    PutU32(bmp.data() + 2, 54 + header.dataSize);
+    PutU32(bmp.data() + 10, 54);
+    PutU32(bmp.data() + 14, 40);
+    PutU32(bmp.data() + 18, header.width);
+    PutU32(bmp.data() + 22, header.height);
+    PutU16(bmp.data() + 26, 1);
+    PutU16(bmp.data() + 28, 24);
+    PutU32(bmp.data() + 34, header.dataSize);
+    bmp.insert(bmp.end(), pixels.begin() + 60, pixels.begin() + 60 + header.dataSize);
+    const std::string stored = images.path() + "/im/stored.bmp";
+    WriteBytes(stored, bmp);
+    const std::string result =
+        pvtest::capture("/usr/bin/compare -metric AE '" + png + "' '" + stored + "' null: 2>&1");
+    EXPECT_EQ("0", juce::String(result).trim().toStdString());
+}
