@@ -299,20 +299,14 @@ void CThumbnailCache::Reset()
 bool CThumbnailCache::LoadDirectoryTable()
 {
     std::vector<unsigned char> bytes;
-    bool exists = false;
-    const bool read = ThumbReadWhole(m_tablePath, bytes, exists);
-    if (!exists)
+    const TFileState state = ReadCacheFile(m_tablePath, bytes);
+    if (state == TFileState::missing)
     {
         Reset();
         m_tableLoaded = true;
         return true;
     }
-    if (bytes.size() % 4 != 0)
-    {
-        Reset();
-        return false;
-    }
-    if (!read || bytes.empty())
+    if (state != TFileState::ok)
         return false;
     std::size_t at = 0;
     while (at < bytes.size())
@@ -340,8 +334,7 @@ bool CThumbnailCache::LoadDirectoryTable()
         if (static_cast<std::size_t>(id) >= m_idToPair.size())
             m_idToPair.resize(static_cast<std::size_t>(id) + 1, -1);
         m_idToPair[static_cast<std::size_t>(id)] = pair;
-        const auto where = std::lower_bound(m_directories.begin(), m_directories.end(), directory.path,
-                                            [](const TDirectory& d, const std::string& p) { return CompareKeys(d.path, p) < 0; });
+        const auto where = DirectoryPosition(directory.path);
         m_directories.insert(where, std::move(directory));
         m_nextId = std::max(m_nextId, id + 1);
         at += Align4(kDirectoryFixedSize + length);
@@ -353,6 +346,27 @@ bool CThumbnailCache::LoadDirectoryTable()
     }
     m_tableLoaded = true;
     return true;
+}
+
+CThumbnailCache::TFileState CThumbnailCache::ReadCacheFile(const std::string& path, std::vector<unsigned char>& bytes)
+{
+    bool exists = false;
+    const bool read = ThumbReadWhole(path, bytes, exists);
+    if (!exists)
+        return TFileState::missing;
+    // A length that is not a multiple of 4 cannot come from this cache.
+    if (bytes.size() % 4 != 0)
+    {
+        Reset();
+        return TFileState::damaged;
+    }
+    return read && !bytes.empty() ? TFileState::ok : TFileState::unreadable;
+}
+
+std::vector<CThumbnailCache::TDirectory>::iterator CThumbnailCache::DirectoryPosition(const std::string& path)
+{
+    return std::lower_bound(m_directories.begin(), m_directories.end(), path,
+                            [](const TDirectory& d, const std::string& p) { return CompareKeys(d.path, p) < 0; });
 }
 
 CThumbnailCache::TDirectory* CThumbnailCache::DirectoryById(int directoryId)
@@ -369,8 +383,7 @@ int CThumbnailCache::FindDirectory(const char* directoryPath)
         return -1;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const std::string key(directoryPath);
-    const auto where = std::lower_bound(m_directories.begin(), m_directories.end(), key,
-                                        [](const TDirectory& d, const std::string& p) { return CompareKeys(d.path, p) < 0; });
+    const auto where = DirectoryPosition(key);
     if (where == m_directories.end() || CompareKeys(where->path, key) != 0)
         return -1;
     return static_cast<int>(where - m_directories.begin());
@@ -484,9 +497,8 @@ bool CThumbnailCache::LoadPairEntries(int directoryId)
     const int pair = PairFor(directoryId);
     const std::string entryPath = EntryFilePath(pair);
     std::vector<unsigned char> bytes;
-    bool exists = false;
-    const bool read = ThumbReadWhole(entryPath, bytes, exists);
-    if (!exists)
+    const TFileState state = ReadCacheFile(entryPath, bytes);
+    if (state == TFileState::missing)
     {
         // No entry file: this pair's directories have no entries yet.
         for (TDirectory& directory : m_directories)
@@ -497,12 +509,7 @@ bool CThumbnailCache::LoadPairEntries(int directoryId)
             }
         return true;
     }
-    if (bytes.size() % 4 != 0)
-    {
-        Reset();
-        return false;
-    }
-    if (!read || bytes.empty())
+    if (state != TFileState::ok)
         return false;
     const std::int64_t pixelLength = PixelFileLength(pair);
     if (GetU32(bytes.data()) != kEntryMagic || pixelLength <= 0)
@@ -764,8 +771,7 @@ int CThumbnailCache::AddDirectory(const char* directoryPath)
         m_idToPair.resize(static_cast<std::size_t>(directory.id) + 1, -1);
     m_idToPair[static_cast<std::size_t>(directory.id)] = directory.pair;
     PairEntries(directory.pair);
-    const auto where = std::lower_bound(m_directories.begin(), m_directories.end(), directory.path,
-                                        [](const TDirectory& d, const std::string& p) { return CompareKeys(d.path, p) < 0; });
+    const auto where = DirectoryPosition(directory.path);
     m_directories.insert(where, directory);
     ++m_nextId;
     return directory.id;

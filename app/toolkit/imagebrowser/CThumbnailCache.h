@@ -91,6 +91,16 @@ private:
         std::int32_t pair = 0;
     };
 
+    enum class TFileState
+    {
+        missing,
+        damaged, // the cache was reset
+        unreadable,
+        ok,
+    };
+    // Reads a directory table or entry file whole.
+    TFileState ReadCacheFile(const std::string& path, std::vector<unsigned char>& bytes);
+    std::vector<TDirectory>::iterator DirectoryPosition(const std::string& path);
     bool LoadDirectoryTable();
     bool LoadPairEntries(int directoryId);
     bool ReadChain(const std::vector<unsigned char>& file, std::int64_t pixelLength, const TDirectory& directory,
