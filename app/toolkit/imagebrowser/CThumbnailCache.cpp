@@ -125,11 +125,18 @@ CThumbnailCache::~CThumbnailCache()
     if (m_opener.joinable())
         m_opener.join();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    ClearTables();
+    CloseHeldFiles();
+}
+
+void CThumbnailCache::ClearTables()
+{
     m_directories.clear();
+    m_idToPair.clear();
+    m_nextId = 0;
     m_pairs.clear();
     m_freeEntryBlocks.clear();
     m_freePixelBlocks.clear();
-    CloseHeldFiles();
 }
 
 std::string CThumbnailCache::DefaultFolder()
@@ -183,12 +190,7 @@ bool CThumbnailCache::Open(int maxWidth, int maxHeight, const char* prefix)
         return false;
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
-        m_directories.clear();
-        m_idToPair.clear();
-        m_nextId = 0;
-        m_pairs.clear();
-        m_freeEntryBlocks.clear();
-        m_freePixelBlocks.clear();
+        ClearTables();
         CloseHeldFiles();
         m_tableLoaded = false;
         if (m_folder.empty() || !juce::File(juce::String::fromUTF8(m_folder.c_str())).createDirectory().wasOk())
@@ -285,12 +287,7 @@ void CThumbnailCache::Reset()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const int pairs = static_cast<int>(m_pairs.size());
-    m_directories.clear();
-    m_idToPair.clear();
-    m_nextId = 0;
-    m_pairs.clear();
-    m_freeEntryBlocks.clear();
-    m_freePixelBlocks.clear();
+    ClearTables();
     DeleteCacheFiles(pairs);
     // What is left is an empty, consistent cache.
     m_tableLoaded = !m_tablePath.empty();

@@ -111,6 +111,7 @@ private:
     int InsertEntry(int pair, TEntry entry);
     std::int64_t PixelFileLength(int pair);
     FILE* PixelFile(int pair, bool& opened, bool create);
+    void ClearTables();
     void CloseHeldFiles();
     void DeleteCacheFiles(int pairs);
     bool PatchFirstEntry(const TDirectory& directory);

@@ -163,8 +163,13 @@ TEST(ListViewModel, FilterKeepsItsOwnTermsAndShownPositions)
     view.SetFilterText("piano");
     EXPECT_TRUE(view.GetRowByItem(2)->m_selected) << "same text ignoring case keeps the selection";
     // A row added under a filter stays shown until the filter changes.
-    const int shown = view.AddNewRow(false, false);
-    EXPECT_EQ(2, shown);
+    Recorder recorder;
+    recorder.Attach(view);
+    const int shown = view.AddNewRow(false, true);
+    EXPECT_EQ(2, shown) << "the last shown position, not the item index 4";
+    ASSERT_EQ(1u, recorder.seen.size());
+    EXPECT_EQ(4, recorder.seen[0].code);
+    EXPECT_EQ(-1, recorder.seen[0].row);
     EXPECT_EQ(3, view.GetShownCount());
     view.SetFilterText("");
     EXPECT_EQ(5, view.GetShownCount());
