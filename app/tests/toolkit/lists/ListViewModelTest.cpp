@@ -434,3 +434,31 @@ TEST(ListViewModel, EnsureRowVisibleAndColumnStretch)
     stretch.FitColumnsToWidth();
     EXPECT_EQ(10, stretch.GetColumn(3)->m_width) << "never below the minimum column width";
 }
+
+TEST(ListViewModel, NewRowSelectionAndNeighboursUnderAFilter)
+{
+    CCustomListViewModel view;
+    view.AddColumn("Fixed", 40, false, false, false, "", true, kListText, true, false);
+    view.AddColumn("Locked", 40, true, false, false, "", true, kListText, true, false);
+    view.GetColumn(1)->m_readOnly = true;
+    view.AddColumn("Name", 40, true, false, false, "", true, kListText, true, false);
+    const int item = view.AddNewRow(true, false);
+    EXPECT_EQ(0, item);
+    EXPECT_EQ(0, view.GetActiveRow());
+    EXPECT_EQ(2, view.GetActiveColumn()) << "the first shown, editable, writable column";
+    EXPECT_TRUE(view.IsRowSelected(0));
+
+    for (const char* text : {"keep a", "x", "keep b", "y", "keep c"})
+        view.SetCellText(view.AddNewRow(false, false), 0, text, false);
+    view.SetFilterText("keep");
+    ASSERT_EQ(3, view.GetShownCount());
+    EXPECT_EQ(3, view.GetAdjacentRow(0, true, true)) << "item index of the next shown row";
+    EXPECT_EQ(1, view.GetAdjacentRow(0, true, false));
+    EXPECT_EQ(-1, view.GetAdjacentRow(2, true, false));
+    EXPECT_EQ(-1, view.GetAdjacentRow(0, false, false));
+    view.SelectRow(3, false);
+    view.SelectRow(5, false);
+    juce::Array<int> rows;
+    view.GetSelectedRows(rows);
+    EXPECT_EQ((juce::Array<int>{1, 2}), rows) << "shown positions while filtered";
+}
