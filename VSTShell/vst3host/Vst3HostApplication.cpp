@@ -331,7 +331,7 @@ void Vst3HostApplication::HandleMessage(Frame& f)
         if (f.ReadInt32(a))
             mReleaseOnReset = a != 0;
         return;
-    case RestoreSettings:
+    case vst3shell::RestoreSettings:
     {
         std::lock_guard<std::recursive_mutex> g(mPluginLock);
         std::int64_t size = 0;
@@ -340,27 +340,27 @@ void Vst3HostApplication::HandleMessage(Frame& f)
             ReplyCode(RestoreSettingsFailed);
             return;
         }
-        std::vector<char> blob(std::size_t(size));
+        std::vector<char> blob(static_cast<std::size_t>(size), 0);
         f.ReadBytes(blob.data(), blob.size());
         const bool ack = a != 0;
         RunOnMessageThread([&] { this->RestoreSettings(blob, ack); });
         return;
     }
-    case RetrieveCurrentSettings:
+    case vst3shell::RetrieveCurrentSettings:
         RunOnMessageThread([&] { this->RetrieveCurrentSettings(); });
         return;
-    case GetAutoParameterName:
+    case vst3shell::GetAutoParameterName:
         if (!f.ReadInt32(a))
         {
-            ReplyCode(GetAutoParameterName);
+            ReplyCode(vst3shell::GetAutoParameterName);
             return;
         }
         RunOnMessageThread([&] { this->GetAutoParameterName(a); });
         return;
-    case GetAutoParameterValue:
+    case vst3shell::GetAutoParameterValue:
         if (!f.ReadInt32(a))
         {
-            ReplyCode(GetAutoParameterValue);
+            ReplyCode(vst3shell::GetAutoParameterValue);
             return;
         }
         RunOnMessageThread([&] { this->GetAutoParameterValue(a); });
@@ -376,13 +376,13 @@ void Vst3HostApplication::HandleMessage(Frame& f)
         });
         return;
     }
-    case ScanPlugin:
+    case vst3shell::ScanPlugin:
     {
         const juce::String path = FromUtf8(f.ReadString());
         ScanPlugin(path);
         return;
     }
-    case LoadEffectsBank:
+    case vst3shell::LoadEffectsBank:
     {
         const juce::String path = FromUtf8(f.ReadString());
         if (!juce::File(path).existsAsFile())
@@ -474,10 +474,10 @@ void Vst3HostApplication::HandleMessage(Frame& f)
                 p->setCurrentProgram(a);
             ReplyCode(p && p->getCurrentProgram() == a ? LoadFactoryPresetSucceeded : LoadFactoryPresetFailed);
             break;
-        case ResetPlugin:
+        case vst3shell::ResetPlugin:
             if (p)
                 p->reset();
-            ReplyCode(ResetPlugin);
+            ReplyCode(vst3shell::ResetPlugin);
             break;
         case HasGui: ReplyInt(code, 0); break; // editors are not shown from this program
         // Editor windows are not available here: the neutral replies the engine waits for.
@@ -620,10 +620,10 @@ void Vst3HostApplication::ProcessData(const char* body, std::size_t size)
         {
         }
     }
-    std::vector<MidiEvent> out;
+    std::vector<vst3shell::MidiEvent> out;
     for (const auto m : mProcessMidi)
     {
-        MidiEvent e;
+        vst3shell::MidiEvent e;
         e.position = m.samplePosition;
         e.bytes.assign(m.data, m.data + m.numBytes);
         out.push_back(std::move(e));
@@ -667,7 +667,7 @@ void Vst3HostApplication::RetrieveCurrentSettings()
         catch (...)
         {
             Frame r;
-            r.Begin(RetrieveCurrentSettings, 8);
+            r.Begin(vst3shell::RetrieveCurrentSettings, 8);
             r.AppendInt64(0);
             Reply(r);
             return;
@@ -682,7 +682,7 @@ void Vst3HostApplication::RetrieveCurrentSettings()
                      static_cast<const char*>(state.getData()) + state.getSize());
     const auto bytes = BuildSettingsBlob(blob);
     Frame r;
-    r.Begin(RetrieveCurrentSettings, bytes.size() + 8);
+    r.Begin(vst3shell::RetrieveCurrentSettings, bytes.size() + 8);
     r.AppendInt64(static_cast<std::int64_t>(bytes.size()));
     r.AppendBytes(bytes.data(), static_cast<long long>(bytes.size()));
     Reply(r);
@@ -755,7 +755,7 @@ void Vst3HostApplication::ScanPlugin(const juce::String& path)
         return;
     }
     Frame r;
-    r.Begin(ScanPlugin);
+    r.Begin(vst3shell::ScanPlugin);
     r.AppendInt32(found.size());
     for (auto* d : found)
     {
@@ -775,7 +775,7 @@ void Vst3HostApplication::GetAutoParameterName(int index)
     if (name.isEmpty())
         name = juce::String(index);
     Frame r;
-    r.Begin(GetAutoParameterName);
+    r.Begin(vst3shell::GetAutoParameterName);
     r.AppendInt32(index);
     r.AppendString(ToUtf8(name));
     Reply(r);
@@ -785,7 +785,7 @@ void Vst3HostApplication::GetAutoParameterValue(int index)
 {
     auto* p = ParameterAt(index);
     Frame r;
-    r.Begin(GetAutoParameterValue, 8);
+    r.Begin(vst3shell::GetAutoParameterValue, 8);
     r.AppendInt32(index);
     r.AppendFloat(p ? p->getValue() : 0.0f);
     Reply(r);
