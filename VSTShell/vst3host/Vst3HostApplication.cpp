@@ -302,7 +302,7 @@ void Vst3HostApplication::HandleMessage(Frame& f)
     }
     case Open:
     {
-        std::lock_guard<std::recursive_mutex> g(mPluginLock);
+        std::unique_lock<std::recursive_mutex> g(mPluginLock);
         juce::PluginDescription d;
         d.fileOrIdentifier = FromUtf8(f.ReadString());
         d.name = FromUtf8(f.ReadString());
@@ -313,6 +313,7 @@ void Vst3HostApplication::HandleMessage(Frame& f)
         d.deprecatedUid = uid;
         d.isInstrument = instrument != 0;
         d.pluginFormatName = "VST3";
+        g.unlock();
         RunOnMessageThread([&] {
             std::lock_guard<std::recursive_mutex> g2(mPluginLock);
             OpenPlugin(d, double(juce::roundToInt(rate)));
@@ -333,7 +334,7 @@ void Vst3HostApplication::HandleMessage(Frame& f)
         return;
     case vst3shell::RestoreSettings:
     {
-        std::lock_guard<std::recursive_mutex> g(mPluginLock);
+        std::unique_lock<std::recursive_mutex> g(mPluginLock);
         std::int64_t size = 0;
         if (!f.ReadInt32(a) || !f.ReadInt64(size) || size < 1 || std::uint64_t(size) > f.Remaining())
         {
@@ -343,6 +344,7 @@ void Vst3HostApplication::HandleMessage(Frame& f)
         std::vector<char> blob(static_cast<std::size_t>(size), 0);
         f.ReadBytes(blob.data(), blob.size());
         const bool ack = a != 0;
+        g.unlock();
         RunOnMessageThread([&] { this->RestoreSettings(blob, ack); });
         return;
     }
