@@ -1,4 +1,5 @@
 #include "tonehub/effects/EffectsFactory.h"
+#include "tonehub/plugins/shell/ShellHostProcesses.h"
 
 #include "ModuleLoader.h"
 #include "fileutil/CRegKey.h"
@@ -129,6 +130,7 @@ EffectsFactory::EffectsFactory() : mEffects(10), mAvailableInstruments(10), mEff
     PopulateOrvendaleEffectsPath();
     copyText(mEffectIgnorePath, sizeof(mEffectIgnorePath), programFolder().c_str());
     mInventory.SetIgnoreFolder(mEffectIgnorePath);
+    mInventory.SetPluginHostProcesses(&ShellHostProcesses::Instance());
 }
 
 void EffectsFactory::PopulateOrvendaleEffectsPath()

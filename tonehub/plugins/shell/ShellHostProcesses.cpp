@@ -7,6 +7,12 @@
 
 ShellHostProcesses::ShellHostProcesses() = default;
 
+ShellHostProcesses& ShellHostProcesses::Instance()
+{
+    static ShellHostProcesses instance;
+    return instance;
+}
+
 ShellHostProcesses::~ShellHostProcesses()
 {
     ResetVST3ScanHost();

@@ -14,6 +14,8 @@ class ShellHostProcesses : public PluginHostProcesses
 public:
     ShellHostProcesses();
     ~ShellHostProcesses();
+    // The process-wide one the effects factory gives its inventory.
+    static ShellHostProcesses& Instance();
 
     vst2::AEffect* OpenVST2(bool is32Bit, bool scanning, const char* path, GUID guid, vst2::HostCallback callback,
                             void** host) override;
