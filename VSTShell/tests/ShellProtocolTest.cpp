@@ -403,3 +403,51 @@ TEST(ShellChannels, SharedMemorySizeCheckedBeforeMapping)
     EXPECT_FALSE(view.Adopt(pipeFds[0], 4)); // not shared memory
     ::close(pipeFds[1]);
 }
+
+#include "tonehub/plugins/shell/ProjectPluginRecords.h"
+
+TEST(ProjectPluginRecords, ArchiveWrittenBackByteForByte)
+{
+    std::vector<unsigned char> chunk(5000);
+    for (std::size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = static_cast<unsigned char>(i * 7 + 3);
+    PitchEditorArchive archive;
+    ASSERT_TRUE(archive.LoadMelodyneData(chunk.data(), chunk.size(), true));
+    EXPECT_EQ(archive.SaveMelodyneData(), chunk);
+    PitchEditorArchive none;
+    EXPECT_FALSE(none.LoadMelodyneData(nullptr, 0, false));
+    EXPECT_TRUE(none.SaveMelodyneData().empty());
+}
+
+TEST(ProjectPluginRecords, ReWirePlayerBlobKeptAndNoDevices)
+{
+    unsigned char blob[80] = {};
+    const double version = 1.0;
+    std::memcpy(blob, &version, 8);
+    std::memcpy(blob + 8, "Drum Machine", 12);
+    blob[40] = 0x55; // bytes after the terminator come back as they were
+    const std::int32_t bus = 2, channel = 9;
+    std::memcpy(blob + 72, &bus, 4);
+    std::memcpy(blob + 76, &channel, 4);
+    rewire::PlayerSettingsKeeper player;
+    ASSERT_TRUE(player.RestoreSettings(blob, 80));
+    EXPECT_EQ(player.Settings().deviceName, "Drum Machine");
+    EXPECT_EQ(player.Settings().channel, 9);
+    int size = 0;
+    const void* back = player.RetrieveCurrentSettings(size);
+    ASSERT_EQ(size, 80);
+    EXPECT_EQ(std::memcmp(back, blob, 80), 0);
+    EXPECT_FALSE(player.RestoreSettings(blob, 79));
+    EXPECT_FALSE(player.RestoreSettings(nullptr, 80));
+
+    rewire::PlayerSettingsKeeper fresh;
+    const void* made = fresh.RetrieveCurrentSettings(size);
+    rewire::PlayerSettings parsed;
+    ASSERT_TRUE(rewire::ParsePlayerBlob(made, std::size_t(size), parsed));
+    EXPECT_EQ(parsed.version, 1.0);
+    EXPECT_TRUE(parsed.deviceName.empty());
+
+    EXPECT_EQ(rewire::GetReWireDeviceCount(), 0);
+    EXPECT_FALSE(rewire::OpenReWire());
+    EXPECT_NE(std::string(rewire::UnavailableMessage()).find("not available"), std::string::npos);
+}
