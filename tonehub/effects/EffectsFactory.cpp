@@ -1,5 +1,4 @@
 #include "tonehub/effects/EffectsFactory.h"
-#include "tonehub/plugins/shell/ShellHostProcesses.h"
 
 #include "ModuleLoader.h"
 #include "fileutil/CRegKey.h"
@@ -130,7 +129,6 @@ EffectsFactory::EffectsFactory() : mEffects(10), mAvailableInstruments(10), mEff
     PopulateOrvendaleEffectsPath();
     copyText(mEffectIgnorePath, sizeof(mEffectIgnorePath), programFolder().c_str());
     mInventory.SetIgnoreFolder(mEffectIgnorePath);
-    mInventory.SetPluginHostProcesses(&ShellHostProcesses::Instance());
 }
 
 void EffectsFactory::PopulateOrvendaleEffectsPath()
