@@ -265,14 +265,13 @@ bool VST3ShellHost::Request(Frame& request, int expected, Frame& reply, int time
         return false;
     if (!request.Send(mMain, 1000))
     {
-        if (!IsShellProcessRunning())
-            ReportCrash();
+        ReportCrash(); // the channel is closed: the program is gone
         return false;
     }
     const auto r = reply.Receive(mMain, timeoutMs, &mAbort, mHostPid);
     if (r != Frame::ReceiveResult::Ok)
     {
-        if (!IsShellProcessRunning())
+        if (r == Frame::ReceiveResult::Broken || !IsShellProcessRunning())
             ReportCrash();
         return false;
     }
@@ -284,15 +283,17 @@ bool VST3ShellHost::LongRequest(Frame& request, Frame& reply)
     std::lock_guard<std::recursive_mutex> g(mRequestLock);
     if (mMain < 0 || mCrashReported || !request.Send(mMain, 1000))
         return false;
+    bool broken = false;
     for (int attempt = 0; attempt < 60; ++attempt)
     {
         const auto r = reply.Receive(mMain, 1000, &mAbort, mHostPid);
         if (r == Frame::ReceiveResult::Ok)
             return true;
-        if (r == Frame::ReceiveResult::Broken || mAbort || !IsShellProcessRunning())
+        broken = r == Frame::ReceiveResult::Broken;
+        if (broken || mAbort || !IsShellProcessRunning())
             break;
     }
-    if (!IsShellProcessRunning())
+    if (broken || !IsShellProcessRunning())
         ReportCrash();
     return false;
 }
@@ -384,7 +385,7 @@ void VST3ShellHost::ResetVST3()
 
 void* VST3ShellHost::RetrieveCurrentSettings(int& size)
 {
-    if (!IsShellProcessRunning() || mCrashReported)
+    if (mCrashReported || !IsShellProcessRunning())
     {
         // Gone: the project keeps the last state the plug-in gave.
         size = static_cast<int>(mSettings.getSize());
@@ -608,6 +609,8 @@ bool VST3ShellHost::ProcessData(juce::AudioBuffer<float>& buffer, juce::MidiBuff
     BuildAudioBlock(mAudioRequest, pointers.data(), channels, samples, events);
     const std::size_t size = AudioBlockSize(channels, samples, events);
     bool failed = !shellipc::WriteAll(mAudio, mAudioRequest.data(), size, 2000);
+    // A closed channel means the program is gone, even before the system says so.
+    bool closed = failed;
     std::int32_t length = 0;
     if (!failed)
     {
@@ -615,6 +618,7 @@ bool VST3ShellHost::ProcessData(juce::AudioBuffer<float>& buffer, juce::MidiBuff
         for (int i = 0; i < 5 && head.bytes == 0 && !head.closed && !mAbort; ++i)
             head = shellipc::ReadExact(mAudio, &length, 4, 500, &mAbort, 0);
         failed = head.bytes != 4;
+        closed = head.closed;
     }
     if (!failed && length <= 0)
         return true;
@@ -625,10 +629,11 @@ bool VST3ShellHost::ProcessData(juce::AudioBuffer<float>& buffer, juce::MidiBuff
         mAudioReply.assign(std::size_t(length), 0);
         const auto body = shellipc::ReadExact(mAudio, mAudioReply.data(), std::size_t(length), 10000, &mAbort, mHostPid);
         failed = body.bytes != std::size_t(length);
+        closed = body.closed;
     }
     if (failed)
     {
-        if (!IsShellProcessRunning() && !mAbort)
+        if ((closed || !IsShellProcessRunning()) && !mAbort)
             ReportCrash();
         return false;
     }

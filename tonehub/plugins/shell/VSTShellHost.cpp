@@ -50,6 +50,24 @@ juce::Uuid UuidOfGuid(const GUID& g)
     return juce::Uuid(juce::String(text));
 }
 
+// Opcodes whose answer is a text in the payload's text field.
+bool AnswersInText(std::int32_t opcode)
+{
+    switch (opcode)
+    {
+    case vst2::effGetProgramName:
+    case vst2::effGetParamLabel:
+    case vst2::effGetParamDisplay:
+    case vst2::effGetParamName:
+    case vst2::effGetProgramNameIndexed:
+    case vst2::effGetEffectName:
+    case vst2::effGetVendorString:
+    case vst2::effGetProductString:
+    case vst2::effShellGetNextPlugin: return true;
+    default: return false;
+    }
+}
+
 VSTShellHost* ShellOf(vst2::AEffect* e) { return e ? static_cast<VSTShellHost*>(e->object) : nullptr; }
 
 std::string BaseName(const char* path)
@@ -481,20 +499,10 @@ std::intptr_t VSTShellHost::Dispatcher(std::int32_t opcode, std::int32_t index, 
         std::memcpy(block.data() + kIndex, &index, 4);
         std::memcpy(block.data() + kValue, &v32, 4);
         std::memcpy(block.data() + kOpt, &opt, 4);
-        bool send = true, readBack = false;
+        const bool textAnswer = AnswersInText(opcode);
+        bool send = true, readBack = textAnswer;
         switch (opcode)
         {
-        case vst2::effGetProgramName:
-        case vst2::effGetParamLabel:
-        case vst2::effGetParamDisplay:
-        case vst2::effGetParamName:
-        case vst2::effGetProgramNameIndexed:
-        case vst2::effGetEffectName:
-        case vst2::effGetVendorString:
-        case vst2::effGetProductString:
-        case vst2::effShellGetNextPlugin:
-            readBack = true;
-            break;
         case vst2::effEditGetRect:
             readBack = true;
             break;
@@ -564,7 +572,7 @@ std::intptr_t VSTShellHost::Dispatcher(std::int32_t opcode, std::int32_t index, 
         case vst2::effGetPlugCategory:
             break;
         default:
-            if (ptr != nullptr)
+            if (ptr != nullptr && !textAnswer)
             {
                 LogFmtA("VSTShell: opcode %i not handled properly.", opcode);
                 send = false;
@@ -575,24 +583,15 @@ std::intptr_t VSTShellHost::Dispatcher(std::int32_t opcode, std::int32_t index, 
         {
             result = SendPayloadIntReturn(WM_VSTSHELL_DISPATCHER, block.data(), static_cast<int>(block.size()),
                                           readBack);
+            if (textAnswer && ptr)
+            {
+                // At most 64 characters reach the caller's buffer.
+                char text[kStringLimit + 1] = {};
+                std::memcpy(text, block.data() + kText, kStringLimit);
+                std::strcpy(static_cast<char*>(ptr), text);
+            }
             switch (opcode)
             {
-            case vst2::effGetProgramName:
-            case vst2::effGetParamLabel:
-            case vst2::effGetParamDisplay:
-            case vst2::effGetParamName:
-            case vst2::effGetProgramNameIndexed:
-            case vst2::effGetEffectName:
-            case vst2::effGetVendorString:
-            case vst2::effGetProductString:
-            case vst2::effShellGetNextPlugin:
-                if (ptr)
-                {
-                    char text[kStringLimit + 1] = {};
-                    std::memcpy(text, block.data() + kText, kStringLimit);
-                    std::strcpy(static_cast<char*>(ptr), text);
-                }
-                break;
             case vst2::effEditGetRect:
                 if (ptr)
                 {
