@@ -2,6 +2,7 @@
 // plug-in in our own process, settings blobs, and a host program killed
 // in the middle of play.
 #include "TestEnv.h"
+#include "ShellChannel.h"
 #include "Vst3ShellProtocol.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/plugins/shell/VST3ShellHost.h"
@@ -195,4 +196,71 @@ TEST_F(Vst3HostTest, ScanListsTheTestPlugin)
     juce::OwnedArray<juce::PluginDescription> none;
     EXPECT_FALSE(scanner.ScanPlugin(none, "/nonexistent/x.vst3"));
     EXPECT_TRUE(scanner.IsShellProcessRunning());
+}
+
+#include "tonehub/plugins/shell/ShellHostProcesses.h"
+#include "tonehub/plugins/shell/VST3ShellHostWrapper.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+TEST_F(Vst3HostTest, WrapperOverTheHostProgramKeepsStateWhenItDies)
+{
+    GUID guid{};
+    guid.Data1 = static_cast<DWORD>(description.deprecatedUid);
+    CAudioEffectV3* effect = ShellHostProcesses::Instance().CreateVST3(guid, description, 48000);
+    ASSERT_NE(effect, nullptr);
+    auto* wrapper = dynamic_cast<VST3ShellHostWrapper*>(effect);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->GetNumAutoParameters(), 3);
+    wrapper->SetAutoParameter(0, 0.4f);
+    EXPECT_NEAR(wrapper->GetAutoParameterValue(0), 0.4f, 1e-6);
+    int size = 0;
+    void* blob = wrapper->RetrieveCurrentSettings(size);
+    ASSERT_NE(blob, nullptr);
+    const std::vector<char> saved(static_cast<char*>(blob), static_cast<char*>(blob) + size);
+
+    ::kill(wrapper->GetShellHost()->GetProcessId(), SIGKILL);
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    FillTone(buffer, 0);
+    EXPECT_FALSE(wrapper->GetShellHost()->ProcessData(buffer, midi));
+    EXPECT_EQ(notices.count, 1);
+    EXPECT_EQ(notices.lastId, wrapper->ID());
+    int keptSize = 0;
+    void* kept = wrapper->RetrieveCurrentSettings(keptSize);
+    ASSERT_EQ(keptSize, size) << "the project keeps the plug-in's last state";
+    EXPECT_EQ(std::memcmp(kept, saved.data(), saved.size()), 0);
+    delete effect;
+    EXPECT_EQ(notices.count, 1);
+}
+
+TEST_F(Vst3HostTest, HostProgramEndsWhenTheEngineEnds)
+{
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t engine = ::fork();
+    if (engine == 0)
+    {
+        ::close(report[0]);
+        auto* host = new VST3ShellHost(false, GUID{}, juce::String(), nullptr, 0.0);
+        const pid_t child = host->GetProcessId();
+        (void)!::write(report[1], &child, sizeof(child));
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(report[0], &child, sizeof(child)), long(sizeof(child)));
+    ::close(report[0]);
+    ASSERT_GT(child, 0);
+    ::kill(engine, SIGKILL);
+    ::waitpid(engine, nullptr, 0);
+    bool ended = false;
+    for (int i = 0; i < 30 && !ended; ++i)
+    {
+        ::usleep(100000);
+        ended = !shellipc::IsProcessAlive(child);
+    }
+    EXPECT_TRUE(ended) << "the host program outlived its engine";
 }

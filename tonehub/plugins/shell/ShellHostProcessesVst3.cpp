@@ -25,7 +25,6 @@ CAudioEffectV3* ShellHostProcesses::CreateVST3(GUID guid, const juce::PluginDesc
 {
     auto* host = new VST3ShellHost(false, guid, description.fileOrIdentifier, nullptr, 0.0);
     juce::PluginDescription d = description;
-    d.deprecatedUid = static_cast<int>(guid.Data1);
     d.pluginFormatName = "VST3";
     if (!host->Launched() || !host->OpenPlugin(d))
     {
