@@ -1,6 +1,7 @@
 #include "tonehub/plugins/shell/VST3ShellHost.h"
 
 #include "fileutil/Log.h"
+#include "ShellGuid.h"
 #include "protocol/ShellChannel.h"
 #include "protocol/Vst3ShellProtocol.h"
 #include "tonehub/effects/EffectsFactory.h"
@@ -32,14 +33,6 @@ void SendMixerNotice(int code, void* data)
 std::string Utf8(const juce::String& s) { return s.toStdString(); }
 juce::String FromUtf8(const std::string& s) { return juce::String::fromUTF8(s.c_str()); }
 
-juce::Uuid UuidOf(const GUID& g)
-{
-    char text[40];
-    std::snprintf(text, sizeof(text), "%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(g.Data1),
-                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-                  g.Data4[6], g.Data4[7]);
-    return juce::Uuid(juce::String(text));
-}
 
 void FillDescription(juce::PluginDescription& out, const Description& d)
 {
@@ -68,7 +61,7 @@ VST3ShellHost::VST3ShellHost(bool forScanning, GUID uid, const juce::String& plu
     EffectsFactory* factory = EffectsFactory::GetInstance();
     if (factory)
     {
-        const juce::Uuid id = UuidOf(uid);
+        const juce::Uuid id = UuidOfGuid(uid);
         const juce::String file = juce::File(pluginPath).getFileName();
         for (const auto& rule : factory->GetVSTPlugInInventory()->GetPluginCustomComModels())
         {

@@ -1,6 +1,7 @@
 #include "tonehub/plugins/shell/VSTShellHost.h"
 
 #include "fileutil/Log.h"
+#include "ShellGuid.h"
 #include "protocol/ShellChannel.h"
 #include "protocol/Vst2BridgeProtocol.h"
 #include "tonehub/effects/EffectsFactory.h"
@@ -41,14 +42,6 @@ void SendMixerNotice(int code, std::intptr_t data)
         mixer->SendNotification(code, reinterpret_cast<void*>(data));
 }
 
-juce::Uuid UuidOfGuid(const GUID& g)
-{
-    char text[40];
-    std::snprintf(text, sizeof(text), "%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(g.Data1),
-                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-                  g.Data4[6], g.Data4[7]);
-    return juce::Uuid(juce::String(text));
-}
 
 // Opcodes whose answer is a text in the payload's text field.
 bool AnswersInText(std::int32_t opcode)
@@ -755,13 +748,13 @@ std::int32_t VSTShellHost::PipeProc(std::uint32_t message, std::uint32_t wparam,
     case WM_VSTSHELL_DEBUGSTRING:
     {
         shellipc::SharedView view;
-        if (fd >= 0 && lparam > 0 && lparam <= 65536 && view.Adopt(fd, std::size_t(lparam)))
+        if (fd >= 0 && (lparam <= 0 || lparam > 65536))
+            ::close(fd); // a text of a size we do not read
+        else if (fd >= 0 && view.Adopt(fd, std::size_t(lparam)))
         {
             const char* text = static_cast<const char*>(view.Data());
             LogFmtA("Debug Statement: %.*s", static_cast<int>(strnlen(text, std::size_t(lparam))), text);
         }
-        else if (fd >= 0 && !view.Valid())
-            ; // Adopt closed it, or it was refused below
         return kDebugStringAnswer;
     }
     case WM_VSTSHELL_SETWINDOW:
