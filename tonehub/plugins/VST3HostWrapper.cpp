@@ -637,21 +637,12 @@ bool VST3HostWrapper::QueryOutputBus(int bus, char* name, bool& stereo, bool& in
 
 bool VST3HostWrapper::SetSideChain(CPCMTrack* track, TAudioReaderType type, double milliseconds)
 {
-    ReleaseSideChain();
-    if (!mSideChain.Attach(track, type, milliseconds))
-        return false;
-    mSideChainTrack = track;
-    mSideChainType = type;
-    return true;
+    return mSideChain.Connect(track, type, milliseconds, mLock, mSideChainTrack, mSideChainType);
 }
 
 bool VST3HostWrapper::ReleaseSideChain()
 {
-    CSmartLock lock(&mLock);
-    if (!mSideChain.Release())
-        return false;
-    mSideChainTrack = nullptr;
-    return true;
+    return mSideChain.Disconnect(mLock, mSideChainTrack);
 }
 
 // --- Settings -----------------------------------------------------------------------------------------

@@ -1315,21 +1315,12 @@ void VSTHostWrapper::SetPCMTrack(CPCMTrack* track)
 
 bool VSTHostWrapper::SetSideChain(CPCMTrack* track, TAudioReaderType type, double milliseconds)
 {
-    ReleaseSideChain();
-    if (!mSideChain.Attach(track, type, milliseconds))
-        return false;
-    mSideChainTrack = track;
-    mSideChainType = type;
-    return true;
+    return mSideChain.Connect(track, type, milliseconds, mLock, mSideChainTrack, mSideChainType);
 }
 
 bool VSTHostWrapper::ReleaseSideChain()
 {
-    CSmartLock lock(&mLock);
-    if (!mSideChain.Release())
-        return false;
-    mSideChainTrack = nullptr;
-    return true;
+    return mSideChain.Disconnect(mLock, mSideChainTrack);
 }
 
 // --- Keys ----------------------------------------------------------------------------------------
