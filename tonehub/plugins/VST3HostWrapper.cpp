@@ -1,5 +1,6 @@
 #include "tonehub/plugins/VST3HostWrapper.h"
 
+#include "InstrumentNoteFilter.h"
 #include "InventoryStore.h"
 #include "PluginPresetStore.h"
 #include "fileutil/Log.h"
@@ -546,16 +547,8 @@ bool VST3HostWrapper::SetMidiEvents(CMyList* events)
         std::int64_t frame = 0;
         std::uint32_t m = Vst3MidiWord(events->Index(i, &frame));
         frame = std::max<std::int64_t>(frame, 0);
-        const int kind = static_cast<int>(m & 0xF0);
-        if (kind == 0x80 || kind == 0x90)
-        {
-            const int key = static_cast<int>((m >> 8) & 0x7F), velocity = static_cast<int>((m >> 16) & 0x7F);
-            const bool on = kind == 0x90 && velocity != 0;
-            if (key < s.lowNote || key > s.highNote || (on && (velocity < s.lowVelocity || velocity > s.highVelocity)))
-                continue;
-            if (s.transposition != 0)
-                m = (m & 0xFFFF00FFu) | (static_cast<std::uint32_t>(std::clamp(key + s.transposition, 0, 127)) << 8);
-        }
+        if (!FilterInstrumentNote(s, m))
+            continue;
         mPendingMidi.AddSorted(Vst3MidiItem(m), frame, true);
     }
     return true;
@@ -566,8 +559,7 @@ bool VST3HostWrapper::SetInstrumentSettings(VirtualInstrumentSettings settings)
     CSmartLock lock(&mLock);
     const VirtualInstrumentSettings old = mInstrumentSettings;
     mInstrumentSettings = settings;
-    if (mNotesSounding && (settings.transposition != old.transposition || settings.highNote < old.highNote ||
-                           settings.lowNote > old.lowNote))
+    if (mNotesSounding && InstrumentChangeStopsNotes(old, settings))
         mAllNotesOffPending = true;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "tonehub/plugins/VSTHostWrapper.h"
 
+#include "InstrumentNoteFilter.h"
 #include "InventoryStore.h"
 #include "PluginPresetStore.h"
 #include "VSTHostEditor.h"
@@ -1058,24 +1059,9 @@ bool VSTHostWrapper::SetMidiEvents(CMyList* events)
     {
         std::int64_t frame = 0;
         std::uint32_t m = Vst2MidiWord(events->Index(i, &frame));
-        if (frame < 0)
-            frame = 0;
-        const bool on = IsVst2NoteOn(m);
-        const bool off = IsVst2NoteOff(m);
-        if (on || off)
-        {
-            const int key = static_cast<int>((m >> 8) & 0x7F);
-            const int velocity = static_cast<int>((m >> 16) & 0x7F);
-            if (key < s.lowNote || key > s.highNote)
-                continue;
-            if (on && (velocity < s.lowVelocity || velocity > s.highVelocity))
-                continue;
-            if (s.transposition != 0)
-            {
-                const int moved = std::clamp(key + s.transposition, 0, 127);
-                m = (m & 0xFFFF00FFu) | (static_cast<std::uint32_t>(moved) << 8);
-            }
-        }
+        frame = std::max<std::int64_t>(frame, 0);
+        if (!FilterInstrumentNote(s, m))
+            continue;
         mPendingMidi.AddSorted(Vst2MidiItem(m), frame, true);
     }
     // Room for every pending event (grown in steps of 25, here on the caller's thread).
@@ -1100,8 +1086,7 @@ bool VSTHostWrapper::SetInstrumentSettings(VirtualInstrumentSettings settings)
     CSmartLock lock(&mLock);
     const VirtualInstrumentSettings old = mInstrumentSettings;
     mInstrumentSettings = settings;
-    if (mNotesOn && (settings.transposition != old.transposition || settings.highNote < old.highNote ||
-                     settings.lowNote > old.lowNote))
+    if (mNotesOn && InstrumentChangeStopsNotes(old, settings))
         mAllNotesOffPending = true;
     return true;
 }
