@@ -1,11 +1,22 @@
-// The virtual instrument settings applied to the short MIDI messages sent to
-// a hosted plug-in of either kind.
+// The short MIDI messages sent to a hosted plug-in of either kind: kept in a
+// list as pointer-sized words, with the virtual instrument settings applied.
 #pragma once
 
 #include "tonehub/effects/EffectTypes.h"
+#include "utilities/CMyList.h"
 
 #include <algorithm>
 #include <cstdint>
+
+inline std::uint32_t MidiWordOf(void* item)
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item));
+}
+
+inline void* MidiItemOf(std::uint32_t message)
+{
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(message));
+}
 
 // False when the message is dropped: a note outside the key range, or a
 // note-on outside the velocity range. A kept note is moved by the transposition.
@@ -28,4 +39,18 @@ inline bool FilterInstrumentNote(const VirtualInstrumentSettings& s, std::uint32
 inline bool InstrumentChangeStopsNotes(const VirtualInstrumentSettings& old, const VirtualInstrumentSettings& now)
 {
     return now.transposition != old.transposition || now.highNote < old.highNote || now.lowNote > old.lowNote;
+}
+
+// Adds the messages of events to pending in time order (a negative time
+// counts as 0), through the settings.
+inline void QueueInstrumentEvents(CMyList& events, const VirtualInstrumentSettings& settings, CMyList& pending)
+{
+    for (int i = 0; i < events.NumNodes(); ++i)
+    {
+        std::int64_t frame = 0;
+        std::uint32_t m = MidiWordOf(events.Index(i, &frame));
+        frame = std::max<std::int64_t>(frame, 0);
+        if (FilterInstrumentNote(settings, m))
+            pending.AddSorted(MidiItemOf(m), frame, true);
+    }
 }
