@@ -2,6 +2,7 @@
 
 #include "tonehub/mixer/AudioTrackReader.h"
 #include "tonehub/mixer/CPCMTrack.h"
+#include "utilities/CSmartLock.h"
 
 #include <cstring>
 
@@ -23,6 +24,26 @@ bool PluginSideChain::Release()
         mReader->FreeAudioReaderToken(mToken);
     mToken = nullptr;
     mReader = nullptr;
+    return true;
+}
+
+bool PluginSideChain::Connect(CPCMTrack* track, TAudioReaderType type, double milliseconds, CLock& lock,
+                              CPCMTrack*& boundTrack, TAudioReaderType& boundType)
+{
+    Disconnect(lock, boundTrack);
+    if (!Attach(track, type, milliseconds))
+        return false;
+    boundTrack = track;
+    boundType = type;
+    return true;
+}
+
+bool PluginSideChain::Disconnect(CLock& lock, CPCMTrack*& boundTrack)
+{
+    CSmartLock guard(&lock);
+    if (!Release())
+        return false;
+    boundTrack = nullptr;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "tonehub/plugins/VST3HostWrapper.h"
 
+#include "PluginMidiEvents.h"
 #include "InventoryStore.h"
 #include "PluginPresetStore.h"
 #include "fileutil/Log.h"
@@ -36,16 +37,6 @@ int Vst3EngineFrames()
         return 512;
     const int frames = mixer->GetCurrentBufferSize() / std::max<int>(1, mixer->GetFormat().nBlockAlign);
     return frames > 0 ? frames : 512;
-}
-
-std::uint32_t Vst3MidiWord(void* item)
-{
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item));
-}
-
-void* Vst3MidiItem(std::uint32_t m)
-{
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(m));
 }
 } // namespace
 
@@ -371,7 +362,7 @@ bool VST3HostWrapper::ProcessPart(InterlacedAudioBuffer* buffer, int f, int midi
         for (int i = 0; i < mPendingMidi.NumNodes(); ++i)
         {
             std::int64_t frame = 0;
-            const std::uint32_t m = Vst3MidiWord(mPendingMidi.Index(i, &frame));
+            const std::uint32_t m = MidiWordOf(mPendingMidi.Index(i, &frame));
             std::int64_t offset = frame - midiFrom;
             if (frame < midiFrom && midiFrom > 0)
                 continue;
@@ -425,7 +416,7 @@ bool VST3HostWrapper::ProcessPart(InterlacedAudioBuffer* buffer, int f, int midi
             for (int b = 0; b < metadata.numBytes; ++b)
                 word |= static_cast<std::uint32_t>(metadata.data[b]) << (8 * b);
             if (word != 0)
-                mReturnedMidiEvents.AppendToTail(Vst3MidiItem(word), metadata.samplePosition);
+                mReturnedMidiEvents.AppendToTail(MidiItemOf(word), metadata.samplePosition);
         }
         CPCMMixer* mixer = GetCurrentMixer();
         const bool all = mixer && mixer->GetCheckAllSamplesForNaN();
@@ -540,24 +531,7 @@ bool VST3HostWrapper::SetMidiEvents(CMyList* events)
         return true;
     if (events == nullptr)
         return false;
-    const VirtualInstrumentSettings& s = mInstrumentSettings;
-    for (int i = 0; i < events->NumNodes(); ++i)
-    {
-        std::int64_t frame = 0;
-        std::uint32_t m = Vst3MidiWord(events->Index(i, &frame));
-        frame = std::max<std::int64_t>(frame, 0);
-        const int kind = static_cast<int>(m & 0xF0);
-        if (kind == 0x80 || kind == 0x90)
-        {
-            const int key = static_cast<int>((m >> 8) & 0x7F), velocity = static_cast<int>((m >> 16) & 0x7F);
-            const bool on = kind == 0x90 && velocity != 0;
-            if (key < s.lowNote || key > s.highNote || (on && (velocity < s.lowVelocity || velocity > s.highVelocity)))
-                continue;
-            if (s.transposition != 0)
-                m = (m & 0xFFFF00FFu) | (static_cast<std::uint32_t>(std::clamp(key + s.transposition, 0, 127)) << 8);
-        }
-        mPendingMidi.AddSorted(Vst3MidiItem(m), frame, true);
-    }
+    QueueInstrumentEvents(*events, mInstrumentSettings, mPendingMidi);
     return true;
 }
 
@@ -566,8 +540,7 @@ bool VST3HostWrapper::SetInstrumentSettings(VirtualInstrumentSettings settings)
     CSmartLock lock(&mLock);
     const VirtualInstrumentSettings old = mInstrumentSettings;
     mInstrumentSettings = settings;
-    if (mNotesSounding && (settings.transposition != old.transposition || settings.highNote < old.highNote ||
-                           settings.lowNote > old.lowNote))
+    if (mNotesSounding && InstrumentChangeStopsNotes(old, settings))
         mAllNotesOffPending = true;
     return true;
 }
@@ -581,7 +554,7 @@ void VST3HostWrapper::AllNotesOff()
             while (mNoteCounts[c][n] > 0)
             {
                 --mNoteCounts[c][n];
-                mPendingMidi.InsertNewHead(Vst3MidiItem(static_cast<std::uint32_t>(0x80 + c) | (static_cast<std::uint32_t>(n) << 8)), 0);
+                mPendingMidi.InsertNewHead(MidiItemOf(static_cast<std::uint32_t>(0x80 + c) | (static_cast<std::uint32_t>(n) << 8)), 0);
             }
     mNotesSounding = false;
 }
@@ -637,21 +610,12 @@ bool VST3HostWrapper::QueryOutputBus(int bus, char* name, bool& stereo, bool& in
 
 bool VST3HostWrapper::SetSideChain(CPCMTrack* track, TAudioReaderType type, double milliseconds)
 {
-    ReleaseSideChain();
-    if (!mSideChain.Attach(track, type, milliseconds))
-        return false;
-    mSideChainTrack = track;
-    mSideChainType = type;
-    return true;
+    return mSideChain.Connect(track, type, milliseconds, mLock, mSideChainTrack, mSideChainType);
 }
 
 bool VST3HostWrapper::ReleaseSideChain()
 {
-    CSmartLock lock(&mLock);
-    if (!mSideChain.Release())
-        return false;
-    mSideChainTrack = nullptr;
-    return true;
+    return mSideChain.Disconnect(mLock, mSideChainTrack);
 }
 
 // --- Settings -----------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "tonehub/plugins/VSTHostWrapper.h"
 
+#include "PluginMidiEvents.h"
 #include "InventoryStore.h"
 #include "PluginPresetStore.h"
 #include "VSTHostEditor.h"
@@ -75,16 +76,6 @@ void ReleaseChannels(std::vector<float*>& channels)
 float gParameterValue = 0.0f;
 char gParameterName[64];
 char gAutoParameterName[64];
-
-std::uint32_t Vst2MidiWord(void* item)
-{
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item));
-}
-
-void* Vst2MidiItem(std::uint32_t message)
-{
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(message));
-}
 
 bool IsVst2NoteOn(std::uint32_t m)
 {
@@ -575,7 +566,7 @@ void VSTHostWrapper::DeliverMidi(int u, int midiFrom, bool lastChunk)
     for (int i = 0; i < mPendingMidi.NumNodes() && count < mEventCapacity; ++i)
     {
         std::int64_t frame = 0;
-        const std::uint32_t message = Vst2MidiWord(mPendingMidi.Index(i, &frame));
+        const std::uint32_t message = MidiWordOf(mPendingMidi.Index(i, &frame));
         std::int64_t offset = frame - midiFrom;
         if (frame < midiFrom && midiFrom > 0)
             continue; // delivered with an earlier part
@@ -1053,31 +1044,7 @@ bool VSTHostWrapper::SetMidiEvents(CMyList* events)
         return true;
     if (events == nullptr)
         return false;
-    const VirtualInstrumentSettings& s = mInstrumentSettings;
-    for (int i = 0; i < events->NumNodes(); ++i)
-    {
-        std::int64_t frame = 0;
-        std::uint32_t m = Vst2MidiWord(events->Index(i, &frame));
-        if (frame < 0)
-            frame = 0;
-        const bool on = IsVst2NoteOn(m);
-        const bool off = IsVst2NoteOff(m);
-        if (on || off)
-        {
-            const int key = static_cast<int>((m >> 8) & 0x7F);
-            const int velocity = static_cast<int>((m >> 16) & 0x7F);
-            if (key < s.lowNote || key > s.highNote)
-                continue;
-            if (on && (velocity < s.lowVelocity || velocity > s.highVelocity))
-                continue;
-            if (s.transposition != 0)
-            {
-                const int moved = std::clamp(key + s.transposition, 0, 127);
-                m = (m & 0xFFFF00FFu) | (static_cast<std::uint32_t>(moved) << 8);
-            }
-        }
-        mPendingMidi.AddSorted(Vst2MidiItem(m), frame, true);
-    }
+    QueueInstrumentEvents(*events, mInstrumentSettings, mPendingMidi);
     // Room for every pending event (grown in steps of 25, here on the caller's thread).
     const int count = mPendingMidi.NumNodes();
     if (mEventCapacity < count)
@@ -1100,8 +1067,7 @@ bool VSTHostWrapper::SetInstrumentSettings(VirtualInstrumentSettings settings)
     CSmartLock lock(&mLock);
     const VirtualInstrumentSettings old = mInstrumentSettings;
     mInstrumentSettings = settings;
-    if (mNotesOn && (settings.transposition != old.transposition || settings.highNote < old.highNote ||
-                     settings.lowNote > old.lowNote))
+    if (mNotesOn && InstrumentChangeStopsNotes(old, settings))
         mAllNotesOffPending = true;
     return true;
 }
@@ -1119,7 +1085,7 @@ void VSTHostWrapper::ProcessReturnedMIDIEvents(vst2::VstEvents* events)
         std::uint32_t word = 0;
         std::memcpy(&word, m->midiData, 4);
         if (word != 0)
-            mReturnedMidiEvents.AppendToTail(Vst2MidiItem(word), m->deltaFrames);
+            mReturnedMidiEvents.AppendToTail(MidiItemOf(word), m->deltaFrames);
     }
 }
 
@@ -1132,7 +1098,7 @@ void VSTHostWrapper::AllNotesOff()
             while (mNoteCounts[channel][key] > 0)
             {
                 --mNoteCounts[channel][key];
-                mPendingMidi.InsertNewHead(Vst2MidiItem(static_cast<std::uint32_t>(0x80 + channel) |
+                mPendingMidi.InsertNewHead(MidiItemOf(static_cast<std::uint32_t>(0x80 + channel) |
                                                       (static_cast<std::uint32_t>(key) << 8)),
                                            0);
             }
@@ -1315,21 +1281,12 @@ void VSTHostWrapper::SetPCMTrack(CPCMTrack* track)
 
 bool VSTHostWrapper::SetSideChain(CPCMTrack* track, TAudioReaderType type, double milliseconds)
 {
-    ReleaseSideChain();
-    if (!mSideChain.Attach(track, type, milliseconds))
-        return false;
-    mSideChainTrack = track;
-    mSideChainType = type;
-    return true;
+    return mSideChain.Connect(track, type, milliseconds, mLock, mSideChainTrack, mSideChainType);
 }
 
 bool VSTHostWrapper::ReleaseSideChain()
 {
-    CSmartLock lock(&mLock);
-    if (!mSideChain.Release())
-        return false;
-    mSideChainTrack = nullptr;
-    return true;
+    return mSideChain.Disconnect(mLock, mSideChainTrack);
 }
 
 // --- Keys ----------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // output gain, sample by sample.
 #pragma once
 
-#include "common/FxFrame.h"
+#include "common/FieldEffect.h"
 
 namespace drivefx
 {
@@ -16,7 +16,7 @@ struct DistortionSettingsRecord
 static_assert(sizeof(DistortionSettingsRecord) == 168);
 static_assert(offsetof(DistortionSettingsRecord, postGain) == 160);
 
-class CDistortion : public fxframe::CBuiltInEffect
+class CDistortion : public fxframe::CFieldEffect
 {
 public:
     CDistortion();
@@ -30,27 +30,15 @@ public:
     // The transfer curve of one sample.
     static float Shape(float sample, float preGain, float distortion, float postGain);
 
-    void OnInitDialog() override;
-    void SetSlidersToValue() override;
-    void OnSliderChanged() override;
-    void PaintSliderText() override;
-
     CEffectSlider& getPreGainSlider() { return mSliders[0]; }
     CEffectSlider& getDistortionSlider() { return mSliders[1]; }
     CEffectSlider& getPostGainSlider() { return mSliders[2]; }
 
 protected:
-    void GetValues(double* values) override;
-    void SetValues(const double* values) override;
-    float GetParameterValue(int index) override;
-    void SetParameterValue(int index, float value) override;
     void ProcessFrames(float* frames, int count) override;
-    bool OnCommand(int id, int code) override;
-    int SliderParameter(HWND slider) override;
+    float TypedValue(int index, float typed) override;
 
 private:
-    void Store(int index, double value);
-
     float mPreGain = 100.0f;
     float mDistortion = 15.0f;
     float mPostGain = 100.0f;

@@ -1,9 +1,6 @@
 #include "CDelay.h"
 
-#include "common/DelayMemory.h"
-
 #include <cmath>
-#include <cstdlib>
 
 namespace echofx
 {
@@ -20,9 +17,15 @@ const fxframe::EffectInfo kInfo = {
     {0xC8E70B38, 0xEBA1, 0x41D0, {0x92, 0xD4, 0xE4, 0x9D, 0x22, 0xE3, 0x5B, 0x38}},
     "EFX_Delay_", 184, "dataOrvendaleDelay", kValueKeys, kDefaults, kParameters, 5, 5, 2727, 102,
 };
-constexpr int kEdits[5] = {1005, 1007, 1019, 1008, 1018};
-constexpr int kPlaceholders[5] = {1003, 1004, 1022, 1000, 1016};
-constexpr int kLabels[5] = {1027, 1028, 1029, 1030, 1031};
+const int kRecordOrder[5] = {0, 1, 3, 4, 2};
+const fxframe::FieldControl kControls[5] = {
+    {1027, 1003, 1005, 1, 2000, 1.0f, nullptr, 1.0, 0.0},
+    {1028, 1004, 1007, 0, 95, 100.0f, nullptr, 100.0, 0.0001},
+    {1029, 1022, 1019, -100, 100, 100.0f, nullptr, 100.0, 0.0},
+    {1030, 1000, 1008, 0, 100, 100.0f, nullptr, 100.0, 0.0},
+    {1031, 1016, 1018, 0, 100, 100.0f, nullptr, 100.0, 0.0},
+};
+const fxframe::FieldLayout kLayout = {kRecordOrder, kControls, 105, 104};
 
 struct PanLaw
 {
@@ -41,36 +44,15 @@ const float* CDelay::PanTable()
     return kPanLaw.table;
 }
 
-CDelay::CDelay() : CBuiltInEffect(kInfo)
+CDelay::CDelay() : CDelayLineEffect(kInfo, kLayout, 2000, 500.0f)
 {
+    BindFields({&mDelayTime, &mFeedbackGain, &mPan, &mWetLevel, &mDryLevel}, mSliders);
     init();
 }
 
 CDelay::~CDelay()
 {
     DestroyGuiWindow();
-    std::free(mBuffer);
-}
-
-void CDelay::init()
-{
-    const int needed = static_cast<int>(mSampleRate * 2000 * 0.001);
-    fxframe::RenewDelayMemory(mStateLock, mBuffer, mCapacity, needed, [this] {
-        mCursor = 0;
-        mRegionEnd = std::min(static_cast<int>(mDelayTime * mSampleRate * 0.002), 2 * mCapacity);
-    });
-}
-
-void CDelay::Reset(bool force)
-{
-    const float rate = fxframe::CurrentMixerRate(this);
-    if (rate == mSampleRate && !force)
-        return;
-    {
-        std::lock_guard<std::mutex> guard(mStateLock);
-        mSampleRate = rate;
-    }
-    init();
 }
 
 float CDelay::GetEffectTailLength()
@@ -117,129 +99,27 @@ void CDelay::ProcessFrames(float* frames, int count)
     }
 }
 
-// --- Settings and parameters ------------------------------------------------------------------
-
-void CDelay::GetValues(double* v)
-{
-    v[0] = mDelayTime;
-    v[1] = mFeedbackGain;
-    v[2] = mWetLevel;
-    v[3] = mDryLevel;
-    v[4] = mPan;
-}
-
-void CDelay::Store(int index, double value)
-{
-    const fxframe::ParameterInfo& p = kParameters[index];
-    const float v = static_cast<float>(fxframe::ClampValue(value, p.minimum, p.maximum, p.minimum));
-    float* fields[5] = {&mDelayTime, &mFeedbackGain, &mPan, &mWetLevel, &mDryLevel};
-    *fields[index] = v;
-}
-
-void CDelay::SetValues(const double* v)
-{
-    std::lock_guard<std::mutex> guard(mStateLock);
-    Store(0, v[0]);
-    Store(1, v[1]);
-    Store(3, v[2]);
-    Store(4, v[3]);
-    Store(2, v[4]);
-    UpdateRegion();
-}
-
-float CDelay::GetParameterValue(int index)
-{
-    const float fields[5] = {mDelayTime, mFeedbackGain, mPan, mWetLevel, mDryLevel};
-    return fields[index];
-}
-
-void CDelay::SetParameterValue(int index, float value)
-{
-    std::lock_guard<std::mutex> guard(mStateLock);
-    Store(index, value);
-    UpdateRegion();
-}
-
 // --- Editor -------------------------------------------------------------------------------------------
 
 void CDelay::OnInitDialog()
 {
-    for (int i = 0; i < 5; ++i)
-        SetLabel(kLabels[i], kParameters[i].name, true);
     SetLabel(1023, "EFX_Delay_Left", false);
     SetLabel(1020, "EFX_Delay_Right", false);
-    LoadThumbs(105, 104);
-    CreateSlider(mSliders[0], kPlaceholders[0], 1, 2000, false);
-    CreateSlider(mSliders[1], kPlaceholders[1], 0, 95, false);
-    CreateSlider(mSliders[2], kPlaceholders[2], -100, 100, false);
-    CreateSlider(mSliders[3], kPlaceholders[3], 0, 100, false);
-    CreateSlider(mSliders[4], kPlaceholders[4], 0, 100, false);
-    SetSlidersToValue();
-    PaintSliderText();
+    CFieldEffect::OnInitDialog();
 }
 
-void CDelay::SetSlidersToValue()
+float CDelay::TypedValue(int index, float v)
 {
-    mSliders[0].setPos(static_cast<int>(mDelayTime), false);
-    for (int i = 1; i < 5; ++i)
-        mSliders[i].setPos(static_cast<int>(GetParameterValue(i) * 100.0f), false);
-    PostRepaintText();
-}
-
-void CDelay::OnSliderChanged()
-{
-    {
-        std::lock_guard<std::mutex> guard(mStateLock);
-        Store(0, mSliders[0].getPos());
-        for (int i = 1; i < 5; ++i)
-            Store(i, mSliders[i].getPos() / 100.0f);
-        UpdateRegion();
-    }
-    PostRepaintText();
-}
-
-void CDelay::PaintSliderText()
-{
-    WriteEditInt(kEdits[0], mDelayTime);
-    WriteEditInt(kEdits[1], (mFeedbackGain + 0.0001) * 100.0);
-    WriteEditInt(kEdits[2], mPan * 100.0);
-    WriteEditInt(kEdits[3], mWetLevel * 100.0);
-    WriteEditInt(kEdits[4], mDryLevel * 100.0);
-}
-
-bool CDelay::OnCommand(int id, int code)
-{
-    if (code != EN_KILLFOCUS)
-        return false;
-    int index = -1;
-    for (int i = 0; i < 5; ++i)
-        if (kEdits[i] == id)
-            index = i;
-    if (index < 0)
-        return false;
-    const float v = ReadEdit(id);
-    float value;
     switch (index)
     {
-    case 0: value = !(v > 1.0f) ? 1.0f : (v >= 2000.0f ? 2000.0f : v); break;
-    case 1: value = v / 100.0f > 0.0f ? std::min(v / 100.0f, 0.95f) : 0.0f; break;
+    case 0: return !(v > 1.0f) ? 1.0f : (v >= 2000.0f ? 2000.0f : v);
+    case 1: return v / 100.0f > 0.0f ? std::min(v / 100.0f, 0.95f) : 0.0f;
     case 2:
     {
         const float p = v / 100.0f;
-        value = (p > -1.0f && p < 1.0f) ? p : (p > -1.0f ? 1.0f : -1.0f);
-        break;
+        return (p > -1.0f && p < 1.0f) ? p : (p > -1.0f ? 1.0f : -1.0f);
     }
-    default: value = v / 100.0f > 0.0f ? std::min(v / 100.0f, 1.0f) : 0.0f; break;
+    default: return v / 100.0f > 0.0f ? std::min(v / 100.0f, 1.0f) : 0.0f;
     }
-    SetParameterValue(index, value);
-    const double shown = index == 0 ? value : value * 100.0;
-    WriteEditInt(id, shown);
-    mSliders[index].setPos(static_cast<int>(shown), true);
-    return true;
-}
-
-int CDelay::SliderParameter(HWND slider)
-{
-    return FindSlider(mSliders, 5, slider);
 }
 } // namespace echofx

@@ -206,6 +206,37 @@ TEST_F(FxDialogsTest, EditBoxesKeepValuesInRange)
     }
 }
 
+TEST_F(FxDialogsTest, TypedValueKeepsItsSliderInStep)
+{
+    // A typed value moves its slider to the same place, so that moving any
+    // slider afterwards (every slider is read then) keeps the typed value.
+    struct Row
+    {
+        int module;
+        int edit;
+        const char* typed;
+        int parameter;
+        float value;
+    };
+    const Row rows[] = {
+        {5, 1007, "29", 1, 0.29f}, {5, 1019, "57", 2, 0.57f}, {5, 1008, "29", 3, 0.29f},
+        {5, 1018, "57", 4, 0.57f}, {4, 1008, "29", 3, 0.29f}, {3, 1007, "29", 1, 0.29f},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(std::string(kModules[r.module].file) + " " + std::to_string(r.edit));
+        CAudioEffectV3* effect = Open(kModules[r.module]);
+        ASSERT_NE(effect, nullptr);
+        HWND dialog = effect->ShowGUI(host);
+        ASSERT_NE(dialog, nullptr);
+        Commit(dialog, r.edit, r.typed);
+        SendMessageA(dialog, WM_HSCROLL, SB_THUMBTRACK, 0);
+        pv::win32::PumpMessages();
+        EXPECT_NEAR(effect->GetAutoParameterValue(r.parameter), r.value, 1e-4);
+        factory->DeleteEffect(effect);
+    }
+}
+
 TEST_F(FxDialogsTest, DefaultsShowInTheEditors)
 {
     CAudioEffectV3* reverb = Open(kModules[2]);

@@ -5,6 +5,7 @@
 #include "tonehub/effects/CAudioEffectV3.h"
 
 class AudioReaderToken;
+class CLock;
 class AudioTrackReader;
 
 class PluginSideChain
@@ -16,6 +17,12 @@ public:
     // False when nothing was attached.
     bool Release();
     bool IsAttached() const { return mReader != nullptr; }
+    // A wrapper's side-chain entry points: what was attached is released
+    // first; the wrapper's track and type follow what is attached.
+    bool Connect(CPCMTrack* track, TAudioReaderType type, double milliseconds, CLock& lock, CPCMTrack*& boundTrack,
+                 TAudioReaderType& boundType);
+    // Releases under the wrapper's lock; false when nothing was attached.
+    bool Disconnect(CLock& lock, CPCMTrack*& boundTrack);
     // Audio thread: moves past a block that is not processed.
     void Advance(int frames, double milliseconds, int processor);
     // Audio thread: one block into the side-chain channel(s): a mono side
