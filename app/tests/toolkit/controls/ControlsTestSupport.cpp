@@ -1,0 +1,71 @@
+#include "ControlsTestSupport.h"
+
+#include "display/DisplayHelpers.h"
+#include "imagetools/CImageManager.h"
+#include "skin/CSkin.h"
+#include "skin/DataPaths.h"
+#include "skin/ToolkitSettings.h"
+
+#include <cstdlib>
+
+namespace ctltest
+{
+bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+void RunMessageLoop(int milliseconds, const std::function<bool()>& done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        if (done && done())
+            return;
+    }
+}
+
+juce::File DataFolder()
+{
+    return juce::File(GetProgramFolder());
+}
+
+juce::File OutputFolder()
+{
+    juce::File folder(PV_TOOLKIT_TEST_OUTPUT);
+    folder.createDirectory();
+    return folder;
+}
+
+bool UseDefaultSkin()
+{
+    static CImageManager images;
+    static bool loaded = false;
+    if (!loaded)
+    {
+        const auto path = DataFolder().getChildFile("palrez/skins/dark/palskin.ini");
+        loaded = GetGlobalSkin().LoadSkin(path.getFullPathName().toRawUTF8(), nullptr);
+        gGuiToolkit.imageManager = &images;
+        gGuiToolkit.controlFont = juce::Font(13.0f);
+        gGuiToolkit.defaultTextColour = juce::Colour(0xFFDCDEE4);
+    }
+    return loaded;
+}
+
+juce::MouseEvent MouseAt(juce::Component& component, int x, int y)
+{
+    return MakeMouseEvent(component, x, y, 0);
+}
+
+ManualClock::ManualClock(std::uint64_t start) : now(start)
+{
+    SetControlTickSource([this] { return now; });
+}
+
+ManualClock::~ManualClock()
+{
+    SetControlTickSource({});
+}
+}
