@@ -3,6 +3,7 @@
 #include "controls/CEditTextPanel.h"
 #include "controls/GuiButton.h"
 #include "controls/GuiTextPanel.h"
+#include "controls/GuiVarWidthButton.h"
 #include "controls/KYRGuiCheckbox.h"
 #include "display/DisplayHelpers.h"
 #include "skin/CSkin.h"
@@ -18,15 +19,9 @@ juce::Colour SkinTextColour(const char* element, juce::Colour def)
     return def;
 }
 
-GuiButton* MakeCaptionButton(int id, const std::string& skinName, const std::string& caption, int width, int height,
-                             int message)
+GuiButton* MakeCaptionButton(int id, const std::string& skinName, const std::string& caption, int width, int height)
 {
-    auto* button = new GuiButton(id, skinName.c_str(), nullptr, nullptr, message, 0x60000002, -1, true);
-    if (width > 0 && height > 0)
-    {
-        button->FitStateImages(width, height);
-        button->SetSize(width, height);
-    }
+    auto* button = new GuiVarWidthButton(id, skinName.c_str(), nullptr, nullptr, width, height);
     button->SetCaption(caption.c_str());
     button->SetShowCaption(true);
     button->SetTextColor(SkinTextColour("mdgeneric-buttonTextColor", gGuiToolkit.defaultTextColour), 4, true);
@@ -40,7 +35,7 @@ KYRGuiObject* ToolkitControlFactory::CreateTemplateControl(const TemplateControl
     switch (spec.kind)
     {
     case TemplateControlKind::PushButton:
-        return MakeCaptionButton(id, spec.skinName, spec.caption, spec.width, spec.height, 0x60000001);
+        return MakeCaptionButton(id, spec.skinName, spec.caption, spec.width, spec.height);
     case TemplateControlKind::CheckBox:
     {
         auto* box = new KYRGuiCheckbox(id, spec.skinName.c_str(), spec.secondSkinName.c_str(), spec.width, spec.height,

@@ -2,6 +2,7 @@
 
 #include "controls/CEditTextPanel.h"
 #include "controls/GuiButton.h"
+#include "controls/GuiVarWidthButton.h"
 #include "controls/GuiTextPanel.h"
 #include "controls/KYRGuiCheckbox.h"
 
@@ -20,7 +21,7 @@ public:
 
 std::unique_ptr<GuiButton> CaptionButton(int id, const char* caption)
 {
-    auto b = std::make_unique<GuiButton>(id, "mdgeneric-button-generic", nullptr, nullptr, 0x60000001, 0, -1, true);
+    auto b = std::make_unique<GuiVarWidthButton>(id, "mdgeneric-button-generic", nullptr, nullptr, 85, 23);
     b->SetCaption(caption);
     b->SetShowCaption(true);
     b->SetTextColor(juce::Colour(0xFFDCDEE4), 4, true);
@@ -44,13 +45,13 @@ TEST(ControlsScreenshot, DialogWithEveryControlState)
     auto hover = CaptionButton(2, "Hover");
     auto pushed = CaptionButton(3, "Pushed");
     auto disabled = CaptionButton(4, "Disabled");
-    auto toggled = std::make_unique<GuiButton>(5, "mdgeneric-button-generic", nullptr, nullptr, "mdgeneric-checkbox-on",
+    auto toggled = std::make_unique<GuiButton>(5, "mdgeneric-checkbox-off", nullptr, nullptr, "mdgeneric-checkbox-on",
                                                nullptr, nullptr, 0x60000001, 0, -1, true);
     dialog.AddChild(normal.get(), 10, 10);
     dialog.AddChild(hover.get(), 105, 10);
     dialog.AddChild(pushed.get(), 200, 10);
     dialog.AddChild(disabled.get(), 295, 10);
-    dialog.AddChild(toggled.get(), 390, 10);
+    dialog.AddChild(toggled.get(), 390, 14);
     hover->SetState(kButtonHover);
     pushed->SetState(kButtonPushed);
     disabled->Disable();
@@ -112,7 +113,7 @@ TEST(ControlsScreenshot, DialogWithEveryControlState)
     EXPECT_TRUE(Near(shot.getPixelAt(200 + 4, 10 + 19), juce::Colour(0xFF2A5D9A)));
     EXPECT_TRUE(Near(shot.getPixelAt(295 + 4, 10 + 19), juce::Colour(0xFF2C2E33)));
     // The toggled button shows its toggled skin (the checked box image).
-    EXPECT_TRUE(Near(shot.getPixelAt(390 + 2, 10 + 2), juce::Colour(0xFF2B2D32)));
+    EXPECT_TRUE(Near(shot.getPixelAt(390 + 2, 14 + 2), juce::Colour(0xFF2B2D32)));
     // Captions are drawn: some pixel in the middle of the normal button is light.
     bool captionDrawn = false;
     for (int x = 20; x < 85 && !captionDrawn; ++x)

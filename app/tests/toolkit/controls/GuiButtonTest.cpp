@@ -16,7 +16,7 @@ constexpr int kRight = 903;
 struct ButtonFixture
 {
     ButtonFixture(int pressMessage, int releaseMessage)
-        : button(42, "mdgeneric-button-generic", nullptr, nullptr, kClick, kRight, -1, true),
+        : button(42, "mdgeneric-radio", nullptr, nullptr, kClick, kRight, -1, true),
           observer({kClick, kPress, kRelease, kRight})
     {
         button.SetMessages(pressMessage, releaseMessage, -1);
@@ -32,12 +32,12 @@ struct ButtonFixture
 TEST(GuiButton, SkinSizesTheButtonFromTheFirstImage)
 {
     ASSERT_TRUE(ctltest::UseDefaultSkin());
-    GuiButton button(1, "mdgeneric-button-generic", nullptr, nullptr, kClick, 0, -1, true);
-    EXPECT_EQ(button.GetWidth(), 85);
-    EXPECT_EQ(button.GetHeight(), 23);
+    GuiButton button(1, "mdgeneric-radio", nullptr, nullptr, kClick, 0, -1, true);
+    EXPECT_EQ(button.GetWidth(), 14);
+    EXPECT_EQ(button.GetHeight(), 14);
     for (int s = 0; s < 4; ++s)
         EXPECT_NE(button.GetStateDrawable(s), nullptr) << s;
-    EXPECT_STREQ(button.GetLoadedSkinName(), "mdgeneric-button-generic");
+    EXPECT_STREQ(button.GetLoadedSkinName(), "mdgeneric-radio");
     // A skin without images leaves the size and records no name, so a later load tries again.
     GuiButton bare(2, "no-such-skin", nullptr, nullptr, kClick, 0, -1, true);
     EXPECT_EQ(bare.GetWidth(), 1);
@@ -55,23 +55,23 @@ TEST(GuiButton, NotificationTable)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"click inside", -1, -1, 10, {kClick}},
+        {"click inside", -1, -1, 5, {kClick}},
         {"release outside", -1, -1, 200, {}},
-        {"press message, inside", kPress, -1, 10, {kPress, kClick}},
+        {"press message, inside", kPress, -1, 5, {kPress, kClick}},
         {"press message, outside", kPress, -1, 200, {kPress, kClick}},
-        {"release message, inside", -1, kRelease, 10, {kClick, kRelease}},
+        {"release message, inside", -1, kRelease, 5, {kClick, kRelease}},
         {"release message, outside", -1, kRelease, 200, {kRelease}},
     };
     for (const auto& c : cases)
     {
         ButtonFixture f(c.press, c.release);
-        f.Mouse(kGuiMouseLeftDown, 10, 10);
+        f.Mouse(kGuiMouseLeftDown, 5, 5);
         EXPECT_EQ(f.button.GetState(), kButtonPushed) << c.name;
-        f.Mouse(kGuiMouseLeftUp, c.upX, 10);
+        f.Mouse(kGuiMouseLeftUp, c.upX, 5);
         EXPECT_EQ(f.observer.messages, c.expected) << c.name;
         for (int d : f.observer.datas)
             EXPECT_EQ(d, 42) << c.name;
-        EXPECT_EQ(f.button.GetState(), c.upX < 85 ? kButtonHover : kButtonNormal) << c.name;
+        EXPECT_EQ(f.button.GetState(), c.upX < 14 ? kButtonHover : kButtonNormal) << c.name;
     }
 }
 
@@ -103,7 +103,7 @@ TEST(GuiButton, AutoRepeatWithInjectedClock)
     ctltest::ManualClock clock(0xFFFFFF00ull);
     ButtonFixture f(-1, -1);
     f.button.SetAutoRepeat(50, 250);
-    f.Mouse(kGuiMouseLeftDown, 10, 10);
+    f.Mouse(kGuiMouseLeftDown, 5, 5);
     for (int t = 50; t <= 250; t += 50)
     {
         clock.now = 0xFFFFFF00ull + t;
@@ -116,7 +116,7 @@ TEST(GuiButton, AutoRepeatWithInjectedClock)
     f.button.OnTimer(42);
     f.button.OnTimer(7); // another timer id does nothing
     EXPECT_EQ(f.observer.Count(kClick), 2);
-    f.Mouse(kGuiMouseLeftUp, 10, 10);
+    f.Mouse(kGuiMouseLeftUp, 5, 5);
     EXPECT_EQ(f.observer.Count(kClick), 3) << "the release sends the final click";
     clock.now += 50;
     f.button.OnTimer(42);
@@ -168,7 +168,7 @@ TEST(GuiButton, MnemonicTable)
         EXPECT_EQ(got, c.runs) << c.caption;
     }
     ASSERT_TRUE(ctltest::UseDefaultSkin());
-    GuiButton button(1, "mdgeneric-button-generic", nullptr, nullptr, kClick, 0, -1, true);
+    GuiButton button(1, "mdgeneric-radio", nullptr, nullptr, kClick, 0, -1, true);
     button.SetCaption("Sav&e");
     EXPECT_TRUE(button.GetMnemonic('E'));
     EXPECT_TRUE(button.GetMnemonic('e'));
@@ -178,7 +178,7 @@ TEST(GuiButton, MnemonicTable)
 TEST(GuiButton, CaptionsAndTooltipsCutOnCharacterBoundaries)
 {
     ASSERT_TRUE(ctltest::UseDefaultSkin());
-    GuiButton button(1, "mdgeneric-button-generic", nullptr, nullptr, kClick, 0, -1, true);
+    GuiButton button(1, "mdgeneric-radio", nullptr, nullptr, kClick, 0, -1, true);
     std::string longText;
     for (int i = 0; i < 200; ++i)
         longText += "\xC3\xA9"; // 400 bytes of two-byte characters
@@ -195,7 +195,7 @@ TEST(GuiButton, FlashEndsAfterItsHalfCycles)
 {
     ASSERT_TRUE(ctltest::UseDefaultSkin());
     ctltest::ManualClock clock(5000);
-    GuiButton button(1, "mdgeneric-button-generic", nullptr, nullptr, kClick, 0, -1, true);
+    GuiButton button(1, "mdgeneric-radio", nullptr, nullptr, kClick, 0, -1, true);
     button.SetFlashing(true, kButtonHover, 200, 6);
     clock.now = 5000 + 589;
     button.UpdateAnimation();
@@ -216,7 +216,7 @@ TEST(GuiButton, LeavingHoverFadesForAnEighthOfASecond)
 {
     ASSERT_TRUE(ctltest::UseDefaultSkin());
     ctltest::ManualClock clock(100);
-    GuiButton button(1, "mdgeneric-button-generic", nullptr, nullptr, kClick, 0, -1, true);
+    GuiButton button(1, "mdgeneric-radio", nullptr, nullptr, kClick, 0, -1, true);
     button.SetState(kButtonHover);
     button.SetState(kButtonNormal);
     EXPECT_TRUE(button.IsFading());
@@ -237,7 +237,7 @@ TEST(GuiButton, MouseTransparentButtonForwardsToItsParent)
         juce::Point<int> where{-1, -1};
     } parent;
     parent.setSize(200, 100);
-    GuiButton button(1, "mdgeneric-button-generic", nullptr, nullptr, kClick, 0, -1, true);
+    GuiButton button(1, "mdgeneric-radio", nullptr, nullptr, kClick, 0, -1, true);
     parent.addAndMakeVisible(button);
     button.setTopLeftPosition(20, 30);
     button.SetMouseTransparent(true, true);
