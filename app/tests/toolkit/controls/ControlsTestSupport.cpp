@@ -46,10 +46,12 @@ bool UseDefaultSkin()
     if (!loaded)
     {
         const auto path = DataFolder().getChildFile("palrez/skins/dark/palskin.ini");
-        loaded = GetGlobalSkin().LoadSkin(path.getFullPathName().toRawUTF8(), nullptr);
-        gGuiToolkit.imageManager = &images;
-        gGuiToolkit.controlFont = juce::Font(13.0f);
-        gGuiToolkit.defaultTextColour = juce::Colour(0xFFDCDEE4);
+        CSkin& skin = GetGlobalSkin();
+        loaded = skin.LoadSkin(path.getFullPathName().toRawUTF8(), nullptr);
+        juce::Colour text, editText, editBackground;
+        ReadToolkitColoursFromSkin(skin, text, editText, editBackground);
+        InitGuiToolkit(nullptr, &images, &skin, nullptr, nullptr, nullptr, juce::Font(13.0f), juce::Font(13.0f), text,
+                       editText, editBackground, nullptr);
     }
     return loaded;
 }
