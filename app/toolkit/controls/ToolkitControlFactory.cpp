@@ -5,6 +5,7 @@
 #include "controls/GuiTextPanel.h"
 #include "controls/GuiVarWidthButton.h"
 #include "controls/KYRGuiCheckbox.h"
+#include "controls/KYRGuiTabControl.h"
 #include "display/DisplayHelpers.h"
 #include "skin/CSkin.h"
 #include "skin/ToolkitSettings.h"
@@ -67,6 +68,12 @@ KYRGuiObject* ToolkitControlFactory::CreateTemplateControl(const TemplateControl
         edit->SetText(spec.caption.c_str());
         return edit;
     }
+    case TemplateControlKind::GroupBox:
+        return new GuiGroupBox(spec.width, spec.height, spec.caption.c_str(),
+                               GetGlobalSkin().GetCOLORREF("mdgeneric-borderColor", "solid color", 0x3A3D44), 20);
+    case TemplateControlKind::TabControl:
+        // The owning dialog adds the pages and gives the owners (SetOwners).
+        return new KYRGuiTabControl(spec.width, spec.height, spec.skinName.c_str(), nullptr, nullptr);
     default:
         return nullptr;
     }
