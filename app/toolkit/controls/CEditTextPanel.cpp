@@ -445,7 +445,8 @@ juce::String CEditTextPanel::FormatNumber(double value, int decimals, bool trimZ
 
 void CEditTextPanel::SetNumber(double value, int decimals)
 {
-    const juce::String s(value, juce::jmax(0, decimals), false);
+    // Fixed-point, never scientific notation.
+    const juce::String s = FormatNumber(value, juce::jmax(0, decimals), false);
     SetTextString(s);
     if (m_label)
         m_label->setText(s, juce::dontSendNotification);

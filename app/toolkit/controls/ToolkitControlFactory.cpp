@@ -4,6 +4,7 @@
 #include "controls/GuiButton.h"
 #include "controls/GuiTextPanel.h"
 #include "controls/GuiVarWidthButton.h"
+#include "controls/GuiEditSpin.h"
 #include "controls/KYRGuiCheckbox.h"
 #include "controls/KYRGuiTabControl.h"
 #include "display/DisplayHelpers.h"
@@ -67,6 +68,15 @@ KYRGuiObject* ToolkitControlFactory::CreateTemplateControl(const TemplateControl
             edit->SetEditable(true, true, false);
         edit->SetText(spec.caption.c_str());
         return edit;
+    }
+    case TemplateControlKind::EditSpin:
+        return new GuiEditSpin(id, spec.skinName.c_str(), gGuiToolkit.editFont, gGuiToolkit.editTextColour, 0x24, 2,
+                               spec.width, spec.height);
+    case TemplateControlKind::Spinner:
+    {
+        auto* spinner = new KYRGuiSpinner(id, spec.skinName.c_str());
+        spinner->SetSize(spec.width, spec.height);
+        return spinner;
     }
     case TemplateControlKind::GroupBox:
         return new GuiGroupBox(spec.width, spec.height, spec.caption.c_str(),
