@@ -4,6 +4,7 @@
 #include "controls/GuiButton.h"
 #include "controls/GuiTextPanel.h"
 #include "controls/GuiVarWidthButton.h"
+#include "controls/GuiEditDrop.h"
 #include "controls/GuiEditSpin.h"
 #include "controls/KYRGuiCheckbox.h"
 #include "controls/KYRGuiTabControl.h"
@@ -77,6 +78,13 @@ KYRGuiObject* ToolkitControlFactory::CreateTemplateControl(const TemplateControl
         auto* spinner = new KYRGuiSpinner(id, spec.skinName.c_str());
         spinner->SetSize(spec.width, spec.height);
         return spinner;
+    }
+    case TemplateControlKind::DropDown:
+    {
+        auto* drop = new GuiEditDrop(id, spec.width, "mdgeneric-drop", nullptr, gGuiToolkit.editFont,
+                                     gGuiToolkit.controlFont, gGuiToolkit.editTextColour.getARGB(), false);
+        drop->SetEditText(juce::String::fromUTF8(spec.caption.c_str()));
+        return drop;
     }
     case TemplateControlKind::GroupBox:
         return new GuiGroupBox(spec.width, spec.height, spec.caption.c_str(),
