@@ -647,14 +647,20 @@ void GuiButton::OnTimer(int id)
         Invalidate();
 }
 
+bool GuiButton::ForwardedToParent(const juce::MouseEvent& e, void (juce::Component::*handler)(const juce::MouseEvent&))
+{
+    if (!m_mouseTransparent)
+        return false;
+    if (m_forwardToParent)
+        if (juce::Component* parent = getParentComponent())
+            (parent->*handler)(e.getEventRelativeTo(parent));
+    return true;
+}
+
 void GuiButton::mouseMove(const juce::MouseEvent& e)
 {
-    if (m_mouseTransparent)
-    {
-        if (m_forwardToParent && getParentComponent())
-            getParentComponent()->mouseMove(e.getEventRelativeTo(getParentComponent()));
+    if (ForwardedToParent(e, &juce::Component::mouseMove))
         return;
-    }
     if (m_globalListener && e.eventComponent != this)
     {
         const auto local = getLocalPoint(nullptr, e.getScreenPosition());
@@ -674,35 +680,20 @@ void GuiButton::mouseMove(const juce::MouseEvent& e)
 
 void GuiButton::mouseDown(const juce::MouseEvent& e)
 {
-    if (m_mouseTransparent)
-    {
-        if (m_forwardToParent && getParentComponent())
-            getParentComponent()->mouseDown(e.getEventRelativeTo(getParentComponent()));
-        return;
-    }
-    KYRGuiObject::mouseDown(e);
+    if (!ForwardedToParent(e, &juce::Component::mouseDown))
+        KYRGuiObject::mouseDown(e);
 }
 
 void GuiButton::mouseDrag(const juce::MouseEvent& e)
 {
-    if (m_mouseTransparent)
-    {
-        if (m_forwardToParent && getParentComponent())
-            getParentComponent()->mouseDrag(e.getEventRelativeTo(getParentComponent()));
-        return;
-    }
-    KYRGuiObject::mouseDrag(e);
+    if (!ForwardedToParent(e, &juce::Component::mouseDrag))
+        KYRGuiObject::mouseDrag(e);
 }
 
 void GuiButton::mouseUp(const juce::MouseEvent& e)
 {
-    if (m_mouseTransparent)
-    {
-        if (m_forwardToParent && getParentComponent())
-            getParentComponent()->mouseUp(e.getEventRelativeTo(getParentComponent()));
-        return;
-    }
-    KYRGuiObject::mouseUp(e);
+    if (!ForwardedToParent(e, &juce::Component::mouseUp))
+        KYRGuiObject::mouseUp(e);
 }
 
 // --- Painting ---

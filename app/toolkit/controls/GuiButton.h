@@ -134,6 +134,8 @@ public:
     void UpdateAnimation();
 
 protected:
+    // Mouse-transparent buttons hand the event to their parent (when asked to); true when transparent.
+    bool ForwardedToParent(const juce::MouseEvent& e, void (juce::Component::*handler)(const juce::MouseEvent&));
     void ReleaseStateDrawables();
     void ReleaseCaptureIfHeld();
     void TakeCapture(bool keep);

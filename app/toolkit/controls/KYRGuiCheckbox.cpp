@@ -28,32 +28,16 @@ void SendId(Observable& from, int message, int id)
 }
 }
 
-// --- KYRGuiCheckbox ---
+// --- GuiTwoStateControl ---
 
-KYRGuiCheckbox::KYRGuiCheckbox(int id, const char* uncheckedSkin, const char* checkedSkin, const char* labelKey,
-                               int width, int height, int labelFlags)
-    : KYRGuiObject(width, height), m_id(id)
+GuiTwoStateControl::GuiTwoStateControl(int id, const char* uncheckedSkin, const char* checkedSkin, int width,
+                                       int height, int labelFlags, int message, const char* boxName)
+    : KYRGuiObject(width, height), m_id(id), m_message(message)
 {
     CopyTextCut(m_uncheckedSkin, sizeof(m_uncheckedSkin), uncheckedSkin);
     CopyTextCut(m_checkedSkin, sizeof(m_checkedSkin), checkedSkin);
-    Build(width, height, labelFlags);
-    m_label->SetTextByKey(labelKey);
-}
-
-KYRGuiCheckbox::KYRGuiCheckbox(int id, const char* uncheckedSkin, const char* checkedSkin, int width, int height,
-                               const char* labelText, int labelFlags)
-    : KYRGuiObject(width, height), m_id(id)
-{
-    CopyTextCut(m_uncheckedSkin, sizeof(m_uncheckedSkin), uncheckedSkin);
-    CopyTextCut(m_checkedSkin, sizeof(m_checkedSkin), checkedSkin);
-    Build(width, height, labelFlags);
-    m_label->SetText(labelText);
-}
-
-void KYRGuiCheckbox::Build(int width, int height, int labelFlags)
-{
-    m_box = std::make_unique<GuiButton>(m_id, m_uncheckedSkin, nullptr, nullptr, kNotifyCheckboxToggled, 0, -1, true);
-    m_box->setName("checkbox check button");
+    m_box = std::make_unique<GuiButton>(m_id, m_uncheckedSkin, nullptr, nullptr, message, 0, -1, true);
+    m_box->setName(boxName);
     AddChild(m_box.get(), 0, 0);
     m_box->AddObserver(this);
     const int boxWidth = m_box->GetWidth();
@@ -61,11 +45,10 @@ void KYRGuiCheckbox::Build(int width, int height, int labelFlags)
                                              gGuiToolkit.defaultTextColour, labelFlags);
     AddChild(m_label.get(), boxWidth + kBoxLabelGap, 0);
     m_label->SetClickTarget(m_box.get());
-    m_focusColour = ReadFocusColour(m_checkedSkin);
     SetTransparent(true);
 }
 
-KYRGuiCheckbox::~KYRGuiCheckbox()
+GuiTwoStateControl::~GuiTwoStateControl()
 {
     m_box->RemoveObserver(this);
     RemoveAllObservers();
@@ -73,10 +56,94 @@ KYRGuiCheckbox::~KYRGuiCheckbox()
     RemoveChild(m_label.get(), true);
 }
 
+void GuiTwoStateControl::ShowState(bool checked)
+{
+    m_box->LoadSkin(checked ? m_checkedSkin : m_uncheckedSkin);
+}
+
+void GuiTwoStateControl::SendToggled()
+{
+    SendId(*this, m_message, m_id);
+}
+
+bool GuiTwoStateControl::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event)
+{
+    if (KYRGuiObject::OnMouse(code, point, keyFlags, event))
+        return true;
+    if (code == kGuiMouseLeftUp && point.x < m_label->GetX() + m_label->GetTextWidth())
+    {
+        Toggle();
+        return true;
+    }
+    return false;
+}
+
+void GuiTwoStateControl::Enable()
+{
+    m_box->Enable();
+    m_label->Enable();
+    KYRGuiObject::SetEnabled(true);
+}
+
+void GuiTwoStateControl::Disable()
+{
+    m_box->Disable();
+    m_label->Disable();
+    KYRGuiObject::SetEnabled(false);
+}
+
+bool GuiTwoStateControl::SetTabFocus(bool focused)
+{
+    m_hasFocus = focused;
+    Invalidate();
+    return true;
+}
+
+void GuiTwoStateControl::Notify(int message, void* data, Observable*)
+{
+    if (message == m_message && IdFromData(data) == m_id)
+        Toggle();
+}
+
+void GuiTwoStateControl::NotificationsWanted(Observable* from)
+{
+    from->RegisterObservations(this, m_message, -1);
+}
+
+void GuiTwoStateControl::SetControlText(const char* text)
+{
+    m_label->SetText(text);
+}
+
+int GuiTwoStateControl::GetControlText(char* buffer, int length) const
+{
+    return m_label->GetControlText(buffer, length);
+}
+
+// --- KYRGuiCheckbox ---
+
+KYRGuiCheckbox::KYRGuiCheckbox(int id, const char* uncheckedSkin, const char* checkedSkin, const char* labelKey,
+                               int width, int height, int labelFlags)
+    : GuiTwoStateControl(id, uncheckedSkin, checkedSkin, width, height, labelFlags, kNotifyCheckboxToggled,
+                         "checkbox check button")
+{
+    m_focusColour = ReadFocusColour(m_checkedSkin);
+    m_label->SetTextByKey(labelKey);
+}
+
+KYRGuiCheckbox::KYRGuiCheckbox(int id, const char* uncheckedSkin, const char* checkedSkin, int width, int height,
+                               const char* labelText, int labelFlags)
+    : GuiTwoStateControl(id, uncheckedSkin, checkedSkin, width, height, labelFlags, kNotifyCheckboxToggled,
+                         "checkbox check button")
+{
+    m_focusColour = ReadFocusColour(m_checkedSkin);
+    m_label->SetText(labelText);
+}
+
 void KYRGuiCheckbox::SetChecked(bool checked)
 {
     m_checked = checked;
-    m_box->LoadSkin(checked ? m_checkedSkin : m_uncheckedSkin);
+    ShowState(checked);
 }
 
 void KYRGuiCheckbox::SetBoxOnRight(bool on)
@@ -93,7 +160,7 @@ void KYRGuiCheckbox::Toggle()
     if (GetTabOrderOwner())
         MakeCurrentTabItem();
     SetChecked(!m_checked);
-    SendId(*this, kNotifyCheckboxToggled, m_id);
+    SendToggled();
 }
 
 void KYRGuiCheckbox::SetSize(int width, int height)
@@ -116,39 +183,6 @@ void KYRGuiCheckbox::SetSize(int width, int height)
     }
 }
 
-bool KYRGuiCheckbox::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event)
-{
-    if (KYRGuiObject::OnMouse(code, point, keyFlags, event))
-        return true;
-    if (code == kGuiMouseLeftUp && point.x < m_label->GetX() + m_label->GetTextWidth())
-    {
-        Toggle();
-        return true;
-    }
-    return false;
-}
-
-void KYRGuiCheckbox::Enable()
-{
-    m_box->Enable();
-    m_label->Enable();
-    KYRGuiObject::SetEnabled(true);
-}
-
-void KYRGuiCheckbox::Disable()
-{
-    m_box->Disable();
-    m_label->Disable();
-    KYRGuiObject::SetEnabled(false);
-}
-
-bool KYRGuiCheckbox::SetTabFocus(bool focused)
-{
-    m_hasFocus = focused;
-    Invalidate();
-    return true;
-}
-
 void KYRGuiCheckbox::paint(juce::Graphics& g)
 {
     if (!GetTabOrderOwner() || !m_hasFocus)
@@ -157,37 +191,15 @@ void KYRGuiCheckbox::paint(juce::Graphics& g)
     DrawBorderLines(m_focusColour, g, mark, mark.getIntersection(g.getClipBounds()), 15, 1.0f);
 }
 
-void KYRGuiCheckbox::Notify(int message, void* data, Observable*)
-{
-    if (message == kNotifyCheckboxToggled && IdFromData(data) == m_id)
-        Toggle();
-}
-
-void KYRGuiCheckbox::NotificationsWanted(Observable* from)
-{
-    from->RegisterObservations(this, kNotifyCheckboxToggled, -1);
-}
-
 // --- KYRGuiRadioButton ---
 
 KYRGuiRadioButton::KYRGuiRadioButton(int id, const char* uncheckedSkin, const char* checkedSkin, int width,
                                      int height, const char* labelText, int labelFlags)
-    : KYRGuiObject(width, height), m_id(id)
+    : GuiTwoStateControl(id, uncheckedSkin, checkedSkin, width, height, labelFlags, kNotifyRadioChecked,
+                         "KYRGuiRadioButton button component")
 {
-    CopyTextCut(m_uncheckedSkin, sizeof(m_uncheckedSkin), uncheckedSkin);
-    CopyTextCut(m_checkedSkin, sizeof(m_checkedSkin), checkedSkin);
-    m_box = std::make_unique<GuiButton>(m_id, m_uncheckedSkin, nullptr, nullptr, kNotifyRadioChecked, 0, -1, true);
-    m_box->setName("KYRGuiRadioButton button component");
-    AddChild(m_box.get(), 0, 0);
-    m_box->AddObserver(this);
-    const int boxWidth = m_box->GetWidth();
-    m_label = std::make_unique<GuiTextPanel>(width - boxWidth - kBoxLabelGap, height, GetDefaultControlFont(),
-                                             gGuiToolkit.defaultTextColour, labelFlags);
     m_label->SetText(labelText);
-    AddChild(m_label.get(), boxWidth + kBoxLabelGap, 0);
-    m_label->SetClickTarget(m_box.get());
     m_focusColour = GetGlobalSkin().GetCOLORREF(m_checkedSkin, "solid color", 0x2D2D2D);
-    SetTransparent(true);
     setName("KYRGuiRadioButton");
 }
 
@@ -196,16 +208,12 @@ KYRGuiRadioButton::~KYRGuiRadioButton()
     // Leave the group; the list lives on while other members hold it.
     if (m_group)
         m_group->erase(std::remove(m_group->begin(), m_group->end(), this), m_group->end());
-    m_box->RemoveObserver(this);
-    RemoveAllObservers();
-    RemoveChild(m_box.get(), true);
-    RemoveChild(m_label.get(), true);
 }
 
 void KYRGuiRadioButton::SetChecked(bool checked, bool exclusive)
 {
     m_checked = checked;
-    m_box->LoadSkin(checked ? m_checkedSkin : m_uncheckedSkin);
+    ShowState(checked);
     if (exclusive && m_group)
     {
         const RadioGroup members = *m_group;
@@ -245,7 +253,7 @@ void KYRGuiRadioButton::Toggle()
     if (GetTabOrderOwner())
         MakeCurrentTabItem();
     SetChecked(true, true);
-    SendId(*this, kNotifyRadioChecked, m_id);
+    SendToggled();
 }
 
 void KYRGuiRadioButton::SetSize(int width, int height)
@@ -253,39 +261,6 @@ void KYRGuiRadioButton::SetSize(int width, int height)
     KYRGuiObject::SetSize(width, height);
     if (m_box && m_label)
         m_label->SetSize(width - m_box->GetWidth() - kBoxLabelGap, height);
-}
-
-bool KYRGuiRadioButton::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event)
-{
-    if (KYRGuiObject::OnMouse(code, point, keyFlags, event))
-        return true;
-    if (code == kGuiMouseLeftUp && point.x < m_label->GetX() + m_label->GetTextWidth())
-    {
-        Toggle();
-        return true;
-    }
-    return false;
-}
-
-void KYRGuiRadioButton::Enable()
-{
-    m_box->Enable();
-    m_label->Enable();
-    KYRGuiObject::SetEnabled(true);
-}
-
-void KYRGuiRadioButton::Disable()
-{
-    m_box->Disable();
-    m_label->Disable();
-    KYRGuiObject::SetEnabled(false);
-}
-
-bool KYRGuiRadioButton::SetTabFocus(bool focused)
-{
-    m_hasFocus = focused;
-    Invalidate();
-    return true;
 }
 
 void KYRGuiRadioButton::paint(juce::Graphics& g)
@@ -301,35 +276,4 @@ void KYRGuiRadioButton::paint(juce::Graphics& g)
     g.drawDashedLine({x0, y1, x1, y1}, dashes, 4, 1.0f);
     g.drawDashedLine({x0, 0.0f, x0, y1}, dashes, 4, 1.0f);
     g.drawDashedLine({x1, 0.0f, x1, y1}, dashes, 4, 1.0f);
-}
-
-void KYRGuiRadioButton::Notify(int message, void* data, Observable*)
-{
-    if (message == kNotifyRadioChecked && IdFromData(data) == m_id)
-        Toggle();
-}
-
-void KYRGuiRadioButton::NotificationsWanted(Observable* from)
-{
-    from->RegisterObservations(this, kNotifyRadioChecked, -1);
-}
-
-void KYRGuiCheckbox::SetControlText(const char* text)
-{
-    m_label->SetText(text);
-}
-
-int KYRGuiCheckbox::GetControlText(char* buffer, int length) const
-{
-    return m_label->GetControlText(buffer, length);
-}
-
-void KYRGuiRadioButton::SetControlText(const char* text)
-{
-    m_label->SetText(text);
-}
-
-int KYRGuiRadioButton::GetControlText(char* buffer, int length) const
-{
-    return m_label->GetControlText(buffer, length);
 }

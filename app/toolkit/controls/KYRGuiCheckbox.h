@@ -16,52 +16,66 @@ class GuiButton;
 class GuiTextPanel;
 class KYRGuiRadioButton;
 
-class KYRGuiCheckbox : public KYRGuiObject, public Observer, public Observable, public DialogControl
+// What the check box and the radio button share: the box, the label, the
+// identifier, the focus state and the toggle on a click of box or label.
+class GuiTwoStateControl : public KYRGuiObject, public Observer, public Observable, public DialogControl
 {
 public:
-    // DialogControl
-    void SetControlText(const char* text) override;
-    int GetControlText(char* buffer, int length) const override;
-    bool IsCheckControl() const override { return true; }
-    bool TakesFocusMark() const override { return true; }
+    ~GuiTwoStateControl() override;
 
-    KYRGuiCheckbox(int id, const char* uncheckedSkin, const char* checkedSkin, const char* labelKey, int width,
-                   int height, int labelFlags);
-    KYRGuiCheckbox(int id, const char* uncheckedSkin, const char* checkedSkin, int width, int height,
-                   const char* labelText, int labelFlags);
-    ~KYRGuiCheckbox() override;
+    virtual void Toggle() = 0;
 
-    void SetChecked(bool checked) override;
     bool IsChecked() const override { return m_checked; }
-    void SetBoxOnRight(bool on);
-    void Toggle();
-
-    void SetSize(int width, int height) override;
     bool OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event) override;
     void Activate() override { Toggle(); }
     void Enable() override;
     void Disable() override;
     bool SetTabFocus(bool focused) override;
-    void paint(juce::Graphics& g) override;
-
     void Notify(int message, void* data, Observable* from) override;
     void NotificationsWanted(Observable* from) override;
+
+    void SetControlText(const char* text) override;
+    int GetControlText(char* buffer, int length) const override;
+    bool IsCheckControl() const override { return true; }
+    bool TakesFocusMark() const override { return true; }
 
     GuiButton* GetBox() const { return m_box.get(); }
     GuiTextPanel* GetLabel() const { return m_label.get(); }
     int GetControlId() const { return m_id; }
     bool HasFocus() const { return m_hasFocus; }
 
-private:
-    void Build(int width, int height, int labelFlags);
+protected:
+    GuiTwoStateControl(int id, const char* uncheckedSkin, const char* checkedSkin, int width, int height,
+                       int labelFlags, int message, const char* boxName);
+    // Shows the skin of the state; the state itself is the caller's.
+    void ShowState(bool checked);
+    void SendToggled();
 
     int m_id;
+    int m_message;
     std::unique_ptr<GuiButton> m_box;
     std::unique_ptr<GuiTextPanel> m_label;
     char m_uncheckedSkin[128] = {};
     char m_checkedSkin[128] = {};
     bool m_checked = false;
     bool m_hasFocus = false;
+};
+
+class KYRGuiCheckbox : public GuiTwoStateControl
+{
+public:
+    KYRGuiCheckbox(int id, const char* uncheckedSkin, const char* checkedSkin, const char* labelKey, int width,
+                   int height, int labelFlags);
+    KYRGuiCheckbox(int id, const char* uncheckedSkin, const char* checkedSkin, int width, int height,
+                   const char* labelText, int labelFlags);
+
+    void SetChecked(bool checked) override;
+    void SetBoxOnRight(bool on);
+    void Toggle() override;
+    void SetSize(int width, int height) override;
+    void paint(juce::Graphics& g) override;
+
+private:
     juce::Colour m_focusColour;
     bool m_boxOnRight = false;
 };
@@ -69,50 +83,24 @@ private:
 // The members of a radio group; every member holds it, the last one gone frees it.
 using RadioGroup = std::vector<KYRGuiRadioButton*>;
 
-class KYRGuiRadioButton : public KYRGuiObject, public Observer, public Observable, public DialogControl
+class KYRGuiRadioButton : public GuiTwoStateControl
 {
 public:
-    // DialogControl (a radio button set checked notifies its group)
-    void SetControlText(const char* text) override;
-    int GetControlText(char* buffer, int length) const override;
-    bool IsCheckControl() const override { return true; }
-    bool TakesFocusMark() const override { return true; }
-    void SetChecked(bool checked) override { SetChecked(checked, true); }
-
     KYRGuiRadioButton(int id, const char* uncheckedSkin, const char* checkedSkin, int width, int height,
                       const char* labelText, int labelFlags);
     ~KYRGuiRadioButton() override;
 
+    // A radio button set checked by a dialog notifies its group.
+    void SetChecked(bool checked) override { SetChecked(checked, true); }
     void SetChecked(bool checked, bool exclusive);
-    bool IsChecked() const override { return m_checked; }
     void AddToGroup(KYRGuiRadioButton* other);
     int GetGroupSize() const { return m_group ? int(m_group->size()) : 0; }
     int GetTextHeight() const;
-    void Toggle();
-
+    void Toggle() override;
     void SetSize(int width, int height) override;
-    bool OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event) override;
-    void Activate() override { Toggle(); }
-    void Enable() override;
-    void Disable() override;
-    bool SetTabFocus(bool focused) override;
     void paint(juce::Graphics& g) override;
 
-    void Notify(int message, void* data, Observable* from) override;
-    void NotificationsWanted(Observable* from) override;
-
-    GuiButton* GetBox() const { return m_box.get(); }
-    GuiTextPanel* GetLabel() const { return m_label.get(); }
-    int GetControlId() const { return m_id; }
-
 private:
-    int m_id;
-    std::unique_ptr<GuiButton> m_box;
-    std::unique_ptr<GuiTextPanel> m_label;
-    char m_uncheckedSkin[128] = {};
-    char m_checkedSkin[128] = {};
-    bool m_checked = false;
     std::shared_ptr<RadioGroup> m_group;
-    bool m_hasFocus = false;
     COLORREF m_focusColour = 0x2D2D2D;
 };
