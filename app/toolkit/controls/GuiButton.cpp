@@ -513,6 +513,28 @@ void GuiButton::ReleaseCaptureIfHeld()
             window->ReleaseCapture();
 }
 
+void GuiButton::BeginPress()
+{
+    SetState(kButtonPushed);
+    TakeCapture(false);
+    if (m_autoRepeat)
+    {
+        m_pressTick = ControlTickMs();
+        StartTimerSafe(m_controlId, m_repeatPeriod);
+    }
+}
+
+bool GuiButton::EndPress()
+{
+    if (GetTabOrderOwner())
+        MakeCurrentTabItem();
+    const bool held = HoldsCapture();
+    ReleaseCaptureIfHeld();
+    if (m_autoRepeat)
+        StopTimerSafe(m_controlId);
+    return held;
+}
+
 bool GuiButton::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event)
 {
     KYRGuiObject::OnMouse(code, point, keyFlags, event);
@@ -554,24 +576,13 @@ bool GuiButton::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEv
             SetState(kButtonNormal);
         return true;
     case kGuiMouseLeftDown:
-        SetState(kButtonPushed);
-        TakeCapture(false);
-        if (m_autoRepeat)
-        {
-            m_pressTick = ControlTickMs();
-            StartTimerSafe(m_controlId, m_repeatPeriod);
-        }
+        BeginPress();
         if (m_pressMessage >= 0)
             SendControlNotification(m_pressMessage);
         return true;
     case kGuiMouseLeftUp:
     {
-        if (GetTabOrderOwner())
-            MakeCurrentTabItem();
-        const bool held = HoldsCapture();
-        ReleaseCaptureIfHeld();
-        if (m_autoRepeat)
-            StopTimerSafe(m_controlId);
+        const bool held = EndPress();
         if (m_state == kButtonPushed)
         {
             if (inside)
@@ -599,26 +610,13 @@ bool GuiButton::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEv
     }
     case kGuiMouseRightDown:
         if (m_rightClickMessage != 0)
-        {
-            SetState(kButtonPushed);
-            TakeCapture(false);
-            if (m_autoRepeat)
-            {
-                m_pressTick = ControlTickMs();
-                StartTimerSafe(m_controlId, m_repeatPeriod);
-            }
-        }
+            BeginPress();
         return true;
     case kGuiMouseRightUp:
     {
         if (m_rightClickMessage == 0)
             return true;
-        if (GetTabOrderOwner())
-            MakeCurrentTabItem();
-        const bool held = HoldsCapture();
-        ReleaseCaptureIfHeld();
-        if (m_autoRepeat)
-            StopTimerSafe(m_controlId);
+        const bool held = EndPress();
         if (m_state == kButtonPushed)
         {
             if (inside)

@@ -138,6 +138,9 @@ protected:
     bool ForwardedToParent(const juce::MouseEvent& e, void (juce::Component::*handler)(const juce::MouseEvent&));
     void ReleaseStateDrawables();
     void ReleaseCaptureIfHeld();
+    // A left or right press: pushed look, capture, repeat timer; its release: tab item, capture, timer (true when held).
+    void BeginPress();
+    bool EndPress();
     void TakeCapture(bool keep);
     bool HoldsCapture() const;
 

@@ -47,6 +47,41 @@ double WrapOrClamp(double v, double minimum, double maximum, bool wrap)
 }
 }
 
+// --- SpinRepeat ---
+
+void SpinRepeat::Press(KYRGuiObject& timers, int direction)
+{
+    if (m_delayRunning)
+        return;
+    m_direction = direction;
+    m_stepped = false;
+    m_delayRunning = true;
+    timers.StartTimerSafe(kSpinTimerDelay, kSpinRepeatDelayMs);
+}
+
+bool SpinRepeat::Release(KYRGuiObject& timers)
+{
+    timers.StopTimerSafe(kSpinTimerRepeat);
+    timers.StopTimerSafe(kSpinTimerDelay);
+    m_delayRunning = m_repeatRunning = false;
+    return !m_stepped;
+}
+
+bool SpinRepeat::Tick(KYRGuiObject& timers, int id)
+{
+    if (id == kSpinTimerDelay)
+    {
+        timers.StopTimerSafe(kSpinTimerDelay);
+        m_delayRunning = false;
+        m_repeatRunning = timers.StartTimerSafe(kSpinTimerRepeat, kSpinRepeatPeriodMs);
+        return false;
+    }
+    if (id != kSpinTimerRepeat)
+        return false;
+    m_stepped = true;
+    return true;
+}
+
 // --- GuiEditSpin ---
 
 GuiEditSpin::GuiEditSpin(int id, const char* skinName, const juce::Font& font, juce::Colour textColour,
@@ -217,23 +252,15 @@ void GuiEditSpin::Notify(int message, void* data, Observable*)
     {
     case kUpPress:
     case kDownPress:
-        if (RepeatApplies() && !m_delayRunning)
-        {
-            m_repeatDirection = message == kUpPress ? 1 : -1;
-            m_repeatStepped = false;
-            m_delayRunning = true;
-            StartTimerSafe(kSpinTimerDelay, kSpinRepeatDelayMs);
-        }
+        if (RepeatApplies())
+            m_repeat.Press(*this, message == kUpPress ? 1 : -1);
         return;
     case kUpRelease:
     case kDownRelease:
         if (!RepeatApplies())
             return;
-        if (!m_repeatStepped)
+        if (m_repeat.Release(*this))
             Step(message == kUpRelease ? 1 : -1);
-        StopTimerSafe(kSpinTimerRepeat);
-        StopTimerSafe(kSpinTimerDelay);
-        m_delayRunning = m_repeatRunning = false;
         SendChanged();
         return;
     case kNotifyClick:
@@ -272,17 +299,8 @@ void GuiEditSpin::NotificationsWanted(Observable* from)
 
 void GuiEditSpin::OnTimer(int id)
 {
-    if (id == kSpinTimerDelay)
-    {
-        StopTimerSafe(kSpinTimerDelay);
-        m_delayRunning = false;
-        m_repeatRunning = StartTimerSafe(kSpinTimerRepeat, kSpinRepeatPeriodMs);
-    }
-    else if (id == kSpinTimerRepeat)
-    {
-        m_repeatStepped = true;
-        Step(m_repeatDirection);
-    }
+    if (m_repeat.Tick(*this, id))
+        Step(m_repeat.Direction());
 }
 
 void GuiEditSpin::Enable()
@@ -437,21 +455,12 @@ void KYRGuiSpinner::Notify(int message, void*, Observable*)
     {
     case kSpinnerUpPress:
     case kSpinnerDownPress:
-        if (!m_delayRunning)
-        {
-            m_repeatDirection = message == kSpinnerUpPress ? 1 : -1;
-            m_repeatStepped = false;
-            m_delayRunning = true;
-            StartTimerSafe(kSpinTimerDelay, kSpinRepeatDelayMs);
-        }
+        m_repeat.Press(*this, message == kSpinnerUpPress ? 1 : -1);
         return;
     case kSpinnerUpRelease:
     case kSpinnerDownRelease:
-        if (!m_repeatStepped)
+        if (m_repeat.Release(*this))
             Step(message == kSpinnerUpRelease ? 1 : -1);
-        StopTimerSafe(kSpinTimerRepeat);
-        StopTimerSafe(kSpinTimerDelay);
-        m_delayRunning = m_repeatRunning = false;
         return;
     default:
         return;
@@ -466,17 +475,8 @@ void KYRGuiSpinner::NotificationsWanted(Observable* from)
 
 void KYRGuiSpinner::OnTimer(int id)
 {
-    if (id == kSpinTimerDelay)
-    {
-        StopTimerSafe(kSpinTimerDelay);
-        m_delayRunning = false;
-        m_repeatRunning = StartTimerSafe(kSpinTimerRepeat, kSpinRepeatPeriodMs);
-    }
-    else if (id == kSpinTimerRepeat)
-    {
-        m_repeatStepped = true;
-        Step(m_repeatDirection);
-    }
+    if (m_repeat.Tick(*this, id))
+        Step(m_repeat.Direction());
 }
 
 void KYRGuiSpinner::Enable()

@@ -20,6 +20,24 @@ constexpr int kSpinTimerRepeat = 909091;
 constexpr int kSpinRepeatDelayMs = 400;
 constexpr int kSpinRepeatPeriodMs = 100;
 
+// The hold-to-repeat of the spin buttons: 400 ms after the press, then a step every 100 ms.
+class SpinRepeat
+{
+public:
+    void Press(KYRGuiObject& timers, int direction);
+    // Ends the repeat; true when no repeat step ran, so the release owes one step.
+    bool Release(KYRGuiObject& timers);
+    // One timer tick; true when a repeat step is due now.
+    bool Tick(KYRGuiObject& timers, int id);
+    int Direction() const { return m_direction; }
+
+private:
+    bool m_delayRunning = false;
+    bool m_repeatRunning = false;
+    bool m_stepped = false;
+    int m_direction = 1;
+};
+
 class GuiEditSpin : public KYRGuiObject, public Observable, public Observer
 {
 public:
@@ -80,10 +98,7 @@ protected:
     GuiButton* m_down = nullptr;
     char m_backElement[128] = {};
     char m_backDisabledElement[128] = {};
-    bool m_delayRunning = false;
-    bool m_repeatRunning = false;
-    bool m_repeatStepped = false;
-    int m_repeatDirection = 1;
+    SpinRepeat m_repeat;
     CEditTextPanel* m_field = nullptr;
     bool m_startState = true;
     bool m_decimalMode = false;
@@ -132,9 +147,6 @@ private:
     double m_minimum = 0.0;
     double m_maximum = 999999999.9;
     int m_digitPosition = 0;
-    bool m_delayRunning = false;
-    bool m_repeatRunning = false;
-    bool m_repeatStepped = false;
-    int m_repeatDirection = 1;
+    SpinRepeat m_repeat;
     int m_id;
 };

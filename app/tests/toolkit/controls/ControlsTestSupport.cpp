@@ -10,35 +10,6 @@
 
 namespace ctltest
 {
-bool HaveDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
-void RunMessageLoop(int milliseconds, const std::function<bool()>& done)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        if (done && done())
-            return;
-    }
-}
-
-juce::File DataFolder()
-{
-    return juce::File(GetProgramFolder());
-}
-
-juce::File OutputFolder()
-{
-    juce::File folder(PV_TOOLKIT_TEST_OUTPUT);
-    folder.createDirectory();
-    return folder;
-}
-
 bool UseDefaultSkin()
 {
     static CImageManager images;

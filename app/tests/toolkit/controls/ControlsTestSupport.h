@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "../object/ObjectTestSupport.h"
+
 namespace ctltest
 {
-bool HaveDisplay();
-void RunMessageLoop(int milliseconds, const std::function<bool()>& done = {});
-juce::File DataFolder();
-juce::File OutputFolder();
+using objtest::DataFolder;
+using objtest::HaveDisplay;
+using objtest::OutputFolder;
+using objtest::RunMessageLoop;
 // Loads the default skin into the global skin and gives the toolkit an image manager.
 bool UseDefaultSkin();
 juce::MouseEvent MouseAt(juce::Component& component, int x, int y);
