@@ -154,6 +154,7 @@ void EditPanelLabel::editorShown(juce::TextEditor* editor)
     if (m_owner)
     {
         editor->setPasswordCharacter(m_owner->IsPasswordMode() ? juce::juce_wchar('*') : juce::juce_wchar(0));
+        editor->setAccessible(!m_owner->IsPasswordMode());
         editor->setIndents(m_owner->m_leftInset, m_owner->m_topInset);
         m_owner->EditorShown(editor);
     }
@@ -415,6 +416,13 @@ void CEditTextPanel::SetPlaceholderColorRef(COLORREF colour)
     GuiTextPanel::SetPlaceholderColorRef(colour);
     if (m_placeholderLabel)
         m_placeholderLabel->setColour(juce::Label::textColourId, m_placeholderColour);
+}
+
+void CEditTextPanel::SetPasswordMode(bool on, juce::juce_wchar mask)
+{
+    GuiTextPanel::SetPasswordMode(on, mask);
+    if (m_label)
+        m_label->setAccessible(!on);
 }
 
 void CEditTextPanel::UpdatePlaceholderLabel()

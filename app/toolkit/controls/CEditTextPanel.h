@@ -122,6 +122,8 @@ public:
     void SetFont(const juce::Font& font) override;
     void SetPlaceholderText(const char* text) override;
     void SetPlaceholderColorRef(COLORREF colour) override;
+    // The label and its editor hold the clear text: hidden from accessibility clients in password mode.
+    void SetPasswordMode(bool on, juce::juce_wchar mask = '*') override;
 
     void labelTextChanged(juce::Label* label) override;
     void actionListenerCallback(const juce::String& message) override;

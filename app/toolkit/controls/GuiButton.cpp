@@ -513,8 +513,9 @@ void GuiButton::ReleaseCaptureIfHeld()
             window->ReleaseCapture();
 }
 
-void GuiButton::BeginPress()
+void GuiButton::BeginPress(bool right)
 {
+    m_rightPress = right;
     SetState(kButtonPushed);
     TakeCapture(false);
     if (m_autoRepeat)
@@ -576,7 +577,7 @@ bool GuiButton::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEv
             SetState(kButtonNormal);
         return true;
     case kGuiMouseLeftDown:
-        BeginPress();
+        BeginPress(false);
         if (m_pressMessage >= 0)
             SendControlNotification(m_pressMessage);
         return true;
@@ -610,7 +611,7 @@ bool GuiButton::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEv
     }
     case kGuiMouseRightDown:
         if (m_rightClickMessage != 0)
-            BeginPress();
+            BeginPress(true);
         return true;
     case kGuiMouseRightUp:
     {
@@ -639,8 +640,9 @@ void GuiButton::OnTimer(int id)
     if (id != m_controlId)
         return;
     // Differences of 64-bit ticks: no wrap after 49.7 days.
+    // A held right button repeats its own message, never the left click.
     if (m_autoRepeat && m_state == kButtonPushed && ControlTickMs() - m_pressTick > std::uint64_t(m_repeatDelay))
-        SendControlNotification(m_clickMessage);
+        SendControlNotification(m_rightPress ? m_rightClickMessage : m_clickMessage);
     if (m_fading)
         Invalidate();
 }

@@ -139,7 +139,7 @@ protected:
     void ReleaseStateDrawables();
     void ReleaseCaptureIfHeld();
     // A left or right press: pushed look, capture, repeat timer; its release: tab item, capture, timer (true when held).
-    void BeginPress();
+    void BeginPress(bool right);
     bool EndPress();
     void TakeCapture(bool keep);
     bool HoldsCapture() const;
@@ -196,4 +196,5 @@ protected:
     bool m_mouseTransparent = false;
     bool m_forwardToParent = false;
     bool m_wantsExitNotices = false;
+    bool m_rightPress = false;
 };

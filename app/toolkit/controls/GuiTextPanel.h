@@ -104,7 +104,7 @@ public:
     void AddListener(Listener* listener);
     void RemoveListener(Listener* listener);
     // Password mode: the text is masked and never becomes a name, title or tooltip.
-    void SetPasswordMode(bool on, juce::juce_wchar mask = '*');
+    virtual void SetPasswordMode(bool on, juce::juce_wchar mask = '*');
     bool IsPasswordMode() const { return m_passwordMode; }
 
     bool IsHovered() const;

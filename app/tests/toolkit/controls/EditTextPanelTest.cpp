@@ -168,3 +168,22 @@ TEST(CEditTextPanel, PlaceholderReadsAsEmpty)
     f.panel.SetText("x");
     EXPECT_STREQ(f.panel.GetText(), "x");
 }
+
+TEST(CEditTextPanel, PasswordStaysOutOfNamesTooltipsAndAccessibility)
+{
+    EditFixture f;
+    f.panel.SetPasswordMode(true);
+    f.panel.SetText("hunter2");
+    EXPECT_TRUE(f.panel.getName().isEmpty());
+    EXPECT_TRUE(f.panel.getTitle().isEmpty());
+    EXPECT_FALSE(f.panel.GetEditLabel()->isAccessible());
+    f.panel.m_tooltipOnlyOverText = false;
+    char tip[256] = {};
+    f.panel.GetTooltipText(POINT{1, 1}, tip);
+    EXPECT_EQ(std::strstr(tip, "hunter2"), nullptr);
+    EXPECT_EQ(f.panel.GetDisplayString(), "*******");
+    f.panel.BeginEdit();
+    ASSERT_NE(f.Editor(), nullptr);
+    EXPECT_EQ(f.Editor()->getPasswordCharacter(), juce::juce_wchar('*'));
+    EXPECT_FALSE(f.Editor()->isAccessible());
+}

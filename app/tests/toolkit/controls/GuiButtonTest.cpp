@@ -123,6 +123,19 @@ TEST(GuiButton, AutoRepeatWithInjectedClock)
     EXPECT_EQ(f.observer.Count(kClick), 3) << "released: no more repeats";
 }
 
+TEST(GuiButton, HeldRightButtonRepeatsTheRightClick)
+{
+    ASSERT_TRUE(ctltest::UseDefaultSkin());
+    ctltest::ManualClock clock(1000);
+    ButtonFixture f(-1, -1);
+    f.button.SetAutoRepeat(50, 250);
+    f.Mouse(kGuiMouseRightDown, 5, 5);
+    clock.now += 300;
+    f.button.OnTimer(42);
+    f.Mouse(kGuiMouseRightUp, 5, 5);
+    EXPECT_EQ(f.observer.messages, (std::vector<int>{kRight, kRight}));
+}
+
 TEST(GuiButton, ToggleFlipsBeforeTheClickIsSent)
 {
     ASSERT_TRUE(ctltest::UseDefaultSkin());
