@@ -1,0 +1,131 @@
+#include "controls/ToolkitControlFactory.h"
+
+#include "controls/CEditTextPanel.h"
+#include "controls/GuiButton.h"
+#include "controls/GuiTextPanel.h"
+#include "controls/GuiVarWidthButton.h"
+#include "controls/GuiEditDrop.h"
+#include "controls/GuiEditSpin.h"
+#include "controls/KYRGuiCheckbox.h"
+#include "controls/KYRGuiTabControl.h"
+#include "display/DisplayHelpers.h"
+#include "skin/CSkin.h"
+#include "skin/ToolkitSettings.h"
+
+namespace
+{
+juce::Colour SkinTextColour(const char* element, juce::Colour def)
+{
+    TSkinElement e;
+    if (GetGlobalSkin().GetElement(element, e, 1))
+        return ColourFromCOLORREF(e.solidColour);
+    return def;
+}
+
+GuiButton* MakeCaptionButton(int id, const std::string& skinName, const std::string& caption, int width, int height)
+{
+    auto* button = new GuiVarWidthButton(id, skinName.c_str(), nullptr, nullptr, width, height);
+    button->SetCaption(caption.c_str());
+    button->SetShowCaption(true);
+    button->SetTextColor(SkinTextColour("mdgeneric-buttonTextColor", gGuiToolkit.defaultTextColour), 4, true);
+    return button;
+}
+}
+
+KYRGuiObject* ToolkitControlFactory::CreateTemplateControl(const TemplateControlSpec& spec, const std::string&)
+{
+    const int id = static_cast<int>(spec.record.id);
+    switch (spec.kind)
+    {
+    case TemplateControlKind::PushButton:
+        return MakeCaptionButton(id, spec.skinName, spec.caption, spec.width, spec.height);
+    case TemplateControlKind::CheckBox:
+    {
+        auto* box = new KYRGuiCheckbox(id, spec.skinName.c_str(), spec.secondSkinName.c_str(), spec.width, spec.height,
+                                       spec.caption.c_str(), spec.textFlags);
+        if (spec.rightAligned)
+            box->SetBoxOnRight(true);
+        return box;
+    }
+    case TemplateControlKind::RadioButton:
+        return new KYRGuiRadioButton(id, spec.skinName.c_str(), spec.secondSkinName.c_str(), spec.width, spec.height,
+                                     spec.caption.c_str(), spec.textFlags);
+    case TemplateControlKind::TextPanel:
+    {
+        auto* panel = new GuiTextPanel(spec.width, spec.height, gGuiToolkit.controlFont,
+                                       SkinTextColour("mdgeneric-textColor", gGuiToolkit.defaultTextColour),
+                                       spec.textFlags);
+        panel->SetText(spec.caption.c_str());
+        return panel;
+    }
+    case TemplateControlKind::EditBox:
+    {
+        auto* edit = new GuiEditBox(spec.width, spec.height, gGuiToolkit.editFont, gGuiToolkit.editTextColour,
+                                    spec.multiLine ? 0 : 0x24, id);
+        edit->SetBackgroundColour(true, gGuiToolkit.editBackgroundColour);
+        if (spec.password)
+            edit->SetPasswordMode(true);
+        if (spec.multiLine)
+            edit->SetEditable(true, true, false);
+        edit->SetText(spec.caption.c_str());
+        return edit;
+    }
+    case TemplateControlKind::EditSpin:
+        return new GuiEditSpin(id, spec.skinName.c_str(), gGuiToolkit.editFont, gGuiToolkit.editTextColour, 0x24, 2,
+                               spec.width, spec.height);
+    case TemplateControlKind::Spinner:
+    {
+        auto* spinner = new KYRGuiSpinner(id, spec.skinName.c_str());
+        spinner->SetSize(spec.width, spec.height);
+        return spinner;
+    }
+    case TemplateControlKind::DropDown:
+    {
+        auto* drop = new GuiEditDrop(id, spec.width, "mdgeneric-drop", nullptr, gGuiToolkit.editFont,
+                                     gGuiToolkit.controlFont, gGuiToolkit.editTextColour.getARGB(), false);
+        drop->SetEditText(juce::String::fromUTF8(spec.caption.c_str()));
+        return drop;
+    }
+    case TemplateControlKind::GroupBox:
+        return new GuiGroupBox(spec.width, spec.height, spec.caption.c_str(),
+                               GetGlobalSkin().GetCOLORREF("mdgeneric-borderColor", "solid color", 0x3A3D44), 20);
+    case TemplateControlKind::TabControl:
+        // The owning dialog adds the pages and gives the owners (SetOwners).
+        return new KYRGuiTabControl(spec.width, spec.height, spec.skinName.c_str(), nullptr, nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+KYRGuiObject* ToolkitControlFactory::CreateButton(int id, const std::string& skinName, const std::string& caption,
+                                                  const std::string& tooltip, int message)
+{
+    auto* button = new GuiButton(id, skinName.c_str(), nullptr, nullptr, message, 0, -1, true);
+    if (!caption.empty())
+    {
+        button->SetCaption(caption.c_str());
+        button->SetShowCaption(true);
+    }
+    button->SetTooltip(tooltip.c_str());
+    return button;
+}
+
+KYRGuiObject* ToolkitControlFactory::CreateTextPanel(int, int width, int height, COLORREF colour, COLORREF,
+                                                     const char* text, int textFlags)
+{
+    auto* panel = new GuiTextPanel(width, height, gGuiToolkit.controlFont, ColourFromCOLORREF(colour), textFlags);
+    panel->SetText(text);
+    return panel;
+}
+
+KYRGuiObject* ToolkitControlFactory::CreateColourPanel(int, int, juce::Colour, float, juce::Colour)
+{
+    // Colour panels come with the colour controls; the dialog frame draws no border panel until then.
+    return nullptr;
+}
+
+void RegisterToolkitControls()
+{
+    static ToolkitControlFactory factory;
+    SetGuiControlFactory(&factory);
+}
