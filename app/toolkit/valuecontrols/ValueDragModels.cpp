@@ -32,6 +32,15 @@ std::string PercentText(double amount, bool whole)
     return text;
 }
 
+// "+3.0 dB": a sign where the range goes below 0, one decimal, the unit.
+std::string ValueWithUnit(double value, bool signedRange, const std::string& unit)
+{
+    std::string text = FormatText(signedRange && value > 0.0 ? "+%.1f" : "%.1f", value);
+    if (!unit.empty())
+        text += " " + unit.substr(0, 31);
+    return text;
+}
+
 std::string LocalText(const char* key)
 {
     char text[257];
@@ -265,11 +274,87 @@ std::string VolumeSliderModel::GetTooltipText() const
         }
         return PercentText(mPosition * 100.0, !fine);
     }
-    const double value = GetDisplayValue();
-    std::string text = FormatText(displayMinimum < 0.0 && value > 0.0 ? "+%.1f" : "%.1f", value);
-    if (!unitText.empty())
-        text += " " + unitText.substr(0, 31);
-    return text;
+    return ValueWithUnit(GetDisplayValue(), displayMinimum < 0.0, unitText);
+}
+
+// --- KnobValueModel --------------------------------------------------------------
+
+namespace
+{
+constexpr double kKnobPixelsPerTravel = 100.0;
+constexpr double kFineKnobDivisor = 5.0;
+} // namespace
+
+bool KnobValueModel::SetPositionAndStep(double position, bool steppedIndex)
+{
+    if (std::isnan(position))
+        position = 0.0;
+    mPosition = std::clamp(position, 0.0, 1.0);
+    mValue = minimum + (maximum - minimum) * mPosition;
+    int index = static_cast<int>(mPosition * (kSteps - 1));
+    if (steppedIndex && detentCount > 0)
+        index = static_cast<int>(GetDetentIndex() * detentStep * (kSteps - 1));
+    else if (centreDetent && mPosition > 0.0 && index == 0)
+        index = 1;
+    const bool changed = index != mStepIndex;
+    mStepIndex = index;
+    return changed;
+}
+
+bool KnobValueModel::SetNormalizedValue(double position) { return SetPositionAndStep(position, true); }
+
+int KnobValueModel::GetDetentIndex() const
+{
+    if (detentCount < 2)
+        return 0;
+    const int index = static_cast<int>((detentStep * 0.5 + mPosition) * (detentCount - 1));
+    return std::min(index, detentCount - 1);
+}
+
+double KnobValueModel::ShownPosition() const
+{
+    if (detentCount <= 0)
+        return mPosition;
+    return detentCount == 1 ? 0.5 : GetDetentIndex() * detentStep;
+}
+
+void KnobValueModel::BeginDrag(bool fine)
+{
+    mPressPosition = mPosition;
+    mDragDivisor = fine ? kFineKnobDivisor : 1.0;
+}
+
+bool KnobValueModel::DragTo(int pixelsUp)
+{
+    double d = pixelsUp / mDragDivisor;
+    bool snapped = false;
+    if (centreDetent)
+        d = SnapZoneDrag(d, (0.5 - mPressPosition) * kKnobPixelsPerTravel, &snapped);
+    return SetPositionAndStep(snapped ? 0.5 : mPressPosition + d / kKnobPixelsPerTravel, false);
+}
+
+void KnobValueModel::DoubleClick()
+{
+    double position = defaultPosition;
+    if (detentCount > 0)
+    {
+        if (detentCount == 1)
+            position = 0.5;
+        else if (defaultDetent >= 0 && defaultDetent < detentCount)
+            position = defaultDetent * detentStep;
+    }
+    SetPositionAndStep(position, false);
+}
+
+std::string KnobValueModel::GetTooltipText() const
+{
+    return ValueWithUnit(mValue, minimum < 0.0, unitText);
+}
+
+int KnobValueModel::RasterFrameX(int stripWidth, int stepIndex)
+{
+    const int frame = stripWidth / kSteps;
+    return frame * std::clamp(stepIndex, 0, kSteps - 1);
 }
 
 // --- PanSliderModel --------------------------------------------------------------

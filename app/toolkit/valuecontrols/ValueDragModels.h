@@ -118,6 +118,53 @@ private:
     double mDragDivisor = 1.0;
 };
 
+// Rotary knob: position 0..1 in 55 drawn steps, value over a range, an
+// optional centre detent and stepped (detent) mode. 100 pixels of vertical
+// drag cover the whole travel.
+class KnobValueModel
+{
+public:
+    static constexpr int kSteps = 55;
+
+    // Sets position (clamped; not a number gives 0) and value; answers true
+    // when the step index changed (the knob must repaint).
+    bool SetNormalizedValue(double position);
+    double GetPosition() const { return mPosition; }
+    double GetValue() const { return mValue; }
+    int GetStepIndex() const { return mStepIndex; }
+    int GetDetentIndex() const;
+    // The position the pointer shows (a detent in stepped mode).
+    double ShownPosition() const;
+
+    void BeginDrag(bool fine);
+    // Vertical movement since the press (up positive); true when the step
+    // index changed.
+    bool DragTo(int pixelsUp);
+    void DoubleClick();
+    // "+3.0 dB" style text.
+    std::string GetTooltipText() const;
+    // The frame of a 55-frame raster strip to draw for the step index.
+    static int RasterFrameX(int stripWidth, int stepIndex);
+
+    double minimum = 0.0;
+    double maximum = 100.0;
+    double defaultPosition = 0.5;
+    bool centreDetent = false;
+    int detentCount = 0;
+    int defaultDetent = 0;
+    double detentStep = 0.0;
+    std::string unitText;
+
+private:
+    bool SetPositionAndStep(double position, bool steppedIndex);
+
+    double mPosition = 0.0;
+    double mValue = 0.0;
+    int mStepIndex = 0;
+    double mPressPosition = 0.0;
+    double mDragDivisor = 1.0;
+};
+
 // Pan between -1 (left) and +1 (right).
 class PanSliderModel
 {

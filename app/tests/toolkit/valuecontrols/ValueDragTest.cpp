@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 std::string Local(const char* key)
@@ -261,4 +263,88 @@ TEST(PanSlider, ClicksAndTooltips)
     EXPECT_EQ(t.GetTooltipText(), "12% " + Local("Left"));
     t.pan = 0.004;
     EXPECT_EQ(t.GetTooltipText(), "1% " + Local("Right"));
+}
+
+TEST(Knob, PositionsStepsAndDetents)
+{
+    KnobValueModel k;
+    k.SetNormalizedValue(1.7);
+    EXPECT_EQ(k.GetPosition(), 1.0);
+    EXPECT_EQ(k.GetValue(), 100.0);
+    EXPECT_EQ(k.GetStepIndex(), 54);
+    k.SetNormalizedValue(-0.2);
+    EXPECT_EQ(k.GetPosition(), 0.0);
+    k.SetNormalizedValue(std::nan(""));
+    EXPECT_EQ(k.GetPosition(), 0.0);
+
+    EXPECT_FALSE(k.SetNormalizedValue(0.004));   // still step 0: no repaint
+    EXPECT_EQ(k.GetStepIndex(), 0);
+    KnobValueModel detent;
+    detent.centreDetent = true;
+    EXPECT_TRUE(detent.SetNormalizedValue(0.004));
+    EXPECT_EQ(detent.GetStepIndex(), 1);
+
+    KnobValueModel stepped;
+    stepped.detentCount = 9;
+    stepped.detentStep = 0.125;
+    stepped.defaultDetent = 5;
+    stepped.DoubleClick();
+    EXPECT_EQ(stepped.GetPosition(), 0.625);
+    stepped.SetNormalizedValue(0.3);
+    EXPECT_EQ(stepped.GetDetentIndex(), 2);   // (0.0625 + 0.3) * 8
+    EXPECT_EQ(stepped.ShownPosition(), 0.25);
+    EXPECT_EQ(stepped.GetStepIndex(), static_cast<int>(2 * 0.125 * 54));
+}
+
+TEST(Knob, DragTable)
+{
+    struct Case
+    {
+        bool centre, fine;
+        double start;
+        int up;
+        double expected;
+    };
+    const Case cases[] = {
+        {false, false, 0.2, 60, 0.8}, {false, true, 0.2, 60, 0.32}, {false, false, 0.2, -30, 0.0},
+        {true, false, 0.2, 29, 0.49}, {true, false, 0.2, 30, 0.5},  {true, false, 0.2, 37, 0.5},
+        {true, false, 0.2, 47, 0.6},  {true, false, 0.5, 3, 0.5},   {true, false, 0.5, -10, 0.43},
+        {true, false, 0.8, -37, 0.5}, {true, false, 0.8, -40, 0.47},
+    };
+    for (const Case& c : cases)
+    {
+        KnobValueModel k;
+        k.centreDetent = c.centre;
+        k.SetNormalizedValue(c.start);
+        k.BeginDrag(c.fine);
+        k.DragTo(c.up);
+        EXPECT_NEAR(k.GetPosition(), c.expected, 1e-9) << c.start << " up " << c.up;
+    }
+    KnobValueModel back;
+    back.defaultPosition = 0.25;
+    back.SetNormalizedValue(0.9);
+    back.DoubleClick();
+    EXPECT_EQ(back.GetPosition(), 0.25);
+}
+
+TEST(Knob, TooltipAndRasterFrame)
+{
+    KnobValueModel k;
+    k.minimum = -12.0;
+    k.maximum = 12.0;
+    k.unitText = "dB";
+    k.SetNormalizedValue(0.625);
+    EXPECT_EQ(k.GetTooltipText(), "+3.0 dB");
+    k.SetNormalizedValue(0.375);
+    EXPECT_EQ(k.GetTooltipText(), "-3.0 dB");
+    KnobValueModel plain;
+    plain.unitText = "dB";
+    plain.SetNormalizedValue(0.03);
+    EXPECT_EQ(plain.GetTooltipText(), "3.0 dB");
+
+    // A strip of 55 frames of 40 pixels.
+    EXPECT_EQ(KnobValueModel::RasterFrameX(2200, 0), 0);
+    EXPECT_EQ(KnobValueModel::RasterFrameX(2200, 27), 1080);
+    EXPECT_EQ(KnobValueModel::RasterFrameX(2200, 54), 2160);
+    EXPECT_EQ(KnobValueModel::RasterFrameX(2200, 99), 2160);
 }
