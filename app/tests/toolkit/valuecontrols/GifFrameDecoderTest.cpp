@@ -1,4 +1,5 @@
 #include "valuecontrols/GifFrameDecoder.h"
+#include "valuecontrols/GuiAnimation.h"
 
 #include "TestEnv.h"
 
@@ -117,7 +118,7 @@ TEST(GifFrameDecoder, PartialFirstFrameAndRefusedHeaders)
     const std::string truncated = write("trunc.gif", std::string("GIF89a\x02\x00\x02\x00\x80\x00\x00"
                                                                  "\x00\x00\x00\xFF\xFF\xFF"
                                                                  ",\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x44",
-                                                                 29));
+                                                                 32));
     const auto frames = Decode(truncated, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(frames.size(), 1);
@@ -144,4 +145,39 @@ TEST(GifFrameDecoder, TransparencyEndsWithItsImage)
     EXPECT_EQ(frames[0].getPixelAt(0, 0).getARGB(), 0xFFFF0000u);
     EXPECT_EQ(frames[0].getPixelAt(1, 0).getAlpha(), 0);
     EXPECT_EQ(frames[1].getPixelAt(1, 0).getARGB(), 0xFF0000FFu);
+}
+
+TEST(GuiAnimation, FramesFromFilesAndFrameChoice)
+{
+    if (!pvtest::haveTool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    pvtest::TempDir dir;
+    const std::string gif = dir.file("three.gif"), one = dir.file("one.png");
+    ASSERT_EQ(pvtest::run("/usr/bin/convert -size 4x4 xc:red xc:lime xc:blue -delay 5 " + gif), 0);
+    ASSERT_EQ(pvtest::run("/usr/bin/convert -size 4x4 xc:white " + one), 0);
+
+    GuiAnimation animated(true, "anim");
+    GuiAnimation still(false, "still");
+    animated.LoadImageFile(juce::File(gif));
+    still.LoadImageFile(juce::File(gif));
+    ASSERT_EQ(animated.GetFrameCount(), 3);
+    animated.SetFrame(7);
+    EXPECT_EQ(animated.GetCurrentFrame(), 2);
+    animated.SetFrame(-4);
+    EXPECT_EQ(animated.GetCurrentFrame(), 0);
+
+    // Current frame 1, then a one-frame file: the animated object shows
+    // nothing, the other its first frame.
+    animated.SetFrame(1);
+    still.SetFrame(1);
+    animated.ClearFrames();
+    still.ClearFrames();
+    animated.LoadImageFile(juce::File(one));
+    still.LoadImageFile(juce::File(one));
+    EXPECT_EQ(animated.GetFrameCount(), 1);
+    EXPECT_EQ(animated.GetShownFrame(), nullptr);
+    EXPECT_NE(still.GetShownFrame(), nullptr);
+
+    animated.LoadImageFile(juce::File(dir.file("missing.gif")));
+    EXPECT_EQ(animated.GetFrameCount(), 1);
 }
