@@ -77,8 +77,12 @@ TEST(GuiFFT, SineAtOneKilohertzLandsInItsColumn)
     const double expected = 199.0 * std::log2(1000.0 / 20.0) / 10.0;   // 112.3
     EXPECT_NEAR(peak, expected, 3.0);
     for (int j = 0; j < 200; ++j)
+    {
         if (std::abs(j - expected) > 25)
+        {
             EXPECT_LT(columns[static_cast<size_t>(j)], columns[static_cast<size_t>(peak)] - 0.3f) << j;
+        }
+    }
 
     // The curve rises at the peak column and stays near the bottom far from it.
     const juce::Image& image = display.GetImage();
