@@ -277,6 +277,94 @@ std::string VolumeSliderModel::GetTooltipText() const
     return ValueWithUnit(GetDisplayValue(), displayMinimum < 0.0, unitText);
 }
 
+// --- FaderValueModel -------------------------------------------------------------
+
+namespace
+{
+constexpr double kFaderUnitySnap = 0.025;
+constexpr double kFineFaderScale = 20.0;
+} // namespace
+
+FaderValueModel::FaderValueModel(bool decibelDisplay) : mDecibels(decibelDisplay) { SetDecibelDisplay(decibelDisplay); }
+
+void FaderValueModel::SetDecibelDisplay(bool on)
+{
+    mDecibels = on;
+    const bool taper = on && !mInputLevel;
+    mScale = FaderGainToPosition(kFaderMaxGain, taper);
+    mPosition = FaderGainToPosition(mGain, taper);
+}
+
+void FaderValueModel::SetInputLevelMode(bool on)
+{
+    mInputLevel = on;
+    SetDecibelDisplay(mDecibels);
+}
+
+void FaderValueModel::SetValue(double gain)
+{
+    if (gain < 0.0 || gain > kFaderMaxGain)
+        return;
+    mGain = gain;
+    mPosition = FaderGainToPosition(gain, mDecibels && !mInputLevel);
+}
+
+void FaderValueModel::SetPosition(double position)
+{
+    mPosition = std::clamp(position, 0.0, mScale);
+    mGain = FaderPositionToGain(mPosition, mDecibels && !mInputLevel);
+}
+
+int FaderValueModel::PixelsPerUnit(int baseWidth, int thumbWidth) const
+{
+    return mScale > 0.0 ? static_cast<int>((baseWidth - thumbWidth) / mScale) : 0;
+}
+
+void FaderValueModel::BeginPress(bool fine)
+{
+    mMoved = false;
+    mPressPosition = mPosition;
+    mDragScale = fine ? kFineFaderScale : 1.0;
+}
+
+bool FaderValueModel::DragTo(int dx, int pixelsPerUnit)
+{
+    if (std::abs(dx) >= 1)
+        mMoved = true;
+    if (!mMoved || pixelsPerUnit <= 0)
+        return false;
+    double candidate = mPressPosition + (dx / mDragScale) / pixelsPerUnit;
+    if (unitySnap && mDragScale == 1.0 && !mInputLevel && std::fabs(candidate - 1.0) <= kFaderUnitySnap)
+        candidate = 1.0;
+    const double before = mPosition;
+    SetPosition(candidate);
+    return mPosition != before;
+}
+
+void FaderValueModel::PageStep(int direction, int pixelsPerUnit)
+{
+    if (pixelsPerUnit > 0 && direction != 0)
+        SetPosition(mPressPosition + (direction > 0 ? kPageStepPixels : -kPageStepPixels) / pixelsPerUnit);
+}
+
+void FaderValueModel::DoubleClick(bool onThumb, int direction, int pixelsPerUnit)
+{
+    if (onThumb)
+        SetPosition(mInputLevel ? 0.5 : 1.0);
+    else if (pixelsPerUnit > 0 && direction != 0)
+        SetPosition(mPosition + (direction > 0 ? kPageStepPixels : -kPageStepPixels) / pixelsPerUnit);
+}
+
+std::string FaderValueModel::GetTooltipText() const
+{
+    const bool fine = mDragScale != 1.0;
+    if (!mDecibels || mInputLevel)
+        return PercentText(mPosition * 100.0, !fine);
+    char text[1024];
+    FormatDecibels(mGain, text, static_cast<int>(sizeof text), true, fine);
+    return text;
+}
+
 // --- KnobValueModel --------------------------------------------------------------
 
 namespace

@@ -118,6 +118,45 @@ private:
     double mDragDivisor = 1.0;
 };
 
+// Horizontal track fader: thumb position over the fader taper, 1-pixel drag
+// threshold, unity snap, 4-pixel page steps; in input-level mode linear.
+class FaderValueModel
+{
+public:
+    explicit FaderValueModel(bool decibelDisplay);
+
+    void SetDecibelDisplay(bool on);
+    void SetInputLevelMode(bool on);
+    // Gains outside 0..2 are ignored.
+    void SetValue(double gain);
+    double GetGain() const { return mGain; }
+    double GetPosition() const { return mPosition; }
+    double GetPositionScale() const { return mScale; }
+    // Whole pixels per position unit for a base width and thumb width.
+    int PixelsPerUnit(int baseWidth, int thumbWidth) const;
+
+    void BeginPress(bool fine);
+    // Pointer movement since the press; true when the position changed.
+    bool DragTo(int dx, int pixelsPerUnit);
+    void PageStep(int direction, int pixelsPerUnit);
+    void DoubleClick(bool onThumb, int direction, int pixelsPerUnit);
+    std::string GetTooltipText() const;
+
+    bool unitySnap = true;
+
+private:
+    void SetPosition(double position);
+
+    bool mDecibels;
+    bool mInputLevel = false;
+    double mScale = 2.0;
+    double mGain = 1.0;
+    double mPosition = 1.0;
+    double mPressPosition = 1.0;
+    double mDragScale = 1.0;
+    bool mMoved = false;
+};
+
 // Rotary knob: position 0..1 in 55 drawn steps, value over a range, an
 // optional centre detent and stepped (detent) mode. 100 pixels of vertical
 // drag cover the whole travel.

@@ -348,3 +348,54 @@ TEST(Knob, TooltipAndRasterFrame)
     EXPECT_EQ(KnobValueModel::RasterFrameX(2200, 54), 2160);
     EXPECT_EQ(KnobValueModel::RasterFrameX(2200, 99), 2160);
 }
+
+TEST(Fader, DragTableWithUnitySnap)
+{
+    // Linear, 100 pixels per unit.
+    struct Case
+    {
+        bool fine;
+        double start;
+        int dx;
+        double expected;
+    };
+    const Case cases[] = {{false, 0.5, 0, 0.5},   {false, 0.5, 48, 0.98}, {false, 0.5, 49, 1.0},
+                          {false, 0.5, 52, 1.0},  {false, 0.5, 53, 1.03}, {true, 0.5, 50, 0.525},
+                          {true, 0.98, 20, 0.99}, {false, 1.5, 100, 2.0}, {false, 0.2, -50, 0.0}};
+    for (const Case& c : cases)
+    {
+        FaderValueModel f(false);
+        f.SetValue(c.start);
+        f.BeginPress(c.fine);
+        f.DragTo(c.dx, 100);
+        EXPECT_NEAR(f.GetPosition(), c.expected, 1e-9) << c.start << " + " << c.dx;
+    }
+    FaderValueModel input(false);
+    input.SetInputLevelMode(true);
+    input.SetValue(0.5);
+    input.BeginPress(false);
+    input.DragTo(49, 100);
+    EXPECT_NEAR(input.GetPosition(), 0.99, 1e-9);   // no unity snap for the input level
+    input.DoubleClick(true, 0, 100);
+    EXPECT_EQ(input.GetPosition(), 0.5);
+}
+
+TEST(Fader, TaperRangeClicksAndTooltip)
+{
+    FaderValueModel f(true);
+    EXPECT_NEAR(f.GetPositionScale(), 1.2928932188, 1e-9);
+    f.SetValue(0.5);
+    EXPECT_NEAR(f.GetPosition(), 0.7071067812, 1e-6);
+    f.SetValue(3.0);   // ignored
+    EXPECT_EQ(f.GetGain(), 0.5);
+    EXPECT_EQ(f.PixelsPerUnit(140, 10), 100);
+    f.BeginPress(false);
+    f.PageStep(1, 100);
+    EXPECT_NEAR(f.GetPosition(), 0.7071067812 + 0.04, 1e-6);
+    f.DoubleClick(true, 0, 100);
+    EXPECT_EQ(f.GetGain(), 1.0);
+
+    FaderValueModel linear(false);
+    linear.SetValue(0.75);
+    EXPECT_EQ(linear.GetTooltipText(), "75%");
+}
