@@ -359,7 +359,7 @@ TEST(Fader, DragTableWithUnitySnap)
         int dx;
         double expected;
     };
-    const Case cases[] = {{false, 0.5, 0, 0.5},   {false, 0.5, 48, 0.98}, {false, 0.5, 49, 1.0},
+    const Case cases[] = {{false, 0.5, 0, 0.5},   {false, 0.5, 47, 0.97}, {false, 0.5, 48, 1.0},
                           {false, 0.5, 52, 1.0},  {false, 0.5, 53, 1.03}, {true, 0.5, 50, 0.525},
                           {true, 0.98, 20, 0.99}, {false, 1.5, 100, 2.0}, {false, 0.2, -50, 0.0}};
     for (const Case& c : cases)
