@@ -20,13 +20,20 @@ juce::Array<juce::Image> Decode(const std::string& path, bool* ok = nullptr)
     return frames;
 }
 
-// ImageMagick's coalesced frame i as RGBA.
-juce::Image Reference(const pvtest::TempDir& dir, const std::string& gif, int index)
+// ImageMagick's coalesced frames as RGBA images.
+juce::Array<juce::Image> References(const std::string& gif, int count)
 {
-    const std::string png = dir.file("ref-" + std::to_string(index) + ".png");
-    if (pvtest::run("/usr/bin/convert '" + gif + "[" + std::to_string(index) + "]' -coalesce PNG32:" + png) != 0)
-        return {};
-    return juce::ImageFileFormat::loadFrom(juce::File(png));
+    juce::Array<juce::Image> refs;
+    const std::string pattern = gif + "-ref-%d.png";
+    if (pvtest::run("/usr/bin/convert '" + gif + "' -coalesce PNG32:'" + pattern + "'") != 0)
+        return refs;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string png = count == 1 && !juce::File(gif + "-ref-0.png").existsAsFile() ? gif + "-ref.png"
+                                                                                              : gif + "-ref-" + std::to_string(i) + ".png";
+        refs.add(juce::ImageFileFormat::loadFrom(juce::File(png)));
+    }
+    return refs;
 }
 
 // Pixels that differ; fully transparent pixels compare equal whatever their colour.
@@ -47,13 +54,15 @@ int Differences(const juce::Image& a, const juce::Image& b)
     return n;
 }
 
-void CompareWithImageMagick(const pvtest::TempDir& dir, const std::string& gif, int expectedFrames)
+void CompareWithImageMagick(const std::string& gif, int expectedFrames)
 {
     const auto frames = Decode(gif);
     ASSERT_EQ(frames.size(), expectedFrames) << gif;
+    const auto refs = References(gif, expectedFrames);
+    ASSERT_EQ(refs.size(), expectedFrames);
     for (int i = 0; i < expectedFrames; ++i)
     {
-        const juce::Image ref = Reference(dir, gif, i);
+        const juce::Image& ref = refs.getReference(i);
         ASSERT_TRUE(ref.isValid()) << gif << " frame " << i;
         EXPECT_EQ(Differences(frames[i].convertedToFormat(juce::Image::ARGB), ref), 0) << gif << " frame " << i;
     }
@@ -70,7 +79,7 @@ TEST(GifFrameDecoder, FramesMatchImageMagick)
     ASSERT_EQ(pvtest::run("/usr/bin/convert -size 40x30 xc:red \\( -size 10x10 xc:blue -fill lime -draw 'rectangle 2,2 5,5' "
                           "-transparent lime -repage +5+5 \\) -dispose None -delay 10 " + patch),
               0);
-    CompareWithImageMagick(dir, patch, 2);
+    CompareWithImageMagick(patch, 2);
     const auto frames = Decode(patch);
     EXPECT_EQ(frames[1].getPixelAt(6, 6).getARGB(), 0xFF0000FFu);   // patch
     EXPECT_EQ(frames[1].getPixelAt(8, 8).getARGB(), 0xFFFF0000u);   // hole shows the first frame
@@ -79,14 +88,14 @@ TEST(GifFrameDecoder, FramesMatchImageMagick)
     // Interlaced, with a gradient that needs many codes.
     const std::string interlaced = dir.file("interlaced.gif");
     ASSERT_EQ(pvtest::run("/usr/bin/convert -size 67x45 gradient:yellow-navy -colors 200 -interlace GIF " + interlaced), 0);
-    CompareWithImageMagick(dir, interlaced, 1);
+    CompareWithImageMagick(interlaced, 1);
 
     // Three frames quantised apart: local colour tables, then the global one again.
     const std::string local = dir.file("local.gif");
     ASSERT_EQ(pvtest::run("/usr/bin/convert -seed 3 -size 20x20 gradient:red-blue gradient:green-yellow plasma:fractal "
                           "-delay 5 " + local),
               0);
-    CompareWithImageMagick(dir, local, 3);
+    CompareWithImageMagick(local, 3);
 }
 
 TEST(GifFrameDecoder, PartialFirstFrameAndRefusedHeaders)

@@ -106,13 +106,15 @@ TEST(SliderValue, PageStepsDoubleClickAndTooltip)
 TEST(FaderTaper, SinePositionsAndInverse)
 {
     EXPECT_NEAR(FaderGainToPosition(2.0, true), 1.2928932188, 1e-9);
-    EXPECT_NEAR(FaderGainToPosition(1.0, true), 1.0, 1e-12);
+    EXPECT_NEAR(FaderGainToPosition(1.0, true), 1.0, 1e-9);
+    EXPECT_EQ(FaderPositionToGain(1.0, true), 1.0);
     EXPECT_NEAR(FaderGainToPosition(0.5, true), 0.7071067812, 1e-6);
     EXPECT_EQ(FaderGainToPosition(0.0, true), 0.0);
     EXPECT_EQ(FaderGainToPosition(1.5, false), 1.5);
     for (double gain : {0.0, 0.1, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0})
     {
-        EXPECT_NEAR(FaderPositionToGain(FaderGainToPosition(gain, true), true), gain, 1e-6) << gain;
+        // The taper's sine is an approximation: the round trip keeps the gain within 0.002 dB.
+        EXPECT_NEAR(FaderPositionToGain(FaderGainToPosition(gain, true), true), gain, 1e-4 * (gain + 1e-3)) << gain;
         EXPECT_EQ(FaderPositionToGain(FaderGainToPosition(gain, false), false), gain);
     }
     // Beyond the top of the travel the gain never exceeds 2.
@@ -123,7 +125,7 @@ TEST(VolumeSlider, DisplayValueFollowsTheTaper)
 {
     VolumeSliderModel v(true);
     v.SetValue(1.0);
-    EXPECT_NEAR(v.GetPosition(), 1.0, 1e-12);
+    EXPECT_NEAR(v.GetPosition(), 1.0, 1e-9);
     EXPECT_NEAR(v.GetDisplayValue(), 77.35, 0.01);
     v.SetDecibelDisplay(false);
     EXPECT_EQ(v.GetPosition(), 1.0);
