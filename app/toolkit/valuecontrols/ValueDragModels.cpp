@@ -88,6 +88,70 @@ double FaderPositionToGain(double position, bool decibelDisplay)
     return decibelDisplay ? std::min(ArcSineTaper(position), kFaderMaxGain) : position;
 }
 
+// --- SliderScaleMarks -------------------------------------------------------------
+
+std::vector<SliderScaleMark> SliderScaleMarks(int width, int height, float fontHeight, bool decibels)
+{
+    std::vector<SliderScaleMark> marks;
+    const double half = fontHeight * 0.5f;
+    if (half == 0.0)
+        return marks;
+    const double H = height - 10;
+    if (decibels)
+    {
+        const double m = SineTaper(kFaderMaxGain);
+        const int x = std::max(0, width - 6);
+        const double y0 = (1.0 - 1.0 / m) * H + 5.0;
+        marks.push_back({"0", y0, y0 - half, x});
+        const double silence = H + 5.0;
+        marks.push_back({"", silence, silence - half, x});
+        const double zeroTop = y0 - half, zeroBottom = zeroTop + fontHeight;
+        const double silenceTop = silence - half, silenceBottom = silenceTop + fontHeight;
+        auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+        double lastBottom = 0.0;
+        for (int v = 6; v >= -45; v -= 3)
+        {
+            if (v == 0)
+                continue;
+            const double y = H * (1.0 - SineTaper(std::pow(10.0, v * 0.05)) / m) + 5.0;
+            const double top = y - half, bottom = top + fontHeight;
+            if (top < lastBottom + 3.0)
+                continue;
+            if (within(top, zeroTop - 3.0, zeroBottom - 3.0) || within(bottom, zeroTop - 3.0, zeroBottom - 3.0))
+                continue;
+            if (within(top, silenceTop - 3.0, silenceBottom + 3.0) || within(bottom, silenceTop - 3.0, silenceBottom + 3.0))
+                continue;
+            marks.push_back({std::to_string(std::abs(v)), y, top, x});
+            lastBottom = bottom;
+        }
+        return marks;
+    }
+    const int x = std::max(0, width - 4);
+    const int hundredTop = static_cast<int>(H * 0.5 - half + 5.0);
+    marks.push_back({"100", static_cast<double>(static_cast<int>(H * 0.5 + 5.0)), static_cast<double>(hundredTop), x});
+    int n = static_cast<int>(hundredTop / (fontHeight + 7.0f));
+    if (n > 1)
+        n &= ~1;
+    if (n > 4)
+        n = 4;
+    if (n == 0)
+    {
+        if (static_cast<int>(hundredTop / fontHeight) <= 0)
+            return marks;
+        n = 1;
+    }
+    const int step = 100 / n;
+    for (int h = 200; h >= 0; h -= step)
+    {
+        if (h == 100)
+            continue;
+        const double y = H * (1.0 - h * 0.005) + 5.0;
+        marks.push_back({std::to_string(h), static_cast<double>(static_cast<int>(y)),
+                         static_cast<double>(std::max(0, static_cast<int>(H * (1.0 - h * 0.005) - half + 5.0))), x});
+    }
+    return marks;
+}
+
 // --- SliderValueModel ------------------------------------------------------------
 
 SliderValueModel::SliderValueModel(double minimum, double maximum) : mMin(minimum), mMax(maximum)

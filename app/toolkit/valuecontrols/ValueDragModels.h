@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The sticky zone around a snap value. d is the pointer's movement in pixels
 // since the press, snapDistance the distance in pixels from the press value to
@@ -20,6 +21,18 @@ double SnapZoneDrag(double d, double snapDistance, bool* snapped);
 double FaderGainToPosition(double gain, bool decibelDisplay);
 double FaderPositionToGain(double position, bool decibelDisplay);
 constexpr double kFaderMaxGain = 2.0;
+
+// The marks of the scale beside the mixer volume slider for a label of the
+// given size and font height: decibels (0, +6 .. -45 where they fit, and the
+// silence mark) or percent (100 and up to four more a half).
+struct SliderScaleMark
+{
+    std::string text;     // empty for the silence mark (drawn as an image)
+    double tickY;         // drawn on row trunc(tickY)
+    double textTop;
+    int numberX;          // where the right-justified text ends
+};
+std::vector<SliderScaleMark> SliderScaleMarks(int width, int height, float fontHeight, bool decibels);
 
 // The slider record of notification 0x60000014.
 struct TSliderNotification

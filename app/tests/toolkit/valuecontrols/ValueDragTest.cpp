@@ -401,3 +401,33 @@ TEST(Fader, TaperRangeClicksAndTooltip)
     linear.SetValue(0.75);
     EXPECT_EQ(linear.GetTooltipText(), "75%");
 }
+
+namespace
+{
+std::vector<std::pair<std::string, int>> MarkRows(int height, bool decibels)
+{
+    std::vector<std::pair<std::string, int>> rows;
+    for (const SliderScaleMark& m : SliderScaleMarks(20, height, 20.0f, decibels))
+        rows.push_back({m.text, static_cast<int>(m.tickY)});
+    return rows;
+}
+using Rows = std::vector<std::pair<std::string, int>>;
+} // namespace
+
+TEST(SliderScaleLabel, DecibelAndPercentMarks)
+{
+    EXPECT_EQ(MarkRows(110, true), (Rows{{"0", 27}, {"", 105}, {"6", 50}, {"12", 75}}));
+    EXPECT_EQ(MarkRows(210, true), (Rows{{"0", 50}, {"", 205}, {"6", 95}, {"9", 123}, {"15", 162}}));
+    EXPECT_EQ(MarkRows(110, false), (Rows{{"100", 55}, {"200", 5}, {"0", 105}}));
+    EXPECT_EQ(MarkRows(210, false), (Rows{{"100", 105}, {"200", 5}, {"150", 55}, {"50", 155}, {"0", 205}}));
+    const auto tall = MarkRows(310, false);
+    ASSERT_GE(tall.size(), 3u);
+    EXPECT_EQ(tall[1], (std::pair<std::string, int>{"200", 5}));
+    EXPECT_EQ(tall[2], (std::pair<std::string, int>{"175", 42}));
+    const auto tallDb = MarkRows(310, true);
+    ASSERT_GE(tallDb.size(), 4u);
+    EXPECT_EQ(tallDb[0], (std::pair<std::string, int>{"0", 72}));
+    EXPECT_EQ(tallDb[2], (std::pair<std::string, int>{"3", 48}));
+    EXPECT_EQ(tallDb[3], (std::pair<std::string, int>{"3", 96}));
+    EXPECT_TRUE(SliderScaleMarks(20, 110, 0.0f, true).empty());
+}
