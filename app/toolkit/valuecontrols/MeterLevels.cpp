@@ -129,6 +129,11 @@ void MonoMeterLevels::OnPeakPair(const float* peaks, bool mixerOpen)
         mCurrent = std::min(level, 100);
         return;
     }
+    PushLocked(level);
+}
+
+void MonoMeterLevels::PushLocked(int level)
+{
     mRing[static_cast<size_t>(mWrite)] = level;
     mWrite = (mWrite + 1) % kRingSize;
     if (mWrite == mRead)
@@ -138,10 +143,7 @@ void MonoMeterLevels::OnPeakPair(const float* peaks, bool mixerOpen)
 void MonoMeterLevels::PushLevel(int level)
 {
     std::lock_guard<std::mutex> guard(mLock);
-    mRing[static_cast<size_t>(mWrite)] = level;
-    mWrite = (mWrite + 1) % kRingSize;
-    if (mWrite == mRead)
-        mRead = (mRead + 1) % kRingSize;
+    PushLocked(level);
 }
 
 void MonoMeterLevels::ClearLevels()

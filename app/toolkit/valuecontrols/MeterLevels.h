@@ -126,6 +126,8 @@ public:
     bool IsClipLit() const { return mLamp.IsLit(); }
 
 private:
+    void PushLocked(int level);
+
     bool mLeft;
     MeterClock mClock;
     std::atomic<bool> mDecibels{false};
