@@ -12,9 +12,9 @@
 namespace
 {
 constexpr const char* kFftSkinElement = "mixer fft";
-constexpr int kIdlePollMs = 250;
-constexpr int kInactivePollMs = 1000;
-constexpr int kFastPollMs = 80;
+constexpr int kFftIdlePollMs = 250;
+constexpr int kFftInactivePollMs = 1000;
+constexpr int kFftFastPollMs = 80;
 constexpr int kSilentAnalysesDrawn = 3;
 
 juce::Colour FftSkinColour(const char* key)
@@ -85,7 +85,7 @@ void GuiFFT::SetAnalyzer(CAudioEffect* analyser)
     }
     else if (IsTimerRunning(kTimerId) || !m_analyser || !GetWindow())
         return;
-    RestartTimer(m_analyser->isActive() ? kIdlePollMs : kInactivePollMs);
+    RestartTimer(m_analyser->isActive() ? kFftIdlePollMs : kFftInactivePollMs);
 }
 
 void GuiFFT::Reset()
@@ -105,7 +105,7 @@ void GuiFFT::Reset()
     Invalidate();
     m_fastPolling = false;
     m_history.clear();
-    RestartTimer(kIdlePollMs);
+    RestartTimer(kFftIdlePollMs);
 }
 
 void GuiFFT::Show(bool deep)
@@ -116,7 +116,7 @@ void GuiFFT::Show(bool deep)
         m_analyser->setActive(true);
     Invalidate();
     m_fastPolling = false;
-    RestartTimer(kIdlePollMs);
+    RestartTimer(kFftIdlePollMs);
     KYRGuiObject::Show(deep);
 }
 
@@ -158,7 +158,7 @@ void GuiFFT::OnTimer(int id)
     const bool active = m_analyser->isActive();
     if (active != m_lastActive)
     {
-        RestartTimer(active ? kIdlePollMs : kInactivePollMs);
+        RestartTimer(active ? kFftIdlePollMs : kFftInactivePollMs);
         m_lastActive = active;
         Invalidate();
     }
@@ -189,7 +189,7 @@ void GuiFFT::Update()
     }
     if (!m_fastPolling)
     {
-        RestartTimer(kFastPollMs);
+        RestartTimer(kFftFastPollMs);
         m_fastPolling = true;
     }
     const float scale = GetScale();

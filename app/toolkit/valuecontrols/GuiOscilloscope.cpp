@@ -10,10 +10,10 @@
 
 namespace
 {
-constexpr int kActivePollMs = 40;
-constexpr int kIdlePollMs = 250;
-constexpr int kInactivePollMs = 1000;
-constexpr double kSilence = 0.0000001;
+constexpr int kScopeActivePollMs = 40;
+constexpr int kScopeIdlePollMs = 250;
+constexpr int kScopeInactivePollMs = 1000;
+constexpr double kScopeSilence = 0.0000001;
 } // namespace
 
 GuiOscilloscope::GuiOscilloscope(const char* skinName, int width, int height, bool secondaryReader)
@@ -66,7 +66,7 @@ void GuiOscilloscope::SetScope(COscilloscope* scope, bool force, bool isMasterSc
     if (GetWindow() && IsShown())
     {
         Invalidate();
-        StartTimerSafe(kTimerId, !m_scope->isActive() ? kInactivePollMs : m_history.empty() ? kIdlePollMs : kActivePollMs);
+        StartTimerSafe(kTimerId, !m_scope->isActive() ? kScopeInactivePollMs : m_history.empty() ? kScopeIdlePollMs : kScopeActivePollMs);
     }
 }
 
@@ -97,7 +97,7 @@ void GuiOscilloscope::Show(bool deep)
     }
     ClearImages();
     Invalidate();
-    StartTimerSafe(kTimerId, kIdlePollMs);
+    StartTimerSafe(kTimerId, kScopeIdlePollMs);
     KYRGuiObject::Show(deep);
 }
 
@@ -148,7 +148,7 @@ void GuiOscilloscope::OnTimer(int id)
     const bool active = m_scope->isActive();
     if (active != m_lastActive)
     {
-        StartTimerSafe(kTimerId, active ? kIdlePollMs : kInactivePollMs);
+        StartTimerSafe(kTimerId, active ? kScopeIdlePollMs : kScopeInactivePollMs);
         m_lastActive = active;
         Invalidate();
         if (!active)
@@ -183,7 +183,7 @@ void GuiOscilloscope::Update()
     if (got == n)
     {
         if (m_history.empty())
-            StartTimerSafe(kTimerId, kActivePollMs);
+            StartTimerSafe(kTimerId, kScopeActivePollMs);
         const int h = static_cast<int>(static_cast<float>(GetHeight()) * GetScale() - 2.0f * static_cast<float>(m_outlineSize));
         std::unique_ptr<juce::Image> image;
         while (!m_spare.empty() && !image)
@@ -198,7 +198,7 @@ void GuiOscilloscope::Update()
         }
         bool silent = true;
         for (float v : m_samples)
-            if (!(static_cast<double>(v) > -kSilence && static_cast<double>(v) < kSilence))
+            if (!(static_cast<double>(v) > -kScopeSilence && static_cast<double>(v) < kScopeSilence))
             {
                 silent = false;
                 break;
@@ -226,7 +226,7 @@ void GuiOscilloscope::Update()
         {
             m_idleDrawn = true;
             Invalidate();
-            StartTimerSafe(kTimerId, kIdlePollMs);
+            StartTimerSafe(kTimerId, kScopeIdlePollMs);
         }
     }
     while (static_cast<int>(m_history.size()) > std::max(historyLength, 0))
