@@ -52,23 +52,31 @@ TEST(GuiOscilloscope, WindowsBecomeTracesAndRepeatedSilenceIsSkipped)
     EXPECT_EQ(trace->getHeight(), 40);
     int drawnColumns = 0;
     for (int x = 0; x < 100; ++x)
-        drawnColumns += OpaqueRows(*trace, x) > 1 ? 1 : 0;
-    EXPECT_GT(drawnColumns, 80);
+        drawnColumns += OpaqueRows(*trace, x) > 3 ? 1 : 0;
+    EXPECT_GT(drawnColumns, 60);
 
-    // Nothing new: a free-running scope retires the trace to the spares.
-    main.Update();
-    EXPECT_EQ(main.GetHistoryCount(), 0);
-    EXPECT_EQ(main.GetSpareCount(), 1);
-
-    // The first silent window is drawn (reusing the spare), a second one is not.
-    FeedScope(scope, 0.0f, 200);
+    // Nothing new after a sounding window: the scope answers the same window
+    // again, which replaces the trace; the old image goes to the spares.
     main.Update();
     EXPECT_EQ(main.GetHistoryCount(), 1);
-    EXPECT_EQ(main.GetSpareCount(), 0);
-    const juce::Image* flat = main.GetNewestTrace();
+    EXPECT_EQ(main.GetSpareCount(), 1);
+
+    // The first silent window is drawn on the spare image; a second silent
+    // window leaves the flat trace and drops the image it took.
     FeedScope(scope, 0.0f, 200);
     main.Update();
-    EXPECT_TRUE(main.GetHistoryCount() == 0 || main.GetNewestTrace() == flat);
+    ASSERT_EQ(main.GetHistoryCount(), 1);
+    const juce::Image* flat = main.GetNewestTrace();
+    EXPECT_LE(OpaqueRows(*flat, 50), 2);   // only the centre line
+    EXPECT_EQ(main.GetSpareCount(), 1);
+    FeedScope(scope, 0.0f, 200);
+    main.Update();
+    EXPECT_EQ(main.GetNewestTrace(), flat);
+    EXPECT_EQ(main.GetSpareCount(), 0);
+
+    // No window after silence: the free-running display empties.
+    main.Update();
+    EXPECT_EQ(main.GetHistoryCount(), 0);
 
     main.SetScope(nullptr, false);
     main.Update();
