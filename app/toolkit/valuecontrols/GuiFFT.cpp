@@ -23,6 +23,17 @@ juce::Colour FftSkinColour(const char* key)
 }
 } // namespace
 
+bool FollowEffectActivity(KYRGuiObject& display, int timerId, bool active, bool& lastActive)
+{
+    if (active != lastActive)
+    {
+        display.StartTimerSafe(timerId, active ? kFftIdlePollMs : kFftInactivePollMs);
+        lastActive = active;
+        display.Invalidate();
+    }
+    return active;
+}
+
 int SpectrumColumnBin(int column, int columns, double binWidth)
 {
     if (binWidth <= 0.0)
@@ -155,14 +166,7 @@ void GuiFFT::OnTimer(int id)
 {
     if (id != kTimerId || !IsShown() || !m_analyser)
         return;
-    const bool active = m_analyser->isActive();
-    if (active != m_lastActive)
-    {
-        RestartTimer(active ? kFftIdlePollMs : kFftInactivePollMs);
-        m_lastActive = active;
-        Invalidate();
-    }
-    if (active)
+    if (FollowEffectActivity(*this, kTimerId, m_analyser->isActive(), m_lastActive))
         Update();
 }
 

@@ -17,6 +17,11 @@ bool MapSpectrumColumns(const float* values, int count, double binWidth, int col
 // The analyser bin that column j of columns ends at.
 int SpectrumColumnBin(int column, int columns, double binWidth);
 
+// The polling rate of an engine display follows its effect: 250 ms while the
+// effect is on, 1000 ms while it is off. On a change the timer restarts and
+// the display repaints. Answers the effect's state.
+bool FollowEffectActivity(KYRGuiObject& display, int timerId, bool active, bool& lastActive);
+
 class GuiFFT : public KYRGuiObject
 {
 public:

@@ -1,5 +1,7 @@
 #include "valuecontrols/GuiOscilloscope.h"
 
+#include "valuecontrols/GuiFFT.h"
+
 #include "display/DisplayHelpers.h"
 #include "skin/CSkin.h"
 #include "windows/KYRGuiWindowBase.h"
@@ -145,16 +147,7 @@ void GuiOscilloscope::OnTimer(int id)
 {
     if (id != kTimerId || !IsShown() || !m_scope)
         return;
-    const bool active = m_scope->isActive();
-    if (active != m_lastActive)
-    {
-        StartTimerSafe(kTimerId, active ? kScopeIdlePollMs : kScopeInactivePollMs);
-        m_lastActive = active;
-        Invalidate();
-        if (!active)
-            return;
-    }
-    if (!active)
+    if (!FollowEffectActivity(*this, kTimerId, m_scope->isActive(), m_lastActive))
         return;
     if (!m_secondaryReader && InnerDeviceWidth() != m_scope->GetWindowSize())
     {
