@@ -9,7 +9,7 @@ void TimeControlFields::SetValues(const int values[3], const char* mask)
     {
         mValues[i] = values[i];
         if ((mask && mask[i]) || values[i] < 0)
-            mFields[i] = "-";
+            mFields[i].assign(1, '-');   // assign(): g++ 12 warns falsely on = "-"
         else
             Show(i, values[i]);
     }
