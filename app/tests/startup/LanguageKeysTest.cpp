@@ -317,6 +317,12 @@ public:
                     ++j;
                 if (j >= text.size() || text[j] != '=')
                     continue;
+                // The table's braces follow the '=' directly ("kKeys = 9;" is no table).
+                size_t brace = j + 1;
+                while (brace < text.size() && std::isspace(static_cast<unsigned char>(text[brace])))
+                    ++brace;
+                if (brace >= text.size() || text[brace] != '{')
+                    continue;
                 const size_t open = text.find('{', j);
                 const size_t close = text.find("};", j);
                 if (open == std::string::npos || close == std::string::npos || open > close)

@@ -17,7 +17,7 @@
 namespace
 {
 constexpr int kFadeMs = 125;
-const char* const kButtonStateKeys[4] = {"normal", "hover", "pushed", "disabled"};
+const char* const kButtonStateNames[4] = {"normal", "hover", "pushed", "disabled"};
 
 juce::Drawable* BorrowSkinImage(CImageManager* images, const char* path)
 {
@@ -108,7 +108,7 @@ void GuiButton::LoadSkin(const char* skinName)
             slot = nullptr;
         }
         char path[260] = {};
-        if (skin.GetFilePath(name, kButtonStateKeys[state], path, sizeof(path)) && path[0])
+        if (skin.GetFilePath(name, kButtonStateNames[state], path, sizeof(path)) && path[0])
         {
             slot = BorrowSkinImage(images, path);
             std::strcpy(m_loadedSkin, name);

@@ -47,15 +47,15 @@ GuiEditDrop::GuiEditDrop(int controlId, int width, const char* skinName, GuiEdit
     m_edit->AddLabelListener(this);
 
     const juce::Colour normal = SkinColour(m_skinName, "combo box color normal", juce::Colour());
-    const char* fillKeys[4] = {"combo box color normal", "combo box color hover", "combo box color pushed",
+    const char* fillNames[4] = {"combo box color normal", "combo box color hover", "combo box color pushed",
                                "combo box color disabled"};
-    const char* borderKeys[4] = {"combo box border color normal", "combo box border color hover",
+    const char* borderNames[4] = {"combo box border color normal", "combo box border color hover",
                                  "combo box border color pushed", "combo box border color disabled"};
     for (int s = 0; s < 4; ++s)
-        m_fill[s] = SkinColour(m_skinName, fillKeys[s], normal);
-    m_border[0] = SkinColour(m_skinName, borderKeys[0], normal);
+        m_fill[s] = SkinColour(m_skinName, fillNames[s], normal);
+    m_border[0] = SkinColour(m_skinName, borderNames[0], normal);
     for (int s = 1; s < 4; ++s)
-        m_border[s] = SkinColour(m_skinName, borderKeys[s], m_border[0]);
+        m_border[s] = SkinColour(m_skinName, borderNames[s], m_border[0]);
     if (!normal.isTransparent())
     {
         m_edit->SetBackgroundColour(true, m_fill[0]);
