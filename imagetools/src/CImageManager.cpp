@@ -240,16 +240,8 @@ juce::Drawable* CImageManager::AddJuceImage(const juce::String& path)
     return AddJuceImage(path.toRawUTF8());
 }
 
-juce::Drawable* CImageManager::AddJuceImage(const char* path)
+juce::Drawable* CImageManager::LoadDrawableFile(const juce::File& file)
 {
-    ManagerLock lock(m_lock);
-    if (juce::Drawable* hit = FindJuceImage(path, 1))
-        return hit;
-    if (!path || !*path || std::strlen(path) >= kNameSize)
-        return nullptr;
-    const juce::File file = FileOf(path);
-    if (!file.existsAsFile())
-        return nullptr;
     std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromImageFile(file);
     if (!drawable)
         return nullptr;
@@ -270,6 +262,22 @@ juce::Drawable* CImageManager::AddJuceImage(const char* path)
             }
         }
     }
+    return drawable.release();
+}
+
+juce::Drawable* CImageManager::AddJuceImage(const char* path)
+{
+    ManagerLock lock(m_lock);
+    if (juce::Drawable* hit = FindJuceImage(path, 1))
+        return hit;
+    if (!path || !*path || std::strlen(path) >= kNameSize)
+        return nullptr;
+    const juce::File file = FileOf(path);
+    if (!file.existsAsFile())
+        return nullptr;
+    std::unique_ptr<juce::Drawable> drawable(LoadDrawableFile(file));
+    if (!drawable)
+        return nullptr;
     auto* record = new DrawableRecord();
     record->drawable = drawable.release();
     record->count = 1;

@@ -1,6 +1,7 @@
 #include "display/DisplayHelpers.h"
 
 #include "imagetools/CImage.h"
+#include "imagetools/CImageManager.h"
 #include "utilities/CDynArray.h"
 #include "win32/ToolkitServices.h"
 
@@ -446,27 +447,7 @@ juce::Image ImageFromCImage(CImage& image)
 
 juce::Drawable* LoadDrawableFromFile(const juce::File& file)
 {
-    std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromImageFile(file);
-    if (!drawable)
-        return nullptr;
-    if (file.getFileExtension().equalsIgnoreCase(".svg"))
-    {
-        const juce::String text = file.loadFileAsString();
-        const int at = text.indexOf("viewBox");
-        if (at >= 0)
-        {
-            const int open = text.indexOfChar(at + 7, '"');
-            const int close = open >= 0 ? text.indexOfChar(open + 1, '"') : -1;
-            if (open >= 0 && close > open + 1)
-            {
-                juce::StringArray pieces;
-                pieces.addTokens(text.substring(open + 1, close), " ", "");
-                if (pieces.size() == 4)
-                    drawable->setBounds(0, 0, pieces[2].getIntValue(), pieces[3].getIntValue());
-            }
-        }
-    }
-    return drawable.release();
+    return CImageManager::LoadDrawableFile(file);
 }
 
 void FitDrawableToSize(juce::Drawable& drawable, int width, int height)

@@ -12,6 +12,7 @@ namespace juce
 {
 class Drawable;
 class DrawableComposite;
+class File;
 class Image;
 class String;
 }
@@ -28,6 +29,10 @@ public:
     juce::Drawable* AddJuceImage(const char* path);
     juce::Drawable* AddJuceImage(const juce::String& path);
     juce::DrawableComposite* AddSVGImage(const char* path);
+
+    // A drawable of the image file, not kept by any manager; an SVG is sized
+    // by its viewBox. Null when the file cannot be read.
+    static juce::Drawable* LoadDrawableFile(const juce::File& file);
     juce::Image* AddRasterizedSVGImage(const char* path, int width, int height);
     juce::Image* AddRasterizedSVGImage(const juce::String& path, int width, int height);
 
