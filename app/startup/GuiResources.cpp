@@ -14,7 +14,7 @@ const std::vector<std::uint32_t>& TrackColourPalette()
     return palette;
 }
 
-const GuiFontSpec kGuiFonts[9] = {
+const GuiFontRecipe kGuiFonts[9] = {
     {"g_fontSmall", "DefaultSmallFont", 11, false, false},
     {"g_fontSmallBold", "DefaultSmallFontBold", 11, true, false},
     {"g_fontSmallBoldItalic", "DefaultSmallFontBoldItalic", 12, true, true},
@@ -26,20 +26,20 @@ const GuiFontSpec kGuiFonts[9] = {
     {"g_fontBold14", "DefaultFontBold", 14, true, false},
 };
 
-GuiFont MakeGuiFont(const GuiFontSpec& spec, const std::string& face, int fontAdjust)
+GuiFont MakeGuiFont(const GuiFontRecipe& recipe, const std::string& face, int fontAdjust)
 {
     GuiFont font;
     font.face = face;
-    font.height = AdjustedFontHeight(spec.baseHeight, fontAdjust);
-    font.bold = spec.boldUnlessFaceSaysBold && !FaceSays(face, "bold");
-    font.italic = spec.italicUnlessFaceSaysItalic && !FaceSays(face, "italic");
+    font.height = AdjustedFontHeight(recipe.baseHeight, fontAdjust);
+    font.bold = recipe.boldUnlessFaceSaysBold && !FaceSays(face, "bold");
+    font.italic = recipe.italicUnlessFaceSaysItalic && !FaceSays(face, "italic");
     return font;
 }
 }
 
 namespace pvstart
 {
-const CursorSpec kCursorTable[kNumCursors] = {
+const CursorEntry kCursorTable[kNumCursors] = {
     {0, "palrez\\cursors\\cursor-play.svg", 7, 2},
     {1, "palrez\\cursors\\cursor-stop.svg", 7, 2},
     {2, "palrez\\cursors\\cursor-point-hand.svg", 7, 2},

@@ -12,7 +12,7 @@ namespace pvstart
 // The 38 track colours, 0xRRGGBB, in palette order.
 const std::vector<std::uint32_t>& TrackColourPalette();
 
-struct GuiFontSpec
+struct GuiFontRecipe
 {
     const char* name;    // the global it fills
     const char* faceKey; // string-table key of the face
@@ -20,7 +20,7 @@ struct GuiFontSpec
     bool boldUnlessFaceSaysBold;
     bool italicUnlessFaceSaysItalic;
 };
-extern const GuiFontSpec kGuiFonts[9];
+extern const GuiFontRecipe kGuiFonts[9];
 
 struct GuiFont
 {
@@ -30,11 +30,11 @@ struct GuiFont
     bool italic = false;
 };
 // A font of the set for its face text and the adjustment.
-GuiFont MakeGuiFont(const GuiFontSpec& spec, const std::string& face, int fontAdjust);
+GuiFont MakeGuiFont(const GuiFontRecipe& recipe, const std::string& face, int fontAdjust);
 
 // The cursor table the cursor manager loads: the id is the row number, the
 // file is relative to the program folder, the hot spot in the image's units.
-struct CursorSpec
+struct CursorEntry
 {
     int id;
     const char* file;
@@ -42,7 +42,7 @@ struct CursorSpec
     float hotY;
 };
 constexpr int kNumCursors = 33;
-extern const CursorSpec kCursorTable[kNumCursors];
+extern const CursorEntry kCursorTable[kNumCursors];
 
 // The DPI-awareness switch: Linux has no per-process DPI awareness to turn
 // off, so a set switch is reported as not applied (false) with its log line.

@@ -93,11 +93,11 @@ void LoadFonts()
     g_nFontAdjust = pvstart::FontAdjustFromText("FontAdjuster", text);
     LogFmtA("Font adjustment %d", g_nFontAdjust);
     // The JUCE fonts of the interface; faces the system lacks fall back to its default.
-    for (const pvstart::GuiFontSpec& spec : pvstart::kGuiFonts)
+    for (const pvstart::GuiFontRecipe& recipe : pvstart::kGuiFonts)
     {
         char face[256];
-        MyLoadString(spec.faceKey, face, sizeof face);
-        const pvstart::GuiFont font = pvstart::MakeGuiFont(spec, face, g_nFontAdjust);
+        MyLoadString(recipe.faceKey, face, sizeof face);
+        const pvstart::GuiFont font = pvstart::MakeGuiFont(recipe, face, g_nFontAdjust);
         g_guiFonts.push_back(juce::Font(juce::String::fromUTF8(font.face.c_str()), static_cast<float>(font.height),
                                         (font.bold ? juce::Font::bold : 0) | (font.italic ? juce::Font::italic : 0)));
     }

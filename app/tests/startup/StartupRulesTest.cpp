@@ -301,7 +301,7 @@ TEST(GuiResources, PaletteAndFonts)
     EXPECT_EQ(palette[0], 0x296265u);
 
     // "Roboto Bold" is bold already: no bold flag; "Roboto" gets it.
-    const GuiFontSpec& bold11 = kGuiFonts[4];
+    const GuiFontRecipe& bold11 = kGuiFonts[4];
     EXPECT_STREQ(bold11.name, "g_fontBold11");
     EXPECT_FALSE(MakeGuiFont(bold11, "Roboto Bold", 2).bold);
     EXPECT_TRUE(MakeGuiFont(bold11, "Roboto", 2).bold);

@@ -32,66 +32,66 @@ GuiButton* MakeCaptionButton(int id, const std::string& skinName, const std::str
 }
 }
 
-KYRGuiObject* ToolkitControlFactory::CreateTemplateControl(const TemplateControlSpec& spec, const std::string&)
+KYRGuiObject* ToolkitControlFactory::CreateTemplateControl(const TemplateControlPlan& plan, const std::string&)
 {
-    const int id = static_cast<int>(spec.record.id);
-    switch (spec.kind)
+    const int id = static_cast<int>(plan.record.id);
+    switch (plan.kind)
     {
     case TemplateControlKind::PushButton:
-        return MakeCaptionButton(id, spec.skinName, spec.caption, spec.width, spec.height);
+        return MakeCaptionButton(id, plan.skinName, plan.caption, plan.width, plan.height);
     case TemplateControlKind::CheckBox:
     {
-        auto* box = new KYRGuiCheckbox(id, spec.skinName.c_str(), spec.secondSkinName.c_str(), spec.width, spec.height,
-                                       spec.caption.c_str(), spec.textFlags);
-        if (spec.rightAligned)
+        auto* box = new KYRGuiCheckbox(id, plan.skinName.c_str(), plan.secondSkinName.c_str(), plan.width, plan.height,
+                                       plan.caption.c_str(), plan.textFlags);
+        if (plan.rightAligned)
             box->SetBoxOnRight(true);
         return box;
     }
     case TemplateControlKind::RadioButton:
-        return new KYRGuiRadioButton(id, spec.skinName.c_str(), spec.secondSkinName.c_str(), spec.width, spec.height,
-                                     spec.caption.c_str(), spec.textFlags);
+        return new KYRGuiRadioButton(id, plan.skinName.c_str(), plan.secondSkinName.c_str(), plan.width, plan.height,
+                                     plan.caption.c_str(), plan.textFlags);
     case TemplateControlKind::TextPanel:
     {
-        auto* panel = new GuiTextPanel(spec.width, spec.height, gGuiToolkit.controlFont,
+        auto* panel = new GuiTextPanel(plan.width, plan.height, gGuiToolkit.controlFont,
                                        SkinTextColour("mdgeneric-textColor", gGuiToolkit.defaultTextColour),
-                                       spec.textFlags);
-        panel->SetText(spec.caption.c_str());
+                                       plan.textFlags);
+        panel->SetText(plan.caption.c_str());
         return panel;
     }
     case TemplateControlKind::EditBox:
     {
-        auto* edit = new GuiEditBox(spec.width, spec.height, gGuiToolkit.editFont, gGuiToolkit.editTextColour,
-                                    spec.multiLine ? 0 : 0x24, id);
+        auto* edit = new GuiEditBox(plan.width, plan.height, gGuiToolkit.editFont, gGuiToolkit.editTextColour,
+                                    plan.multiLine ? 0 : 0x24, id);
         edit->SetBackgroundColour(true, gGuiToolkit.editBackgroundColour);
-        if (spec.password)
+        if (plan.password)
             edit->SetPasswordMode(true);
-        if (spec.multiLine)
+        if (plan.multiLine)
             edit->SetEditable(true, true, false);
-        edit->SetText(spec.caption.c_str());
+        edit->SetText(plan.caption.c_str());
         return edit;
     }
     case TemplateControlKind::EditSpin:
-        return new GuiEditSpin(id, spec.skinName.c_str(), gGuiToolkit.editFont, gGuiToolkit.editTextColour, 0x24, 2,
-                               spec.width, spec.height);
+        return new GuiEditSpin(id, plan.skinName.c_str(), gGuiToolkit.editFont, gGuiToolkit.editTextColour, 0x24, 2,
+                               plan.width, plan.height);
     case TemplateControlKind::Spinner:
     {
-        auto* spinner = new KYRGuiSpinner(id, spec.skinName.c_str());
-        spinner->SetSize(spec.width, spec.height);
+        auto* spinner = new KYRGuiSpinner(id, plan.skinName.c_str());
+        spinner->SetSize(plan.width, plan.height);
         return spinner;
     }
     case TemplateControlKind::DropDown:
     {
-        auto* drop = new GuiEditDrop(id, spec.width, "mdgeneric-drop", nullptr, gGuiToolkit.editFont,
+        auto* drop = new GuiEditDrop(id, plan.width, "mdgeneric-drop", nullptr, gGuiToolkit.editFont,
                                      gGuiToolkit.controlFont, gGuiToolkit.editTextColour.getARGB(), false);
-        drop->SetEditText(juce::String::fromUTF8(spec.caption.c_str()));
+        drop->SetEditText(juce::String::fromUTF8(plan.caption.c_str()));
         return drop;
     }
     case TemplateControlKind::GroupBox:
-        return new GuiGroupBox(spec.width, spec.height, spec.caption.c_str(),
+        return new GuiGroupBox(plan.width, plan.height, plan.caption.c_str(),
                                GetGlobalSkin().GetCOLORREF("mdgeneric-borderColor", "solid color", 0x3A3D44), 20);
     case TemplateControlKind::TabControl:
         // The owning dialog adds the pages and gives the owners (SetOwners).
-        return new KYRGuiTabControl(spec.width, spec.height, spec.skinName.c_str(), nullptr, nullptr);
+        return new KYRGuiTabControl(plan.width, plan.height, plan.skinName.c_str(), nullptr, nullptr);
     default:
         return nullptr;
     }

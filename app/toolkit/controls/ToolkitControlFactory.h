@@ -8,7 +8,7 @@
 class ToolkitControlFactory : public GuiControlFactory
 {
 public:
-    KYRGuiObject* CreateTemplateControl(const TemplateControlSpec& spec, const std::string& skinPrefix) override;
+    KYRGuiObject* CreateTemplateControl(const TemplateControlPlan& plan, const std::string& skinPrefix) override;
     KYRGuiObject* CreateButton(int id, const std::string& skinName, const std::string& caption,
                                const std::string& tooltip, int message) override;
     KYRGuiObject* CreateTextPanel(int id, int width, int height, COLORREF colour, COLORREF inactiveColour,

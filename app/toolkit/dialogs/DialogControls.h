@@ -66,8 +66,8 @@ public:
     virtual ~GuiControlFactory() = default;
     // The control of a template item (all kinds but None, Progress and
     // Placeholder, which the loader makes itself), sized and set up as the
-    // spec says; null when the factory makes no such control.
-    virtual KYRGuiObject* CreateTemplateControl(const TemplateControlSpec& spec, const std::string& skinPrefix) = 0;
+    // plan says; null when the factory makes no such control.
+    virtual KYRGuiObject* CreateTemplateControl(const TemplateControlPlan& plan, const std::string& skinPrefix) = 0;
     // A skinned button (GuiButton) sending message with its id when pressed.
     virtual KYRGuiObject* CreateButton(int id, const std::string& skinName, const std::string& caption,
                                        const std::string& tooltip, int message) = 0;

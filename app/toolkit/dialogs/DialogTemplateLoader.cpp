@@ -28,26 +28,26 @@ KYRGuiObject* CreateTemplateControl(juce::Component* content, const TemplateItem
                                     CMyArrayList* controls, const char* skinPrefix, Observer* observer)
 {
     const std::string prefix = skinPrefix != nullptr ? skinPrefix : "";
-    const TemplateControlSpec spec = DescribeTemplateControl(item, prefix);
+    const TemplateControlPlan plan = DescribeTemplateControl(item, prefix);
     KYRGuiObject* control = nullptr;
-    switch (spec.kind)
+    switch (plan.kind)
     {
     case TemplateControlKind::None:
         return nullptr;
     case TemplateControlKind::Progress:
-        control = new GuiProgress(spec.skinName.c_str(), spec.width, spec.height);
+        control = new GuiProgress(plan.skinName.c_str(), plan.width, plan.height);
         break;
     case TemplateControlKind::Placeholder:
-        control = new KYRGuiObject(spec.width, spec.height);
+        control = new KYRGuiObject(plan.width, plan.height);
         control->Hide();
         break;
     default:
         if (gFactory != nullptr)
-            control = gFactory->CreateTemplateControl(spec, prefix);
+            control = gFactory->CreateTemplateControl(plan, prefix);
         if (control == nullptr)
         {
             LogFmtA("Dialog template: no control made for %s item %u (%s)", item.className.c_str(),
-                    static_cast<unsigned>(item.record.id), TemplateControlKindName(spec.kind));
+                    static_cast<unsigned>(item.record.id), TemplateControlKindName(plan.kind));
             return nullptr;
         }
         break;
@@ -55,18 +55,18 @@ KYRGuiObject* CreateTemplateControl(juce::Component* content, const TemplateItem
     control->SetID(static_cast<int>(item.record.id));
     if (parent != nullptr)
         parent->AddChild(control, item.record.x, item.record.y);
-    if (observer != nullptr && spec.kind != TemplateControlKind::GroupBox)
+    if (observer != nullptr && plan.kind != TemplateControlKind::GroupBox)
         if (auto* observable = dynamic_cast<Observable*>(control))
             observable->AddObserver(observer);
 
-    if (!spec.visible)
+    if (!plan.visible)
         control->Hide();
-    if (!spec.enabled)
+    if (!plan.enabled)
         control->Disable();
     if (controls != nullptr)
         controls->AddSorted(control, static_cast<std::int64_t>(item.record.id));
     KYRGuiDialog* dialog = DialogOfContent(content);
-    if (spec.tabStop)
+    if (plan.tabStop)
     {
         const int position = TakeTemplateTabPosition();
         if (dialog != nullptr)
@@ -74,7 +74,7 @@ KYRGuiObject* CreateTemplateControl(juce::Component* content, const TemplateItem
         else if (parent != nullptr)
             parent->AddToTabOrder(control, position);
     }
-    if (spec.defaultButton && dialog != nullptr)
+    if (plan.defaultButton && dialog != nullptr)
     {
         dialog->SetFocusControl(control);
         dialog->SetDefaultButton(control);

@@ -164,25 +164,25 @@ int CheckButtonTextFlags(DWORD style)
     return flags;
 }
 
-TemplateControlSpec DescribeTemplateControl(const TemplateItem& item, const std::string& prefix)
+TemplateControlPlan DescribeTemplateControl(const TemplateItem& item, const std::string& prefix)
 {
-    TemplateControlSpec spec;
-    spec.record = item.record;
-    spec.className = item.className;
-    spec.caption = item.caption;
-    spec.width = item.record.cx;
-    spec.height = item.record.cy;
-    spec.visible = (item.record.style & kVisible) != 0;
-    spec.enabled = (item.record.style & kDisabled) == 0;
-    spec.tabStop = (item.record.style & kTabStop) != 0;
+    TemplateControlPlan plan;
+    plan.record = item.record;
+    plan.className = item.className;
+    plan.caption = item.caption;
+    plan.width = item.record.cx;
+    plan.height = item.record.cy;
+    plan.visible = (item.record.style & kVisible) != 0;
+    plan.enabled = (item.record.style & kDisabled) == 0;
+    plan.tabStop = (item.record.style & kTabStop) != 0;
     const DWORD style = item.record.style;
     // Window class names compare without case (resource compilers may store them in capitals).
     const juce::String c(juce::CharPointer_UTF8(item.className.c_str()));
 
     if (c.equalsIgnoreCase("EditSpin") || c.equalsIgnoreCase("EditSpinWide"))
     {
-        spec.kind = TemplateControlKind::EditSpin;
-        spec.skinName = Filled(c.equalsIgnoreCase("EditSpin") ? "%s-edit-spin-big" : "%s-edit-spin-bigandwide", prefix);
+        plan.kind = TemplateControlKind::EditSpin;
+        plan.skinName = Filled(c.equalsIgnoreCase("EditSpin") ? "%s-edit-spin-big" : "%s-edit-spin-bigandwide", prefix);
     }
     else if (c.equalsIgnoreCase("Button"))
     {
@@ -190,93 +190,93 @@ TemplateControlSpec DescribeTemplateControl(const TemplateItem& item, const std:
         {
         case 0:
         case 1:
-            spec.kind = TemplateControlKind::PushButton;
-            spec.skinName = Filled("%s-button-generic", prefix);
-            spec.height = 23;
-            spec.defaultButton = (style & 0xF) == 1;
+            plan.kind = TemplateControlKind::PushButton;
+            plan.skinName = Filled("%s-button-generic", prefix);
+            plan.height = 23;
+            plan.defaultButton = (style & 0xF) == 1;
             break;
         case 2:
         case 3:
-            spec.kind = TemplateControlKind::CheckBox;
-            spec.skinName = Filled("%s-checkbox-off", prefix);
-            spec.secondSkinName = Filled("%s-checkbox-on", prefix);
-            spec.textFlags = CheckButtonTextFlags(style);
-            spec.rightAligned = (item.record.exStyle & kExRight) != 0;
+            plan.kind = TemplateControlKind::CheckBox;
+            plan.skinName = Filled("%s-checkbox-off", prefix);
+            plan.secondSkinName = Filled("%s-checkbox-on", prefix);
+            plan.textFlags = CheckButtonTextFlags(style);
+            plan.rightAligned = (item.record.exStyle & kExRight) != 0;
             break;
         case 4:
         case 9:
-            spec.kind = TemplateControlKind::RadioButton;
-            spec.skinName = Filled("%s-radio", prefix);
-            spec.secondSkinName = Filled("%s-radio-on", prefix);
-            spec.textFlags = CheckButtonTextFlags(style);
+            plan.kind = TemplateControlKind::RadioButton;
+            plan.skinName = Filled("%s-radio", prefix);
+            plan.secondSkinName = Filled("%s-radio-on", prefix);
+            plan.textFlags = CheckButtonTextFlags(style);
             break;
         case 7:
-            spec.kind = TemplateControlKind::GroupBox;
-            spec.skinName = Filled("%s-groupOutlineColor", prefix);
+            plan.kind = TemplateControlKind::GroupBox;
+            plan.skinName = Filled("%s-groupOutlineColor", prefix);
             break;
         default:
-            spec.kind = TemplateControlKind::None;
+            plan.kind = TemplateControlKind::None;
             break;
         }
     }
     else if (c.equalsIgnoreCase("msctls_updown32"))
     {
-        spec.kind = TemplateControlKind::Spinner;
-        spec.skinName = Filled(item.record.cy < 21 ? "%s-spinner" : "%s-big-spinner", prefix);
+        plan.kind = TemplateControlKind::Spinner;
+        plan.skinName = Filled(item.record.cy < 21 ? "%s-spinner" : "%s-big-spinner", prefix);
     }
     else if (c.equalsIgnoreCase("List box"))
     {
-        spec.kind = TemplateControlKind::ListBox;
-        spec.skinName = Filled("%s-listbox", prefix);
-        spec.secondSkinName = "flat-scroll";
+        plan.kind = TemplateControlKind::ListBox;
+        plan.skinName = Filled("%s-listbox", prefix);
+        plan.secondSkinName = "flat-scroll";
     }
     else if (c.equalsIgnoreCase("Edit"))
     {
-        spec.kind = TemplateControlKind::EditBox;
-        spec.multiLine = (style & 0x4) != 0;
-        spec.password = (style & 0x20) != 0;
-        if (!spec.multiLine)
-            spec.height = 23;
+        plan.kind = TemplateControlKind::EditBox;
+        plan.multiLine = (style & 0x4) != 0;
+        plan.password = (style & 0x20) != 0;
+        if (!plan.multiLine)
+            plan.height = 23;
     }
     else if (c.equalsIgnoreCase("Static"))
     {
-        spec.staticType = static_cast<int>(style & 0x1F);
-        switch (spec.staticType)
+        plan.staticType = static_cast<int>(style & 0x1F);
+        switch (plan.staticType)
         {
         case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 14: case 18:
-            spec.kind = TemplateControlKind::ColourPanel;
+            plan.kind = TemplateControlKind::ColourPanel;
             break;
         default:
-            spec.kind = TemplateControlKind::TextPanel;
-            spec.textFlags = StaticTextFlags(style);
+            plan.kind = TemplateControlKind::TextPanel;
+            plan.textFlags = StaticTextFlags(style);
             break;
         }
     }
     else if (c.equalsIgnoreCase("Combo box"))
     {
-        spec.kind = TemplateControlKind::DropDown;
-        spec.skinName = Filled("%s-drop", prefix);
+        plan.kind = TemplateControlKind::DropDown;
+        plan.skinName = Filled("%s-drop", prefix);
     }
     else if (c.equalsIgnoreCase("msctls_trackbar32"))
     {
-        spec.kind = TemplateControlKind::Slider;
-        spec.skinName = prefix;
+        plan.kind = TemplateControlKind::Slider;
+        plan.skinName = prefix;
     }
     else if (c.equalsIgnoreCase("SysTabControl32"))
     {
-        spec.kind = TemplateControlKind::TabControl;
-        spec.skinName = Filled("%s-tab", prefix);
+        plan.kind = TemplateControlKind::TabControl;
+        plan.skinName = Filled("%s-tab", prefix);
     }
     else if (c.equalsIgnoreCase("msctls_progress32"))
     {
-        spec.kind = TemplateControlKind::Progress;
-        spec.skinName = Filled("%s-progress", prefix);
+        plan.kind = TemplateControlKind::Progress;
+        plan.skinName = Filled("%s-progress", prefix);
     }
     else
     {
-        spec.kind = TemplateControlKind::Placeholder;
+        plan.kind = TemplateControlKind::Placeholder;
     }
-    return spec;
+    return plan;
 }
 
 int TakeTemplateTabPosition() { return gTabCounter.fetch_add(1); }

@@ -70,7 +70,7 @@ enum class TemplateControlKind
 const char* TemplateControlKindName(TemplateControlKind kind);
 
 // What to make of one item with the skin prefix P.
-struct TemplateControlSpec
+struct TemplateControlPlan
 {
     TemplateControlKind kind = TemplateControlKind::None;
     TemplateControlRecord record;
@@ -90,7 +90,7 @@ struct TemplateControlSpec
     bool enabled = true;
     bool tabStop = false;
 };
-TemplateControlSpec DescribeTemplateControl(const TemplateItem& item, const std::string& skinPrefix);
+TemplateControlPlan DescribeTemplateControl(const TemplateItem& item, const std::string& skinPrefix);
 
 // DrawText flags of a static text item and of a check box or radio button.
 int StaticTextFlags(DWORD style);

@@ -98,10 +98,10 @@ void TestControl::paint(juce::Graphics& g)
     }
 }
 
-KYRGuiObject* TestFactory::CreateTemplateControl(const TemplateControlSpec& spec, const std::string&)
+KYRGuiObject* TestFactory::CreateTemplateControl(const TemplateControlPlan& plan, const std::string&)
 {
-    specs.push_back(spec);
-    return new TestControl(spec.kind, static_cast<int>(spec.record.id), spec.width, spec.height, spec.caption);
+    plans.push_back(plan);
+    return new TestControl(plan.kind, static_cast<int>(plan.record.id), plan.width, plan.height, plan.caption);
 }
 
 KYRGuiObject* TestFactory::CreateButton(int id, const std::string&, const std::string& caption, const std::string&,

@@ -50,7 +50,7 @@ public:
 class TestFactory : public GuiControlFactory
 {
 public:
-    KYRGuiObject* CreateTemplateControl(const TemplateControlSpec& spec, const std::string& skinPrefix) override;
+    KYRGuiObject* CreateTemplateControl(const TemplateControlPlan& plan, const std::string& skinPrefix) override;
     KYRGuiObject* CreateButton(int id, const std::string& skinName, const std::string& caption,
                                const std::string& tooltip, int message) override;
     KYRGuiObject* CreateTextPanel(int id, int width, int height, COLORREF colour, COLORREF inactiveColour,
@@ -58,7 +58,7 @@ public:
     KYRGuiObject* CreateColourPanel(int width, int height, juce::Colour fill, float borderWidth,
                                     juce::Colour border) override;
 
-    std::vector<TemplateControlSpec> specs;
+    std::vector<TemplateControlPlan> plans;
 };
 
 // Loads the default skin when it is there and sets up the toolkit with the

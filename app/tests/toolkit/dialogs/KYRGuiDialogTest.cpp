@@ -86,7 +86,7 @@ TEST_F(Dialogs, AnEmptySkinPrefixTakesTheBaseElements)
 
 TEST_F(Dialogs, TemplateBuildsControlsAtTheirPlaces)
 {
-    Factory().specs.clear();
+    Factory().plans.clear();
     FormDialog dialog(false);
     ASSERT_TRUE(dialog.Go(Module(), nullptr, 300, 180, true, nullptr, false, 0x86000000));
     // 200 x 100 dialog units: 350 x 190 pixels and the 30-pixel title bar.
