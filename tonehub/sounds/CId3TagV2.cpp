@@ -519,18 +519,27 @@ bool CId3TagV2::Read(CFileObj* file, std::uint32_t size)
     // The tag's own size wins over the caller's: frames never run into the audio behind it.
     const std::uint32_t tagSize = syncsafe(mHeader + 6);
     const std::uint32_t wanted = tagSize != 0 ? tagSize : (size != 0 ? size : mDataSize);
+    // A size field larger than the file asks for up to 256 MB: hold only what the file has.
+    std::uint32_t toRead = wanted;
+    const std::int64_t total = file->Size();
+    if (total > 0)
+    {
+        const std::int64_t remaining = std::max<std::int64_t>(total - file->Tell(), 0);
+        if (static_cast<std::uint64_t>(remaining) < toRead)
+            toRead = static_cast<std::uint32_t>(remaining);
+    }
     delete[] mData;
     mData = nullptr;
-    mDataSize = roundedSize(wanted);
+    mDataSize = roundedSize(toRead);
     if (Data() == nullptr)
         return false;
     mBytesUsed = 0;
     mResized = false;
-    const int got = file->Read(mData, static_cast<int>(wanted));
+    const int got = file->Read(mData, static_cast<int>(toRead));
     // The header keeps the tag's size as read, so that a later Write knows where the audio starts.
     if (tagSize != 0)
     {
-        mDataSize = std::max<std::uint32_t>(tagSize, 1);
+        mDataSize = std::max<std::uint32_t>(std::min(tagSize, toRead), 1);
         mPreviousDataSize = tagSize;
     }
     mReadComplete = got == static_cast<int>(wanted);

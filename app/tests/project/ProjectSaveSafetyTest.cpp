@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace projtest;
 
@@ -125,16 +127,31 @@ TEST(ProjectSaveSafety, KilledWhileSavingTheFileIsOldOrNewAndWhole)
     {
         const std::vector<BYTE> current = ReadBytes(path);
         CProjectFileData& next = current == bytesA ? b : a;
+        int saved[2];
+        ASSERT_EQ(pipe(saved), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
         {
+            close(saved[0]);
             std::string e;
             for (;;)
-                SaveProjectFile(path, next, e);
+            {
+                if (SaveProjectFile(path, next, e))
+                    (void)!write(saved[1], "s", 1);
+            }
+        }
+        close(saved[1]);
+        // Every other round waits for one whole save first, so a slow machine still sees new files;
+        // the rest kill at a random moment.
+        if (round % 2 == 1)
+        {
+            pollfd wait{saved[0], POLLIN, 0};
+            poll(&wait, 1, 30000);
         }
         usleep(std::uniform_int_distribution<int>(0, 300000)(random));
         kill(child, SIGKILL);
+        close(saved[0]);
         int status = 0;
         waitpid(child, &status, 0);
 

@@ -312,6 +312,18 @@ TEST(Id3v2, FrameRules)
     EXPECT_FALSE(readTag(path, partial));
     EXPECT_EQ(GetLastError(), 0x20000110u);
     EXPECT_STREQ(partial.title, "Kept");
+
+    // A size field claiming 256 MB in a small file holds no more than the file has.
+    std::string huge = v2Tag(3, {{"TIT2", e0 + "Big"}});
+    for (int i = 6; i < 10; ++i)
+        huge[i] = 0x7F;
+    pvtest::writeFile(path, huge);
+    CFileObj* file = new CFileObj();
+    ASSERT_NE(file->Open(path.c_str(), 0, 0), 0);
+    CId3TagV2 tag;
+    EXPECT_FALSE(tag.Read(file, 0));
+    EXPECT_LE(tag.DataSize(), 4096u);
+    DeleteRefObject(&file);
 }
 
 TEST(Id3v2, RebuildsAndWritesATagThatToolsRead)

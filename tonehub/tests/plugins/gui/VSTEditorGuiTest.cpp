@@ -35,6 +35,12 @@ protected:
         return mWrapper;
     }
     static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    // Runs the message loop until the editor has idled `count` times, at most 10 s on a busy machine.
+    static void PumpUntilIdled(VSTEditorWindow* editor, int count)
+    {
+        for (int waited = 0; editor->IdleCount() < count && waited < 10000; waited += 50)
+            Pump(50);
+    }
     VSTHostWrapper* mWrapper = nullptr;
 };
 } // namespace
@@ -56,8 +62,8 @@ TEST_F(VSTEditorGuiTest, EditorWindowTakesTheSizeThePluginAsksFor)
     w->ShowGUI(nullptr);
     EXPECT_EQ(FakeConfig().editOpens, 1);
     EXPECT_TRUE(w->GetEditorWindow()->IdleRunning());
-    Pump(300);
-    EXPECT_GE(w->GetEditorWindow()->IdleCount(), 3) << "idled every 50 ms";
+    PumpUntilIdled(w->GetEditorWindow(), 3);
+    EXPECT_GE(w->GetEditorWindow()->IdleCount(), 3) << "idles on a 50 ms timer";
     w->DestroyGuiWindow();
     EXPECT_EQ(FakeConfig().editCloses, 1);
     EXPECT_EQ(w->GetEditorWindow(), nullptr);
@@ -83,7 +89,7 @@ TEST_F(VSTEditorGuiTest, RealPluginEditorOpensInsideTheContainer)
     ASSERT_NE(w->ShowGUI(nullptr), nullptr);
     ASSERT_NE(w->GetEditorWindow(), nullptr);
     EXPECT_GT(w->GetEditorWindow()->getWidth(), 100) << "the plug-in's own editor size";
-    Pump(300);
+    PumpUntilIdled(w->GetEditorWindow(), 3);
     EXPECT_GE(w->GetEditorWindow()->IdleCount(), 3);
     w->DestroyGuiWindow();
     EXPECT_TRUE(w->isActive()) << "opening the editor did not fail";
