@@ -136,8 +136,9 @@ TEST(ImageControl, ChangeNotifications)
     EXPECT_EQ(notices.changes, 1);
     EXPECT_FALSE(image.GetChangeButton()->IsShown());
 
-    const juce::MouseEvent none(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, {}, 1.0f, 0.0f, 0.0f,
-                                0.0f, 0.0f, &image, &image, juce::Time(), {}, juce::Time(), 1, false);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent none(source, {5.0f, 5.0f}, juce::ModifierKeys(), 0, 0, 0, 0, 0, &image, &image,
+                                juce::Time(), {5.0f, 5.0f}, juce::Time(), 1, false);
     image.OnMouse(kGuiMouseLeftUp, {5, 5}, 0, none);
     EXPECT_EQ(notices.changes, 1);   // clicks only when asked for
     image.notifyOnClick = true;
