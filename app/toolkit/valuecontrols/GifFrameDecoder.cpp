@@ -28,7 +28,10 @@ int InterlacedRow(int line, int height)
 }
 } // namespace
 
-GifFrameDecoder::GifFrameDecoder(juce::InputStream& input) : m_input(input) {}
+GifFrameDecoder::GifFrameDecoder(juce::InputStream& input, std::int64_t maxTotalPixels)
+    : m_input(input), m_maxTotalPixels(maxTotalPixels)
+{
+}
 
 bool GifFrameDecoder::IsGif(juce::InputStream& input)
 {
@@ -88,6 +91,7 @@ bool GifFrameDecoder::DecodeAllFrames(juce::Array<juce::Image>& frames)
 
     juce::Image canvas(juce::Image::ARGB, screenW, screenH, true);
     int transparent = -1;
+    std::int64_t totalPixels = 0;
     for (;;)
     {
         std::uint8_t introducer = 0;
@@ -126,6 +130,9 @@ bool GifFrameDecoder::DecodeAllFrames(juce::Array<juce::Image>& frames)
             else
                 std::memcpy(m_table, m_global, sizeof m_table);
             if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > kMaxCanvasPixels)
+                break;
+            totalPixels += static_cast<std::int64_t>(screenW) * screenH;
+            if (totalPixels > m_maxTotalPixels)
                 break;
             juce::Image frame(transparent >= 0 ? juce::Image::ARGB : juce::Image::RGB, w, h, true);
             const bool read = ReadImage(frame, (d[8] & 0x40) != 0, transparent);

@@ -14,8 +14,11 @@ class GifFrameDecoder
 public:
     // Logical screens above this many pixels are refused.
     static constexpr std::int64_t kMaxCanvasPixels = 4096 * 4096;
+    // Every frame is a whole canvas: decoding stops before the frames together
+    // would pass this many pixels, so that a small file cannot claim gigabytes.
+    static constexpr std::int64_t kMaxTotalPixels = 8 * kMaxCanvasPixels;
 
-    explicit GifFrameDecoder(juce::InputStream& input);
+    explicit GifFrameDecoder(juce::InputStream& input, std::int64_t maxTotalPixels = kMaxTotalPixels);
 
     static bool IsGif(juce::InputStream& input);
     // False when the header is refused; else true, also when decoding stopped
@@ -29,6 +32,7 @@ private:
     bool SkipSubBlocks();
 
     juce::InputStream& m_input;
+    std::int64_t m_maxTotalPixels;
     std::uint32_t m_table[256] = {};
     std::uint32_t m_global[256] = {};
 };
