@@ -166,15 +166,7 @@ void CTrackSelRect::SnapRange(double* start, double* end, int* top, int* bottom)
 
 void CTrackSelRect::SetAnchor(double time, int y)
 {
-    time = std::max(time, 0.0);
-    double start = time, end = time;
-    int top = y, bottom = y;
-    SnapRange(&start, &end, &top, &bottom);
-    m_anchorTime = start;
-    m_anchorY = y;
-    m_anchored = true;
-    m_top = m_bottom = y;
-    m_start = m_end = m_anchorTime;
+    CSelRect::SetAnchor(time, y);
     if (firstRegionRow >= 0 && lastRegionRow >= 0)
     {
         anchorRegionRow = firstRegionRow;
