@@ -126,37 +126,29 @@ void GuiTextSearchControl::LoadSkin(const char* sectionName, const juce::Font& f
         GuiTexturePanel::SetSize(100, 20);
     }
 
-    char path[520];
-    auto stateImage = [this, section, &path](GuiButton* button, int state, const char* key) {
-        if (m_skinFile->GetFilePath(section, key, path, sizeof(path)))
-            button->SetStateImageFile(state, path);
+    // A part button with its state images from the section's keys.
+    auto makeButton = [this, section](int id, int message, const char* name, const char* normal, const char* hover,
+                                      const char* pushed) {
+        auto* button = new GuiButton(id, nullptr, nullptr, nullptr, message, 0, -1, false);
+        button->SetName(name);
+        button->setName(name);
+        char path[520];
+        const char* keys[3] = {normal, hover, pushed};
+        for (int state = kButtonNormal; state <= kButtonPushed; ++state)
+            if (m_skinFile->GetFilePath(section, keys[state], path, sizeof(path)))
+                button->SetStateImageFile(state, path);
+        AddChild(button, 0, 0);
+        return button;
     };
-
-    m_cancelButton = new GuiButton(kSearchCancelButtonId, nullptr, nullptr, nullptr, kSearchCancelClicked, 0, -1, false);
-    m_cancelButton->SetName("cancel search button");
-    m_cancelButton->setName("cancel search button");
-    stateImage(m_cancelButton, kButtonNormal, "cancel-normal");
-    stateImage(m_cancelButton, kButtonHover, "cancel-hover");
-    stateImage(m_cancelButton, kButtonPushed, "cancel-pushed");
-    AddChild(m_cancelButton, 0, 0);
+    m_cancelButton = makeButton(kSearchCancelButtonId, kSearchCancelClicked, "cancel search button", "cancel-normal",
+                                "cancel-hover", "cancel-pushed");
     m_cancelButton->AddObserver(this);
     m_cancelButton->Hide();
-
-    m_searchButton = new GuiButton(kSearchButtonId, nullptr, nullptr, nullptr, kSearchButtonClicked, 0, -1, false);
-    m_searchButton->SetName("search button");
-    m_searchButton->setName("search button");
-    stateImage(m_searchButton, kButtonNormal, "search-normal");
-    stateImage(m_searchButton, kButtonHover, "search-hover");
-    stateImage(m_searchButton, kButtonPushed, "search-pushed");
-    AddChild(m_searchButton, 0, 0);
+    m_searchButton = makeButton(kSearchButtonId, kSearchButtonClicked, "search button", "search-normal",
+                                "search-hover", "search-pushed");
     m_searchButton->AddObserver(this);
-
-    m_iconButton = new GuiButton(kSearchIconButtonId, nullptr, nullptr, nullptr, kSearchIconClicked, 0, -1, false);
-    m_iconButton->SetName("search icon button");
-    m_iconButton->setName("search icon button");
-    for (int state : {kButtonNormal, kButtonHover, kButtonPushed})
-        stateImage(m_iconButton, state, "search-icon");
-    AddChild(m_iconButton, 0, 0);
+    m_iconButton = makeButton(kSearchIconButtonId, kSearchIconClicked, "search icon button", "search-icon",
+                              "search-icon", "search-icon");
 
     const juce::Colour textColour =
         ColourFromCOLORREF(m_skinFile->GetCOLORREF(section, "text color", 0x000000)).withAlpha(1.0f);

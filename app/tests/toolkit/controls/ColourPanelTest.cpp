@@ -13,9 +13,14 @@
 
 namespace
 {
+// The panel painted over a green ground.
 juce::Colour PixelOf(juce::Component& c, int x, int y)
 {
-    return c.createComponentSnapshot(c.getLocalBounds(), false, 1.0f).getPixelAt(x, y);
+    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g(image);
+    g.fillAll(juce::Colour(0xFF00FF00));
+    c.paint(g);
+    return image.getPixelAt(x, y);
 }
 
 void PressRelease(GuiColorPanel& panel, POINT down, POINT up)
@@ -35,7 +40,7 @@ TEST(GuiColorPanel, PaintsOnlyWhenFilledAndOpaqueByComponentOpacity)
 {
     GuiColorPanel panel(20, 10);
     panel.SetColour(juce::Colour(0x80FF0000));
-    EXPECT_EQ(PixelOf(panel, 5, 5).getAlpha(), 0) << "nothing until filled";
+    EXPECT_EQ(PixelOf(panel, 5, 5), juce::Colour(0xFF00FF00)) << "nothing until filled";
     panel.m_filled = true;
     EXPECT_EQ(PixelOf(panel, 5, 5), juce::Colour(0xFFFF0000)) << "the component's opacity replaces the colour's";
     panel.SetColorRef(RGB(0, 128, 255));

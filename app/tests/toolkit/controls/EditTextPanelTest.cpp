@@ -1,7 +1,6 @@
 #include "ControlsTestSupport.h"
 
 #include "controls/CEditTextPanel.h"
-#include "skin/CSkin.h"
 #include "skin/ToolkitSettings.h"
 
 #include <gtest/gtest.h>
@@ -284,7 +283,7 @@ TEST(CEditTextPanel, SkinColoursAndAlwaysEditing)
 {
     ASSERT_TRUE(ctltest::UseDefaultSkin());
     EditFixture f;
-    f.panel.LoadSkinColours("textedit");
+    f.panel.LoadSkinColours("mdgeneric-search");
     f.panel.SetAlwaysEditing(true, true);
     if (ctltest::HaveDisplay())
     {
@@ -294,10 +293,9 @@ TEST(CEditTextPanel, SkinColoursAndAlwaysEditing)
     f.panel.StartEditing();
     if (f.Editor())
     {
-        const CSkin& skin = GetGlobalSkin();
-        EXPECT_EQ(f.Editor()->findColour(juce::TextEditor::backgroundColourId),
-                  skin.ReadColour("textedit", "bg color", juce::Colour()));
-        EXPECT_EQ(f.Editor()->findColour(juce::TextEditor::textColourId),
-                  skin.ReadColour("textedit", "text color", juce::Colour()));
+        // The section's text and border colours; it has no "bg color", so the editor has no background.
+        EXPECT_EQ(f.Editor()->findColour(juce::TextEditor::textColourId), juce::Colour(232, 234, 238));
+        EXPECT_EQ(f.Editor()->findColour(juce::TextEditor::outlineColourId), juce::Colour(58, 61, 68));
+        EXPECT_TRUE(f.Editor()->findColour(juce::TextEditor::backgroundColourId).isTransparent());
     }
 }
