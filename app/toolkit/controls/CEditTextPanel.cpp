@@ -696,7 +696,10 @@ void CEditTextPanel::SetFont(const juce::Font& font)
 
 void CEditTextPanel::SetPlaceholderText(const char* text)
 {
-    GuiTextPanel::SetPlaceholderText(text);
+    // The placeholder label shows it; the text panel's own placeholder stays empty.
+    char cut[512];
+    CopyTextCut(cut, sizeof(cut), text ? text : "");
+    m_placeholderText = StringFromMultiByte(cut);
     UpdatePlaceholderLabel();
 }
 
@@ -718,11 +721,14 @@ void CEditTextPanel::UpdatePlaceholderLabel()
 {
     if (!m_placeholderLabel)
         return;
-    const bool show = m_placeholder[0] && m_text.empty() && !IsBeingEdited();
-    m_placeholderLabel->setText(StringFromMultiByte(m_placeholder), juce::dontSendNotification);
+    const bool show = m_placeholderText.isNotEmpty() && m_text.empty() && !IsBeingEdited();
+    m_placeholderLabel->setText(m_placeholderText, juce::dontSendNotification);
     m_placeholderLabel->setColour(juce::Label::textColourId, m_placeholderColour);
     m_placeholderLabel->setBounds(m_leftInset, 0, juce::jmax(0, GetWidth() - m_leftInset), GetHeight());
     m_placeholderLabel->setVisible(show);
+    // Above the edit label, which paints the panel's background (it takes no clicks).
+    if (show)
+        m_placeholderLabel->toFront(false);
 }
 
 // --- Values ---

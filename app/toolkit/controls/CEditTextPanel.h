@@ -292,6 +292,7 @@ protected:
     double m_value = 0.0;
     std::unique_ptr<EditPanelLabel> m_label;
     std::unique_ptr<juce::Label> m_placeholderLabel;
+    juce::String m_placeholderText;
     juce::Colour m_panelTextColour;
     int m_panelId;
     KYRGuiObject* m_ownerObject = nullptr;
