@@ -1,6 +1,9 @@
 #include "controls/CEditTextPanel.h"
 
 #include "controls/KYRGuiControl.h"
+#include "display/DisplayHelpers.h"
+#include "lookandfeel/KyrGuiLookAndFeel.h"
+#include "skin/CSkin.h"
 #include "text/GuiTextHelpers.h"
 
 #include <cstdio>
@@ -13,12 +16,16 @@ void MenuTranslatingTextEditor::addPopupMenuItems(juce::PopupMenu& menu, const j
 {
     const bool writable = !isReadOnly();
     const bool selection = !getHighlightedRegion().isEmpty();
-    menu.addItem(juce::StandardApplicationCommandIDs::cut, LoadLocalStringNoMnemonic("Cut"), writable && selection);
-    menu.addItem(juce::StandardApplicationCommandIDs::copy, LoadLocalStringNoMnemonic("Copy"), selection);
-    menu.addItem(juce::StandardApplicationCommandIDs::paste, LoadLocalStringNoMnemonic("Paste"), writable);
-    menu.addItem(juce::StandardApplicationCommandIDs::del, LoadLocalStringNoMnemonic("Delete"), writable);
+    // A masked text is never cut or copied out.
+    if (getPasswordCharacter() == 0)
+    {
+        menu.addItem(juce::StandardApplicationCommandIDs::cut, LoadLocalString("textEditor.Cut"), writable);
+        menu.addItem(juce::StandardApplicationCommandIDs::copy, LoadLocalString("textEditor.Copy"), selection);
+    }
+    menu.addItem(juce::StandardApplicationCommandIDs::paste, LoadLocalString("textEditor.Paste"), writable);
+    menu.addItem(juce::StandardApplicationCommandIDs::del, LoadLocalString("textEditor.Delete"), writable);
     menu.addSeparator();
-    menu.addItem(juce::StandardApplicationCommandIDs::selectAll, LoadLocalStringNoMnemonic("Select All"));
+    menu.addItem(juce::StandardApplicationCommandIDs::selectAll, LoadLocalString("textEditor.SelectAll"));
 }
 
 // --- EditPanelTextEditor ---
@@ -40,6 +47,8 @@ bool EditPanelTextEditor::keyPressed(const juce::KeyPress& key)
             used = panel->SetTabFocus(false);
         if (used)
             return true;
+        if ((mods.isCtrlDown() || mods.isAltDown()) && IsApplicationCommandKey(key))
+            m_ownerLabel->TakeEditorText();
     }
     return MenuTranslatingTextEditor::keyPressed(key);
 }
@@ -64,6 +73,69 @@ EditPanelLabel::~EditPanelLabel()
 {
     if (m_globalListener)
         juce::Desktop::getInstance().removeGlobalMouseListener(this);
+}
+
+void EditPanelLabel::mouseMove(const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this || isParentOf(e.eventComponent))
+    {
+        if (e.eventComponent == this)
+            juce::Label::mouseMove(e);
+        if (m_componentUnderMouse)
+            m_componentUnderMouse->mouseExit(e.getEventRelativeTo(m_componentUnderMouse));
+        m_componentUnderMouse = nullptr;
+        return;
+    }
+    if (!isBeingEdited())
+        return;
+    // While the edit keeps other components from the mouse, the component under it still hears it move.
+    const auto screen = e.getScreenPosition();
+    juce::Component* under = nullptr;
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0 && !under;)
+    {
+        juce::Component* top = juce::Desktop::getInstance().getComponent(i);
+        if (top && top->isShowing() && top->getScreenBounds().contains(screen))
+            under = top->getComponentAt(top->getLocalPoint(nullptr, screen));
+    }
+    if (under && (!under->isEnabled() || under->isCurrentlyBlockedByAnotherModalComponent()))
+        under = nullptr;
+    if (under != m_componentUnderMouse.getComponent())
+    {
+        if (m_componentUnderMouse)
+            m_componentUnderMouse->mouseExit(e.getEventRelativeTo(m_componentUnderMouse));
+        m_componentUnderMouse = under;
+        if (under)
+            under->mouseEnter(e.getEventRelativeTo(under));
+    }
+    else if (under)
+        under->mouseMove(e.getEventRelativeTo(under));
+}
+
+bool EditPanelLabel::canModalEventBeSentToComponent(const juce::Component* target)
+{
+    if (!isBeingEdited() || !target)
+        return false;
+    if (m_allowedWhileEditing.contains(const_cast<juce::Component*>(target)))
+        return true;
+    for (juce::Component* parent : m_allowedParentsWhileEditing)
+        if (parent == target || parent->isParentOf(target))
+            return true;
+    return false;
+}
+
+void EditPanelLabel::inputAttemptWhenModal()
+{
+    m_inputAttemptedWhileModal = true;
+    juce::Label::inputAttemptWhenModal();
+    for (int i = m_listeners.size(); --i >= 0;)
+        if (i < m_listeners.size())
+            m_listeners[i]->InputAttemptWhenModal();
+}
+
+void EditPanelLabel::TakeEditorText()
+{
+    if (m_owner && m_currentEditor)
+        m_owner->CommitEditorText(m_currentEditor->getText());
 }
 
 void EditPanelLabel::mouseEnter(const juce::MouseEvent& e)
@@ -126,12 +198,19 @@ void EditPanelLabel::paint(juce::Graphics& g)
 
 juce::TextEditor* EditPanelLabel::createEditorComponent()
 {
-    auto* editor = new EditPanelTextEditor(this);
+    return InstallEditor(new EditPanelTextEditor(this));
+}
+
+juce::TextEditor* EditPanelLabel::InstallEditor(EditPanelTextEditor* editor)
+{
+    editor->setName(getName());
     editor->applyFontToAllText(getLookAndFeel().getLabelFont(*this));
     copyAllExplicitColoursTo(*editor);
     editor->setColour(juce::TextEditor::textColourId, findColour(juce::Label::textWhenEditingColourId));
     editor->setColour(juce::TextEditor::backgroundColourId, findColour(juce::Label::backgroundWhenEditingColourId));
     editor->setColour(juce::TextEditor::focusedOutlineColourId, findColour(juce::Label::outlineWhenEditingColourId));
+    if (m_owner && m_owner->IsMultiLine())
+        editor->setMultiLine(true, true);
     juce::TextEditor* old = m_currentEditor;
     for (int i = m_listeners.size(); --i >= 0;)
         if (i < m_listeners.size())
@@ -148,13 +227,16 @@ void EditPanelLabel::textWasEdited()
 
 void EditPanelLabel::editorShown(juce::TextEditor* editor)
 {
+    m_inputAttemptedWhileModal = false;
+    editor->setSelectAllWhenFocused(m_selectAllWhenFocused);
     juce::Label::editorShown(editor);
     editor->setEscapeAndReturnKeysConsumed(m_returnEscapeConsumed);
     editor->addKeyListener(this);
     if (m_owner)
     {
-        editor->setPasswordCharacter(m_owner->IsPasswordMode() ? juce::juce_wchar('*') : juce::juce_wchar(0));
+        editor->setPasswordCharacter(m_owner->IsPasswordMode() ? m_owner->GetMaskChar() : juce::juce_wchar(0));
         editor->setAccessible(!m_owner->IsPasswordMode());
+        editor->setJustification(juce::Justification(m_owner->GetJustification()));
         editor->setIndents(m_owner->m_leftInset, m_owner->m_topInset);
         m_owner->EditorShown(editor);
     }
@@ -237,6 +319,92 @@ bool EditPanelLabel::keyPressed(const juce::KeyPress& key, juce::Component*)
     return false;
 }
 
+// --- EditableMultiLineTextEditor ---
+
+EditableMultiLineTextEditor::EditableMultiLineTextEditor()
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+}
+
+EditableMultiLineTextEditor::~EditableMultiLineTextEditor()
+{
+    if (m_globalListener)
+        juce::Desktop::getInstance().removeGlobalMouseListener(this);
+}
+
+CEditTextPanel* EditableMultiLineTextEditor::Panel() const
+{
+    return dynamic_cast<CEditTextPanel*>(m_owner);
+}
+
+bool EditableMultiLineTextEditor::IsOwnEvent(const juce::MouseEvent& e) const
+{
+    return e.eventComponent == this || isParentOf(e.eventComponent);
+}
+
+void EditableMultiLineTextEditor::mouseDown(const juce::MouseEvent& e)
+{
+    if (!IsOwnEvent(e))
+    {
+        // A press anywhere else (heard as a global listener) ends the edit.
+        if (hasKeyboardFocus(true))
+            giveAwayKeyboardFocus();
+        return;
+    }
+    // The editor hears its own presses twice: directly and as a global listener.
+    if (e.eventTime == m_lastMouseDown || isReadOnly())
+        return;
+    m_lastMouseDown = e.eventTime;
+    MultiLineTextEditor::mouseDown(e.getEventRelativeTo(this));
+}
+
+void EditableMultiLineTextEditor::mouseDrag(const juce::MouseEvent& e)
+{
+    if (IsOwnEvent(e))
+        MultiLineTextEditor::mouseDrag(e.getEventRelativeTo(this));
+}
+
+void EditableMultiLineTextEditor::mouseUp(const juce::MouseEvent& e)
+{
+    if (!IsOwnEvent(e) || e.eventTime == m_lastMouseUp || isReadOnly())
+        return;
+    m_lastMouseUp = e.eventTime;
+    MultiLineTextEditor::mouseUp(e.getEventRelativeTo(this));
+}
+
+void EditableMultiLineTextEditor::focusGained(FocusChangeType cause)
+{
+    setMouseCursor(juce::MouseCursor::IBeamCursor);
+    if (CEditTextPanel* panel = Panel())
+        panel->MarkEditStart();
+    if (!m_globalListener)
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+        m_globalListener = true;
+    }
+    MultiLineTextEditor::focusGained(cause);
+}
+
+void EditableMultiLineTextEditor::focusLost(FocusChangeType cause)
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    if (m_globalListener)
+    {
+        juce::Desktop::getInstance().removeGlobalMouseListener(this);
+        m_globalListener = false;
+    }
+    MultiLineTextEditor::focusLost(cause);
+    if (CEditTextPanel* panel = Panel())
+    {
+        const juce::String text = getText();
+        if (text != panel->GetTextAtEditStart())
+        {
+            panel->SetTextString(text);
+            panel->SendEndEditNotification();
+        }
+    }
+}
+
 // --- CEditTextPanel ---
 
 CEditTextPanel::CEditTextPanel(int width, int height, const juce::Font& font, juce::Colour textColour,
@@ -256,10 +424,12 @@ CEditTextPanel::CEditTextPanel(int width, int height, const juce::Font& font, ju
     addChildComponent(m_placeholderLabel.get());
     m_editingBackground = findColour(juce::Label::backgroundWhenEditingColourId);
     m_editingText = findColour(juce::Label::textWhenEditingColourId);
+    m_editingOutlineColour = getLookAndFeel().findColour(juce::Label::outlineWhenEditingColourId);
     m_leftInset = 4;
     m_topInset = 0;
     SetSize(width, height);
     CreateEditLabel();
+    m_selectionColour = getLookAndFeel().findColour(juce::TextEditor::highlightColourId);
     addActionListener(this);
 }
 
@@ -278,20 +448,44 @@ CEditTextPanel::~CEditTextPanel()
     RemoveAllObservers();
 }
 
+EditPanelLabel* CEditTextPanel::NewEditLabel()
+{
+    return new EditPanelLabel(this);
+}
+
 void CEditTextPanel::CreateEditLabel()
 {
-    m_label = std::make_unique<EditPanelLabel>(this);
+    juce::Array<EditPanelLabel::VyoLabelListener*> listeners;
+    if (m_label)
+    {
+        // A panel of a derived kind makes its own label in place of the first one.
+        listeners = m_label->m_listeners;
+        m_label->removeListener(this);
+        m_label->m_owner = nullptr;
+        m_label->hideEditor(true);
+        m_label.reset();
+    }
+    m_label.reset(NewEditLabel());
     addAndMakeVisible(m_label.get());
     m_label->addListener(this);
     m_label->setEditable(m_editOnSingleClick, m_editOnDoubleClick, m_lossOfFocusDiscards);
     m_label->setFont(m_font);
     m_label->setJustificationType(m_labelJustification);
+    m_label->setColour(juce::Label::outlineWhenEditingColourId, m_editingOutlineColour);
     m_label->setBounds(0, 0, GetWidth(), GetHeight());
     m_label->setText(StringFromMultiByte(m_text.c_str()), juce::dontSendNotification);
-    SetEditableSwitch(m_editable);
+    SetEditable(m_editable);
+    for (auto* listener : listeners)
+        m_label->AddListener(listener);
     for (auto* listener : m_pendingLabelListeners)
         m_label->AddListener(listener);
     m_pendingLabelListeners.clear();
+    SetAlwaysEditing(m_alwaysEditing, m_alwaysEditing);
+    if (m_beginEditPending && !m_alwaysEditing)
+    {
+        m_beginEditPending = false;
+        BeginEdit();
+    }
 }
 
 void CEditTextPanel::AddLabelListener(EditPanelLabel::VyoLabelListener* listener)
@@ -304,11 +498,18 @@ void CEditTextPanel::AddLabelListener(EditPanelLabel::VyoLabelListener* listener
         m_pendingLabelListeners.addIfNotAlreadyThere(listener);
 }
 
-void CEditTextPanel::SetEditableSwitch(bool editable)
+void CEditTextPanel::SetEditable(bool editable)
 {
     m_editable = editable;
     if (m_label)
         m_label->setEditable(editable && m_editOnSingleClick, editable && m_editOnDoubleClick, m_lossOfFocusDiscards);
+    if (m_editor && m_editorWanted)
+    {
+        m_editor->setReadOnly(!editable);
+        m_editor->setColour(juce::TextEditor::highlightColourId,
+                            editable ? m_selectionColour : juce::Colour(0x00FFFFFF));
+        m_editor->setInterceptsMouseClicks(editable, true);
+    }
 }
 
 void CEditTextPanel::SetEditOnClick(bool singleClick, bool doubleClick, bool lossOfFocusDiscards)
@@ -316,7 +517,95 @@ void CEditTextPanel::SetEditOnClick(bool singleClick, bool doubleClick, bool los
     m_editOnSingleClick = singleClick;
     m_editOnDoubleClick = doubleClick;
     m_lossOfFocusDiscards = lossOfFocusDiscards;
-    SetEditableSwitch(m_editable);
+    SetEditable(m_editable);
+}
+
+void CEditTextPanel::SetEditOnSingleClick(bool on)
+{
+    m_editOnSingleClick = on;
+    if (m_editable && m_label)
+        SetEditable(true);
+}
+
+void CEditTextPanel::SetEditOnDoubleClick(bool on)
+{
+    m_editOnDoubleClick = on;
+    if (m_editable && m_label)
+        SetEditable(true);
+}
+
+void CEditTextPanel::SetEditBackgroundColorRef(COLORREF colour)
+{
+    m_editingBackground = ColourFromCOLORREF(colour);
+}
+
+void CEditTextPanel::SetEditOutlineColour(juce::Colour colour)
+{
+    m_editingOutlineColour = colour;
+    if (m_label)
+        m_label->setColour(juce::Label::outlineWhenEditingColourId, colour);
+}
+
+void CEditTextPanel::SetLabelJustification(juce::Justification justification)
+{
+    m_labelJustification = justification;
+    if (m_label)
+        m_label->setJustificationType(justification);
+}
+
+void CEditTextPanel::LoadSkinColours(const char* section, const CSkin* skin)
+{
+    if (!section || !*section)
+        return;
+    const CSkin& from = skin ? *skin : GetGlobalSkin();
+    const juce::Colour none(0x00000000);
+    m_editingBackground = from.ReadColour(section, "bg color", none);
+    m_editingText = from.ReadColour(section, "text color", none);
+    m_selectionColour = from.ReadColour(section, "highlight bg color", none);
+    m_selectedTextColour = from.ReadColour(section, "highlight text color", none);
+    m_editingBorderColour = from.ReadColour(section, "border color", none);
+    SetEditOutlineColour(m_editingBorderColour);
+    if (m_editor && m_editorWanted && !m_editor->isReadOnly())
+        m_editor->setColour(juce::TextEditor::highlightColourId, m_selectionColour);
+}
+
+MultiLineTextEditor* CEditTextPanel::NewTextEditor()
+{
+    return new EditableMultiLineTextEditor();
+}
+
+void CEditTextPanel::CreateTextEditor()
+{
+    GuiTextPanel::CreateTextEditor();
+    m_editor->setReadOnly(false);
+    m_editor->setReturnKeyStartsNewLine(true);
+    m_editor->setColour(juce::TextEditor::highlightColourId, m_selectionColour);
+}
+
+void CEditTextPanel::SetEditable(bool multiLine, bool editorWanted, bool tabAsCharacter)
+{
+    GuiTextPanel::SetEditable(multiLine, editorWanted, tabAsCharacter);
+    if (m_editor)
+        m_editor->setInterceptsMouseClicks(!m_editor->isReadOnly(), true);
+    else
+        setInterceptsMouseClicks(m_editable, true);
+}
+
+void CEditTextPanel::ScrollEditorToCaret(int x, int y)
+{
+    if (m_editor)
+        m_editor->scrollEditorToPositionCaret(x, y);
+}
+
+void CEditTextPanel::MarkEditStart()
+{
+    m_textAtEditStart = StringFromMultiByte(m_text.c_str());
+}
+
+void CEditTextPanel::SendEndEditNotification()
+{
+    if (m_endEditMessage > 0)
+        SendNotification(m_endEditMessage, reinterpret_cast<void*>(static_cast<std::intptr_t>(m_panelId)));
 }
 
 void CEditTextPanel::SetOwnerObject(void* owner)
@@ -407,7 +696,10 @@ void CEditTextPanel::SetFont(const juce::Font& font)
 
 void CEditTextPanel::SetPlaceholderText(const char* text)
 {
-    GuiTextPanel::SetPlaceholderText(text);
+    // The placeholder label shows it; the text panel's own placeholder stays empty.
+    char cut[512];
+    CopyTextCut(cut, sizeof(cut), text ? text : "");
+    m_placeholderText = StringFromMultiByte(cut);
     UpdatePlaceholderLabel();
 }
 
@@ -429,11 +721,14 @@ void CEditTextPanel::UpdatePlaceholderLabel()
 {
     if (!m_placeholderLabel)
         return;
-    const bool show = m_placeholder[0] && m_text.empty() && !IsBeingEdited();
-    m_placeholderLabel->setText(StringFromMultiByte(m_placeholder), juce::dontSendNotification);
+    const bool show = m_placeholderText.isNotEmpty() && m_text.empty() && !IsBeingEdited();
+    m_placeholderLabel->setText(m_placeholderText, juce::dontSendNotification);
     m_placeholderLabel->setColour(juce::Label::textColourId, m_placeholderColour);
     m_placeholderLabel->setBounds(m_leftInset, 0, juce::jmax(0, GetWidth() - m_leftInset), GetHeight());
     m_placeholderLabel->setVisible(show);
+    // Above the edit label, which paints the panel's background (it takes no clicks).
+    if (show)
+        m_placeholderLabel->toFront(false);
 }
 
 // --- Values ---
@@ -489,9 +784,40 @@ bool CEditTextPanel::IsBeingEdited() const
 
 void CEditTextPanel::BeginEdit()
 {
-    if (!m_label || !m_editable || !isEnabled())
+    if (!m_editable || !isEnabled())
         return;
-    m_label->showEditor();
+    m_editingStarted = true;
+    m_commitOnTabOut = false;
+    m_endReason = 4;
+    if (m_numberMode && m_editingDecimals >= 0 && m_editingDecimals != m_decimals)
+        SetTextString(FormatNumber(m_value, m_editingDecimals, false));
+    if (m_multiLine && m_editor)
+    {
+        m_editor->grabKeyboardFocus();
+        m_editor->selectAll();
+        return;
+    }
+    if (m_label)
+        m_label->showEditor();
+    else
+        m_beginEditPending = true;
+}
+
+void CEditTextPanel::StartEditing()
+{
+    if (!IsBeingEdited())
+        BeginEdit();
+}
+
+void CEditTextPanel::SetAlwaysEditing(bool always, bool now)
+{
+    m_alwaysEditing = always;
+    if (!always || !now)
+        return;
+    if (!m_label)
+        m_beginEditPending = true;
+    else if (m_label->isShowing() || m_label->isOnDesktop())
+        BeginEdit();
 }
 
 void CEditTextPanel::EditorShown(juce::TextEditor* editor)
@@ -505,18 +831,32 @@ void CEditTextPanel::EditorShown(juce::TextEditor* editor)
     {
         editor->setColour(juce::TextEditor::textColourId, m_editingText);
         editor->applyColourToAllText(m_editingText);
+        if (auto* laf = dynamic_cast<KyrGuiLookAndFeel*>(&getLookAndFeel()))
+            laf->SetCaretColour(m_editingText);
+    }
+    if (!m_selectionColour.isTransparent())
+        editor->setColour(juce::TextEditor::highlightColourId, m_selectionColour);
+    if (!m_selectedTextColour.isTransparent())
+        editor->setColour(juce::TextEditor::highlightedTextColourId, m_selectedTextColour);
+    if (!m_editingBorderColour.isTransparent())
+    {
+        editor->setColour(juce::TextEditor::outlineColourId, m_editingBorderColour);
+        if (m_label)
+            m_label->setColour(juce::Label::outlineWhenEditingColourId, m_editingBorderColour);
     }
     editor->applyFontToAllText(m_font);
+    if (m_numberMode)
+        m_allowedCharacters = "-.0123456789";
     editor->setInputRestrictions(m_maximumLength, m_allowedCharacters);
     editor->setJustification(m_labelJustification);
     editor->setMultiLine(m_multiLine, true);
     editor->setReturnKeyStartsNewLine(m_multiLine);
-    if (m_numberMode)
+    if (m_numberMode && m_editingDecimals >= 0 && m_editingDecimals != m_decimals)
     {
         // The editor shows the value with the editing decimals, trailing zeros trimmed.
-        const int decimals = m_editingDecimals >= 0 ? m_editingDecimals : m_decimals;
-        editor->setText(FormatNumber(m_value, decimals, true), false);
-        editor->selectAll();
+        editor->setText(FormatNumber(m_value, m_editingDecimals, true), true);
+        if (!m_label || m_label->m_selectAllWhenFocused)
+            editor->selectAll();
     }
     if (m_placeholderLabel)
         m_placeholderLabel->setVisible(false);
@@ -713,40 +1053,63 @@ void CEditTextPanel::mouseWheelMove(const juce::MouseEvent& e, const juce::Mouse
     HandleWheelStep(wheel.deltaY, wheel.isReversed, e.eventTime);
 }
 
+bool CEditTextPanel::HandleKey(bool, int keyCode, int, int, const juce::KeyPress& key)
+{
+    if (m_keyMessage <= 0)
+        return false;
+    TEditKeyNotification record;
+    record.message = m_endEditMessage;
+    record.keyCode = keyCode;
+    const auto mods = key.getModifiers();
+    record.modifiers = (mods.isShiftDown() ? 0x10 : 0) | (mods.isCtrlDown() ? 0x11 : 0);
+    SendNotification(m_keyMessage, &record);
+    return record.handled;
+}
+
 bool CEditTextPanel::keyPressed(const juce::KeyPress& key)
 {
-    if (m_keyMessage > 0)
-    {
-        TEditKeyNotification record;
-        record.message = m_endEditMessage;
-        record.keyCode = key.getKeyCode();
-        const auto mods = key.getModifiers();
-        record.modifiers = (mods.isShiftDown() ? 0x10 : 0) | (mods.isCtrlDown() ? 0x11 : 0);
-        SendNotification(m_keyMessage, &record);
-        if (record.handled)
-            return true;
-    }
-    return GuiTextPanel::keyPressed(key);
+    if (!IsBeingEdited() && !(m_editor && m_editor->hasKeyboardFocus(true)))
+        return GuiTextPanel::keyPressed(key);
+    HandleKey(!juce::KeyPress::isKeyCurrentlyDown(key.getKeyCode()), key.getKeyCode(),
+              MouseEventKeyFlags(key.getModifiers()), 0, key);
+    return true;
 }
 
 bool CEditTextPanel::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event)
 {
-    return GuiTextPanel::OnMouse(code, point, keyFlags, event);
+    if (GuiTextPanel::OnMouse(code, point, keyFlags, event))
+        return true;
+    if (m_editable && ((code == kGuiMouseLeftDown && m_editOnSingleClick) || (code == kGuiMouseLeftDoubleClick && m_editOnDoubleClick)))
+    {
+        BeginEdit();
+        return true;
+    }
+    return false;
+}
+
+void CEditTextPanel::Invalidate(const RECT* rect)
+{
+    GuiTextPanel::Invalidate(rect);
+    if (m_placeholderLabel)
+        m_placeholderLabel->repaint();
+    if (m_label)
+        m_label->repaint();
+}
+
+void CEditTextPanel::SetTooltip(const char* text, bool isKey)
+{
+    GuiTextPanel::SetTooltip(text, isKey);
+    m_explicitTooltip = text && *text;
 }
 
 bool CEditTextPanel::GetTooltipText(POINT point, char* buffer)
 {
     if (!buffer || !m_tooltipsOn)
         return false;
-    if (m_numberMode && !m_tooltip[0] && !m_passwordMode)
+    if (m_numberMode && !m_explicitTooltip && !m_passwordMode)
     {
-        // The value as stored, with the editing decimals, when the display rounds it.
-        const juce::String full = FormatNumber(m_value, m_editingDecimals >= 0 ? m_editingDecimals : m_decimals, true);
-        if (full != StringFromMultiByte(m_text.c_str()))
-        {
-            StringToMultiByteBuf(full, buffer, 256);
-            return true;
-        }
+        std::snprintf(buffer, 256, "%g", m_value);
+        return true;
     }
     return GuiTextPanel::GetTooltipText(point, buffer);
 }

@@ -6,6 +6,8 @@
 // and, after the end message, the edit-ended notification.
 #pragma once
 
+class CSkin;
+
 #include "controls/GuiTextPanel.h"
 #include "utilities/Observable.h"
 
@@ -60,12 +62,15 @@ public:
     explicit EditPanelLabel(CEditTextPanel* owner);
     ~EditPanelLabel() override;
 
+    void mouseMove(const juce::MouseEvent& e) override;
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint(juce::Graphics& g) override;
+    bool canModalEventBeSentToComponent(const juce::Component* target) override;
+    void inputAttemptWhenModal() override;
     juce::TextEditor* createEditorComponent() override;
     void textWasEdited() override;
     void editorShown(juce::TextEditor* editor) override;
@@ -78,16 +83,50 @@ public:
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     using juce::Label::keyPressed;
 
+    // The label takes the open editor's text now (a command key while editing).
+    void TakeEditorText();
     void AddListener(VyoLabelListener* listener) { m_listeners.addIfNotAlreadyThere(listener); }
     void RemoveListener(VyoLabelListener* listener) { m_listeners.removeFirstMatchingValue(listener); }
 
+protected:
+    // Sets up a new editor as this label's editor and tells the listeners.
+    juce::TextEditor* InstallEditor(EditPanelTextEditor* editor);
+
+public:
     juce::Array<VyoLabelListener*> m_listeners;
     CEditTextPanel* m_owner;
     bool m_inTextChange = false;
     bool m_returnEscapeConsumed = true;
+    // Components that may get events while the edit is modal, themselves or their children.
+    juce::Array<juce::Component*> m_allowedWhileEditing;
+    juce::Array<juce::Component*> m_allowedParentsWhileEditing;
+    bool m_inputAttemptedWhileModal = false;
     bool m_selectAllWhenFocused = true;
     juce::TextEditor* m_currentEditor = nullptr;
+    juce::Component::SafePointer<juce::Component> m_componentUnderMouse;
     bool m_globalListener = false;
+};
+
+// The multi-line editor of an edit text panel: writable, it takes the text
+// when it loses the focus and gives the focus away on a click elsewhere.
+class EditableMultiLineTextEditor : public MultiLineTextEditor
+{
+public:
+    EditableMultiLineTextEditor();
+    ~EditableMultiLineTextEditor() override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
+
+    juce::Time m_lastMouseDown;
+    juce::Time m_lastMouseUp;
+    bool m_globalListener = false;
+
+private:
+    bool IsOwnEvent(const juce::MouseEvent& e) const;
+    CEditTextPanel* Panel() const;
 };
 
 class CEditTextPanel : public GuiTextPanel,
@@ -106,6 +145,8 @@ public:
     void handleAsyncUpdate() override;
 
     // KYRGuiObject
+    void Invalidate(const RECT* rect = nullptr) override;
+    bool HandleKey(bool up, int keyCode, int keyFlags, int reserved, const juce::KeyPress& key) override;
     void Show(bool deep = false) override;
     void Hide(bool deep = false) override;
     void SetSize(int width, int height) override;
@@ -122,6 +163,10 @@ public:
     void SetFont(const juce::Font& font) override;
     void SetPlaceholderText(const char* text) override;
     void SetPlaceholderColorRef(COLORREF colour) override;
+    void SetTooltip(const char* text, bool isKey) override;
+    MultiLineTextEditor* NewTextEditor() override;
+    void CreateTextEditor() override;
+    void SetEditable(bool multiLine, bool editorWanted, bool tabAsCharacter) override;
     // The label and its editor hold the clear text: hidden from accessibility clients in password mode.
     void SetPasswordMode(bool on, juce::juce_wchar mask = '*') override;
 
@@ -136,6 +181,9 @@ public:
 
     // Editing.
     void BeginEdit() override;
+    void StartEditing();
+    void SetAlwaysEditing(bool always, bool now);
+    void SetCommitOnTab(bool commit) { m_commitOnTabOut = commit; }
     void EndEdit(bool takeText, bool notify);
     bool IsBeingEdited() const;
     void CommitEditorText(const juce::String& text);
@@ -148,8 +196,27 @@ public:
     EditPanelLabel* GetEditLabel() const { return m_label.get(); }
     const juce::String& GetTextAtEditStart() const { return m_textAtEditStart; }
     void AddLabelListener(EditPanelLabel::VyoLabelListener* listener);
-    void SetEditableSwitch(bool editable);
+    // The editable switch (the label's and the multi-line editor's).
+    void SetEditable(bool editable);
+    bool IsEditable() const { return m_editable; }
     void SetEditOnClick(bool singleClick, bool doubleClick, bool lossOfFocusDiscards);
+    void SetEditOnSingleClick(bool on);
+    void SetEditOnDoubleClick(bool on);
+    void ScrollEditorToCaret(int x, int y);
+    // The multi-line editor took the focus: its edit starts from the panel's text.
+    void MarkEditStart();
+    // The end-edit notification with the panel id (when set).
+    void SendEndEditNotification();
+
+    // Look of the open editor.
+    void SetEditColor(juce::Colour colour) { m_editingText = colour; }
+    void SetEditBackgroundColour(juce::Colour colour) { m_editingBackground = colour; }
+    void SetEditBackgroundColorRef(COLORREF colour);
+    void SetEditOutlineColour(juce::Colour colour);
+    void SetLabelJustification(juce::Justification justification);
+    // "bg color", "text color", "highlight bg color", "highlight text color" and "border color" of a skin section.
+    void LoadSkinColours(const char* section, const CSkin* skin = nullptr);
+    juce::Colour GetSelectionColour() const { return m_selectionColour; }
 
     // Values.
     void SetNumber(double value, int decimals);
@@ -189,8 +256,10 @@ public:
     bool m_suppressChangeNotification = false;
 
 protected:
+    virtual EditPanelLabel* NewEditLabel();
     void UpdatePlaceholderLabel();
     void SendEndEditOnce();
+    // Makes the edit label (again, for panels that make their own kind).
     void CreateEditLabel();
 
     juce::String m_allowedCharacters;
@@ -206,6 +275,14 @@ protected:
     juce::Justification m_labelJustification{0x21};
     juce::Colour m_editingBackground;
     juce::Colour m_editingText;
+    juce::Colour m_selectionColour;
+    juce::Colour m_selectedTextColour{0x00000000};
+    juce::Colour m_editingBorderColour{0x00000000};
+    juce::Colour m_editingOutlineColour;
+    bool m_editingStarted = false;
+    bool m_explicitTooltip = false;
+    bool m_alwaysEditing = false;
+    bool m_beginEditPending = false;
     void* m_userData;
     int m_editEndedMessage = -1;
     int m_endReason = 4;
@@ -215,6 +292,7 @@ protected:
     double m_value = 0.0;
     std::unique_ptr<EditPanelLabel> m_label;
     std::unique_ptr<juce::Label> m_placeholderLabel;
+    juce::String m_placeholderText;
     juce::Colour m_panelTextColour;
     int m_panelId;
     KYRGuiObject* m_ownerObject = nullptr;

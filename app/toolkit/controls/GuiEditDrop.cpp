@@ -238,7 +238,7 @@ int GuiEditDrop::GetControlText(char* buffer, int length) const
 void GuiEditDrop::SetEditable(bool editable)
 {
     m_editable = editable;
-    m_edit->SetEditableSwitch(editable);
+    m_edit->SetEditable(editable);
 }
 
 bool GuiEditDrop::InEditingMode() const

@@ -1,9 +1,12 @@
 #include "controls/GuiTextPanel.h"
 
+#include "controls/CEditTextPanel.h"
 #include "controls/GuiButton.h"
 #include "controls/KYRGuiControl.h"
 #include "display/DisplayHelpers.h"
 #include "lookandfeel/PalaveenLookAndFeel.h"
+#include "skin/GuiScrollbar.h"
+#include "skin/ToolkitSettings.h"
 #include "text/GuiTextHelpers.h"
 #include "utilities/FileSystemHelpers.h"
 #include "utilities/LanguageStrings.h"
@@ -70,6 +73,10 @@ bool MultiLineTextEditor::keyPressed(const juce::KeyPress& key)
         if (m_owner->GetTabOrderOwner() && m_owner->SetTabFocus(false))
             return true;
     }
+    // A command key takes the edited text before the command runs.
+    if ((mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()) && IsApplicationCommandKey(key))
+        if (auto* panel = dynamic_cast<CEditTextPanel*>(m_owner))
+            panel->CommitEditorText(getText());
     return juce::TextEditor::keyPressed(key);
 }
 
@@ -726,7 +733,11 @@ void GuiTextPanel::CreateTextEditor()
     m_editor->setJustification(juce::Justification(m_justification));
     m_editor->setText(StringFromMultiByte(m_text.c_str()), false);
     m_editor->setSize(GetWidth(), GetHeight());
-    m_editor->setScrollBarThickness(12);
+    // As thick as the skin's scroll bar for the look-and-feel's scroll-bar element.
+    const std::string element = DefaultScrollBarElement().toStdString();
+    std::unique_ptr<GuiContainerScrollbar> bar(
+        CreateContainerScrollbar(0, true, element.c_str(), gGuiToolkit.imageManager, gGuiToolkit.skin, 0));
+    m_editor->setScrollBarThickness(bar ? juce::jmax(1, bar->GetWidth()) : 12);
 }
 
 void GuiTextPanel::ScrollUp(int n)

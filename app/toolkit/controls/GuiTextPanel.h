@@ -106,6 +106,9 @@ public:
     // Password mode: the text is masked and never becomes a name, title or tooltip.
     virtual void SetPasswordMode(bool on, juce::juce_wchar mask = '*');
     bool IsPasswordMode() const { return m_passwordMode; }
+    juce::juce_wchar GetMaskChar() const { return m_maskChar; }
+    bool IsMultiLine() const { return m_multiLine; }
+    bool IsEditorWanted() const { return m_editorWanted; }
 
     bool IsHovered() const;
     juce::Colour GetBackgroundColour() const;

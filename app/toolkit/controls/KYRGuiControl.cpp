@@ -30,6 +30,13 @@ std::unique_ptr<juce::Font> gControlFont;
 std::function<std::uint64_t()> gTickSource;
 }
 
+bool IsApplicationCommandKey(const juce::KeyPress& key)
+{
+    juce::ApplicationCommandManager* manager = gGuiToolkit.commandManager;
+    juce::KeyPressMappingSet* mappings = manager ? manager->getKeyMappings() : nullptr;
+    return mappings && mappings->findCommandForKeyPress(key) > 0;
+}
+
 CImageManager* GetControlImageManager()
 {
     return gGuiToolkit.imageManager;

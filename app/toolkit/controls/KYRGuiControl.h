@@ -57,5 +57,7 @@ int CopyTextCut(char* buffer, int size, const char* text);
 // The number of bytes of text (length bytes) that fit into maxBytes without
 // splitting a UTF-8 character.
 int Utf8CutLength(const char* text, int length, int maxBytes);
+// Whether the application's command manager maps the key to a command.
+bool IsApplicationCommandKey(const juce::KeyPress& key);
 // The localised text of key cut to size - 1 bytes; the key itself when missing.
 int LoadControlString(const char* key, char* buffer, int size);

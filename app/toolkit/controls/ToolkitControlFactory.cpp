@@ -1,6 +1,7 @@
 #include "controls/ToolkitControlFactory.h"
 
 #include "controls/CEditTextPanel.h"
+#include "controls/GuiColorPanel.h"
 #include "controls/GuiButton.h"
 #include "controls/GuiTextPanel.h"
 #include "controls/GuiVarWidthButton.h"
@@ -89,6 +90,30 @@ KYRGuiObject* ToolkitControlFactory::CreateTemplateControl(const TemplateControl
     case TemplateControlKind::GroupBox:
         return new GuiGroupBox(plan.width, plan.height, plan.caption.c_str(),
                                GetGlobalSkin().GetCOLORREF("mdgeneric-borderColor", "solid color", 0x3A3D44), 20);
+    case TemplateControlKind::ColourPanel:
+    {
+        auto* panel = new GuiColorPanel(plan.width, plan.height);
+        panel->setInterceptsMouseClicks(false, true);
+        switch (plan.staticType)
+        {
+        case 4: case 5: case 6:
+            // Black, grey and white rectangles.
+            panel->m_filled = true;
+            panel->SetColorRef(plan.staticType == 4 ? 0x000000 : plan.staticType == 5 ? 0x808080 : 0xFFFFFF);
+            break;
+        case 7: case 8: case 9: case 18:
+        {
+            // Black, grey and white frames.
+            const juce::uint8 level = plan.staticType == 7 ? 0 : plan.staticType == 9 ? 255 : 128;
+            panel->SetBorder(1, 1.0f, juce::Colour::greyLevel(level / 255.0f).withAlpha(1.0f), juce::Colour());
+            panel->SetTransparent(true);
+            break;
+        }
+        default:
+            break;
+        }
+        return panel;
+    }
     case TemplateControlKind::TabControl:
         // The owning dialog adds the pages and gives the owners (SetOwners).
         return new KYRGuiTabControl(plan.width, plan.height, plan.skinName.c_str(), nullptr, nullptr);
@@ -118,10 +143,18 @@ KYRGuiObject* ToolkitControlFactory::CreateTextPanel(int, int width, int height,
     return panel;
 }
 
-KYRGuiObject* ToolkitControlFactory::CreateColourPanel(int, int, juce::Colour, float, juce::Colour)
+KYRGuiObject* ToolkitControlFactory::CreateColourPanel(int width, int height, juce::Colour fill, float borderWidth,
+                                                       juce::Colour border)
 {
-    // Colour panels come with the colour controls; the dialog frame draws no border panel until then.
-    return nullptr;
+    auto* panel = new GuiColorPanel(width, height);
+    if (!fill.isTransparent())
+    {
+        panel->m_filled = true;
+        panel->SetColour(fill);
+    }
+    if (borderWidth > 0.0f)
+        panel->SetBorder(1, borderWidth, border, juce::Colour());
+    return panel;
 }
 
 void RegisterToolkitControls()

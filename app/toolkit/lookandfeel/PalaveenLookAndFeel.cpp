@@ -105,7 +105,7 @@ PalaveenLookAndFeel* InstallPalaveenLookAndFeel(const CSkin& skin)
 {
     auto lookAndFeel = std::make_unique<PalaveenLookAndFeel>();
     lookAndFeel->ApplySkinColours(skin);
-    lookAndFeel->InitKeyDescriptions();
+    lookAndFeel->LoadKeyDescriptions();
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
     gLookAndFeel = std::move(lookAndFeel);
     return gLookAndFeel.get();
@@ -129,12 +129,6 @@ void PalaveenLookAndFeel::ReleaseSliderImages()
     m_sliderTrack = m_sliderThumb = m_sliderThumbDragged = nullptr;
 }
 
-void PalaveenLookAndFeel::SetCaretColour(juce::Colour colour)
-{
-    m_caretColour = colour;
-    setColour(juce::CaretComponent::caretColourId, colour);
-}
-
 void PalaveenLookAndFeel::ApplySkinColours(const CSkin& skin)
 {
     const juce::Colour none(0x00000000);
@@ -155,6 +149,7 @@ void PalaveenLookAndFeel::ApplySkinColours(const CSkin& skin)
     for (const auto& row : kCodeEditorColours)
         setColour(*row.ids.begin(), skin.GetColour(row.element, row.key, none));
     m_scrollbarWidth = skin.GetInt("juce scrollbar", "thickness", 40);
+    SetScrollBarElement(GetScrollBarElement());
     m_alertButtonHeight = skin.GetInt("juce text button", "button height", 25);
 
     ReleaseSliderImages();
@@ -174,7 +169,7 @@ void PalaveenLookAndFeel::ApplySkinColours(const CSkin& skin)
     }
 }
 
-void PalaveenLookAndFeel::InitKeyDescriptions()
+void PalaveenLookAndFeel::LoadKeyDescriptions()
 {
     m_keyDescriptions.add({"shift +", LoadLocalString("keydesc.shift") + " +"});
     m_keyDescriptions.add({"alt +", LoadLocalString("keydesc.alt") + " +"});

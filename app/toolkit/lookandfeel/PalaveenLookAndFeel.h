@@ -3,12 +3,11 @@
 // strings when the program runs with a code page of its own, and key names
 // in menus and the key-mapping editor in the current language.
 //
-// It stands on juce::LookAndFeel_V4 and keeps the key-description table
-// itself; the controls' look-and-feel will take that table over when it
-// exists.
+// It stands on the toolkit's look-and-feel (skinned scroll bars, the
+// key-description table and the caret colour).
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "lookandfeel/KyrGuiLookAndFeel.h"
 
 #include <utility>
 
@@ -27,7 +26,7 @@ enum PalaveenColourIds : int
 
 class CSkin;
 
-class PalaveenLookAndFeel : public juce::LookAndFeel_V4
+class PalaveenLookAndFeel : public KyrGuiLookAndFeel
 {
 public:
     PalaveenLookAndFeel();
@@ -36,12 +35,10 @@ public:
     // Sets every colour id from the skin and loads the slider images.
     void ApplySkinColours(const CSkin& skin);
     // Fills the key-description table with the localised key names.
-    void InitKeyDescriptions();
-    void SetCaretColour(juce::Colour colour);
+    void LoadKeyDescriptions() override;
     // "shortcut: " becomes a blank; otherwise every English key word of the
     // table found in the text is replaced by its localised text.
     juce::String StripShortcutPrefix(const juce::String& text) const;
-    const juce::Array<std::pair<juce::String, juce::String>>& GetKeyDescriptions() const { return m_keyDescriptions; }
     juce::Colour GetActiveBorderColour() const { return m_activeBorderColour; }
     juce::Colour GetBorderColour() const { return m_borderColour; }
     bool HasSliderImages() const { return m_sliderTrack != nullptr; }
@@ -95,8 +92,6 @@ public:
 private:
     void ReleaseSliderImages();
 
-    juce::Array<std::pair<juce::String, juce::String>> m_keyDescriptions;
-    juce::Colour m_caretColour{0x00000000};
     juce::Drawable* m_sliderTrack = nullptr;
     juce::Drawable* m_sliderThumb = nullptr;
     juce::Drawable* m_sliderThumbDragged = nullptr;

@@ -99,6 +99,16 @@ GuiScrollbarArrow::GuiScrollbarArrow(int id, const char* skinName, CImageManager
     }
 }
 
+bool GuiScrollbarArrow::DrawStateImageWithin(juce::Graphics& g, int state, juce::Rectangle<float> area) const
+{
+    if (!HasStateImage(state))
+        return false;
+    const auto turned = m_images[state]->getDrawableBounds().transformedBy(m_transform);
+    const auto fit = juce::RectanglePlacement(juce::RectanglePlacement::centred).getTransformToFit(turned, area);
+    m_images[state]->draw(g, 1.0f, m_transform.followedBy(fit));
+    return true;
+}
+
 GuiScrollbarArrow::~GuiScrollbarArrow()
 {
     for (auto* image : m_images)

@@ -74,6 +74,12 @@ public:
     GuiScrollbarArrow* GetBackButton() const { return m_backButton; }
     GuiScrollbarArrow* GetForwardButton() const { return m_forwardButton; }
     bool HasSolidThumb() const { return m_solidThumb != nullptr; }
+    juce::Colour GetBackgroundColour() const { return m_background; }
+    juce::Colour GetThumbColour(int state) const
+    {
+        return state == 2 ? m_thumbPressed : state == 1 ? m_thumbHover : m_thumbNormal;
+    }
+    juce::Colour GetThumbBorderColour() const { return m_thumbBorder; }
 
     std::int64_t m_backStep = 1;
     std::int64_t m_forwardStep = 1;
@@ -157,6 +163,9 @@ public:
     int GetButtonId() const { return m_buttonId; }
     // Sends one click, as a press or a repeat does.
     void Click();
+    bool HasStateImage(int state) const { return state >= 0 && state < 3 && m_images[state] != nullptr; }
+    // Draws a state's image turned as the button shows it, centred and fitted into area.
+    bool DrawStateImageWithin(juce::Graphics& g, int state, juce::Rectangle<float> area) const;
 
 private:
     int m_buttonId;

@@ -1,6 +1,14 @@
 #include "ControlsTestSupport.h"
 
 #include "controls/CEditTextPanel.h"
+#include "controls/ColorSelectorComponent.h"
+#include "controls/GuiColorPanel.h"
+#include "controls/GuiEditDrop.h"
+#include "controls/GuiEditSpin.h"
+#include "controls/GuiTextSearchControl.h"
+#include "controls/KYRGuiTabControl.h"
+#include "skin/CSkin.h"
+#include "skin/ToolkitSettings.h"
 #include "controls/GuiButton.h"
 #include "controls/GuiVarWidthButton.h"
 #include "controls/GuiTextPanel.h"
@@ -39,7 +47,7 @@ TEST(ControlsScreenshot, DialogWithEveryControlState)
 {
     ASSERT_TRUE(ctltest::UseDefaultSkin());
     ctltest::ManualClock clock(1000); // no fade is running in the shot
-    Backdrop dialog(480, 230);
+    Backdrop dialog(700, 500);
 
     auto normal = CaptionButton(1, "&Normal");
     auto hover = CaptionButton(2, "Hover");
@@ -96,6 +104,70 @@ TEST(ControlsScreenshot, DialogWithEveryControlState)
     placeholder.SetPlaceholderText("Search...");
     dialog.AddChild(&placeholder, 230, 150);
 
+    // Search fields: instant with a text (cancel offered), on demand and empty (search disabled), with results.
+    GuiTextSearchControl instant(&GetGlobalSkin(), gGuiToolkit.imageManager, "mdgeneric-search", juce::Font(13.0f),
+                                 0x24, 0x71000001, 0);
+    instant.SetSearchText("drums");
+    dialog.AddChild(&instant, 250, 178);
+    GuiTextSearchControl onDemand(&GetGlobalSkin(), gGuiToolkit.imageManager, "mdgeneric-search", juce::Font(13.0f),
+                                  0x24, 0x71000001, 0);
+    onDemand.SetInstantSearch(false);
+    onDemand.SetShowIcon(true);
+    onDemand.GetField()->SetPlaceholderColorRef(RGB(140, 144, 152));
+    onDemand.GetField()->SetPlaceholderText("Search sounds");
+    dialog.AddChild(&onDemand, 250, 206);
+    GuiTextSearchAndResultsControl results(&GetGlobalSkin(), gGuiToolkit.imageManager, "mdgeneric-search-results",
+                                           juce::Font(13.0f), 0x24, 0x71000001, 0);
+    results.SetSearchText("bass");
+    results.SetResultsText("12 matches");
+    dialog.AddChild(&results, 10, 240);
+
+    // Spinner (normal and disabled), drop-down edit (normal and disabled), tab control, group box.
+    GuiEditSpin spin(40, "mdgeneric-spin", juce::Font(13.0f), juce::Colour(0xFFE8EAEE), 0x24, 2, 80, 20);
+    spin.SetRange(0, 100, 1);
+    spin.SetIntValue(42);
+    dialog.AddChild(&spin, 10, 275);
+    GuiEditSpin spinDisabled(41, "mdgeneric-spin", juce::Font(13.0f), juce::Colour(0xFFE8EAEE), 0x24, 2, 80, 20);
+    spinDisabled.SetIntValue(7);
+    spinDisabled.Disable();
+    dialog.AddChild(&spinDisabled, 100, 275);
+    GuiEditDrop* drop = new GuiEditDrop(50, 150, "mdgeneric-drop", nullptr, juce::Font(13.0f), juce::Font(13.0f),
+                                        0xFFE8EAEE, false);
+    drop->SetEditText("44100 Hz");
+    dialog.AddChild(drop, 190, 275);
+    GuiEditDrop* dropDisabled = new GuiEditDrop(51, 150, "mdgeneric-drop", nullptr, juce::Font(13.0f),
+                                                juce::Font(13.0f), 0xFFE8EAEE, false);
+    dropDisabled->SetEditText("Disabled");
+    dropDisabled->Disable();
+    dialog.AddChild(dropDisabled, 350, 275);
+    KYRGuiObject tabOwner(1, 1);
+    KYRGuiTabControl tabs(300, 110, "mdgeneric-tab", nullptr, &tabOwner);
+    tabs.AddPage("General", "General", 0);
+    tabs.AddPage("Audio", "Audio", 0);
+    tabs.AddPage("Video", "Video", 0);
+    tabs.SelectPage(1);
+    dialog.AddChild(&tabs, 10, 305);
+    GuiGroupBox group(160, 110, "Group box", RGB(58, 61, 68), 20);
+    dialog.AddChild(&group, 320, 305);
+
+    // Colour panels: swatches (one with a border) and a colour selector.
+    GuiColorPanel red(24, 24), green(24, 24), blue(24, 24);
+    GuiColorPanel* swatches[3] = {&red, &green, &blue};
+    const juce::Colour swatchColours[3] = {juce::Colour(0xFFD04040), juce::Colour(0xFF40B060), juce::Colour(0xFF4070D0)};
+    for (int i = 0; i < 3; ++i)
+    {
+        swatches[i]->m_filled = true;
+        swatches[i]->SetColour(swatchColours[i]);
+        dialog.AddChild(swatches[i], 10 + 30 * i, 430);
+    }
+    swatches[2]->SetBorder(1, 1.0f, juce::Colours::white, juce::Colour());
+    ColorSelectorComponent selector(26, 8, 7);
+    selector.setColour(kColourSelectorBackgroundId, juce::Colour(0xFF24262A));
+    selector.setColour(kColourSelectorLabelTextId, juce::Colour(0xFFDCDEE4));
+    selector.SetCurrentColour(juce::Colour(0xFF3A7BD5), juce::dontSendNotification);
+    selector.setBounds(500, 10, 190, 300);
+    dialog.addAndMakeVisible(selector);
+
     const juce::Image shot = dialog.createComponentSnapshot(dialog.getLocalBounds(), true, 1.0f);
     const juce::File file = ctltest::OutputFolder().getChildFile("toolkit-controls-states.png");
     file.deleteFile();
@@ -119,13 +191,24 @@ TEST(ControlsScreenshot, DialogWithEveryControlState)
     for (int x = 20; x < 85 && !captionDrawn; ++x)
         captionDrawn = shot.getPixelAt(10 + x, 10 + 11).getBrightness() > 0.6f;
     EXPECT_TRUE(captionDrawn);
+    // The search field's background and a swatch in its colour.
+    EXPECT_TRUE(Near(shot.getPixelAt(250 + 2, 178 + 5), juce::Colour(0xFF1E1F23)));
+    EXPECT_TRUE(Near(shot.getPixelAt(10 + 12, 430 + 12), swatchColours[0]));
+    EXPECT_TRUE(instant.GetCancelButton()->IsShown());
+    EXPECT_FALSE(onDemand.GetSearchButton()->IsEnabled());
 
     dialog.RemoveChild(normal.get(), true);
     dialog.RemoveChild(hover.get(), true);
     dialog.RemoveChild(pushed.get(), true);
     dialog.RemoveChild(disabled.get(), true);
     dialog.RemoveChild(toggled.get(), true);
-    for (KYRGuiObject* o : std::initializer_list<KYRGuiObject*>{&off, &on, &offDisabled, &r1, &r2, &text, &edit,
-                                                                 &password, &placeholder})
+    for (KYRGuiObject* o : std::initializer_list<KYRGuiObject*>{
+             &off, &on, &offDisabled, &r1, &r2, &text, &edit, &password, &placeholder, &instant, &onDemand, &results,
+             &spin, &spinDisabled, &tabs, &group, &red, &green, &blue})
         dialog.RemoveChild(o, true);
+    dialog.RemoveChild(drop, true);
+    dialog.RemoveChild(dropDisabled, true);
+    GuiEditDrop::Destroy(drop);
+    GuiEditDrop::Destroy(dropDisabled);
+    dialog.removeChildComponent(&selector);
 }

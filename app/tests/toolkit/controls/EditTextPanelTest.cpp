@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 
 #include "controls/CEditTextPanel.h"
+#include "skin/ToolkitSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,115 @@ TEST(CEditTextPanel, PasswordStaysOutOfNamesTooltipsAndAccessibility)
     ASSERT_NE(f.Editor(), nullptr);
     EXPECT_EQ(f.Editor()->getPasswordCharacter(), juce::juce_wchar('*'));
     EXPECT_FALSE(f.Editor()->isAccessible());
+}
+
+TEST(CEditTextPanel, MultiLineEditorIsWritableAndTakesTheTextOnFocusLoss)
+{
+    EditFixture f;
+    f.panel.SetText("first");
+    f.panel.SetEditable(true, true, false);
+    auto* editor = dynamic_cast<EditableMultiLineTextEditor*>(f.panel.GetEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_TRUE(editor->getReturnKeyStartsNewLine());
+    EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId), f.panel.GetSelectionColour());
+
+    f.panel.SetEditable(false);
+    EXPECT_TRUE(editor->isReadOnly()) << "the editable switch reaches the multi-line editor";
+    EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId), juce::Colour(0x00FFFFFF));
+    f.panel.SetEditable(true);
+
+    // The edit as the editor runs it: focus gained, typing, focus lost.
+    editor->focusGained(juce::Component::focusChangedDirectly);
+    editor->setText("first\nsecond", false);
+    editor->focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_STREQ(f.panel.GetText(), "first\nsecond");
+    EXPECT_EQ(f.observer.Count(kEndEdit), 1);
+    editor->focusGained(juce::Component::focusChangedDirectly);
+    editor->focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_EQ(f.observer.Count(kEndEdit), 1) << "an unchanged text sends nothing";
+
+    // Escape returns to the text of the edit start.
+    editor->focusGained(juce::Component::focusChangedDirectly);
+    editor->setText("changed", false);
+    f.panel.textEditorEscapeKeyPressed(*editor);
+    EXPECT_STREQ(f.panel.GetText(), "first\nsecond");
+    EXPECT_EQ(editor->getText(), "first\nsecond");
+}
+
+TEST(CEditTextPanel, CommandKeysTakeTheEditedTextFirst)
+{
+    juce::ApplicationCommandManager manager;
+    juce::ApplicationCommandInfo save(0x2001);
+    save.setInfo("Save", "Save", "File", 0);
+    save.addDefaultKeypress('s', juce::ModifierKeys::ctrlModifier);
+    manager.registerCommand(save);
+    juce::ApplicationCommandManager* before = gGuiToolkit.commandManager;
+    gGuiToolkit.commandManager = &manager;
+
+    {
+        // Single-line: Ctrl+S while typing takes the text before the command runs.
+        EditFixture f;
+        f.panel.SetText("old");
+        f.panel.BeginEdit();
+        f.Type("new");
+        f.observer.messages.clear();
+        f.Editor()->keyPressed(juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 's'));
+        EXPECT_EQ(f.observer.Count(kEndEdit), 1);
+        EXPECT_EQ(f.textsAtEndEdit.back(), "new");
+        f.Editor()->keyPressed(juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 'q'));
+        EXPECT_EQ(f.observer.Count(kEndEdit), 1) << "a key no command owns takes nothing";
+    }
+    {
+        // Multi-line: the same through the text panel's editor keys.
+        EditFixture f;
+        f.panel.SetEditable(true, true, false);
+        auto* editor = f.panel.GetEditor();
+        editor->setText("notes", false);
+        editor->keyPressed(juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 's'));
+        EXPECT_STREQ(f.panel.GetText(), "notes");
+        EXPECT_EQ(f.observer.Count(kEndEdit), 1);
+    }
+    gGuiToolkit.commandManager = before;
+}
+
+TEST(CEditTextPanel, EditorMenuInTheProgramsWords)
+{
+    struct Probe : MenuTranslatingTextEditor
+    {
+        std::vector<int> Items()
+        {
+            juce::PopupMenu menu;
+            addPopupMenuItems(menu, nullptr);
+            std::vector<int> ids;
+            for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+                ids.push_back(it.getItem().isSeparator ? 0 : it.getItem().itemID);
+            return ids;
+        }
+    };
+    Probe editor;
+    EXPECT_EQ(editor.Items(), (std::vector<int>{0x1003, 0x1004, 0x1005, 0x1002, 0, 0x1006}));
+    editor.setPasswordCharacter('*');
+    EXPECT_EQ(editor.Items(), (std::vector<int>{0x1005, 0x1002, 0, 0x1006})) << "no cut or copy of a masked text";
+}
+
+TEST(CEditTextPanel, SkinColoursAndAlwaysEditing)
+{
+    ASSERT_TRUE(ctltest::UseDefaultSkin());
+    EditFixture f;
+    f.panel.LoadSkinColours("mdgeneric-search");
+    f.panel.SetAlwaysEditing(true, true);
+    if (ctltest::HaveDisplay())
+    {
+        EXPECT_TRUE(f.panel.IsBeingEdited()) << "a panel on screen begins at once";
+        ASSERT_NE(f.Editor(), nullptr);
+    }
+    f.panel.StartEditing();
+    if (f.Editor())
+    {
+        // The section's text and border colours; it has no "bg color", so the editor has no background.
+        EXPECT_EQ(f.Editor()->findColour(juce::TextEditor::textColourId), juce::Colour(232, 234, 238));
+        EXPECT_EQ(f.Editor()->findColour(juce::TextEditor::outlineColourId), juce::Colour(58, 61, 68));
+        EXPECT_TRUE(f.Editor()->findColour(juce::TextEditor::backgroundColourId).isTransparent());
+    }
 }

@@ -82,7 +82,7 @@ TEST_F(LookAndFeelSkin, KeyNamesInTheCurrentLanguage)
     std::string path = dir.file("strings.ini");
     SetStringFile(path.data());
     PalaveenLookAndFeel lf;
-    lf.InitKeyDescriptions();
+    lf.LoadKeyDescriptions();
     EXPECT_EQ(24, lf.GetKeyDescriptions().size());
     EXPECT_EQ(juce::String("Strg + Entf"), lf.StripShortcutPrefix("ctrl + delete"));
     EXPECT_EQ(juce::String("Umschalt + A"), lf.StripShortcutPrefix("shift + A"));
