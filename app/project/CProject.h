@@ -105,6 +105,12 @@ public:
     // A copy leaves the project's own path, folder and modified state alone.
     bool SaveProject(const std::string& path, std::string& error, bool asCopy = false);
     bool NeedsSaveAs() const { return m_bNeedsSaveAs; }
+    // The project stays open untitled (a recovered project): saving asks for a name.
+    void ForgetProjectPath()
+    {
+        m_projectPath.clear();
+        m_bNeedsSaveAs = true;
+    }
     const std::string& GetProjectFolder() const { return m_projectFolder; }
     CProjectFileData& Document() { return *m_document; }
     CMainGroup& MainGroup() { return *m_mainGroup; }

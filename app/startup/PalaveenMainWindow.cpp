@@ -9,6 +9,7 @@
 #include "UndoSets.h"
 
 #include "CProject.h"
+#include "ProjectFileIO.h"
 #include "ProjectLayout.h"
 
 #include "dialogs/KYRGuiDialog.h"
@@ -23,6 +24,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 
 PalaveenMainWindow* g_pMainWindow = nullptr;
 
@@ -901,6 +903,51 @@ void PalaveenMainWindow::ContinueStartup()
     if (m_bStartupContinued)
         return;
     m_bStartupContinued = true;
-    extern void OfferCrashRecovery();
-    OfferCrashRecovery();
+    Log("PalaveenMainWindow::ContinueStartup");
+    extern bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load);
+    const bool recovered = OfferCrashRecovery([this](const std::string& path) {
+        if (!LoadProjectFrom(path))
+            return false;
+        // The recovered project has no file of its own: saving asks for a name.
+        m_project.ForgetProjectPath();
+        GetGlobalUndoManager().SetDirty(1);
+        UpdateTitle();
+        return true;
+    });
+    if (!recovered)
+        OpenStartupFile();
+}
+
+void PalaveenMainWindow::OpenStartupFile()
+{
+    extern const std::vector<std::string>& ProgramArguments();
+    std::string path;
+    for (const std::string& argument : ProgramArguments())
+        if (!argument.empty() && argument[0] != '/' && argument.size() < 260)
+        {
+            path = argument;
+            break;
+        }
+    if (path.empty())
+        return;
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path.c_str()));
+    path = file.getFullPathName().toStdString();
+    const juce::String ext = file.getFileExtension().toLowerCase();
+    if (IsProjectFile(path) || IsProjectTemplateFile(path) || ext == ".mid" || ext == ".midi")
+    {
+        if (!LoadProjectFrom(path))
+        {
+            m_project.NewProject();
+            ShowMessageBoxByKeyFmt("LoadFailed_Body", "LoadFailed_Title", 48, path.c_str());
+        }
+        return;
+    }
+    if (!file.existsAsFile())
+    {
+        LogFmtA("Attempted to load '%s' - but was missing.", path.c_str());
+        return;
+    }
+    // Adding a sound file as a clip belongs to the clips, which this build does not have.
+    LogFmtA("Opening '%s' as a clip is not available in this build", path.c_str());
+    ShowMessageBoxByKeyFmt("Startup_FileNotOpened", "LoadFailed_Title", 64, path.c_str());
 }

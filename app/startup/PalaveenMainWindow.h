@@ -136,6 +136,8 @@ private:
     bool LoadProjectFrom(const std::string& path);
     void AddToRecentFiles(const std::string& path);
     bool RunViewOrHelpCommand(int id, bool& handled);
+    // The file the command line names (the first argument not starting with '/').
+    void OpenStartupFile();
 
     CProject& m_project;
     const pvcmd::CommandTexts& m_texts;
