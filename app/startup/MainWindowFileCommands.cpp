@@ -180,6 +180,12 @@ bool PalaveenMainWindow::SaveProjectAs(const char* extension)
         ShowMessageBoxByKey("MidiSaveNoTracks_Body", "MidiSaveNoTracks_Title", 64);
         return false;
     }
+    return WriteMIDIFile(path);
+}
+
+bool PalaveenMainWindow::WriteMIDIFile(const std::string& path)
+{
+    // The audio tracks are left out of a MIDI file: the user agrees first.
     if (m_project.NumTracksOfKind(0) > 0 &&
         ShowMessageBoxByKey("MidiSaveAudioTracks_Body", "MidiSaveAudioTracks_Title", 36) != 6)
         return false;
@@ -201,23 +207,7 @@ bool PalaveenMainWindow::ExportMIDIFile()
     juce::FileChooser chooser(ToJuce(LoadLocalText("FileMenu:SaveMidi")), juce::File(), "*.mid;*.midi");
     if (!chooser.browseForFileToSave(true))
         return false;
-    const std::string path = chooser.getResult().getFullPathName().toStdString();
-    SetFileActivity(true);
-    if (m_project.NumTracksOfKind(0) > 0 &&
-        ShowMessageBoxByKey("MidiSaveAudioTracks_Body", "MidiSaveAudioTracks_Title", 36) != 6)
-    {
-        SetFileActivity(false);
-        return false;
-    }
-    std::string error;
-    const bool saved = m_project.SaveMIDIFile(path, error);
-    if (!saved)
-    {
-        LogFmtA("Saving the MIDI file %s failed: %s", path.c_str(), error.c_str());
-        ShowMessageBoxByKey("MidiSaveError_Body", "MidiSaveError_Title", 48);
-    }
-    SetFileActivity(false);
-    return saved;
+    return WriteMIDIFile(chooser.getResult().getFullPathName().toStdString());
 }
 
 void PalaveenMainWindow::AddToRecentFiles(const std::string& path)

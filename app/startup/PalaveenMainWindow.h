@@ -134,6 +134,8 @@ private:
     // Saves to path (a copy leaves the project's own path alone); a failure is shown.
     bool SaveProjectTo(const std::string& path, bool asCopy);
     bool LoadProjectFrom(const std::string& path);
+    // Asks about left-out audio tracks, writes the MIDI file and reports a failure.
+    bool WriteMIDIFile(const std::string& path);
     void AddToRecentFiles(const std::string& path);
     bool RunViewOrHelpCommand(int id, bool& handled);
     // The file the command line names (the first argument not starting with '/').
