@@ -13,6 +13,7 @@
 #include "ProjectLayout.h"
 
 #include "dialogs/KYRGuiDialog.h"
+#include "display/DisplayHelpers.h"
 #include "object/KYRGuiObject.h"
 
 #include "text/GuiUtilities.h"
@@ -373,24 +374,9 @@ bool PalaveenMainWindow::Init()
     Log("PalaveenMainWindow::Init() - enter");
     SetInterfaceScale(pvstart::Prefs().palaveenScale);
 
-    // Saved bounds, or the default placement centred on the main display.
-    const juce::Rectangle<int> area =
-        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
-            ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
-            : juce::Rectangle<int>(0, 0, 1280, 1024);
-    const pvstart::SavedRect& saved = pvstart::Prefs().lastMainWinRect;
-    juce::Rectangle<int> bounds(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
-    const bool usable = saved.left < saved.right && saved.top < saved.bottom &&
-                        juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds) != nullptr &&
-                        area.reduced(-5).contains(bounds);
-    if (!usable)
-    {
-        const int w = std::min(std::max(1260, GetMinimumWidth()), area.getWidth());
-        const int h = std::min(std::max(800, GetMinimumHeight()), area.getHeight());
-        bounds = juce::Rectangle<int>(w, h).withCentre(area.getCentre());
-        m_bDefaultPlacement = true;
-    }
-    setBounds(bounds.constrainedWithin(area));
+    if (!PrepareWindowBounds())
+        return false;
+    const juce::Rectangle<int> bounds = getBounds();
     UpdateTitle();
 
     m_pStatusBar = std::make_unique<StatusBar>();
@@ -419,6 +405,100 @@ bool PalaveenMainWindow::Init()
     UpdateResizeLimits();
     Log("PalaveenMainWindow::Init() exit");
     return getPeer() != nullptr;
+}
+
+namespace
+{
+juce::Rectangle<int> RectOf(const pvstart::SavedRect& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+// The saved rectangle is usable when it is not empty or inverted and lies on a display.
+bool IsSavedRectUsable(const pvstart::SavedRect& saved, int margin)
+{
+    if (saved.left >= saved.right || saved.top >= saved.bottom)
+        return false;
+    juce::Rectangle<int> rect = RectOf(saved);
+    return IsRectOnDisplay(rect, margin, margin, margin, margin);
+}
+}
+
+juce::Rectangle<int> PalaveenMainWindow::GetDefaultPlacement() const
+{
+    const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const juce::Rectangle<int> area = getPeer() != nullptr ? getParentMonitorArea()
+                                      : primary != nullptr  ? primary->userArea
+                                                            : juce::Rectangle<int>(0, 0, 1280, 1024);
+    const int w = std::min(std::max(1260, GetMinimumWidth()), area.getWidth());
+    const int h = std::min(std::max(800, GetMinimumHeight()), area.getHeight());
+    return juce::Rectangle<int>(w, h).withCentre(area.getCentre());
+}
+
+bool PalaveenMainWindow::PrepareWindowBounds()
+{
+    pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+    if (!IsSavedRectUsable(prefs.lastMainWinRect, m_nOnScreenMargin))
+    {
+        const juce::Rectangle<int> placement = GetDefaultPlacement();
+        prefs.lastMainWinRect = {placement.getX(), placement.getY(), placement.getRight(), placement.getBottom()};
+        m_bDefaultPlacement = true;
+    }
+    if (getPeer() == nullptr)
+        return false;
+    ApplySavedBounds(false);
+    if (!prefs.bMainWindowMaximized)
+    {
+        const juce::Rectangle<int> monitor = getParentMonitorArea();
+        juce::Rectangle<int> bounds = getBounds();
+        if (!monitor.contains(bounds) || bounds.getWidth() > monitor.getWidth() ||
+            bounds.getHeight() > monitor.getHeight())
+        {
+            bounds.setSize(std::min(bounds.getWidth(), monitor.getWidth()),
+                           std::min(bounds.getHeight(), monitor.getHeight()));
+            setBounds(bounds.withCentre(monitor.getCentre()));
+        }
+        else if (m_bDefaultPlacement)
+            setBounds(bounds.withCentre(monitor.getCentre()));
+    }
+    return true;
+}
+
+void PalaveenMainWindow::ApplySavedBounds(bool fullScreenAllowed)
+{
+    const pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+    const juce::Rectangle<int> saved = RectOf(prefs.lastMainWinRect);
+    if (auto* peer = getPeer())
+        peer->setNonFullScreenBounds(saved);
+    if (prefs.bMainWindowMaximized && fullScreenAllowed)
+    {
+        setBoundsConstrained(saved);
+        setFullScreen(true);
+        return;
+    }
+    if (isFullScreen())
+        setFullScreen(false);
+    setBoundsConstrained(saved);
+}
+
+void PalaveenMainWindow::SetDetailsSplitPosition(int height, bool force)
+{
+    if (getPeer() == nullptr || m_pContent == nullptr || m_pDetailsView == nullptr)
+        return;
+    if (!force && height == m_pDetailsView->getHeight())
+        return;
+    const int status = m_pStatusBar != nullptr ? m_pStatusBar->getHeight() : 0;
+    const int available = m_pContent->getHeight() - status;
+    int arrangement = std::max(0, available - height);
+    if (arrangement < pvlayout::kMinArrangementHeight)
+    {
+        arrangement = pvlayout::kMinArrangementHeight;
+        height = available - pvlayout::kMinArrangementHeight;
+    }
+    const int width = m_pContent->getWidth();
+    if (m_project.getWidth() != width || m_project.getHeight() != arrangement)
+        m_project.setSize(width, arrangement);
+    m_details.SetExpandedHeight(height);
+    m_pDetailsView->setBounds(0, available - height, width, std::max(0, height));
+    m_pDetailsView->setVisible(height >= 1);
+    repaint();
 }
 
 void PalaveenMainWindow::UpdateTitle()

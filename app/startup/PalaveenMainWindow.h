@@ -39,6 +39,13 @@ public:
     int GetMinimumWidth() const;
     int GetMinimumHeight() const;
     void UpdateResizeLimits();
+    // The details panel's height, dragged or set: the arrangement keeps 214 pixels.
+    void SetDetailsSplitPosition(int height, bool force);
+    // Centred on the monitor: max(1260, minimum width) x max(800, minimum height), within the monitor.
+    juce::Rectangle<int> GetDefaultPlacement() const;
+    // The saved rectangle when it lies on a display, else the default placement; false without a peer.
+    bool PrepareWindowBounds();
+    void ApplySavedBounds(bool fullScreenAllowed);
     void SaveWindowState();
     // Close request: asks to save changes (cancel keeps the window open), then stops the loop.
     void Shutdown();
@@ -158,6 +165,7 @@ private:
     bool m_bTitleUpdatePending = false;
     bool m_bStartupContinued = false;
     mutable HWND m_wrappedHandle = nullptr;
+    int m_nOnScreenMargin = 5;
     bool m_bDefaultPlacement = false;
     float m_fLastScale = 1.0f;
 };
