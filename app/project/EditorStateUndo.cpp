@@ -12,9 +12,11 @@ EditorStateContext& Context()
     return context;
 }
 
-// The set that got the last editor-state record, and its manager.
+// The set that got the last editor-state record, its manager and the record's
+// node (a manager made later at the same address holds no such node yet).
 const CUndoMgr* g_lastManager = nullptr;
 std::int64_t g_lastSet = 0;
+std::int64_t g_lastNode = -1;
 
 bool ProjectTimeMode() { return Context().timeMode ? Context().timeMode() : false; }
 
@@ -117,10 +119,10 @@ void AddEditorStateUndo(CUndoMgr& manager, IEditorViewClip* clip)
     if (clip->GetClipID() != shown)
         return;
     const std::int64_t set = manager.CurrentUndoID();
-    if (g_lastManager == &manager && g_lastSet == set)
+    if (g_lastManager == &manager && g_lastSet == set && manager.GetUndoNodeByID(g_lastNode) != nullptr)
         return;
     CEditorStateUndo record(clip);
-    manager.AddUndoNode(record);
+    g_lastNode = manager.AddUndoNode(record);
     g_lastManager = &manager;
     g_lastSet = set;
 }

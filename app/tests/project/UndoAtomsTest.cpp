@@ -99,9 +99,9 @@ TEST_F(EditorFixture, StepEditorRecordRestoresPageAndBlockButOnlyGridsOfSevenOrM
         int recordedGrid;
         int expectedGrid;
     } cases[] = {{6, 9}, {7, 7}, {12, 12}};
+    CUndoMgr undo;
     for (const auto& c : cases)
     {
-        CUndoMgr undo;
         FakeClip clip(7, 1);
         clip.page = 2;
         clip.stepGrid = c.recordedGrid;
