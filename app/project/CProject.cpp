@@ -6,6 +6,7 @@
 #include "ProjectLayout.h"
 
 #include "fileutil/Log.h"
+#include "utilities/CUndoMgr.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,12 +47,16 @@ CProject::CProject()
     : m_deferredQueue([this] { triggerAsyncUpdate(); }), m_document(std::make_unique<CProjectFileData>()),
       m_mainGroup(std::make_unique<CMainGroup>()), m_autoSaveTimer(std::make_unique<CAutoSaveTimer>(*this))
 {
-    setName("PalaveenCustomWindow");
+    setName("proj");
     setWantsKeyboardFocus(true);
+    SetProjectUndoTarget(this);
 }
 
 CProject::~CProject()
 {
+    ClearClipSelection();
+    SetEditorClip(nullptr);
+    SetProjectUndoTarget(nullptr);
     m_autoSaveTimer->stopTimer();
     cancelPendingUpdate();
 }
@@ -111,7 +116,17 @@ void CProject::CheckRecordingFolder()
     m_document->settings.recordingFolder = reset;
 }
 
-bool CProject::SaveProject(const std::string& path, std::string& error)
+bool CProject::SaveMIDIFile(const std::string& path, std::string& error)
+{
+    if (m_content == nullptr)
+    {
+        error = "No MIDI tracks can be written: the project holds none.";
+        return false;
+    }
+    return m_content->SaveMIDIFile(path, error);
+}
+
+bool CProject::SaveProject(const std::string& path, std::string& error, bool asCopy)
 {
     const std::string folder = FolderOfPath(path);
     m_document->settings.zoomLevel = m_nZoomLevel;
@@ -125,9 +140,12 @@ bool CProject::SaveProject(const std::string& path, std::string& error)
     }
     if (!SaveProjectFile(path, *m_document, error))
     {
-        SetModified(true);
+        if (!asCopy)
+            SetModified(true);
         return false;
     }
+    if (asCopy)
+        return true;
     m_projectPath = path;
     m_projectFolder = folder;
     m_bNeedsSaveAs = false;
@@ -261,8 +279,74 @@ void CProject::handleAsyncUpdate()
 
 void CProject::OnShutdown()
 {
+    Log("CProject::OnShutdown() enter");
+    m_bShuttingDown = true;
+    EndRecordingIfActive();
     m_autoSaveTimer->stopTimer();
     cancelPendingUpdate();
+    Log("CProject::OnShutdown() exit");
+}
+
+void CProject::ShowEnvelopeKind(int kind)
+{
+    m_nShownEnvelopeKind = kind;
+    repaint();
+}
+
+void CProject::ToggleTrackHeaderEffectArea()
+{
+    m_bShowTrackHeaderEffectArea = !m_bShowTrackHeaderEffectArea;
+    Resize(getWidth(), getHeight());
+}
+
+void CProject::SetVerticalScroll(int position)
+{
+    m_nVerticalScroll = std::max(0, position);
+    repaint();
+}
+
+void CProject::ClearClipSelection()
+{
+    if (m_selectedClips.empty())
+        return;
+    for (IEditorViewClip* clip : m_selectedClips)
+        DeleteMyObject(clip);
+    m_selectedClips.clear();
+    ++m_nClipSelectionChanges;
+}
+
+void CProject::DeselectAllClips()
+{
+    ClearClipSelection();
+    repaint();
+}
+
+void CProject::SelectClip(IEditorViewClip* clip)
+{
+    if (clip == nullptr || std::find(m_selectedClips.begin(), m_selectedClips.end(), clip) != m_selectedClips.end())
+        return;
+    clip->IncrementRefCount();
+    m_selectedClips.push_back(clip);
+    ++m_nClipSelectionChanges;
+}
+
+void CProject::SetEditorClip(IEditorViewClip* clip)
+{
+    if (clip == m_pEditorClip)
+        return;
+    if (clip != nullptr)
+        clip->IncrementRefCount();
+    DeleteMyObject(m_pEditorClip);
+    m_pEditorClip = clip;
+}
+
+void CProject::AddClipSelectionUndo(CUndoMgr& manager)
+{
+    if (m_nClipSelectionRecorded == m_nClipSelectionChanges)
+        return;
+    CAllClipSelectionStateUndo record(m_selectedClips, m_pEditorClip);
+    manager.AddUndoNode(record);
+    m_nClipSelectionRecorded = m_nClipSelectionChanges;
 }
 
 void CProject::resized() {}

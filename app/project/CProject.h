@@ -6,6 +6,8 @@
 
 #include "DeferredEventQueue.h"
 #include "ProjectBackups.h"
+#include "ProjectContent.h"
+#include "ProjectUndo.h"
 
 #include "platform/wintypes.h"
 
@@ -41,7 +43,7 @@ struct ProjectActivityProbe
     std::function<bool()> hasFileActivity;
 };
 
-class CProject : public juce::Component, public Observable, private juce::AsyncUpdater
+class CProject : public juce::Component, public Observable, public IProjectUndoTarget, private juce::AsyncUpdater
 {
 public:
     CProject();
@@ -67,6 +69,32 @@ public:
     void DeliverDeferredEvents() { handleAsyncUpdate(); }
 
     void OnShutdown();
+    bool IsShuttingDown() const { return m_bShuttingDown; }
+
+    // Settings the project-level undo records restore.
+    bool GetTimeMode() const override { return m_bTimeMode; }
+    void SetTimeMode(bool timeMode) override { m_bTimeMode = timeMode; }
+    int GetAutomationMode() const override { return m_nAutomationMode; }
+    void SetAutomationMode(int mode) override { m_nAutomationMode = mode; }
+    int GetShownEnvelopeKind() const { return m_nShownEnvelopeKind; }
+    void ShowEnvelopeKind(int kind) override;
+    bool IsTrackHeaderEffectAreaShown() const { return m_bShowTrackHeaderEffectArea; }
+    void ToggleTrackHeaderEffectArea() override;
+    int GetVerticalScroll() const { return m_nVerticalScroll; }
+    void SetVerticalScroll(int position) override;
+
+    // The clip selection (references are held on the selected clips and the editor clip).
+    void DeselectAllClips() override;
+    void ClearClipSelection() override;
+    void SelectClip(IEditorViewClip* clip) override;
+    void SetEditorClip(IEditorViewClip* clip) override;
+    void MarkClipSelectionRecorded() override { m_nClipSelectionRecorded = m_nClipSelectionChanges; }
+    const std::vector<IEditorViewClip*>& GetSelectedClips() const { return m_selectedClips; }
+    IEditorViewClip* GetEditorClip() const { return m_pEditorClip; }
+    int GetClipSelectionChanges() const { return m_nClipSelectionChanges; }
+    int GetClipSelectionRecorded() const { return m_nClipSelectionRecorded; }
+    // Records the clip selection in the current undo set when it changed since the last record.
+    void AddClipSelectionUndo(CUndoMgr& manager);
 
     // ---- the project file ----
     // An empty project that has no file yet.
@@ -74,12 +102,35 @@ public:
     // Reads the file whole; the open project changes only when it was read.
     bool LoadProject(const std::string& path, std::string& error);
     // Writes the project file safely (backup first, as the preferences say).
-    bool SaveProject(const std::string& path, std::string& error);
+    // A copy leaves the project's own path, folder and modified state alone.
+    bool SaveProject(const std::string& path, std::string& error, bool asCopy = false);
     bool NeedsSaveAs() const { return m_bNeedsSaveAs; }
+    // The project stays open untitled (a recovered project): saving asks for a name.
+    void ForgetProjectPath()
+    {
+        m_projectPath.clear();
+        m_bNeedsSaveAs = true;
+    }
     const std::string& GetProjectFolder() const { return m_projectFolder; }
     CProjectFileData& Document() { return *m_document; }
     CMainGroup& MainGroup() { return *m_mainGroup; }
     void SetTrackFactory(IProjectTrackFactory* factory) { m_trackFactory = factory; }
+    // The tracks, clips, markers and transport (none until their subsystems set it).
+    void SetContent(IProjectContent* content) { m_content = content; }
+    int NumTracksOfKind(int kind) const { return m_content != nullptr ? m_content->NumTracksOfKind(kind) : 0; }
+    bool UsesLibraryMedia() const { return m_content != nullptr && m_content->UsesLibraryMedia(); }
+    std::vector<std::string> MarkerNames() const
+    {
+        return m_content != nullptr ? m_content->MarkerNames() : std::vector<std::string>();
+    }
+    bool IsRecording() const { return m_content != nullptr && m_content->IsRecording(); }
+    void EndRecordingIfActive()
+    {
+        if (m_content != nullptr)
+            m_content->EndRecordingIfActive();
+    }
+    // False with an error when no MIDI writer is set.
+    bool SaveMIDIFile(const std::string& path, std::string& error);
     const std::vector<std::string>& GetLastLoadErrors() const { return m_lastLoadErrors; }
 
     ProjectFilePreferences& FilePreferences() { return m_filePrefs; }
@@ -110,6 +161,16 @@ private:
     void CheckRecordingFolder();
 
     bool m_bInitialized = false;
+    bool m_bShuttingDown = false;
+    bool m_bTimeMode = false;
+    int m_nAutomationMode = 0;
+    int m_nShownEnvelopeKind = 0;
+    bool m_bShowTrackHeaderEffectArea = true;
+    int m_nVerticalScroll = 0;
+    std::vector<IEditorViewClip*> m_selectedClips;
+    IEditorViewClip* m_pEditorClip = nullptr;
+    int m_nClipSelectionChanges = 0;
+    int m_nClipSelectionRecorded = 0;
     int m_nZoomLevel = 10;
     int m_nFocusedPane = 0;
     std::string m_projectPath;
@@ -119,6 +180,7 @@ private:
     std::unique_ptr<CProjectFileData> m_document;
     std::unique_ptr<CMainGroup> m_mainGroup;
     IProjectTrackFactory* m_trackFactory = nullptr;
+    IProjectContent* m_content = nullptr;
     std::string m_projectFolder;
     std::vector<std::string> m_lastLoadErrors;
     bool m_bNeedsSaveAs = true;

@@ -19,8 +19,9 @@ bool IsAcceptedInterfaceScale(int percent)
 const char* GetCommandUnavailableReason(int id)
 {
     // What this build can carry out.
-    if (IdInRange(id, 11000, 11003) || id == 11023 || id == 12000 || id == 12001 || id == 17026 || id == 17029 || id == 17030 || IdInRange(id, 17040, 17052) ||
-        id == 18010)
+    if (IdInRange(id, 11000, 11005) || id == 11023 || id == 12000 || id == 12001 || id == 17026 || id == 17029 ||
+        id == 17030 || IdInRange(id, 17032, 17037) || IdInRange(id, 17040, 17052) || IdInRange(id, 18000, 18001) ||
+        IdInRange(id, 18006, 18008) || IdInRange(id, 18010, 18011))
         return nullptr;
     if (IdInRange(id, 10000, 10007))
         return "CmdUnavailable:MenuBar";

@@ -43,6 +43,7 @@ constexpr int kExitNoDisplay = 4;
 constexpr int kExitLockFailed = 5;
 
 pvstart::ProgramFolders g_folders;
+std::vector<std::string> g_arguments;
 pvcmd::CommandTexts g_commandTexts;
 CPCMMixer* g_pMixer = nullptr;
 juce::ScopedJuceInitialiser_GUI* g_pJuceInitialiser = nullptr;
@@ -181,6 +182,8 @@ struct DeviceCrashGuard
 bool InitApplication(int argc, char** argv)
 {
     g_folders = pvstart::MakeProgramFolders();
+    for (int i = 1; i < argc; ++i)
+        g_arguments.emplace_back(argv[i]);
     if (g_folders.userData.empty())
     {
         std::fprintf(stderr, "Palaveen: the per-user data folder cannot be made.\n");
@@ -345,26 +348,36 @@ int ConfirmAndUploadLogs()
     return answer;
 }
 
-void OfferCrashRecovery()
+const std::vector<std::string>& ProgramArguments() { return g_arguments; }
+
+bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load)
 {
     const juce::File recovery(g_folders.userData + "/Logs/Palaveen-CrashRecovery.plv10");
     if (!recovery.existsAsFile())
-        return;
+        return false;
     Log("Crash recovery project found");
+    if (ShowMessageBoxByKey("CRASH_UploadBody", "CRASH_UploadTitle", 36) == 6)
+        ConfirmAndUploadLogs();
     if (ShowMessageBoxByKey("CRASH_RecoverProjectAbridged", "CRASH_RecoverProjectTitle", 36) != 6)
     {
         // Declined: the file goes.
         recovery.deleteFile();
         Log("Crash recovery declined");
-        return;
+        return false;
     }
-    // Loading projects belongs to the project file subsystem, not built yet:
-    // the recovery file is kept, under a time-stamped name, for a later start.
+    if (load(recovery.getFullPathName().toStdString()))
+    {
+        recovery.deleteFile();
+        Log("Crash recovery project loaded");
+        return true;
+    }
+    // A copy that did not load is kept, under a time-stamped name, for a later try.
     const juce::String stamp = juce::Time::getCurrentTime().formatted("%Y%m%d-%H%M%S");
     const juce::File kept = recovery.getSiblingFile("Palaveen-CrashRecovery-" + stamp + ".plv10");
     recovery.moveFileTo(kept);
     LogFmtA("Crash recovery project could not be loaded; kept as %s", kept.getFullPathName().toRawUTF8());
     ShowMessageBoxByKey("CRASH_RecoveryKept", "CRASH_RecoverProjectTitle", 48);
+    return false;
 }
 
 // A C++ exception reached the top: save what can be saved and tell the user.

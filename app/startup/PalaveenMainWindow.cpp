@@ -1,5 +1,6 @@
 #include "PalaveenMainWindow.h"
 
+#include "CommandArguments.h"
 #include "CommandStates.h"
 #include "KeyRouting.h"
 #include "LogArchive.h"
@@ -8,28 +9,25 @@
 #include "UndoSets.h"
 
 #include "CProject.h"
+#include "ProjectFileIO.h"
 #include "ProjectLayout.h"
 
+#include "dialogs/KYRGuiDialog.h"
+#include "display/DisplayHelpers.h"
+#include "object/KYRGuiObject.h"
+
+#include "text/GuiUtilities.h"
+
 #include "fileutil/Log.h"
+#include "platform/win32/juce_bridge.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 
 PalaveenMainWindow* g_pMainWindow = nullptr;
-
-namespace pvseam
-{
-namespace
-{
-std::atomic<int> g_modalLoops{0};
-}
-bool IsToolkitModalLoopRunning() { return g_modalLoops.load() > 0; }
-ModalLoopScope::ModalLoopScope() { ++g_modalLoops; }
-ModalLoopScope::~ModalLoopScope() { --g_modalLoops; }
-}
 
 std::string LoadLocalText(const char* key)
 {
@@ -66,12 +64,20 @@ int ShowMessageBoxByKey(const char* textKey, const char* titleKey, unsigned flag
 {
     const std::string body = text.empty() ? Text(textKey) : text;
     LogFmtA("Message box %s / %s", titleKey, textKey);
-    pvseam::ModalLoopScope modal;
-    const bool question = (flags & 0x0F) == 4 || (flags & 0x0F) == 3;
+    const unsigned buttons = flags & 0x0F;
+    const bool question = buttons == 4;
     const auto icon = (flags & 0xF0) == 16   ? juce::MessageBoxIconType::WarningIcon
                       : (flags & 0xF0) == 48 ? juce::MessageBoxIconType::WarningIcon
                       : (flags & 0xF0) == 32 ? juce::MessageBoxIconType::QuestionIcon
                                              : juce::MessageBoxIconType::InfoIcon;
+    if (buttons == 3)
+    {
+        // Yes, No, Cancel: 6, 7, 2 as message boxes answer.
+        const int answer = juce::AlertWindow::showYesNoCancelBox(icon, JuceText(titleKey),
+                                                                 juce::String::fromUTF8(body.c_str()), ButtonText("Yes"),
+                                                                 ButtonText("No"), ButtonText("Cancel"), nullptr, nullptr);
+        return answer == 1 ? 6 : answer == 2 ? 7 : 2;
+    }
     if (question)
     {
         const bool yes = juce::AlertWindow::showOkCancelBox(icon, JuceText(titleKey),
@@ -163,14 +169,38 @@ private:
     juce::String m_text;
 };
 
-class PalaveenMainWindow::Content : public juce::Component
+// The root object of the main window: it knows its window and lays the
+// window's parts out whenever its size changes.
+class MainWindowContentComponent : public KYRGuiObject
 {
 public:
-    explicit Content(PalaveenMainWindow& owner) : m_owner(owner) { setName("main window content component"); }
-    void resized() override { m_owner.LayoutContent(getWidth(), getHeight()); }
+    explicit MainWindowContentComponent(PalaveenMainWindow& owner) : m_owner(owner)
+    {
+        setName("main window content component");
+    }
+
+    int GetWidth() const override { return getWidth(); }
+    int GetHeight() const override { return getHeight(); }
+    KYRGuiWindowBase* GetWindow() const override { return &m_owner; }
+    KYRGuiWindowBase* GetHostWindow() const override { return &m_owner; }
+    HWND GetWindowHandle() const override { return m_owner.GetHwnd(); }
+
+    void resized() override
+    {
+        m_lastX = getX();
+        m_lastY = getY();
+        m_lastWidth = getWidth();
+        m_lastHeight = getHeight();
+        const juce::BorderSize<int> border = m_owner.getContentComponentBorder();
+        m_owner.LayoutContent(getWidth() - border.getLeftAndRight(), getHeight() - border.getTopAndBottom());
+    }
 
 private:
     PalaveenMainWindow& m_owner;
+    int m_lastX = 0;
+    int m_lastY = 0;
+    int m_lastWidth = 0;
+    int m_lastHeight = 0;
 };
 
 // Routes the keys of a top-level window through the one decision function.
@@ -287,12 +317,23 @@ PalaveenMainWindow::PalaveenMainWindow(CProject& project, const pvcmd::CommandTe
     addKeyListener(m_pKeyRouter.get());
     m_pMenuBarModel = std::make_unique<MenuBar>(*this);
     m_pMenuBarModel->addActionListener(this);
+    addActionListener(this);
     setMenuBar(m_pMenuBarModel.get(), 24);
     UpdateResizeLimits();
 }
 
 void PalaveenMainWindow::actionListenerCallback(const juce::String& message)
 {
+    if (message == "mainWndActiveWindowStatusChanged")
+    {
+        m_project.SetFocusedPane(m_project.GetFocusedPane());
+        return;
+    }
+    if (message == "UpdateResizeLimits")
+    {
+        UpdateResizeLimits();
+        return;
+    }
     if (!message.startsWith("MenuItemSelected:"))
         return;
     const juce::String digits = message.fromFirstOccurrenceOf(":", false, false);
@@ -304,10 +345,12 @@ void PalaveenMainWindow::actionListenerCallback(const juce::String& message)
 PalaveenMainWindow::~PalaveenMainWindow()
 {
     m_bDestroying = true;
-    stopTimer();
+    for (int timer : {kRepaintTimer, kGarbageTimer, kQuitPollTimer})
+        stopTimer(timer);
     cancelPendingUpdate();
     removeKeyListener(m_pKeyRouter.get());
     removeKeyListener(m_commandManager.getKeyMappings());
+    removeActionListener(this);
     setMenuBar(nullptr);
     if (m_pMenuBarModel)
         m_pMenuBarModel->removeActionListener(this);
@@ -318,7 +361,12 @@ PalaveenMainWindow::~PalaveenMainWindow()
         m_pContent->removeAllChildren();
     m_pDetailsView.reset();
     m_pStatusBar.reset();
+    if (GetHoverObject() != nullptr && m_pContent != nullptr &&
+        (GetHoverObject() == m_pContent.get() || m_pContent->isParentOf(GetHoverObject())))
+        SetHoverObject(nullptr);
     m_pContent.reset();
+    if (m_wrappedHandle != nullptr)
+        ::DestroyWindow(m_wrappedHandle);
 }
 
 bool PalaveenMainWindow::Init()
@@ -326,24 +374,9 @@ bool PalaveenMainWindow::Init()
     Log("PalaveenMainWindow::Init() - enter");
     SetInterfaceScale(pvstart::Prefs().palaveenScale);
 
-    // Saved bounds, or the default placement centred on the main display.
-    const juce::Rectangle<int> area =
-        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
-            ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
-            : juce::Rectangle<int>(0, 0, 1280, 1024);
-    const pvstart::SavedRect& saved = pvstart::Prefs().lastMainWinRect;
-    juce::Rectangle<int> bounds(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
-    const bool usable = saved.left < saved.right && saved.top < saved.bottom &&
-                        juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds) != nullptr &&
-                        area.reduced(-5).contains(bounds);
-    if (!usable)
-    {
-        const int w = std::min(std::max(1260, GetMinimumWidth()), area.getWidth());
-        const int h = std::min(std::max(800, GetMinimumHeight()), area.getHeight());
-        bounds = juce::Rectangle<int>(w, h).withCentre(area.getCentre());
-        m_bDefaultPlacement = true;
-    }
-    setBounds(bounds.constrainedWithin(area));
+    if (!PrepareWindowBounds())
+        return false;
+    const juce::Rectangle<int> bounds = getBounds();
     UpdateTitle();
 
     m_pStatusBar = std::make_unique<StatusBar>();
@@ -353,7 +386,7 @@ bool PalaveenMainWindow::Init()
     Log("PalaveenMainWindow::Init() - 2");
     m_pDetailsView = std::make_unique<DetailsPanelView>(m_details);
     Log("PalaveenMainWindow::Init() - 3");
-    m_pContent = std::make_unique<Content>(*this);
+    m_pContent = std::make_unique<MainWindowContentComponent>(*this);
     m_pContent->addAndMakeVisible(m_project);
     m_pContent->addAndMakeVisible(*m_pDetailsView);
     m_pContent->addAndMakeVisible(*m_pStatusBar);
@@ -365,10 +398,107 @@ bool PalaveenMainWindow::Init()
     setVisible(true);
     toFront(true);
     Log("PalaveenMainWindow::Init() - 6");
-    startTimer(100);
+    startTimer(kRepaintTimer, m_repaintInterval);
+    startTimer(kGarbageTimer, 1000);
+    startTimer(kQuitPollTimer, 100);
+    Log("PalaveenMainWindow::Init() - 9");
     UpdateResizeLimits();
     Log("PalaveenMainWindow::Init() exit");
     return getPeer() != nullptr;
+}
+
+namespace
+{
+juce::Rectangle<int> RectOf(const pvstart::SavedRect& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+// The saved rectangle is usable when it is not empty or inverted and lies on a display.
+bool IsSavedRectUsable(const pvstart::SavedRect& saved, int margin)
+{
+    if (saved.left >= saved.right || saved.top >= saved.bottom)
+        return false;
+    juce::Rectangle<int> rect = RectOf(saved);
+    return IsRectOnDisplay(rect, margin, margin, margin, margin);
+}
+}
+
+juce::Rectangle<int> PalaveenMainWindow::GetDefaultPlacement() const
+{
+    const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const juce::Rectangle<int> area = getPeer() != nullptr ? getParentMonitorArea()
+                                      : primary != nullptr  ? primary->userArea
+                                                            : juce::Rectangle<int>(0, 0, 1280, 1024);
+    const int w = std::min(std::max(1260, GetMinimumWidth()), area.getWidth());
+    const int h = std::min(std::max(800, GetMinimumHeight()), area.getHeight());
+    return juce::Rectangle<int>(w, h).withCentre(area.getCentre());
+}
+
+bool PalaveenMainWindow::PrepareWindowBounds()
+{
+    pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+    if (!IsSavedRectUsable(prefs.lastMainWinRect, m_nOnScreenMargin))
+    {
+        const juce::Rectangle<int> placement = GetDefaultPlacement();
+        prefs.lastMainWinRect = {placement.getX(), placement.getY(), placement.getRight(), placement.getBottom()};
+        m_bDefaultPlacement = true;
+    }
+    if (getPeer() == nullptr)
+        return false;
+    ApplySavedBounds(false);
+    if (!prefs.bMainWindowMaximized)
+    {
+        const juce::Rectangle<int> monitor = getParentMonitorArea();
+        juce::Rectangle<int> bounds = getBounds();
+        if (!monitor.contains(bounds) || bounds.getWidth() > monitor.getWidth() ||
+            bounds.getHeight() > monitor.getHeight())
+        {
+            bounds.setSize(std::min(bounds.getWidth(), monitor.getWidth()),
+                           std::min(bounds.getHeight(), monitor.getHeight()));
+            setBounds(bounds.withCentre(monitor.getCentre()));
+        }
+        else if (m_bDefaultPlacement)
+            setBounds(bounds.withCentre(monitor.getCentre()));
+    }
+    return true;
+}
+
+void PalaveenMainWindow::ApplySavedBounds(bool fullScreenAllowed)
+{
+    const pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+    const juce::Rectangle<int> saved = RectOf(prefs.lastMainWinRect);
+    if (auto* peer = getPeer())
+        peer->setNonFullScreenBounds(saved);
+    if (prefs.bMainWindowMaximized && fullScreenAllowed)
+    {
+        setBoundsConstrained(saved);
+        setFullScreen(true);
+        return;
+    }
+    if (isFullScreen())
+        setFullScreen(false);
+    setBoundsConstrained(saved);
+}
+
+void PalaveenMainWindow::SetDetailsSplitPosition(int height, bool force)
+{
+    if (getPeer() == nullptr || m_pContent == nullptr || m_pDetailsView == nullptr)
+        return;
+    if (!force && height == m_pDetailsView->getHeight())
+        return;
+    const int status = m_pStatusBar != nullptr ? m_pStatusBar->getHeight() : 0;
+    const int available = m_pContent->getHeight() - status;
+    int arrangement = std::max(0, available - height);
+    if (arrangement < pvlayout::kMinArrangementHeight)
+    {
+        arrangement = pvlayout::kMinArrangementHeight;
+        height = available - pvlayout::kMinArrangementHeight;
+    }
+    const int width = m_pContent->getWidth();
+    if (m_project.getWidth() != width || m_project.getHeight() != arrangement)
+        m_project.setSize(width, arrangement);
+    m_details.SetExpandedHeight(height);
+    m_pDetailsView->setBounds(0, available - height, width, std::max(0, height));
+    m_pDetailsView->setVisible(height >= 1);
+    repaint();
 }
 
 void PalaveenMainWindow::UpdateTitle()
@@ -485,58 +615,153 @@ void PalaveenMainWindow::SaveWindowState()
 void PalaveenMainWindow::resized()
 {
     juce::DocumentWindow::resized();
-    const float scale = static_cast<float>(GetScaleFactor());
-    if (scale != m_fLastScale)
-        m_fLastScale = scale;
+    NoteScaleChange();
     if (m_pFileActivityBlocker && m_pContent)
         m_pFileActivityBlocker->setBounds(0, 0, m_pContent->getWidth(),
                                           m_pContent->getHeight() - kStatusBarHeight);
 }
 
-void PalaveenMainWindow::moved() { juce::DocumentWindow::moved(); }
+void PalaveenMainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    NoteScaleChange();
+}
+
+void PalaveenMainWindow::NoteScaleChange()
+{
+    const float scale = GetScaleFactor();
+    if (scale == m_fLastScale)
+        return;
+    m_fLastScale = scale;
+    sendActionMessage("main window resized");
+}
+
+void PalaveenMainWindow::parentSizeChanged()
+{
+    juce::DocumentWindow::parentSizeChanged();
+    sendActionMessage("UpdateResizeLimits");
+}
+
+void PalaveenMainWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    sendActionMessage("mainWndActiveWindowStatusChanged");
+}
 
 void PalaveenMainWindow::closeButtonPressed() { HandleCommand(11023, pvcmd::InvocationMethod::Button); }
+
+void PalaveenMainWindow::userTriedToCloseWindow() { Shutdown(); }
+
+void PalaveenMainWindow::SetStatusText(const juce::String& text)
+{
+    if (m_pStatusBar != nullptr)
+        m_pStatusBar->SetText(text);
+}
 
 void PalaveenMainWindow::Shutdown()
 {
     Log("PalaveenMainWindow::Shutdown");
+    if (!AskSaveChanges())
+    {
+        Log("Shutdown cancelled: the changes were not saved");
+        return;
+    }
     m_project.OnShutdown();
     SaveWindowState();
     juce::MessageManager::getInstance()->stopDispatchLoop();
 }
 
-void PalaveenMainWindow::timerCallback()
+void PalaveenMainWindow::timerCallback(int timerID)
 {
-    extern bool TakeQuitRequest();
-    if (TakeQuitRequest())
+    if (timerID == kRepaintTimer)
     {
-        Log("Quit requested from outside: running Exit");
-        HandleCommand(11023, pvcmd::InvocationMethod::Direct);
+        if (m_repaintHoldCount > 0)
+        {
+            --m_repaintHoldCount;
+            return;
+        }
+        if (m_pContent != nullptr && m_pContent->IsEnabled())
+            InvalidateRegion();
+        if (m_objectRepaintsEnabled)
+            FlushObjectRepaints();
+    }
+    else if (timerID == kGarbageTimer)
+        CollectGarbage();
+    else if (timerID == kQuitPollTimer)
+    {
+        extern bool TakeQuitRequest();
+        if (TakeQuitRequest())
+        {
+            Log("Quit requested from outside: running Exit");
+            HandleCommand(11023, pvcmd::InvocationMethod::Direct);
+        }
     }
 }
 
-juce::Component* PalaveenMainWindow::GetRootObject() { return m_pContent.get(); }
+juce::Component* PalaveenMainWindow::GetTopComponent() const { return m_pContent.get(); }
 
-void* PalaveenMainWindow::GetNativeWindowHandle() { return getPeer() != nullptr ? getPeer()->getNativeHandle() : nullptr; }
+KYRGuiObject* PalaveenMainWindow::GetContentComponent() const { return m_pContent.get(); }
 
-bool PalaveenMainWindow::HasKeyboardFocus() { return hasKeyboardFocus(true) || isActiveWindow(); }
+HWND PalaveenMainWindow::GetNativeWindow() const { return GetHwnd(); }
+
+HWND PalaveenMainWindow::GetHwnd() const
+{
+    if (getPeer() == nullptr)
+        return nullptr;
+    if (HWND existing = pv::win32::WindowOfComponent(this))
+        return existing;
+    if (m_wrappedHandle == nullptr)
+        m_wrappedHandle = pv::win32::WrapComponent(*const_cast<PalaveenMainWindow*>(this), nullptr, nullptr, 0);
+    return m_wrappedHandle;
+}
+
+void PalaveenMainWindow::RepaintRect(const RECT& rect)
+{
+    const juce::Rectangle<int> area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (area.isEmpty())
+            repaint();
+        else
+            repaint(area);
+        return;
+    }
+    juce::Component::SafePointer<PalaveenMainWindow> self(this);
+    juce::MessageManager::callAsync([self, area] {
+        if (self != nullptr)
+            area.isEmpty() ? self->repaint() : self->repaint(area);
+    });
+}
+
+bool PalaveenMainWindow::HasKeyboardFocus() const
+{
+    if (hasKeyboardFocus(true))
+        return true;
+    const HWND window = GetHwnd();
+    return (window != nullptr && GetActiveWindow() == window) || isActiveWindow();
+}
 
 void PalaveenMainWindow::InvalidateRegion()
 {
-    repaint();
+    KYRGuiWindowBase::InvalidateRegion();
     m_project.SendNotification(1000, nullptr);
 }
 
-pvseam::ReservedRect PalaveenMainWindow::GetReservedRect()
+RECT PalaveenMainWindow::GetSavedBounds() const
 {
     const juce::Rectangle<int> b = getBounds();
-    return {b.getX(), b.getY(), b.getRight(), b.getBottom()};
+    return RECT{b.getX(), b.getY(), b.getRight(), b.getBottom()};
 }
 
-double PalaveenMainWindow::GetScaleFactor()
+const juce::Displays::Display* PalaveenMainWindow::GetDisplay() const
 {
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds());
-    return display != nullptr ? display->scale : 1.0;
+    return juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getParentMonitorArea().getCentre());
+}
+
+float PalaveenMainWindow::GetScaleFactor() const
+{
+    const auto* display = GetDisplay();
+    return display != nullptr ? static_cast<float>(display->scale) : 1.0f;
 }
 
 void PalaveenMainWindow::getAllCommands(juce::Array<juce::CommandID>& commands)
@@ -578,7 +803,7 @@ bool PalaveenMainWindow::perform(const InvocationInfo& info)
 
 bool PalaveenMainWindow::IsToolkitModalLoopRunning() const
 {
-    return pvseam::IsToolkitModalLoopRunning() || juce::Component::getCurrentlyModalComponent() != nullptr;
+    return IsModalDialogShowing() || juce::Component::getCurrentlyModalComponent() != nullptr;
 }
 
 int PalaveenMainWindow::NumDraggingMouseSources() const
@@ -613,7 +838,6 @@ bool PalaveenMainWindow::ReportUnavailable(int id)
 
 // The recent projects, markers, ReWire, track colours, track commands and
 // MIDI note operations belong to subsystems that are not built yet.
-bool PalaveenMainWindow::OpenRecentProject(int index) { return ReportUnavailable(20000 + index); }
 bool PalaveenMainWindow::EditMarker(int index) { return ReportUnavailable(20100 + index); }
 bool PalaveenMainWindow::GoToMarker(int index) { return ReportUnavailable(20500 + index); }
 bool PalaveenMainWindow::OpenReWireDevice(int index) { return ReportUnavailable(25000 + index); }
@@ -626,6 +850,11 @@ std::string PalaveenMainWindow::LoadText(const char* key) { return Text(key); }
 
 bool PalaveenMainWindow::OpenWebPage(const std::string& url)
 {
+    if (!pvcmd::IsWebAddress(url))
+    {
+        LogFmtA("Not a web address, not opened: %s", url.c_str());
+        return false;
+    }
     return juce::URL(juce::String::fromUTF8(url.c_str())).launchInDefaultBrowser();
 }
 
@@ -642,21 +871,28 @@ bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
         });
         return true;
     case 11000:
+        if (!AskSaveChanges())
+            return true;
+        m_project.EndRecordingIfActive();
         m_project.NewProject();
+        undo.ClearUndoHistory();
         undo.SetDirty(0);
         UpdateTitle();
         return true;
     case 11001:
-        ChooseProjectFile(false);
+        OpenProjectDialog();
         return true;
     case 11002:
-        if (m_project.NeedsSaveAs() || m_project.GetProjectPath().empty())
-            ChooseProjectFile(true);
-        else
-            SaveProjectTo(m_project.GetProjectPath());
+        SaveProject();
         return true;
     case 11003:
-        ChooseProjectFile(true);
+        SaveProjectAs(".plv10");
+        return true;
+    case 11004:
+        DoProjectTransfer();
+        return true;
+    case 11005:
+        DoProjectZip();
         return true;
     case 12000:
         if (undo.CanUndo())
@@ -691,48 +927,55 @@ bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
             SetInterfaceScale(pvcmd::kInterfaceScales[id - 17040]);
             return true;
         }
-        return ReportUnavailable(id);
+        bool handled = false;
+        const bool result = RunViewOrHelpCommand(id, handled);
+        return handled ? result : ReportUnavailable(id);
     }
 }
 
-void PalaveenMainWindow::ChooseProjectFile(bool saving)
+bool PalaveenMainWindow::RunViewOrHelpCommand(int id, bool& handled)
 {
-    const juce::String title = juce::String::fromUTF8(Text(saving ? "FileMenu:SaveAs" : "FileMenu:Open").c_str());
-    m_pFileChooser = std::make_unique<juce::FileChooser>(title, juce::File(), "*.plv10;*.plv10template;*.plv10lt");
-    const int flags = saving ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting)
-                             : juce::FileBrowserComponent::openMode;
-    m_pFileChooser->launchAsync(flags | juce::FileBrowserComponent::canSelectFiles, [this, saving](const juce::FileChooser& chooser) {
-        const juce::File file = chooser.getResult();
-        if (file == juce::File())
-            return;
-        if (saving)
-            SaveProjectTo(file.withFileExtension("plv10").getFullPathName().toStdString());
-        else
+    handled = true;
+    switch (id)
+    {
+    case 17032:
+        m_project.SendNotification(1195, nullptr);
+        return true;
+    case 17033:
+        m_project.SendNotification(1194, nullptr);
+        return true;
+    case 17034:
+    case 17035:
+    case 17036:
+    case 17037:
+        m_details.ShowPage(pvcmd::DetailsPageOfShowCommand(id));
+        if (m_pDetailsView != nullptr)
+            m_pDetailsView->repaint();
+        return true;
+    case 18000:
+        OpenHelpTopic({}, {});
+        return true;
+    case 18001:
+    case 18006:
+    case 18007:
+    case 18008:
+    case 18011:
+    {
+        const pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+        const pvcmd::HelpPages pages{prefs.videoTutorialsUrl, prefs.supportUrl, prefs.loopsUrl, prefs.soundsUrl,
+                                     prefs.fxUrl};
+        const std::string address = pvcmd::WebPageOfHelpCommand(id, pages);
+        if (address.empty())
         {
-            std::string error;
-            if (m_project.LoadProject(file.getFullPathName().toStdString(), error))
-                GetGlobalUndoManager().SetDirty(m_project.IsModified() ? 1 : 0);
-            else
-                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                                       juce::String::fromUTF8(Text("ErrorLog_ProjectLoad_Title").c_str()),
-                                                       juce::String::fromUTF8(error.c_str()));
-            UpdateTitle();
+            ShowMessageBoxByKey("HelpMenu_NoAddress", "HelpMenu_NoAddressTitle", 64);
+            return false;
         }
-    });
-}
-
-void PalaveenMainWindow::SaveProjectTo(const std::string& path)
-{
-    std::string error;
-    if (m_project.SaveProject(path, error))
-        GetGlobalUndoManager().SetDirty(0);
-    else
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                               juce::String::fromUTF8(Text("Err_SaveFailedTitle").c_str()),
-                                               juce::String::fromUTF8(Text("Err_SaveFailedDueToOtherError").c_str()) +
-                                                   "\n" + juce::String::fromUTF8(path.c_str()) + "\n" +
-                                                   juce::String::fromUTF8(error.c_str()));
-    UpdateTitle();
+        return OpenWebPage(address);
+    }
+    default:
+        handled = false;
+        return false;
+    }
 }
 
 void PalaveenMainWindow::ContinueStartup()
@@ -740,6 +983,51 @@ void PalaveenMainWindow::ContinueStartup()
     if (m_bStartupContinued)
         return;
     m_bStartupContinued = true;
-    extern void OfferCrashRecovery();
-    OfferCrashRecovery();
+    Log("PalaveenMainWindow::ContinueStartup");
+    extern bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load);
+    const bool recovered = OfferCrashRecovery([this](const std::string& path) {
+        if (!LoadProjectFrom(path))
+            return false;
+        // The recovered project has no file of its own: saving asks for a name.
+        m_project.ForgetProjectPath();
+        GetGlobalUndoManager().SetDirty(1);
+        UpdateTitle();
+        return true;
+    });
+    if (!recovered)
+        OpenStartupFile();
+}
+
+void PalaveenMainWindow::OpenStartupFile()
+{
+    extern const std::vector<std::string>& ProgramArguments();
+    std::string path;
+    for (const std::string& argument : ProgramArguments())
+        if (!argument.empty() && argument[0] != '/' && argument.size() < 260)
+        {
+            path = argument;
+            break;
+        }
+    if (path.empty())
+        return;
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path.c_str()));
+    path = file.getFullPathName().toStdString();
+    const juce::String ext = file.getFileExtension().toLowerCase();
+    if (IsProjectFile(path) || IsProjectTemplateFile(path) || ext == ".mid" || ext == ".midi")
+    {
+        if (!LoadProjectFrom(path))
+        {
+            m_project.NewProject();
+            ShowMessageBoxByKeyFmt("LoadFailed_Body", "LoadFailed_Title", 48, path.c_str());
+        }
+        return;
+    }
+    if (!file.existsAsFile())
+    {
+        LogFmtA("Attempted to load '%s' - but was missing.", path.c_str());
+        return;
+    }
+    // Adding a sound file as a clip belongs to the clips, which this build does not have.
+    LogFmtA("Opening '%s' as a clip is not available in this build", path.c_str());
+    ShowMessageBoxByKeyFmt("Startup_FileNotOpened", "LoadFailed_Title", 64, path.c_str());
 }

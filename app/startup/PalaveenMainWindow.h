@@ -7,7 +7,8 @@
 #include "CommandTable.h"
 #include "DetailsPanelModel.h"
 #include "FileActivity.h"
-#include "ToolkitWindowSeam.h"
+
+#include "windows/KYRGuiWindowBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,13 +16,15 @@
 
 class CProject;
 
+class MainWindowContentComponent;
+
 class PalaveenMainWindow : public juce::DocumentWindow,
-                           public pvseam::IToolkitWindowBase,
+                           public KYRGuiWindowBase,
+                           public juce::ActionBroadcaster,
+                           public juce::ActionListener,
                            public juce::ApplicationCommandTarget,
                            public pvcmd::ICommandHost,
-                           public juce::ActionListener,
-                           private juce::AsyncUpdater,
-                           private juce::Timer
+                           private juce::AsyncUpdater
 {
 public:
     PalaveenMainWindow(CProject& project, const pvcmd::CommandTexts& texts);
@@ -36,11 +39,30 @@ public:
     int GetMinimumWidth() const;
     int GetMinimumHeight() const;
     void UpdateResizeLimits();
+    // The details panel's height, dragged or set: the arrangement keeps 214 pixels.
+    void SetDetailsSplitPosition(int height, bool force);
+    // Centred on the monitor: max(1260, minimum width) x max(800, minimum height), within the monitor.
+    juce::Rectangle<int> GetDefaultPlacement() const;
+    // The saved rectangle when it lies on a display, else the default placement; false without a peer.
+    bool PrepareWindowBounds();
+    void ApplySavedBounds(bool fullScreenAllowed);
     void SaveWindowState();
-    // Close request: asks nothing yet (no document can be unsaved), stops the loop.
+    // Close request: asks to save changes (cancel keeps the window open), then stops the loop.
     void Shutdown();
     // The start-up continuation after the window shows (crash recovery offer).
     void ContinueStartup();
+
+    // The file commands. True from AskSaveChanges: go on.
+    bool AskSaveChanges();
+    bool SaveProject();
+    bool SaveProjectAs(const char* extension);
+    bool ExportMIDIFile();
+    bool OpenProjectDialog();
+    void OpenProjectFile(const std::string& path);
+    void DoProjectTransfer();
+    void DoProjectZip();
+    // The marker entries of a marker menu: at most 100, ids first + index.
+    void FillMarkerMenu(juce::PopupMenu& menu, int firstId);
 
     bool HandleCommand(int id, pvcmd::InvocationMethod method) { return m_dispatcher.HandleCommand(id, method); }
     juce::ApplicationCommandManager& CommandManager() { return m_commandManager; }
@@ -48,17 +70,28 @@ public:
 
     // juce::DocumentWindow
     void closeButtonPressed() override;
+    void userTriedToCloseWindow() override;
     void resized() override;
     void moved() override;
+    void parentSizeChanged() override;
+    void activeWindowStatusChanged() override;
 
-    // pvseam::IToolkitWindowBase
-    juce::Component* GetRootObject() override;
-    void* GetNativeWindowHandle() override;
-    bool HasKeyboardFocus() override;
+    // KYRGuiWindowBase
+    void timerCallback(int timerID) override;
+    juce::Component* GetTopComponent() const override;
+    KYRGuiObject* GetContentComponent() const override;
+    HWND GetNativeWindow() const override;
+    HWND GetHwnd() const override;
+    void RepaintRect(const RECT& rect) override;
+    bool HasKeyboardFocus() const override;
+    juce::Rectangle<int> GetScreenBounds() const override { return getScreenBounds(); }
+    juce::Rectangle<int> GetParentMonitorArea() const override { return getParentMonitorArea(); }
+    // Repaints the window and sends the project notification 1000.
     void InvalidateRegion() override;
-    pvseam::ReservedRect GetReservedRect() override;
-    double GetScaleFactor() override;
-    void SuppressTooltips(bool suppress) override { m_tooltipsSuppressed = suppress; }
+    // The window's bounds.
+    RECT GetSavedBounds() const override;
+    float GetScaleFactor() const override;
+    const juce::Displays::Display* GetDisplay() const override;
 
     // juce::ApplicationCommandTarget
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
@@ -89,20 +122,31 @@ public:
     void actionListenerCallback(const juce::String& message) override;
 
 private:
-    class Content;
+    friend class MainWindowContentComponent;
     class DetailsPanelView;
     class StatusBar;
     class KeyRouter;
     class MenuBar;
 
+    static constexpr int kRepaintTimer = 1;
+    static constexpr int kGarbageTimer = 2;
+    static constexpr int kQuitPollTimer = 3;
+
     void handleAsyncUpdate() override;
-    void timerCallback() override;
+    // The display scale changed at a move or resize: "main window resized".
+    void NoteScaleChange();
     void ShowFileActivity(bool active);
+    void SetStatusText(const juce::String& text);
     bool ReportUnavailable(int id);
-    // The open and save dialogs of the file commands; the save and its failure message.
-    void ChooseProjectFile(bool saving);
-    void SaveProjectTo(const std::string& path);
-    std::unique_ptr<juce::FileChooser> m_pFileChooser;
+    // Saves to path (a copy leaves the project's own path alone); a failure is shown.
+    bool SaveProjectTo(const std::string& path, bool asCopy);
+    bool LoadProjectFrom(const std::string& path);
+    // Asks about left-out audio tracks, writes the MIDI file and reports a failure.
+    bool WriteMIDIFile(const std::string& path);
+    void AddToRecentFiles(const std::string& path);
+    bool RunViewOrHelpCommand(int id, bool& handled);
+    // The file the command line names (the first argument not starting with '/').
+    void OpenStartupFile();
 
     CProject& m_project;
     const pvcmd::CommandTexts& m_texts;
@@ -111,7 +155,7 @@ private:
     pvcmd::CommandDispatcher m_dispatcher;
     pvstart::FileActivityState m_fileActivity;
     pvdetails::DetailsPanelModel m_details;
-    std::unique_ptr<Content> m_pContent;
+    std::unique_ptr<MainWindowContentComponent> m_pContent;
     std::unique_ptr<DetailsPanelView> m_pDetailsView;
     std::unique_ptr<StatusBar> m_pStatusBar;
     std::unique_ptr<juce::Component> m_pFileActivityBlocker;
@@ -120,7 +164,8 @@ private:
     bool m_bDestroying = false;
     bool m_bTitleUpdatePending = false;
     bool m_bStartupContinued = false;
-    bool m_tooltipsSuppressed = false;
+    mutable HWND m_wrappedHandle = nullptr;
+    int m_nOnScreenMargin = 5;
     bool m_bDefaultPlacement = false;
     float m_fLastScale = 1.0f;
 };

@@ -78,6 +78,13 @@ void ProgramPreferences::ReadFromRegistry()
     ReadText(*key, "mainWinState", mainWinState);
     ReadText(*key, "Language", language);
     ReadText(*key, "crashReportHost", crashReportHost);
+    ReadText(*key, "defaultProjectFolder", defaultProjectFolder);
+    ReadText(*key, "DefTransferDir", defTransferDir);
+    ReadText(*key, "loops url", loopsUrl);
+    ReadText(*key, "sounds url", soundsUrl);
+    ReadText(*key, "fx url", fxUrl);
+    ReadText(*key, "video tutorials url", videoTutorialsUrl);
+    ReadText(*key, "support url", supportUrl);
     ReadInt(*key, "mixDeviceType", devices.mixDeviceType);
     ReadInt(*key, "mixASIODevice", devices.mixASIODevice);
     ReadInt(*key, "mixWaveInput", devices.mixWaveInput);
@@ -118,6 +125,8 @@ bool ProgramPreferences::WriteToRegistry() const
     text("mainWinState", mainWinState);
     text("Language", language);
     text("crashReportHost", crashReportHost);
+    text("defaultProjectFolder", defaultProjectFolder);
+    text("DefTransferDir", defTransferDir);
     num("mixDeviceType", devices.mixDeviceType);
     num("mixASIODevice", devices.mixASIODevice);
     num("mixWaveInput", devices.mixWaveInput);

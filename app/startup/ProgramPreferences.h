@@ -33,6 +33,15 @@ struct ProgramPreferences
     std::string language = "English";
     // Host that crash reports go to over TLS; empty: nothing is uploaded.
     std::string crashReportHost;
+    // The folder of new projects and the last folder a project was transferred to.
+    std::string defaultProjectFolder;
+    std::string defTransferDir;
+    // Web pages of the three download commands (empty: the built-in pages).
+    std::string loopsUrl;
+    std::string soundsUrl;
+    std::string fxUrl;
+    std::string videoTutorialsUrl;
+    std::string supportUrl;
     DevicePreferences devices;
 
     // Reads what the registry holds; missing values keep their defaults.

@@ -159,8 +159,8 @@ TEST_F(ProgramRun, AStartAfterAKilledRunKeepsItsLogAndOffersRecovery)
     const juce::File recovery = m_home.getChildFile("data/Logs/Palaveen-CrashRecovery.plv10");
     ASSERT_TRUE(recovery.replaceWithText("RIFF"));
     const pid_t second = Start(m_home);
-    ASSERT_TRUE(WaitForLog("Message box CRASH_RecoverProjectTitle / CRASH_RecoverProjectAbridged", 60))
-        << Log().loadFileAsString();
+    // First the offer to send the crash report, then the recovery question.
+    ASSERT_TRUE(WaitForLog("Message box CRASH_UploadTitle / CRASH_UploadBody", 60)) << Log().loadFileAsString();
     EXPECT_TRUE(Log().loadFileAsString().contains("The previous session did not end cleanly"));
     const juce::File crashCopy = m_home.getChildFile("data/Logs/Palaveen10-Crash.txt");
     ASSERT_TRUE(crashCopy.existsAsFile());

@@ -76,8 +76,9 @@ TEST(CommandStates, CommandsOfSubsystemsNotBuiltAreDisabledWithTheirReason)
         EXPECT_FALSE(IsCommandEnabled(id, f)) << id;
         EXPECT_EQ(std::string(reason).rfind("CmdUnavailable:", 0), 0u) << id;
     }
-    // New, open, save, save as, exit, undo, redo, details area, zoom in and out, 13 scales and the log upload.
-    EXPECT_EQ(available, 24);
+    // New, open, save, save as, transfer, zip, exit, undo, redo, details area, zoom in and out, centre and
+    // close windows, the four details pages, 13 scales, help, five web pages and the log upload.
+    EXPECT_EQ(available, 38);
 }
 
 TEST(CommandStates, TickedCases)
