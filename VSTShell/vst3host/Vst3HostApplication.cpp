@@ -1,4 +1,5 @@
 #include "Vst3HostApplication.h"
+#include "Vst3HostEditorWindow.h"
 
 #include "ShellChannel.h"
 

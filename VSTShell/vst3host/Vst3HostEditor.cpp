@@ -3,6 +3,7 @@
 // engine's effect dialog and follows it (overlay mode), and the editor and
 // window commands of the engine. Everything here runs on the message thread.
 #include "Vst3HostApplication.h"
+#include "Vst3HostEditorWindow.h"
 
 #include <X11/Xlib.h>
 
@@ -12,8 +13,6 @@ using namespace vst3shell;
 
 namespace
 {
-constexpr int kStyleFlags = juce::ComponentPeer::windowIgnoresKeyPresses; // 1024: no title bar, border or task bar entry
-
 ::Display* XDisplay()
 {
     static ::Display* display = XOpenDisplay(nullptr);
@@ -27,53 +26,6 @@ bool IsLiveWindow(std::uint64_t window)
     return d && window && XGetWindowAttributes(d, static_cast<::Window>(window), &a) != 0;
 }
 } // namespace
-
-class Vst3HostApplication::PluginWindow : public juce::ResizableWindow
-{
-public:
-    PluginWindow(juce::AudioProcessorEditor& editor, Vst3HostApplication& app, void* nativeParent)
-        : juce::ResizableWindow(editor.getName(), false), mApp(app)
-    {
-        setBounds(getX(), getY(), 400, 300);
-        setDropShadowEnabled(false);
-        addToDesktop(styleFlags, nativeParent);
-        setContentNonOwned(&editor, true);
-        setVisible(true);
-    }
-    ~PluginWindow() override { removeFromDesktop(); }
-
-    void visibilityChanged() override {}
-    float getDesktopScaleFactor() const override { return 1.0f; }
-    void focusOfChildComponentChanged(FocusChangeType) override
-    {
-        if (mApp.OverlayMode())
-            mApp.ReportFocus();
-    }
-    void resized() override
-    {
-        if (getWidth() != lastNotifiedWidth || getHeight() != lastNotifiedHeight)
-            mApp.ReportEditorSize(getWidth(), getHeight());
-        juce::ResizableWindow::resized();
-    }
-    void childBoundsChanged(juce::Component* child) override
-    {
-        juce::ResizableWindow::childBoundsChanged(child);
-        if (keepPosition && getPosition() != juce::Point<int>(topLeftX, topLeftY))
-            setTopLeftPosition(topLeftX, topLeftY);
-        if (child != nullptr && child == getContentComponent())
-            mApp.ReportEditorSize(child->getWidth(), child->getHeight());
-    }
-    int getDesktopWindowStyleFlags() const override { return styleFlags; }
-    juce::BorderSize<int> getBorderThickness() override { return {}; }
-
-    const int lastNotifiedWidth = 400, lastNotifiedHeight = 300;
-    int topLeftX = 0, topLeftY = 0;
-    int styleFlags = kStyleFlags;
-    bool keepPosition = true;
-
-private:
-    Vst3HostApplication& mApp;
-};
 
 void Vst3HostApplication::ReportEditorSize(int w, int h)
 {

@@ -53,6 +53,8 @@ inline void QueueInstrumentEvents(CMyList& events, const VirtualInstrumentSettin
         if (FilterInstrumentNote(settings, m))
             pending.AddSorted(MidiItemOf(m), frame, true);
     }
+}
+
 // An instrument's pan on interleaved stereo frames: the far side's signal
 // moves over to the near side.
 inline void ApplyInstrumentPan(float* frames, int count, float pan)
@@ -74,5 +76,4 @@ inline void ApplyInstrumentPan(float* frames, int count, float pan)
             r *= 1.0f + pan;
         }
     }
-}
 }
