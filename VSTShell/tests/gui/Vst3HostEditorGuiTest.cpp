@@ -1,9 +1,12 @@
-// The editor of a VST 3 plug-in running in the host program, on a real X
-// server: it opens in the host program's container window, which sits inside
-// the engine's window object; the engine reads its bounds, shows, hides and
-// sizes it, and hears its size.
+// Editors of plug-ins in the host programs, on a real X server: a VST 3
+// editor opens in the host program's container window, which sits inside the
+// engine's window object (the engine reads its bounds, shows, hides and sizes
+// it, and hears its size); a VST 2 editor opens in the bridge's window inside
+// the engine's editor window.
 #include "platform/win32/juce_bridge.h"
 #include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/plugins/CVstPlugInInventory.h"
+#include "tonehub/plugins/VstAbi.h"
 #include "tonehub/plugins/shell/ShellHostProcesses.h"
 #include "tonehub/plugins/shell/VST3ShellHost.h"
 #include "tonehub/plugins/shell/VST3ShellHostWrapper.h"
@@ -193,4 +196,53 @@ TEST_F(Vst3HostEditorGuiTest, WindowCommandsAnswerNeutrallyWithoutAnEditor)
     // The position command is answered whether or not anything moves.
     wrapper->SetEditorWdoTopLeftPosition(100, 50, false);
     EXPECT_TRUE(wrapper->IsShellProcessRunning());
+}
+
+// A VST 2 plug-in's editor through the bridge: the bridge opens an X11 window
+// inside the engine's editor window and the plug-in draws its editor there.
+TEST_F(Vst3HostEditorGuiTest, BridgedVst2EditorOpensInsideTheEngineWindow)
+{
+    const char* hall = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
+    ASSERT_TRUE(juce::File(hall).existsAsFile()) << "dragonfly-reverb-vst is not installed";
+    void* host = nullptr;
+    vst2::AEffect* e =
+        ShellHostProcesses::Instance().OpenVST2(false, false, hall, GUID{}, &CVstPlugInInventory::audioMaster, &host);
+    ASSERT_NE(e, nullptr);
+    if ((e->flags & vst2::effFlagsHasEditor) == 0)
+    {
+        ShellHostProcesses::Instance().ReleaseVST2(host, false);
+        GTEST_SKIP() << "this build of the plug-in has no editor";
+    }
+    const auto engineWindow = reinterpret_cast<::Window>(dialog->getWindowHandle());
+    ASSERT_NE(engineWindow, 0u);
+    const std::size_t before = ChildrenOf(display, engineWindow).size();
+    e->dispatcher(e, vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(engineWindow), 0.0f);
+    ::Window bridgeWindow = 0;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+            const auto now = ChildrenOf(display, engineWindow);
+            if (now.size() > before)
+                bridgeWindow = now.back();
+            return bridgeWindow != 0;
+        },
+        5000))
+        << "no window of the bridge inside the engine's window";
+    vst2::ERect* rect = nullptr;
+    e->dispatcher(e, vst2::effEditGetRect, 0, 0, &rect, 0.0f);
+    ASSERT_NE(rect, nullptr);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(display, bridgeWindow, &a));
+    EXPECT_EQ(a.width, rect->right - rect->left) << "the bridge's window takes the editor's size";
+    EXPECT_EQ(a.height, rect->bottom - rect->top);
+    for (int i = 0; i < 10; ++i)
+    {
+        e->dispatcher(e, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    }
+    Screenshot("bridge-editor.png", engineWindow);
+    e->dispatcher(e, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+    EXPECT_TRUE(PumpUntil([&] { return ChildrenOf(display, engineWindow).size() == before; }, 3000))
+        << "the bridge's window goes with the editor";
+    ShellHostProcesses::Instance().ReleaseVST2(host, false);
 }
