@@ -31,6 +31,30 @@ protected:
         folder.getChildFile("windows.dll").replaceWithData(pe.getData(), pe.getSize());
         return folder.getFullPathName().toStdString() + "/";
     }
+    // After a scan of the folder: which list each file is in, and the good plug-in listed.
+    void ExpectEachFileListed(const std::string& folder)
+    {
+        struct Case
+        {
+            const char* file;
+            bool notAPlugin; // in the non-plug-in list
+            bool ignored;    // in the ignore list
+        };
+        const std::vector<Case> cases = {
+            {"noentry.so", true, false},   {"text.so", true, false},     {"windows.dll", true, false},
+            {"nullentry.so", false, true}, {"badmagic.so", false, true}, {"crashentry.so", false, true},
+            {"fakevst.so", false, false},
+        };
+        for (const auto& c : cases)
+        {
+            const std::string path = folder + c.file;
+            EXPECT_EQ(Inventory().IsInNonPluginDLLList(path.c_str()), c.notAPlugin) << c.file;
+            EXPECT_EQ(Inventory().IsInIgnoreList(path.c_str()), c.ignored) << c.file;
+        }
+        GUID fake{};
+        fake.Data1 = static_cast<DWORD>(vst2::FourCC('F', 'k', 'V', '1'));
+        EXPECT_NE(EffectsFactory::GetInstance()->GetEffectDescription(fake), nullptr) << "the good plug-in is listed";
+    }
     // One scan run in a process of its own; its exit status.
     int ScanInChild(const std::string& folder)
     {
@@ -67,27 +91,8 @@ TEST_F(BrokenPluginsTest, ACrashingPluginIsSkippedByTheNextScan)
     EffectsFactory::GetInstance()->SetEffectIgnorePath(ignoreFolder.c_str());
     Inventory().InitializePluginLists();
     Inventory().EnumPlugInDirectory(folder, true);
-    struct Case
-    {
-        const char* file;
-        bool notAPlugin; // in the non-plug-in list
-        bool ignored;    // in the ignore list
-    };
-    const std::vector<Case> cases = {
-        {"noentry.so", true, false},  {"text.so", true, false},       {"windows.dll", true, false},
-        {"nullentry.so", false, true}, {"badmagic.so", false, true},  {"crashentry.so", false, true},
-        {"fakevst.so", false, false},
-    };
-    for (const auto& c : cases)
-    {
-        const std::string path = folder + c.file;
-        EXPECT_EQ(Inventory().IsInNonPluginDLLList(path.c_str()), c.notAPlugin) << c.file;
-        EXPECT_EQ(Inventory().IsInIgnoreList(path.c_str()), c.ignored) << c.file;
-    }
+    ExpectEachFileListed(folder);
     EXPECT_FALSE(Inventory().IsInIgnoreList((folder + "empty.so").c_str())) << "an empty file is passed over";
-    GUID fake{};
-    fake.Data1 = static_cast<DWORD>(vst2::FourCC('F', 'k', 'V', '1'));
-    EXPECT_NE(EffectsFactory::GetInstance()->GetEffectDescription(fake), nullptr) << "the good plug-in is listed";
 }
 
 TEST_F(BrokenPluginsTest, ExaminerCodes)
@@ -120,24 +125,5 @@ TEST_F(BrokenPluginsTest, WithTheHostProgramsACrashStaysInTheBridge)
     ShellHostProcesses::InstallInEffectsFactory();
     ASSERT_EQ(Inventory().GetPluginHostProcesses(), &ShellHostProcesses::Instance());
     Inventory().EnumPlugInDirectory(folder, true);
-    struct Case
-    {
-        const char* file;
-        bool notAPlugin;
-        bool ignored;
-    };
-    const std::vector<Case> cases = {
-        {"noentry.so", true, false},   {"text.so", true, false},     {"windows.dll", true, false},
-        {"nullentry.so", false, true}, {"badmagic.so", false, true}, {"crashentry.so", false, true},
-        {"fakevst.so", false, false},
-    };
-    for (const auto& c : cases)
-    {
-        const std::string path = folder + c.file;
-        EXPECT_EQ(Inventory().IsInNonPluginDLLList(path.c_str()), c.notAPlugin) << c.file;
-        EXPECT_EQ(Inventory().IsInIgnoreList(path.c_str()), c.ignored) << c.file;
-    }
-    GUID fake{};
-    fake.Data1 = static_cast<DWORD>(vst2::FourCC('F', 'k', 'V', '1'));
-    EXPECT_NE(EffectsFactory::GetInstance()->GetEffectDescription(fake), nullptr) << "the good plug-in is listed";
+    ExpectEachFileListed(folder);
 }
