@@ -38,6 +38,7 @@ private:
 
     bool HandleEditorMessage(vst3shell::Frame& f);
     bool ShowGUI();
+    void* ContainerParent() const;
     bool CreateEditor(bool sendReply);
     void DeleteEditor();
     void UpdateContainerPosition();

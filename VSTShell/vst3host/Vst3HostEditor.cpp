@@ -95,14 +95,19 @@ bool Vst3HostApplication::CreateEditor(bool sendReply)
     return true;
 }
 
+// Child mode: inside the engine's window object; overlay mode: a top-level window of its own.
+void* Vst3HostApplication::ContainerParent() const
+{
+    return mOverlayMode == 0 && IsLiveWindow(mZOrderAnchorWindow)
+               ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(mZOrderAnchorWindow))
+               : nullptr;
+}
+
 bool Vst3HostApplication::ShowGUI()
 {
     if (!mVST3 || !HasEditorMuted() || !CreateEditor(false) || !mEditor)
         return false;
-    // Child mode: inside the engine's window object; overlay mode: a top-level window of its own.
-    void* nativeParent = mOverlayMode == 0 && IsLiveWindow(mZOrderAnchorWindow)
-                             ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(mZOrderAnchorWindow))
-                             : nullptr;
+    void* nativeParent = ContainerParent();
     mEditor->setVisible(true);
     if (mPluginWindow)
     {
@@ -312,7 +317,7 @@ void Vst3HostApplication::EditorCommand(std::int32_t code, const std::int32_t* v
             if (window->getPeer() == nullptr)
             {
                 window->styleFlags = kStyleFlags;
-                window->addToDesktop(kStyleFlags);
+                window->addToDesktop(kStyleFlags, ContainerParent());
             }
             window->setVisible(v[0] != 0);
         }

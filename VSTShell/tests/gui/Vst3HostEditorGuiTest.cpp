@@ -180,9 +180,20 @@ TEST_F(Vst3HostEditorGuiTest, EditorOpensInTheHostProgramInsideTheEngineWindow)
     EXPECT_EQ(wrapper->GetEditorWdoWidth(), 0);
     EXPECT_EQ(wrapper->GetShellHost()->GetPluginWindow(), 0u);
 
-    // Shown again: a new editor in the same container.
-    ASSERT_NE(wrapper->ShowGUI(parent), nullptr);
-    EXPECT_EQ(wrapper->GetPluginContainerHWND(), container);
+    // Shown again: a new editor in the container, put back inside the engine's
+    // window object (both are new X windows once taken off the desktop).
+    HWND again = wrapper->ShowGUI(parent);
+    ASSERT_NE(again, nullptr);
+    const auto engineWindow2 = reinterpret_cast<::Window>(pv::win32::ComponentOfWindow(again)->getWindowHandle());
+    const std::uint64_t container2 = wrapper->GetPluginContainerHWND();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            for (::Window w : ChildrenOf(display, engineWindow2))
+                if (w == static_cast<::Window>(container2))
+                    return true;
+            return false;
+        },
+        3000));
     EXPECT_GT(wrapper->GetEditorWdoWidth(), 0);
 }
 
