@@ -13,6 +13,14 @@ using namespace vst3shell;
 
 namespace
 {
+// A window of the engine that is gone (its window object re-made, its process
+// ended) must not end this program.
+int IgnoreXErrors(::Display*, XErrorEvent* e)
+{
+    std::fprintf(stderr, "X error %d (request %d) ignored\n", e ? e->error_code : 0, e ? e->request_code : 0);
+    return 0;
+}
+
 ::Display* XDisplay()
 {
     static ::Display* display = XOpenDisplay(nullptr);
@@ -105,6 +113,7 @@ void* Vst3HostApplication::ContainerParent() const
 
 bool Vst3HostApplication::ShowGUI()
 {
+    XSetErrorHandler(&IgnoreXErrors);
     if (!mVST3 || !HasEditorMuted() || !CreateEditor(false) || !mEditor)
         return false;
     void* nativeParent = ContainerParent();

@@ -110,8 +110,10 @@ public:
     void AddAsChildOf(void* parentNative)
     {
         mFlags = juce::ComponentPeer::windowIgnoresKeyPresses;
+        mParentNative = parentNative;
         addToDesktop(mFlags, parentNative);
     }
+    void* ParentNative() const { return mParentNative; }
     // The editor changed its size.
     void childBoundsChanged(juce::Component* child) override
     {
@@ -157,6 +159,7 @@ private:
     VST3HostWrapper* mOwner;
     int mFlags = juce::ComponentPeer::windowIgnoresKeyPresses;
     bool mInChildBoundsChange = false;
+    void* mParentNative = nullptr;
 };
 
 // --- Construction -------------------------------------------------------------------------------
@@ -914,6 +917,13 @@ PluginWindow* VST3HostWrapper::PlaceWindowIn(HWND parent)
     {
         mWindow = new PluginWindow(GetEffectName(), this);
         mWindow->setSize(400, 300);
+    }
+    else if (mWindow->isOnDesktop() && mWindow->ParentNative() == parentNative)
+    {
+        // Taking it off the desktop would destroy the windows that other
+        // processes placed inside it (the host program's editor).
+        mWindow->setVisible(true);
+        return mWindow;
     }
     else
         mWindow->removeFromDesktop();
