@@ -1,6 +1,7 @@
 // The VST 2 bridge: runs one VST 2 plug-in in a process of its own for the
 // engine. Requests come on the inherited engine channel, the plug-in's host
 // callbacks go back on the bridge channel; payloads travel in shared memory.
+#include "BridgeEditorWindow.h"
 #include "ShellChannel.h"
 #include "Vst2BridgeProtocol.h"
 #include "tonehub/plugins/VstAbi.h"
@@ -149,6 +150,9 @@ std::intptr_t HostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t ind
     std::memcpy(record.data() + L.opt, &opt, 4);
     switch (opcode)
     {
+    case vst2::audioMasterSizeWindow:
+        bridge::ResizeEditorWindow(index, static_cast<int>(value));
+        return Forward(record, false);
     case vst2::audioMasterGetTime:
     {
         Forward(record, true);
@@ -285,9 +289,17 @@ std::int32_t Dispatch(int fd, std::int32_t size)
         return static_cast<std::int32_t>(r);
     }
     case vst2::effEditOpen:
-        // Editors are not shown from the bridge: there is no window to hold them.
-        WriteLogLine("effEditOpen refused: no editor window in the bridge.");
-        return 0;
+    {
+        std::uint32_t engineWindow = 0;
+        std::memcpy(&engineWindow, b + kWindow, 4);
+        return static_cast<std::int32_t>(bridge::OpenEditorWindow(e, index, value, opt, engineWindow));
+    }
+    case vst2::effEditClose:
+    {
+        const std::intptr_t r = e->dispatcher(e, opcode, index, value, nullptr, opt);
+        bridge::CloseEditorWindow();
+        return static_cast<std::int32_t>(r);
+    }
     case vst2::effGetChunk:
         if (n < 0 || std::size_t(n) > std::size_t(size) - kData)
             return 0;

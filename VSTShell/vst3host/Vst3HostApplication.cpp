@@ -1,4 +1,5 @@
 #include "Vst3HostApplication.h"
+#include "Vst3HostEditorWindow.h"
 
 #include "ShellChannel.h"
 
@@ -86,6 +87,8 @@ public:
     explicit Listener(Vst3HostApplication& app) : mApp(app) {}
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
     {
+        if (muted)
+            return;
         Frame f;
         f.Begin(AudioProcessorParameterChanged, 8);
         f.AppendInt32(index);
@@ -94,10 +97,14 @@ public:
     }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override
     {
+        if (muted)
+            return;
         Frame f;
         f.Begin(UpdatePresetEffect);
         mApp.SendNotification(f);
     }
+
+    bool muted = false;
 
 private:
     Vst3HostApplication& mApp;
@@ -110,6 +117,11 @@ Vst3HostApplication::Vst3HostApplication(const CommandLine& args) : mArgs(args)
 
 Vst3HostApplication::~Vst3HostApplication()
 {
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        mPluginWindow.reset();
+        mEditor.reset();
+    }
     mPipeThreadStop = true;
     if (mMainThread.joinable())
         mMainThread.join();
@@ -190,6 +202,17 @@ void Vst3HostApplication::RunOnMessageThread(std::function<void()> work)
     while (posted && !done.wait(100))
         if (mQuitting)
             return;
+}
+
+// The plug-in's answer without its listener hearing the plug-in's reaction.
+bool Vst3HostApplication::HasEditorMuted()
+{
+    if (!mVST3)
+        return false;
+    mListener->muted = true;
+    const bool has = mVST3->hasEditor();
+    mListener->muted = false;
+    return has;
 }
 
 // --- channels -----------------------------------------------------------------------------
@@ -412,6 +435,8 @@ void Vst3HostApplication::HandleMessage(Frame& f)
         return;
     }
     default:
+        if (HandleEditorMessage(f))
+            return;
         break;
     }
     // Queries answered from the instance on the message thread.
@@ -481,27 +506,6 @@ void Vst3HostApplication::HandleMessage(Frame& f)
                 p->reset();
             ReplyCode(vst3shell::ResetPlugin);
             break;
-        case HasGui: ReplyInt(code, 0); break; // editors are not shown from this program
-        // Editor windows are not available here: the neutral replies the engine waits for.
-        case BringToFront: ReplyInt(code, 0); break;
-        case CreateEditor: ReplyCode(CreateEditorFailed); break;
-        case DeleteAudioProcessorEditor: ReplyCode(DeleteAudioProcessorEditor); break;
-        case ShowGui: ReplyCode(ShowGuiFailure); break;
-        case SetTopLeftPosition: ReplyCode(SetTopLeftPosition); break;
-        case GetContainerWdoBounds:
-        case GetEditorWdoBounds:
-        {
-            Frame r;
-            r.Begin(code, 16);
-            for (int i = 0; i < 4; ++i)
-                r.AppendInt32(0);
-            Reply(r);
-            break;
-        }
-        case GetHeight:
-        case GetWidth:
-        case GetX:
-        case GetY: ReplyInt(code, 0); break;
         default: break; // commands without a reply, and unknown codes
         }
     });

@@ -26,9 +26,26 @@ public:
     bool SendNotification(vst3shell::Frame& f);
     bool AskEngine(vst3shell::Frame& request, vst3shell::Frame& reply);
 
+    // Editor windows (message thread).
+    void ReportEditorSize(int w, int h);
+    void ReportFocus();
+    bool OverlayMode() const { return mOverlayMode != 0; }
+
 private:
     class PlayHead;
     class Listener;
+    class PluginWindow;
+
+    bool HandleEditorMessage(vst3shell::Frame& f);
+    bool ShowGUI();
+    void* ContainerParent() const;
+    bool CreateEditor(bool sendReply);
+    void DeleteEditor();
+    void UpdateContainerPosition();
+    void PlaceAboveAnchor();
+    void UpdateContainerZOrder(int capture, int foreground, std::uint64_t window);
+    void EditorCommand(std::int32_t code, const std::int32_t* v, float factor);
+    bool HasEditorMuted();
 
     void MainPipeThread();
     void AudioThread();
@@ -70,4 +87,13 @@ private:
     juce::AudioBuffer<float> mProcessBuffer;
     juce::MidiBuffer mProcessMidi;
     std::vector<char> mReplyBuffer;
+
+    std::unique_ptr<juce::AudioProcessorEditor> mEditor;
+    std::unique_ptr<PluginWindow> mPluginWindow;
+    std::uint64_t mContainerHandle = 0, mEditorHandle = 0;
+    std::uint64_t mParentWindow = 0, mZOrderAnchorWindow = 0, mFourthValue = 0;
+    std::int32_t mOverlayMode = 0;
+    bool mShownOnce = false;
+    float mEditorScaleFactor = 1.0f;
+    bool mListenerMuted = false;
 };

@@ -20,6 +20,7 @@
 #include "tonehub/mixer/CrashHandler.h"
 #include "tonehub/mixer/EngineStringFile.h"
 #include "tonehub/mixer/SoundEngine.h"
+#include "tonehub/plugins/shell/ShellHostProcesses.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
 #include "utilities/SystemInfo.h"
@@ -239,6 +240,7 @@ bool InitApplication(int argc, char** argv)
         Log("The sound engine did not start");
         return false;
     }
+    ShellHostProcesses::InstallInEffectsFactory();
 
     pvstart::ProgramPreferences& prefs = pvstart::Prefs();
     if (prefs.bAttemptToOpenDevice)

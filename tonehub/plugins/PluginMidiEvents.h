@@ -54,3 +54,26 @@ inline void QueueInstrumentEvents(CMyList& events, const VirtualInstrumentSettin
             pending.AddSorted(MidiItemOf(m), frame, true);
     }
 }
+
+// An instrument's pan on interleaved stereo frames: the far side's signal
+// moves over to the near side.
+inline void ApplyInstrumentPan(float* frames, int count, float pan)
+{
+    if (pan == 0.0f)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        float& l = frames[2 * i];
+        float& r = frames[2 * i + 1];
+        if (pan > 0.0f)
+        {
+            r += l * pan;
+            l *= 1.0f - pan;
+        }
+        else
+        {
+            l -= r * pan;
+            r *= 1.0f + pan;
+        }
+    }
+}

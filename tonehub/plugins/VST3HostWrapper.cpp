@@ -3,6 +3,7 @@
 #include "PluginMidiEvents.h"
 #include "InventoryStore.h"
 #include "PluginPresetStore.h"
+#include "Vst3ViewCapabilities.h"
 #include "fileutil/Log.h"
 #include "platform/win32/juce_bridge.h"
 #include "tonehub/effects/CEffectPresetPersistance.h"
@@ -109,14 +110,56 @@ public:
     void AddAsChildOf(void* parentNative)
     {
         mFlags = juce::ComponentPeer::windowIgnoresKeyPresses;
+        mParentNative = parentNative;
         addToDesktop(mFlags, parentNative);
     }
+    void* ParentNative() const { return mParentNative; }
+    // The editor changed its size.
+    void childBoundsChanged(juce::Component* child) override
+    {
+        mInChildBoundsChange = true;
+        if (mOwner == nullptr || !mOwner->ProhibitShellWindowSizeChangesWhenGuiChanges())
+        {
+            juce::ResizableWindow::childBoundsChanged(child);
+            SizeChanged();
+        }
+        mInChildBoundsChange = false;
+    }
+    void resized() override
+    {
+        juce::ResizableWindow::resized();
+        if (!manuallyScaled && mInChildBoundsChange && (getWidth() != lastWidth || getHeight() != lastHeight))
+            SizeChanged();
+    }
+    void parentSizeChanged() override
+    {
+        prevWidth = getWidth();
+        prevHeight = getHeight();
+        juce::ResizableWindow::parentSizeChanged();
+        scale = static_cast<float>(juce::Desktop::getInstance().getGlobalScaleFactor());
+    }
+
     int lastWidth = 400;
     int lastHeight = 300;
+    bool manuallyScaled = false;
+    float scale = 1.0f;
+    int prevWidth = 0;
+    int prevHeight = 0;
 
 private:
+    void SizeChanged()
+    {
+        lastWidth = getWidth();
+        lastHeight = getHeight();
+        scale = static_cast<float>(juce::Desktop::getInstance().getGlobalScaleFactor());
+        if (mOwner && mOwner->WindowIsInitialized())
+            mOwner->ReportEditorResize(lastWidth, lastHeight);
+    }
+
     VST3HostWrapper* mOwner;
     int mFlags = juce::ComponentPeer::windowIgnoresKeyPresses;
+    bool mInChildBoundsChange = false;
+    void* mParentNative = nullptr;
 };
 
 // --- Construction -------------------------------------------------------------------------------
@@ -133,6 +176,7 @@ VST3HostWrapper::VST3HostWrapper(juce::AudioPluginInstance* instance) : mInstanc
         mVirtualInstrument = mDescription->isInstrument;
         LogFmtA("Effect UUID: %i", mDescription->deprecatedUid);
     }
+    mValueTree = std::make_unique<juce::ValueTree>("VST3HostWrapper");
     mPresetPersistance = std::make_unique<CEffectPresetPersistance>(this, 1.0f);
     mPresets = std::make_unique<PluginPresetStore>(*this, *mPresetPersistance, "dataVST3:");
     if (mInstance)
@@ -141,8 +185,16 @@ VST3HostWrapper::VST3HostWrapper(juce::AudioPluginInstance* instance) : mInstanc
         mInstance->enableAllBuses();
         LogFmtA("Effect Num Inputs: %i", mInstance->getTotalNumInputChannels());
         LogFmtA("Effect Num Outputs: %i", mInstance->getTotalNumOutputChannels());
+        LogFmtA("Effect Main Bus Num Inputs: %i", mInstance->getMainBusNumInputChannels());
+        LogFmtA("Effect Main Bus Num Outputs: %i", mInstance->getMainBusNumOutputChannels());
         LogFmtA("Effect Num Input Buses: %i", mInstance->getBusCount(true));
         LogFmtA("Effect Num Output Buses: %i", mInstance->getBusCount(false));
+        for (int i = 0; i < mInstance->getBusCount(true); ++i)
+            LogFmtA("Input Bus: %i Name: %s # of channels: %i", i, mInstance->getBus(true, i)->getName().toRawUTF8(),
+                    mInstance->getChannelCountOfBus(true, i));
+        for (int i = 0; i < mInstance->getBusCount(false); ++i)
+            LogFmtA("Output Bus: %i Name: %s # of channels: %i", i, mInstance->getBus(false, i)->getName().toRawUTF8(),
+                    mInstance->getChannelCountOfBus(false, i));
         const int ins = mInstance->getTotalNumInputChannels();
         const int outs = mInstance->getTotalNumOutputChannels();
         mInputCount = ins;
@@ -156,6 +208,7 @@ VST3HostWrapper::VST3HostWrapper(juce::AudioPluginInstance* instance) : mInstanc
             mSideChainChannels = mInstance->getChannelCountOfBus(true, 1) < 2 ? 1 : 2;
             mSideChainFirstChannel = mInstance->getChannelCountOfBus(true, 0);
         }
+        CreateSubTracks(mInstance->getBusCount(false));
         if (mInstance->getBusCount(false) <= 0 && !mVirtualInstrument)
         {
             mAlwaysInactive = true;
@@ -217,7 +270,8 @@ void VST3HostWrapper::PrepareBuffers(int frames)
     mAudioBuffer->setSize(std::max(1, mMaxChannels), frames, false, true, false);
     mLastBlockFrames = frames;
     mScratch.assign(static_cast<size_t>(frames) * 2, 0.0f);
-    mInputScratch.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    mBusSum.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    mSilence.assign(static_cast<size_t>(frames), 0.0f);
 }
 
 GUID VST3HostWrapper::GetEffectGUID()
@@ -240,7 +294,7 @@ void VST3HostWrapper::Reset(bool clearBuffers)
     if (mHasProcessedAudio && clearBuffers && mInstance)
     {
         CSmartLock lock(&mLock);
-        mInstance->reset();
+        ResetVST3();
         mHasProcessedAudio = false;
     }
     mBlockSize = Vst3EngineFrames();
@@ -250,6 +304,12 @@ void VST3HostWrapper::Reset(bool clearBuffers)
     if (mNotesSounding)
         mAllNotesOffPending = true;
     ResetRecordableSource();
+}
+
+void VST3HostWrapper::ResetVST3()
+{
+    if (mInstance)
+        mInstance->reset();
 }
 
 void VST3HostWrapper::ResetPlugin()
@@ -300,6 +360,7 @@ void VST3HostWrapper::ProcessV2(InterlacedAudioBuffer* buffer)
     if (!isActive() || mInstance == nullptr)
     {
         mSideChain.Advance(f, ms, mProcessor);
+        SkipSubTrackBuffers(f, ms);
         ZeroMetering();
         return;
     }
@@ -326,6 +387,8 @@ void VST3HostWrapper::ProcessV2(InterlacedAudioBuffer* buffer)
         failed |= !ProcessPart(buffer, n, done, done + n >= f, pl, pr);
         done += n;
     } while (done < f);
+    if (GetNumSubTracks() > 0)
+        ProcessMeteringValues(pl, pr, f, static_cast<int>(mSampleRate));
     if (GetWantMIDI())
         mPendingMidi.RemoveAll();
     if (failed)
@@ -444,66 +507,99 @@ bool VST3HostWrapper::ProcessPart(InterlacedAudioBuffer* buffer, int f, int midi
                 block.clear(c, 0, f);
         }
     }
-    const float* l = outputs >= 1 ? block.getReadPointer(0) : nullptr;
-    const float* r = outputs >= 2 ? block.getReadPointer(1) : l;
     const bool monitor = ArmedForRecording() && GetCurrentMixer() && GetCurrentMixer()->ShouldMIDIMonitorAllArmedEffects();
-    if (l)
-        AddRecordableBuffer(const_cast<float*>(l), const_cast<float*>(r), &mReturnedMidiEvents, static_cast<unsigned>(f),
-                            ID(), monitor);
-    if (mVirtualInstrument && mInstrumentSettings.volume != 1.0 && outputs >= 1)
+    const float pan = mVirtualInstrument ? static_cast<float>(mInstrumentSettings.pan) : 0.0f;
+    if (GetNumSubTracks() > 0)
     {
-        block.applyGain(0, 0, f, static_cast<float>(mInstrumentSettings.volume));
-        if (outputs >= 2)
-            block.applyGain(1, 0, f, static_cast<float>(mInstrumentSettings.volume));
-    }
-    if (l)
-    {
-        int from = 0;
-        if (mLatencyToSkip > 0)
+        // Busses with a track go to their tracks; the others are summed into the block.
+        const float volume = static_cast<float>(mInstrumentSettings.volume);
+        float* sum = mBusSum.data();
+        if (mSomeBusWithoutTrack)
+            std::fill(sum, sum + 2 * f, 0.0f);
+        for (int b = 0; b < GetNumSubTracks() && b < mInstance->getBusCount(false); ++b)
         {
-            from = std::min(mLatencyToSkip, f);
-            mLatencyToSkip -= from;
-        }
-        const float pan = static_cast<float>(mInstrumentSettings.pan);
-        if (from < f)
-        {
-            if (mVirtualInstrument && pan != 0.0f)
+            const int c = mInstance->getChannelIndexInProcessBlockBuffer(false, b, 0);
+            const int width = mInstance->getChannelCountOfBus(false, b);
+            if (width <= 0 || c < 0 || c >= block.getNumChannels())
+                continue;
+            float* bl = block.getWritePointer(c);
+            float* br = width > 1 && c + 1 < block.getNumChannels() ? block.getWritePointer(c + 1) : bl;
+            if (b == 0)
+                AddRecordableBuffer(bl, br, &mReturnedMidiEvents, static_cast<unsigned>(f), ID(), monitor);
+            CPCMTrack* track = mSubTracks[b];
+            if (track && (track->IsMute() || track->IsEffectivelyMuted()) && !track->IsSolo())
+                continue;
+            float* s = mScratch.data();
+            for (int i = 0; i < f; ++i)
             {
-                float* s = mScratch.data();
-                for (int i = from; i < f; ++i)
-                {
-                    float a = l[i], b = r[i];
-                    if (pan > 0.0f)
-                    {
-                        b += a * pan;
-                        a *= 1.0f - pan;
-                    }
-                    else
-                    {
-                        a -= b * pan;
-                        b *= 1.0f + pan;
-                    }
-                    s[2 * (i - from)] = a;
-                    s[2 * (i - from) + 1] = b;
-                }
-                buffer->AddSamples(s, f - from);
+                s[2 * i] = volume != 1.0f ? bl[i] * volume : bl[i];
+                s[2 * i + 1] = volume != 1.0f ? br[i] * volume : br[i];
+                pl = std::max(pl, s[2 * i]);
+                pr = std::max(pr, s[2 * i + 1]);
+            }
+            if (pan != 0.0f)
+                ApplyInstrumentPan(s, f, pan);
+            if (track)
+            {
+                if (AudioTrackReader* reader = track->GetAudioTrackReader(kReaderDry))
+                    reader->CopyAndAppendBuffer(s, f, ms);
             }
             else
-                buffer->AddNonInterlacedSamples(l + from, r + from, f - from);
+                for (int i = 0; i < 2 * f; ++i)
+                    sum[i] += s[i];
         }
-        if (outputs == 1)
-            ProcessMeteringMonoBuffer(l, f, static_cast<int>(mSampleRate));
-        else
-            ProcessMeteringMonoBuffers(l, r, f, static_cast<int>(mSampleRate));
+        if (mSomeBusWithoutTrack)
+            buffer->AddSamples(sum, f);
     }
     else
-        ZeroMetering();
+    {
+        const float* l = outputs >= 1 ? block.getReadPointer(0) : mSilence.data();
+        const float* r = outputs >= 2 ? block.getReadPointer(1) : l;
+        AddRecordableBuffer(const_cast<float*>(l), const_cast<float*>(r), &mReturnedMidiEvents, static_cast<unsigned>(f),
+                            ID(), monitor);
+        if (mVirtualInstrument && mInstrumentSettings.volume != 1.0 && outputs >= 1)
+        {
+            block.applyGain(0, 0, f, static_cast<float>(mInstrumentSettings.volume));
+            if (outputs >= 2)
+                block.applyGain(1, 0, f, static_cast<float>(mInstrumentSettings.volume));
+        }
+        if (outputs >= 1)
+        {
+            int from = 0;
+            if (mLatencyToSkip > 0)
+            {
+                from = std::min(mLatencyToSkip, f);
+                mLatencyToSkip -= from;
+            }
+            if (from < f)
+            {
+                if (pan != 0.0f)
+                {
+                    float* s = mScratch.data();
+                    for (int i = from; i < f; ++i)
+                    {
+                        s[2 * (i - from)] = l[i];
+                        s[2 * (i - from) + 1] = r[i];
+                    }
+                    ApplyInstrumentPan(s, f - from, pan);
+                    buffer->AddSamples(s, f - from);
+                }
+                else
+                    buffer->AddNonInterlacedSamples(l + from, r + from, f - from);
+            }
+            if (outputs == 1)
+                ProcessMeteringMonoBuffer(l, f, static_cast<int>(mSampleRate));
+            else
+                ProcessMeteringMonoBuffers(l, r, f, static_cast<int>(mSampleRate));
+        }
+        else
+            ZeroMetering();
+    }
     // Silence counting by magnitude: output below zero is sound too.
     bool audible = false;
-    for (int c = 0; c < std::min(outputs, 2) && !audible; ++c)
+    const int tested = GetNumSubTracks() > 0 ? outputs : std::min(outputs, 2);
+    for (int c = 0; c < tested && c < block.getNumChannels() && !audible; ++c)
         audible = block.getMagnitude(c, 0, f) > 0.001f;
-    (void)pl;
-    (void)pr;
     if (audible)
     {
         mDone = false;
@@ -521,6 +617,15 @@ void VST3HostWrapper::SkipBuffer(int frames, double milliseconds)
 {
     CSmartLock lock(&mLock);
     mSideChain.Advance(frames, milliseconds, mProcessor);
+    SkipSubTrackBuffers(frames, milliseconds);
+    // Recordings of this effect stay in step with the timeline.
+    if (IsRecordableSourceArmed())
+        for (int left = frames; left > 0 && !mSilence.empty();)
+        {
+            const int n = std::min(left, static_cast<int>(mSilence.size()));
+            AddRecordableBuffer(mSilence.data(), mSilence.data(), nullptr, static_cast<unsigned>(n), ID(), false);
+            left -= n;
+        }
 }
 
 // --- MIDI ---------------------------------------------------------------------------------------------
@@ -606,6 +711,24 @@ bool VST3HostWrapper::QueryOutputBus(int bus, char* name, bool& stereo, bool& in
     stereo = b->getNumberOfChannels() > 1;
     inUse = GetSubTrack(bus) != nullptr;
     return true;
+}
+
+void VST3HostWrapper::SetPCMTrack(CPCMTrack* track)
+{
+    CAudioEffectV3::SetPCMTrack(track);
+    RouteSubTracksTo(track);
+}
+
+CPCMTrack* VST3HostWrapper::AddOutputBus(int bus)
+{
+    CSmartLock lock(&mLock);
+    return AttachOutputBus(bus);
+}
+
+bool VST3HostWrapper::DeleteOutputBus(int bus, bool deleteTrack)
+{
+    CSmartLock lock(&mLock);
+    return DetachOutputBus(bus, deleteTrack);
 }
 
 bool VST3HostWrapper::SetSideChain(CPCMTrack* track, TAudioReaderType type, double milliseconds)
@@ -749,6 +872,8 @@ juce::AudioProcessorEditor* VST3HostWrapper::CreateEditor()
         mActive = false;
         SendMixerNotification(52, this);
     }
+    else
+        mEditor->setResizable(mResizableByHost, false);
     return mEditor;
 }
 
@@ -784,6 +909,45 @@ HWND VST3HostWrapper::ShowGUI(HWND parent)
     return pv::win32::WrapComponent(*mWindow, nullptr, parent, 0);
 }
 
+PluginWindow* VST3HostWrapper::PlaceWindowIn(HWND parent)
+{
+    juce::Component* parentComponent = parent ? pv::win32::ComponentOfWindow(parent) : nullptr;
+    void* parentNative = parentComponent ? parentComponent->getWindowHandle() : nullptr;
+    if (mWindow == nullptr)
+    {
+        mWindow = new PluginWindow(GetEffectName(), this);
+        mWindow->setSize(400, 300);
+    }
+    else if (mWindow->isOnDesktop() && mWindow->ParentNative() == parentNative)
+    {
+        // Taking it off the desktop would destroy the windows that other
+        // processes placed inside it (the host program's editor).
+        mWindow->setVisible(true);
+        return mWindow;
+    }
+    else
+        mWindow->removeFromDesktop();
+    mWindow->AddAsChildOf(parentNative);
+    mWindow->setVisible(true);
+    return mWindow;
+}
+
+HWND VST3HostWrapper::ContainerHandle(HWND parent)
+{
+    return mWindow ? pv::win32::WrapComponent(*mWindow, nullptr, parent, 0) : nullptr;
+}
+
+void VST3HostWrapper::SetContainerVisible(bool visible)
+{
+    if (mWindow)
+        mWindow->setVisible(visible);
+}
+
+void* VST3HostWrapper::NativeWindowOf(PluginWindow* window) const
+{
+    return window ? window->getWindowHandle() : nullptr;
+}
+
 bool VST3HostWrapper::GetEditorSize(int& w, int& h) const
 {
     if (mWindow)
@@ -803,8 +967,140 @@ void VST3HostWrapper::SetEditorSize(int w, int h)
 {
     mEditorWidth = w;
     mEditorHeight = h;
-    if (mWindow && mEditor)
+    if (mWindow)
+    {
+        mWindow->lastWidth = w;
+        mWindow->lastHeight = h;
+        if (mEditor)
+        {
+            mWindow->scale = static_cast<float>(juce::Desktop::getInstance().getGlobalScaleFactor());
+            mEditor->setSize(w, h);
+        }
+    }
+}
+
+HWND VST3HostWrapper::GetVSTContainerHWND() const
+{
+    return mWindow ? pv::win32::WindowOfComponent(mWindow) : nullptr;
+}
+
+HWND VST3HostWrapper::GetVSTGuiHWND()
+{
+    if (mEditor == nullptr)
+        return nullptr;
+    if (HWND editor = pv::win32::WindowOfComponent(mEditor))
+        return editor;
+    return pv::win32::WrapComponent(*mEditor, nullptr, GetVSTContainerHWND(), 0);
+}
+
+bool VST3HostWrapper::GetVSTGuiHWNDSize(int& w, int& h)
+{
+    w = h = 0;
+    if (GetVSTGuiHWND() == nullptr)
+        return false;
+    w = mEditor->getWidth();
+    h = mEditor->getHeight();
+    return true;
+}
+
+bool VST3HostWrapper::GetContainerWindowSize(int& w, int& h) const
+{
+    w = mWindow ? mWindow->getWidth() : 0;
+    h = mWindow ? mWindow->getHeight() : 0;
+    return mWindow != nullptr;
+}
+
+int VST3HostWrapper::GetShellWindowWidth() const { return mWindow ? mWindow->getWidth() : 0; }
+int VST3HostWrapper::GetShellWindowHeight() const { return mWindow ? mWindow->getHeight() : 0; }
+float VST3HostWrapper::GetEditorScale() const { return mWindow ? mWindow->scale : 1.0f; }
+int VST3HostWrapper::GetPrevScaleEditorWidth() const { return mWindow ? mWindow->prevWidth : 0; }
+int VST3HostWrapper::GetPrevScaleEditorHeight() const { return mWindow ? mWindow->prevHeight : 0; }
+
+juce::Component* VST3HostWrapper::GetVST3GuiComponent() const
+{
+    return mWindow ? mWindow->getContentComponent() : nullptr;
+}
+
+void VST3HostWrapper::SetEditorBounds(int x, int y, int w, int h)
+{
+    if (mEditor)
+        mEditor->setBounds(x, y, w, h);
+}
+
+void VST3HostWrapper::SetContainerWindowBounds(int x, int y, int w, int h)
+{
+    if (mWindow)
+        mWindow->setBounds(x, y, w, h);
+}
+
+void VST3HostWrapper::SetEditorPosition(int x, int y)
+{
+    if (mWindow)
+        mWindow->setTopLeftPosition(x, y);
+}
+
+void VST3HostWrapper::ResizeEditor(int w, int h)
+{
+    if (mEditor && mWindow)
+        mWindow->setSize(w, h);
+}
+
+void VST3HostWrapper::ResizeShellWindow(int w, int h, bool alsoEditor)
+{
+    if (mWindow && w > 0 && h > 0)
+        mWindow->setSize(w, h);
+    if (alsoEditor && mEditor)
         mEditor->setSize(w, h);
+}
+
+void VST3HostWrapper::SendSizeNotification(const juce::Rectangle<int>& bounds)
+{
+    if (mEditor)
+        mEditor->setBoundsConstrained(bounds);
+}
+
+void VST3HostWrapper::SetHostScaleFactor(float scale)
+{
+    if (mEditor)
+        mEditor->setScaleFactor(scale);
+}
+
+void VST3HostWrapper::SetPluginWindowManuallyScaled(bool manual)
+{
+    if (mWindow)
+        mWindow->manuallyScaled = manual;
+}
+
+void VST3HostWrapper::SetVST3GuiComponentAutomaticallyResizesShellComponent(bool resizes)
+{
+    if (mWindow && mEditor)
+        mWindow->setContentNonOwned(mEditor, resizes);
+}
+
+void VST3HostWrapper::ReportEditorResize(int w, int h)
+{
+    LogFmtA("VST3 Resize: %i by %i", w, h);
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (mixer && mixer->GetFXCallback())
+        mixer->GetFXCallback()->EffectChanged(this, w, h);
+}
+
+void VST3HostWrapper::QueryViewCapabilities()
+{
+    if (mInstance == nullptr || EffectsFactory::GetInstance()->ShouldSkipQueryViewCapabilities(GetEffectGUID()))
+        return;
+    ViewCapabilities caps;
+    if (!QueryVst3ViewCapabilities(*mInstance, mDescription ? mDescription->fileOrIdentifier : juce::String(), caps))
+        return;
+    mScalable = caps.scalable;
+    mResizableByHost = caps.resizable;
+    mMinResizableWidth = caps.minWidth;
+    mMinResizableHeight = caps.minHeight;
+}
+
+juce::ValueTree& VST3HostWrapper::GetValueTree()
+{
+    return *mValueTree;
 }
 
 void VST3HostWrapper::SetTrackProperties(void* name, void* colour)
@@ -892,6 +1188,9 @@ void VST3HostWrapper::Notify(int code, void*, Observable*)
     case 4:
         if (!mVirtualInstrument && GetWantMIDI() && mNotesSounding)
             mAllNotesOffPending = true;
+        break;
+    case 56:
+        ReattachSideChain();
         break;
     case 57:
         if (mInstance)

@@ -260,20 +260,7 @@ void VSTHostWrapper::ReadPins()
             busses = cap;
     }
     mOutputCount = busses;
-    if (mVirtualInstrument && busses > 1)
-    {
-        LogFmtA("Creating %i sub-instrument tracks", busses);
-        CPCMMixer* mixer = GetCurrentMixer();
-        mSubTracks = new CPCMTrack*[static_cast<size_t>(busses)]();
-        mSubTrackCount = busses;
-        for (int b = 0; b < busses; ++b)
-        {
-            mSubTracks[b] = mixer ? mixer->AddInstrumentOutputTrack(nullptr) : nullptr;
-            ClearDisabledOutput(b);
-        }
-        for (int b = busses; b < 256; ++b)
-            SetDisabledOutput(b);
-    }
+    CreateSubTracks(busses);
 }
 
 VSTHostWrapper::~VSTHostWrapper()
@@ -520,10 +507,7 @@ void VSTHostWrapper::ProcessV2(InterlacedAudioBuffer* buffer)
     {
         const double ms = u * 1000.0 / rate;
         mSideChain.Advance(u, ms, mProcessor);
-        for (int b = 0; b < mSubTrackCount; ++b)
-            if (CPCMTrack* t = mSubTracks[b])
-                if (AudioTrackReader* r = t->GetAudioTrackReader(kReaderDry))
-                    r->SkipBuffer(r->GetPrimaryReaderToken(), u, ms, mProcessor, true);
+        SkipSubTrackBuffers(u, ms);
         ZeroMetering();
         return;
     }
@@ -723,24 +707,8 @@ void VSTHostWrapper::ProcessChunk(InterlacedAudioBuffer* buffer, int u, int midi
     const int used = std::min(outs, std::max(mNumOutputChannels, 0));
     float pl = 0.0f, pr = 0.0f;
     auto applyPan = [&](float* frames, int count) {
-        const float p = static_cast<float>(s.pan);
-        if (!mVirtualInstrument || p == 0.0f)
-            return;
-        for (int i = 0; i < count; ++i)
-        {
-            float& l = frames[2 * i];
-            float& r = frames[2 * i + 1];
-            if (p >= 0.0f)
-            {
-                r += l * p;
-                l *= 1.0f - p;
-            }
-            else
-            {
-                l -= r * p;
-                r *= 1.0f + p;
-            }
-        }
+        if (mVirtualInstrument)
+            ApplyInstrumentPan(frames, count, static_cast<float>(s.pan));
     };
 
     if (mSubTrackCount > 0)
@@ -913,10 +881,7 @@ void VSTHostWrapper::SkipBuffer(int frames, double milliseconds)
 {
     CSmartLock lock(&mLock);
     mSideChain.Advance(frames, milliseconds, mProcessor);
-    for (int b = 0; b < mSubTrackCount; ++b)
-        if (CPCMTrack* t = mSubTracks[b])
-            if (AudioTrackReader* r = t->GetAudioTrackReader(kReaderDry))
-                r->SkipBuffer(r->GetPrimaryReaderToken(), frames, milliseconds, mProcessor, true);
+    SkipSubTrackBuffers(frames, milliseconds);
     if (IsRecordableSourceArmed())
     {
         int left = frames;
@@ -1224,43 +1189,14 @@ bool VSTHostWrapper::QueryOutputBus(int bus, char* name, bool& stereo, bool& has
 
 CPCMTrack* VSTHostWrapper::AddOutputBus(int bus)
 {
-    if (bus < 0 || bus >= mSubTrackCount || mSubTracks[bus] != nullptr)
-        return nullptr;
-    CPCMMixer* mixer = GetCurrentMixer();
-    if (mixer == nullptr)
-        return nullptr;
     CSmartLock lock(&mLock);
-    CPCMTrack* track = mixer->AddInstrumentOutputTrack(mTrack);
-    if (track == nullptr)
-        return nullptr;
-    if (mTrack)
-    {
-        track->AddSource(mTrack);
-        track->SetDestination(mTrack, true);
-    }
-    track->SetTime(mixer->GetCurrentLoopTime());
-    mSubTracks[bus] = track;
-    ClearDisabledOutput(bus);
-    mSomeBusWithoutTrack = false;
-    for (int b = 0; b < mSubTrackCount; ++b)
-        if (mSubTracks[b] == nullptr)
-            mSomeBusWithoutTrack = true;
-    return track;
+    return AttachOutputBus(bus);
 }
 
 bool VSTHostWrapper::DeleteOutputBus(int bus, bool deleteTrack)
 {
-    if (bus < 0 || bus >= mSubTrackCount || mSubTracks[bus] == nullptr)
-        return false;
     CSmartLock lock(&mLock);
-    CPCMTrack* track = mSubTracks[bus];
-    mSubTracks[bus] = nullptr;
-    if (deleteTrack)
-        if (CPCMMixer* mixer = GetCurrentMixer())
-            mixer->DeleteTrack(track);
-    SetDisabledOutput(bus);
-    mSomeBusWithoutTrack = true;
-    return true;
+    return DetachOutputBus(bus, deleteTrack);
 }
 
 bool VSTHostWrapper::IsPinConnected(int pin)
@@ -1384,8 +1320,7 @@ void VSTHostWrapper::Notify(int code, void* data, Observable*)
             mNeedsIdle = 1;
         break;
     case 56:
-        // Re-attaching a side chain after a project load belongs to the track
-        // graph's owner; the stored track is re-linked when it still exists.
+        ReattachSideChain();
         break;
     default:
         break;

@@ -13,6 +13,11 @@ ShellHostProcesses& ShellHostProcesses::Instance()
     return instance;
 }
 
+void ShellHostProcesses::InstallInEffectsFactory()
+{
+    EffectsFactory::GetInstance()->GetVSTPlugInInventory()->SetPluginHostProcesses(&Instance());
+}
+
 ShellHostProcesses::~ShellHostProcesses()
 {
     ResetVST3ScanHost();

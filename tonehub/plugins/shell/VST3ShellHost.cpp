@@ -464,7 +464,144 @@ int VST3ShellHost::GetNumOutputBuses() { return IntRequest(NumOutputBuses, NumOu
 int VST3ShellHost::GetNumOutputChannels() { return IntRequest(NumOutputChannels, NumOutputChannels); }
 int VST3ShellHost::GetTotalNumInputChannels() { return IntRequest(TotalNumInputChannels, TotalNumInputChannels); }
 int VST3ShellHost::GetTotalNumOutputChannels() { return IntRequest(TotalNumOutputChannels, TotalNumOutputChannels); }
-bool VST3ShellHost::HasGUI() { return IntRequest(HasGui, HasGui) != 0; }
+bool VST3ShellHost::HasGUI()
+{
+    mHasEditor = IntRequest(HasGui, HasGui) != 0;
+    return mHasEditor;
+}
+
+// --- the editor in the host program -----------------------------------------------------------
+
+void VST3ShellHost::IntCommand(std::int32_t code, std::initializer_list<std::int32_t> values)
+{
+    Frame f;
+    f.Begin(code, 4 * values.size());
+    for (std::int32_t v : values)
+        f.AppendInt32(v);
+    Command(f);
+}
+
+void VST3ShellHost::FloatCommand(std::int32_t code, float value)
+{
+    Frame f;
+    f.Begin(code, 4);
+    f.AppendFloat(value);
+    Command(f);
+}
+
+juce::Rectangle<int> VST3ShellHost::RectRequest(std::int32_t code)
+{
+    Frame f, reply;
+    f.Begin(code);
+    std::int32_t v[4] = {};
+    if (!Request(f, code, reply) || !reply.ReadInt32(v[0]) || !reply.ReadInt32(v[1]) || !reply.ReadInt32(v[2]) ||
+        !reply.ReadInt32(v[3]))
+        return {};
+    return {v[0], v[1], std::max(0, v[2]), std::max(0, v[3])};
+}
+
+bool VST3ShellHost::ShowGUI(std::uint64_t parent, std::uint64_t anchor, int overlayMode, std::uint64_t& container,
+                            std::uint64_t& editor)
+{
+    container = editor = 0;
+    Frame f, reply;
+    f.Begin(ShowGui, 28);
+    f.AppendInt64(static_cast<std::int64_t>(parent));
+    f.AppendInt64(static_cast<std::int64_t>(anchor));
+    f.AppendInt32(overlayMode);
+    f.AppendInt64(0);
+    std::int64_t c = 0, e = 0;
+    if (!LongRequest(f, reply) || reply.GetCode() != ShowGui || !reply.ReadInt64(c) || !reply.ReadInt64(e))
+        return false;
+    mContainerWindow = container = static_cast<std::uint64_t>(c);
+    mEditorWindow = editor = static_cast<std::uint64_t>(e);
+    mHasEditor = true;
+    return true;
+}
+
+bool VST3ShellHost::CreateEditor(std::uint64_t* editorWindow)
+{
+    Frame f, reply;
+    f.Begin(vst3shell::CreateEditor);
+    if (!LongRequest(f, reply) || reply.GetCode() != CreateEditorSucceeded)
+        return false;
+    std::int64_t handle = 0;
+    reply.ReadInt64(handle);
+    if (editorWindow)
+        *editorWindow = static_cast<std::uint64_t>(handle);
+    return true;
+}
+
+void VST3ShellHost::DeleteAudioProcessorEditor()
+{
+    if (!IsShellProcessRunning())
+        return;
+    Frame f, reply;
+    f.Begin(vst3shell::DeleteAudioProcessorEditor);
+    Request(f, vst3shell::DeleteAudioProcessorEditor, reply);
+    mEditorWindow = 0;
+}
+
+bool VST3ShellHost::BringToFront(bool withFocus)
+{
+    Frame f, reply;
+    f.Begin(vst3shell::BringToFront, 4);
+    f.AppendInt32(withFocus ? 1 : 0);
+    std::int32_t v = 0;
+    return Request(f, vst3shell::BringToFront, reply) && reply.ReadInt32(v) && v != 0;
+}
+
+void VST3ShellHost::TakeFocus() { IntCommand(vst3shell::TakeFocus, {}); }
+void VST3ShellHost::SetVisible(bool visible) { IntCommand(vst3shell::SetVisible, {visible ? 1 : 0}); }
+void VST3ShellHost::HideEffectGUI() { IntCommand(HideGui, {}); }
+void VST3ShellHost::UnhideEffectGUI() { IntCommand(UnhideGui, {}); }
+void VST3ShellHost::DisablePluginDialog() { IntCommand(Disable, {}); }
+void VST3ShellHost::EnablePluginDialog() { IntCommand(Enable, {}); }
+void VST3ShellHost::OnEffectDialogClosing() { IntCommand(EffectDialogClosing, {}); }
+void VST3ShellHost::OnParentDialogMoved(int x, int y) { IntCommand(ParentDlgMoved, {x, y}); }
+void VST3ShellHost::UpdatePosition() { IntCommand(vst3shell::UpdatePosition, {}); }
+
+void VST3ShellHost::UpdatePluginWindowZOrder(bool capture, bool foreground, std::uint64_t window)
+{
+    Frame f;
+    f.Begin(UpdateZOrder, 16);
+    f.AppendInt32(capture ? 1 : 0);
+    f.AppendInt32(foreground ? 1 : 0);
+    f.AppendInt64(static_cast<std::int64_t>(window));
+    Command(f);
+}
+
+juce::Rectangle<int> VST3ShellHost::GetEditorWdoBounds() { return RectRequest(vst3shell::GetEditorWdoBounds); }
+juce::Rectangle<int> VST3ShellHost::GetContainerWdoBounds() { return RectRequest(vst3shell::GetContainerWdoBounds); }
+int VST3ShellHost::GetEditorWdoX() { return IntRequest(GetX, GetX); }
+int VST3ShellHost::GetEditorWdoY() { return IntRequest(GetY, GetY); }
+int VST3ShellHost::GetEditorWdoWidth() { return IntRequest(GetWidth, GetWidth); }
+int VST3ShellHost::GetEditorWdoHeight() { return IntRequest(GetHeight, GetHeight); }
+
+void VST3ShellHost::SetTopLeftPosition(int x, int y)
+{
+    Frame f, reply;
+    f.Begin(vst3shell::SetTopLeftPosition, 8);
+    f.AppendInt32(x);
+    f.AppendInt32(y);
+    Request(f, vst3shell::SetTopLeftPosition, reply);
+}
+
+void VST3ShellHost::SetEditorSize(int w, int h) { IntCommand(vst3shell::SetEditorSize, {w, h}); }
+
+void VST3ShellHost::SendSizeNotification(const juce::Rectangle<int>& b)
+{
+    IntCommand(vst3shell::SendSizeNotification, {b.getX(), b.getY(), b.getWidth(), b.getHeight()});
+}
+
+void VST3ShellHost::SetEditorScaleFactor(float scale) { FloatCommand(vst3shell::SetEditorScaleFactor, scale); }
+void VST3ShellHost::SetHostScaleFactor(float scale) { FloatCommand(vst3shell::SetHostScaleFactor, scale); }
+
+void VST3ShellHost::SetEditorListener(std::function<void(int, int, int)> listener)
+{
+    std::lock_guard<std::mutex> g(mEditorListenerLock);
+    mEditorListener = std::move(listener);
+}
 
 int VST3ShellHost::GetChannelCountOfBus(bool isInput, int bus)
 {
@@ -706,6 +843,17 @@ void VST3ShellHost::NotificationsLoop()
         case PluginGainedFocus:
             SendMixerNotice(kNoticeEditorFocus, reinterpret_cast<void*>(static_cast<std::intptr_t>(mEffectId.load())));
             break;
+        case PluginSizeChanged:
+        case PluginLostFocus:
+        {
+            std::int32_t w = 0, h = 0;
+            if (f.GetCode() == PluginSizeChanged && (!f.ReadInt32(w) || !f.ReadInt32(h)))
+                break;
+            std::lock_guard<std::mutex> g(mEditorListenerLock);
+            if (mEditorListener)
+                mEditorListener(f.GetCode(), w, h);
+            break;
+        }
         case UpdatePresetEffect:
             if (void* effect = mEffect.load())
                 SendMixerNotice(kNoticePresetChanged, effect);

@@ -3,6 +3,9 @@
 #include "protocol/Vst3ShellProtocol.h"
 #include "tonehub/plugins/shell/VST3ShellHost.h"
 
+#include "platform/win32/juce_bridge.h"
+#include "tonehub/mixer/CPCMMixer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -133,9 +136,20 @@ VST3ShellHostWrapper::VST3ShellHostWrapper(VST3ShellHost* host, GUID uid)
 {
     mHost->SetEffect(ID(), static_cast<CAudioEffect*>(this));
     mHost->QuerySubTrackChannelInfo();
+    addActionListener(this);
+    mHost->SetEditorListener([this](int code, int w, int h) {
+        if (code == 42)
+            OnPluginSizeChanged(w, h);
+        else
+            OnPluginLostFocus();
+    });
 }
 
-VST3ShellHostWrapper::~VST3ShellHostWrapper() = default;
+VST3ShellHostWrapper::~VST3ShellHostWrapper()
+{
+    mHost->SetEditorListener(nullptr);
+    removeAllActionListeners();
+}
 
 void VST3ShellHostWrapper::ForceID(int id, bool updateCounter)
 {
@@ -146,4 +160,116 @@ void VST3ShellHostWrapper::ForceID(int id, bool updateCounter)
 bool VST3ShellHostWrapper::IsShellProcessRunning() const
 {
     return mHost->IsShellProcessRunning();
+}
+
+// --- editor in the host program -------------------------------------------------------------------
+
+bool VST3ShellHostWrapper::HasGUI()
+{
+    if (!mHasGuiKnown)
+    {
+        mHasGui = mHost->HasGUI();
+        mHasGuiKnown = true;
+    }
+    return mHasGui;
+}
+
+HWND VST3ShellHostWrapper::ShowGUI(HWND parent, unsigned nonChildWindow, void*)
+{
+    PluginWindow* window = PlaceWindowIn(parent);
+    MarkWindowInitialized();
+    if (nonChildWindow != 0)
+        SetContainerVisible(false);
+    juce::Component* parentComponent = parent ? pv::win32::ComponentOfWindow(parent) : nullptr;
+    const auto parentNative =
+        reinterpret_cast<std::uint64_t>(parentComponent ? parentComponent->getWindowHandle() : nullptr);
+    const auto windowNative = reinterpret_cast<std::uint64_t>(NativeWindowOf(window));
+    std::uint64_t container = 0, editor = 0;
+    const bool shown = mHost->ShowGUI(parentNative, windowNative, nonChildWindow != 0 ? 1 : 0, container, editor);
+    mPluginGuiWindow = shown ? ContainerHandle(parent) : nullptr;
+    if (mPluginGuiWindow == nullptr)
+    {
+        mActive = false;
+        if (CPCMMixer* mixer = GetCurrentMixer())
+            mixer->SendNotification(52, static_cast<CAudioEffect*>(this));
+    }
+    mNonChildWindow = nonChildWindow != 0;
+    return mPluginGuiWindow;
+}
+
+juce::AudioProcessorEditor* VST3ShellHostWrapper::CreateEditor()
+{
+    mHost->CreateEditor();
+    return nullptr;
+}
+
+void VST3ShellHostWrapper::DeleteAudioProcessorEditor()
+{
+    if (mHost->IsShellProcessRunning())
+        mHost->DeleteAudioProcessorEditor();
+}
+
+std::uint64_t VST3ShellHostWrapper::GetPluginContainerHWND() const { return mHost->GetPluginContainerWindow(); }
+std::uint64_t VST3ShellHostWrapper::GetPluginHWND() const { return mHost->GetPluginWindow(); }
+void VST3ShellHostWrapper::ResizeEditor(int w, int h) { mHost->SetEditorSize(w, h); }
+void VST3ShellHostWrapper::SendSizeNotification(const juce::Rectangle<int>& b) { mHost->SendSizeNotification(b); }
+void VST3ShellHostWrapper::SetHostScaleFactor(float scale) { mHost->SetHostScaleFactor(scale); }
+void VST3ShellHostWrapper::SetEditorScaleFactor(float scale) { mHost->SetEditorScaleFactor(scale); }
+bool VST3ShellHostWrapper::BringToFront(bool withFocus) { return mHost->BringToFront(withFocus); }
+void VST3ShellHostWrapper::TakeFocus() { mHost->TakeFocus(); }
+void VST3ShellHostWrapper::SetVisible(bool visible) { mHost->SetVisible(visible); }
+void VST3ShellHostWrapper::HideEffectGUI() { mHost->HideEffectGUI(); }
+void VST3ShellHostWrapper::UnhideEffectGUI() { mHost->UnhideEffectGUI(); }
+void VST3ShellHostWrapper::DisablePluginDialog() { mHost->DisablePluginDialog(); }
+void VST3ShellHostWrapper::EnablePluginDialog() { mHost->EnablePluginDialog(); }
+void VST3ShellHostWrapper::OnEffectDialogClosing() { mHost->OnEffectDialogClosing(); }
+void VST3ShellHostWrapper::OnParentDialogMoved(int x, int y) { mHost->OnParentDialogMoved(x, y); }
+void VST3ShellHostWrapper::UpdatePluginWindowZOrder(bool first, bool, HWND) { mHost->UpdatePluginWindowZOrder(first, false, 0); }
+juce::Rectangle<int> VST3ShellHostWrapper::GetContainerWdoBounds() { return mHost->GetContainerWdoBounds(); }
+juce::Rectangle<int> VST3ShellHostWrapper::GetEditorWdoBounds() { return mHost->GetEditorWdoBounds(); }
+int VST3ShellHostWrapper::GetEditorWdoX() { return mHost->GetEditorWdoX(); }
+int VST3ShellHostWrapper::GetEditorWdoY() { return mHost->GetEditorWdoY(); }
+int VST3ShellHostWrapper::GetEditorWdoWidth() { return mHost->GetEditorWdoWidth(); }
+int VST3ShellHostWrapper::GetEditorWdoHeight() { return mHost->GetEditorWdoHeight(); }
+
+void VST3ShellHostWrapper::SetEditorWdoTopLeftPosition(int x, int y, bool resetShellPosition)
+{
+    if (GetPluginWindow() != nullptr)
+    {
+        SetEditorPosition(x, y);
+        if (mNonChildWindow)
+            mHost->UpdatePosition();
+        else if (resetShellPosition)
+            mHost->SetTopLeftPosition(0, 0);
+    }
+    else
+        mHost->SetTopLeftPosition(x, y);
+}
+
+void VST3ShellHostWrapper::OnPluginSizeChanged(int w, int h)
+{
+    {
+        std::lock_guard<std::mutex> g(mSizeLock);
+        mPendingWidth = w;
+        mPendingHeight = h;
+    }
+    sendActionMessage("PluginSizeChanged");
+}
+
+void VST3ShellHostWrapper::OnPluginLostFocus()
+{
+    sendActionMessage("PluginLostFocus");
+}
+
+void VST3ShellHostWrapper::actionListenerCallback(const juce::String& message)
+{
+    if (message != "PluginSizeChanged")
+        return;
+    std::int32_t size[2];
+    {
+        std::lock_guard<std::mutex> g(mSizeLock);
+        size[0] = mPendingWidth;
+        size[1] = mPendingHeight;
+    }
+    Observable::SendNotification(60, size);
 }

@@ -500,9 +500,13 @@ std::intptr_t VSTShellHost::Dispatcher(std::int32_t opcode, std::int32_t index, 
             readBack = true;
             break;
         case vst2::effEditOpen:
-            // The bridge shows no editor of its own: the host window cannot hold it.
-            send = false;
+        {
+            // The engine's editor window (an X11 window id) that the bridge's window goes into.
+            const auto window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ptr));
+            std::memcpy(block.data() + kWindow, &window, 4);
+            send = window != 0;
             break;
+        }
         case vst2::effGetChunk:
         {
             if (!ptr)

@@ -4,6 +4,7 @@
 #include "PluginTestSupport.h"
 
 #include "tonehub/effects/EffectDescription.h"
+#include "tonehub/plugins/shell/ShellHostProcesses.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,30 @@ protected:
         pe.setSize(256, true);
         folder.getChildFile("windows.dll").replaceWithData(pe.getData(), pe.getSize());
         return folder.getFullPathName().toStdString() + "/";
+    }
+    // After a scan of the folder: which list each file is in, and the good plug-in listed.
+    void ExpectEachFileListed(const std::string& folder)
+    {
+        struct Case
+        {
+            const char* file;
+            bool notAPlugin; // in the non-plug-in list
+            bool ignored;    // in the ignore list
+        };
+        const std::vector<Case> cases = {
+            {"noentry.so", true, false},   {"text.so", true, false},     {"windows.dll", true, false},
+            {"nullentry.so", false, true}, {"badmagic.so", false, true}, {"crashentry.so", false, true},
+            {"fakevst.so", false, false},
+        };
+        for (const auto& c : cases)
+        {
+            const std::string path = folder + c.file;
+            EXPECT_EQ(Inventory().IsInNonPluginDLLList(path.c_str()), c.notAPlugin) << c.file;
+            EXPECT_EQ(Inventory().IsInIgnoreList(path.c_str()), c.ignored) << c.file;
+        }
+        GUID fake{};
+        fake.Data1 = static_cast<DWORD>(vst2::FourCC('F', 'k', 'V', '1'));
+        EXPECT_NE(EffectsFactory::GetInstance()->GetEffectDescription(fake), nullptr) << "the good plug-in is listed";
     }
     // One scan run in a process of its own; its exit status.
     int ScanInChild(const std::string& folder)
@@ -66,27 +91,8 @@ TEST_F(BrokenPluginsTest, ACrashingPluginIsSkippedByTheNextScan)
     EffectsFactory::GetInstance()->SetEffectIgnorePath(ignoreFolder.c_str());
     Inventory().InitializePluginLists();
     Inventory().EnumPlugInDirectory(folder, true);
-    struct Case
-    {
-        const char* file;
-        bool notAPlugin; // in the non-plug-in list
-        bool ignored;    // in the ignore list
-    };
-    const std::vector<Case> cases = {
-        {"noentry.so", true, false},  {"text.so", true, false},       {"windows.dll", true, false},
-        {"nullentry.so", false, true}, {"badmagic.so", false, true},  {"crashentry.so", false, true},
-        {"fakevst.so", false, false},
-    };
-    for (const auto& c : cases)
-    {
-        const std::string path = folder + c.file;
-        EXPECT_EQ(Inventory().IsInNonPluginDLLList(path.c_str()), c.notAPlugin) << c.file;
-        EXPECT_EQ(Inventory().IsInIgnoreList(path.c_str()), c.ignored) << c.file;
-    }
+    ExpectEachFileListed(folder);
     EXPECT_FALSE(Inventory().IsInIgnoreList((folder + "empty.so").c_str())) << "an empty file is passed over";
-    GUID fake{};
-    fake.Data1 = static_cast<DWORD>(vst2::FourCC('F', 'k', 'V', '1'));
-    EXPECT_NE(EffectsFactory::GetInstance()->GetEffectDescription(fake), nullptr) << "the good plug-in is listed";
 }
 
 TEST_F(BrokenPluginsTest, ExaminerCodes)
@@ -108,4 +114,16 @@ TEST_F(BrokenPluginsTest, ExaminerCodes)
         EXPECT_EQ(CVstPlugInInventory::ExamineVSTFile((folder + c.file).c_str(), is64, windows), c.code) << c.file;
         EXPECT_EQ(windows, c.windows) << c.file;
     }
+}
+
+// As the program runs it: the inventory has the host programs (handed over at
+// start-up), so every probe runs in the bridge and a crashing plug-in takes
+// only the bridge down, in this very process.
+TEST_F(BrokenPluginsTest, WithTheHostProgramsACrashStaysInTheBridge)
+{
+    const std::string folder = Folder();
+    ShellHostProcesses::InstallInEffectsFactory();
+    ASSERT_EQ(Inventory().GetPluginHostProcesses(), &ShellHostProcesses::Instance());
+    Inventory().EnumPlugInDirectory(folder, true);
+    ExpectEachFileListed(folder);
 }

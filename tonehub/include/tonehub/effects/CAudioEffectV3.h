@@ -63,10 +63,30 @@ public:
     unsigned char* GetDisabledOutputMap();
     void SetNeedToDestroyWindowBeforeReshowing(bool on) { mNeedToDestroyWindow = on; }
     bool NeedToDestroyWindowBeforeReshowing() const { return mNeedToDestroyWindow; }
+    bool SomeOutputBusWithoutTrack() const { return mSomeBusWithoutTrack; }
+
+    // The side chain a loaded project names, linked once the project has loaded.
+    void SetSideChainToReattach(std::uint32_t trackID, TAudioReaderType type);
+    std::uint32_t GetSideChainTrackIDToReattach() const { return mReattachSideChainTrackID; }
+    TAudioReaderType GetSideChainTypeToReattach() const { return mReattachSideChainType; }
+    // Links the stored side chain when its track exists and makes no feedback loop.
+    bool ReattachSideChain();
 
 protected:
     void SetDisabledOutput(int n);
     void ClearDisabledOutput(int n);
+
+    // Output busses of a multi-output instrument as sub-tracks of the mixer.
+    // Creates one track per bus (none for fewer than two busses or an effect).
+    void CreateSubTracks(int busses);
+    // Ties the existing sub-tracks to the effect's own track (under the engine lock).
+    void RouteSubTracksTo(CPCMTrack* track);
+    // Gives an empty bus slot a new track fed by the own track; null when refused.
+    CPCMTrack* AttachOutputBus(int bus);
+    // Empties a bus slot, deleting its track through the mixer when asked.
+    bool DetachOutputBus(int bus, bool deleteTrack);
+    // Moves every sub-track's dry reader over a block that is not produced.
+    void SkipSubTrackBuffers(int frames, double milliseconds);
 
     std::int64_t mImplementationValue1 = 64;
     std::int32_t mImplementationValue2 = 0;
@@ -89,4 +109,7 @@ protected:
     std::int32_t mScratchSize = 0;
     CMyList mMidiEvents;
     bool mNeedToDestroyWindow = false;
+    bool mSomeBusWithoutTrack = false;
+    std::uint32_t mReattachSideChainTrackID = 0;
+    TAudioReaderType mReattachSideChainType = static_cast<TAudioReaderType>(0);
 };

@@ -28,6 +28,9 @@ class PluginDescription;
 class MidiBuffer;
 template <typename> class AudioBuffer;
 class String;
+class Component;
+class ValueTree;
+template <typename> class Rectangle;
 } // namespace juce
 
 class VST3HostWrapper : public CAudioEffectV3, public Observer
@@ -71,6 +74,10 @@ public:
     bool SetSideChain(CPCMTrack* track, TAudioReaderType type, double milliseconds) override;
     bool ReleaseSideChain() override;
     bool QueryOutputBus(int bus, char* name, bool& stereo, bool& inUse) override;
+    void SetPCMTrack(CPCMTrack* track) override;
+    int GetNumOutputBussesAvailable() override { return GetNumSubTracks(); }
+    CPCMTrack* AddOutputBus(int bus) override;
+    bool DeleteOutputBus(int bus, bool deleteTrack) override;
 
     void* RetrieveCurrentSettings(int& size) override;
     bool RestoreSettings(void* data, int size) override;
@@ -86,6 +93,62 @@ public:
     bool WindowIsInitialized() const { return mWindowInitialized; }
     bool GetEditorSize(int& w, int& h) const;
     void SetEditorSize(int w, int h);
+    virtual bool IsSafeMode() const { return false; }
+    virtual void ResetVST3();
+
+    // Editor window and sizes (GUI thread). The window is the borderless
+    // container, the editor the plug-in's own component inside it.
+    HWND GetVSTContainerHWND() const;
+    virtual HWND GetVSTGuiHWND();
+    bool GetVSTGuiHWNDSize(int& w, int& h);
+    bool GetContainerWindowSize(int& w, int& h) const;
+    int GetShellWindowWidth() const;
+    int GetShellWindowHeight() const;
+    float GetEditorScale() const;
+    float GetLastParentSizeChangeScale() const { return GetEditorScale(); }
+    int GetPrevScaleEditorWidth() const;
+    int GetPrevScaleEditorHeight() const;
+    juce::Component* GetVST3GuiComponent() const;
+    void SetEditorBounds(int x, int y, int w, int h);
+    void SetContainerWindowBounds(int x, int y, int w, int h);
+    void SetEditorPosition(int x, int y);
+    void MoveShellWindow(int x, int y) { SetEditorPosition(x, y); }
+    virtual void ResizeEditor(int w, int h);
+    void ResizeShellWindow(int w, int h, bool alsoEditor);
+    virtual void SendSizeNotification(const juce::Rectangle<int>& bounds);
+    virtual void SetHostScaleFactor(float scale);
+    void SetPluginWindowManuallyScaled(bool manual);
+    void SetVST3GuiComponentAutomaticallyResizesShellComponent(bool resizes);
+    // Asks the plug-in's view whether it scales and resizes, and its minimum size.
+    virtual void QueryViewCapabilities();
+    // Reports the container's new size to the program (FX callback), once the window is shown.
+    void ReportEditorResize(int w, int h);
+
+    juce::ValueTree& GetValueTree();
+    void SetIsScalable(bool on) { mScalable = on; }
+    bool IsResizableByHost() const { return mResizableByHost; }
+    void SetResizableByHost(bool on) { mResizableByHost = on; }
+    int GetMinResizableWidth() const { return mMinResizableWidth; }
+    int GetMinResizableHeight() const { return mMinResizableHeight; }
+    void SetMinResizableSize(int w, int h)
+    {
+        mMinResizableWidth = w;
+        mMinResizableHeight = h;
+    }
+    int GetLastUnscaledWidth() const { return mLastUnscaledWidth; }
+    int GetLastUnscaledHeight() const { return mLastUnscaledHeight; }
+    float GetLastAppScale() const { return mLastAppScale; }
+    float GetLastMonitorScale() const { return mLastMonitorScale; }
+    void SetLastUnscaledSize(int w, int h, float appScale, float monitorScale)
+    {
+        mLastUnscaledWidth = w;
+        mLastUnscaledHeight = h;
+        mLastAppScale = appScale;
+        mLastMonitorScale = monitorScale;
+    }
+    bool ProhibitShellWindowSizeChangesWhenGuiChanges() const { return mProhibitShellWindowSizeChanges; }
+    void SetProhibitShellWindowSizeChanges(bool on) { mProhibitShellWindowSizeChanges = on; }
+    void SetAlwaysInactive(bool on) { mAlwaysInactive = on; }
 
     // Presets.
     std::vector<PresetDescription>* GetPresetDescriptions() override;
@@ -115,6 +178,15 @@ public:
 
     void Notify(int code, void* data, Observable* from) override;
     void NotificationsWanted(Observable* from) override;
+
+protected:
+    // The container window, created or put on the desktop again as child of parent.
+    PluginWindow* PlaceWindowIn(HWND parent);
+    void* NativeWindowOf(PluginWindow* window) const;
+    // The container window as a window handle under parent; null without one.
+    HWND ContainerHandle(HWND parent);
+    void SetContainerVisible(bool visible);
+    void MarkWindowInitialized() { mWindowInitialized = true; }
 
 private:
     void PrepareBuffers(int frames);
@@ -160,5 +232,15 @@ private:
     char mDescriptiveName[256] = {};
     char mManufacturer[256] = {};
     char mParameterName[64] = {};
-    std::vector<float> mInputScratch;
+    std::vector<float> mBusSum;
+    std::vector<float> mSilence;
+    bool mResizableByHost = false;
+    int mMinResizableWidth = 0;
+    int mMinResizableHeight = 0;
+    int mLastUnscaledWidth = 0;
+    int mLastUnscaledHeight = 0;
+    float mLastAppScale = 1.0f;
+    float mLastMonitorScale = 1.0f;
+    bool mProhibitShellWindowSizeChanges = false;
+    std::unique_ptr<juce::ValueTree> mValueTree;
 };

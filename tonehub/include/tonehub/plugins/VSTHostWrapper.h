@@ -246,7 +246,6 @@ private:
     PluginSideChain mSideChain;
     std::int32_t mSideChainPin = -1;
     std::int32_t mSideChainChannels = 0;
-    bool mSomeBusWithoutTrack = false;
     void* mLoadControllersCallback = nullptr;
     std::unique_ptr<CEffectPresetPersistance> mPresetPersistance;
     // Presets: the user preset descriptions and the factory program cache.

@@ -3,8 +3,10 @@
 #include "../PluginTestSupport.h"
 #include "../fixtures/FakeVstConfig.h"
 #include "../../../plugins/VSTHostEditor.h"
+#include "tonehub/plugins/VST3HostWrapper.h"
 #include "tonehub/plugins/VSTHostWrapper.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
@@ -93,4 +95,27 @@ TEST_F(VSTEditorGuiTest, RealPluginEditorOpensInsideTheContainer)
     EXPECT_GE(w->GetEditorWindow()->IdleCount(), 3);
     w->DestroyGuiWindow();
     EXPECT_TRUE(w->isActive()) << "opening the editor did not fail";
+}
+
+// The view of our VST 3 test plug-in, asked through its edit controller: it
+// can be resized by the host, not below 200 x 120.
+// Not passing yet: the view's answers do not reach the wrapper.
+TEST_F(VSTEditorGuiTest, DISABLED_Vst3ViewCapabilitiesComeFromThePluginsView)
+{
+    const std::string path = TestGainVST3();
+    ASSERT_TRUE(Inventory().LoadVST3Module(path.c_str(), true, nullptr, nullptr, false));
+    std::unique_ptr<VST3HostWrapper> w;
+    for (const auto& e : Inventory().GetPluginGUIDTable())
+        if (juce::String(e.path) == juce::String(path))
+            w.reset(dynamic_cast<VST3HostWrapper*>(Inventory().CreateVST3PlugIn(e.guid, false, false)));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->IsResizableByHost());
+    w->QueryViewCapabilities();
+    EXPECT_TRUE(w->IsResizableByHost());
+    EXPECT_EQ(w->GetMinResizableWidth(), 200);
+    EXPECT_EQ(w->GetMinResizableHeight(), 120);
+    // The editor the wrapper then makes takes the answer.
+    ASSERT_NE(w->CreateEditor(), nullptr);
+    EXPECT_TRUE(w->GetAudioPluginEditor()->isResizable());
+    w->DeleteAudioProcessorEditor();
 }

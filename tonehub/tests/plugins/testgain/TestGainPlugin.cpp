@@ -42,7 +42,14 @@ public:
         ++mBlocks;
     }
     bool hasEditor() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor(*this); }
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        // Resizable by the host down to 200 x 120, so hosts can ask the view about it.
+        auto* editor = new juce::GenericAudioProcessorEditor(*this);
+        editor->setResizeLimits(200, 120, 1600, 1200);
+        editor->setResizable(true, false);
+        return editor;
+    }
     void getStateInformation(juce::MemoryBlock& data) override
     {
         juce::MemoryOutputStream out(data, false);

@@ -16,6 +16,8 @@ public:
     ~ShellHostProcesses();
     // The process-wide one the effects factory gives its inventory.
     static ShellHostProcesses& Instance();
+    // Gives the process-wide one to the effects factory's inventory (program start-up).
+    static void InstallInEffectsFactory();
 
     vst2::AEffect* OpenVST2(bool is32Bit, bool scanning, const char* path, GUID guid, vst2::HostCallback callback,
                             void** host) override;

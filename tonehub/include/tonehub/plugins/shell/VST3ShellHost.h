@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -72,6 +73,41 @@ public:
     bool LoadEffectsBank(const char* path);
     void SetShouldReleaseOnReset(bool on);
     bool HasGUI();
+
+    // The editor in the host program. Window handles are native (X11) window ids.
+    // ShowGUI: parent = the window the editor follows, anchor = the engine's
+    // window object (in child mode the editor's container is placed inside it).
+    bool ShowGUI(std::uint64_t parent, std::uint64_t anchor, int overlayMode, std::uint64_t& container,
+                 std::uint64_t& editor);
+    bool CreateEditor(std::uint64_t* editorWindow = nullptr);
+    void DeleteAudioProcessorEditor();
+    bool BringToFront(bool withFocus);
+    void TakeFocus();
+    void SetVisible(bool visible);
+    void HideEffectGUI();
+    void UnhideEffectGUI();
+    void DisablePluginDialog();
+    void EnablePluginDialog();
+    void OnEffectDialogClosing();
+    void OnParentDialogMoved(int x, int y);
+    void UpdatePosition();
+    void UpdatePluginWindowZOrder(bool capture, bool foreground, std::uint64_t window);
+    juce::Rectangle<int> GetEditorWdoBounds();
+    juce::Rectangle<int> GetContainerWdoBounds();
+    int GetEditorWdoX();
+    int GetEditorWdoY();
+    int GetEditorWdoWidth();
+    int GetEditorWdoHeight();
+    void SetTopLeftPosition(int x, int y);
+    void SetEditorSize(int w, int h);
+    void SendSizeNotification(const juce::Rectangle<int>& bounds);
+    void SetEditorScaleFactor(float scale);
+    void SetHostScaleFactor(float scale);
+    bool HasEditor() const { return mHasEditor; }
+    std::uint64_t GetPluginContainerWindow() const { return mContainerWindow; }
+    std::uint64_t GetPluginWindow() const { return mEditorWindow; }
+    // Editor news from the program (notifications thread): code 42 with a size, 41 lost focus.
+    void SetEditorListener(std::function<void(int code, int w, int h)> listener);
     void SetTrackProperties(const juce::String& name, juce::uint32 argb);
 
     // One audio exchange; the buffers keep their contents when it fails.
@@ -88,6 +124,9 @@ private:
     void CloseChannels();
     void NotificationsLoop();
     bool Handshake();
+    void IntCommand(std::int32_t code, std::initializer_list<std::int32_t> values);
+    juce::Rectangle<int> RectRequest(std::int32_t code);
+    void FloatCommand(std::int32_t code, float value);
 
     int mMain = -1, mAudio = -1, mNotify = -1;
     pid_t mHostPid = 0;
@@ -109,4 +148,8 @@ private:
     std::vector<char> mAudioReply;
     juce::Array<int> mChannelIndices, mChannelCounts;
     int mComModel = -1;
+    bool mHasEditor = false;
+    std::uint64_t mContainerWindow = 0, mEditorWindow = 0;
+    std::mutex mEditorListenerLock;
+    std::function<void(int, int, int)> mEditorListener;
 };
