@@ -593,6 +593,13 @@ bool Resolve(HKEY key, Target& out)
         out.access = KEY_ALL_ACCESS;
         return true;
     }
+    if (key == HKEY_CLASSES_ROOT)
+    {
+        out.hive = 1;
+        out.path = {"SOFTWARE", "Classes"};
+        out.access = KEY_ALL_ACCESS;
+        return true;
+    }
     auto* handle = reinterpret_cast<KeyHandle*>(key);
     if (gHandles.count(handle) == 0 || handle->magic != kHandleMagic)
         return false;
@@ -783,7 +790,7 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD options, REGSAM samDesired, P
 LONG RegCloseKey(HKEY hKey)
 {
     using namespace reg;
-    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE)
+    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT)
         return Code(ERROR_SUCCESS);
     std::lock_guard<std::mutex> guard(gMutex);
     auto* handle = reinterpret_cast<KeyHandle*>(hKey);
