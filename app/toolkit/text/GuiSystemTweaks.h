@@ -3,7 +3,7 @@
 // disc label tool and the VST folder of an earlier installed version.
 #pragma once
 
-#include "platform/wintypes.h"
+#include "platform/win32/winuser.h"
 
 class CVstPlugInInventory;
 
