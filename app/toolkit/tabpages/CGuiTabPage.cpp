@@ -64,24 +64,18 @@ CDockableGuiTabPage::~CDockableGuiTabPage()
     CloseDetachedWindow();
 }
 
-int CDockableGuiTabPage::GetDockWidth()
-{
-    TabPageHost* host = gTabPageHost;
-    if (host == nullptr || !host->ProjectExists())
-        return m_pageWidth;
-    KYRGuiWindowBase* window = host->GetProjectWindow();
-    const int monitor = window != nullptr ? window->GetParentMonitorArea().getWidth() : 0;
-    return DetachedSize(m_pageWidth, monitor);
-}
+int CDockableGuiTabPage::GetDockWidth() { return DetachedExtent(m_pageWidth, true); }
 
-int CDockableGuiTabPage::GetDockHeight()
+int CDockableGuiTabPage::GetDockHeight() { return DetachedExtent(m_minHeight, false); }
+
+int CDockableGuiTabPage::DetachedExtent(int own, bool horizontal)
 {
     TabPageHost* host = gTabPageHost;
     if (host == nullptr || !host->ProjectExists())
-        return m_minHeight;
+        return own;
     KYRGuiWindowBase* window = host->GetProjectWindow();
-    const int monitor = window != nullptr ? window->GetParentMonitorArea().getHeight() : 0;
-    return DetachedSize(m_minHeight, monitor);
+    const auto area = window != nullptr ? window->GetParentMonitorArea() : juce::Rectangle<int>();
+    return DetachedSize(own, horizontal ? area.getWidth() : area.getHeight());
 }
 
 HWND CDockableGuiTabPage::GetOwnerWindow()

@@ -88,6 +88,10 @@ public:
     int GetMinDockWidth() override { return m_pageWidth; }
     int GetMinDockHeight() override { return m_minHeight; }
     bool IsDockTargetAvailable() override;
+
+private:
+    // The page's own extent, 100 pixels more as far as the project's monitor allows.
+    int DetachedExtent(int own, bool horizontal);
 };
 
 class KYRTabGuiWindow : public KYRGuiWindow
