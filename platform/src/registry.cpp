@@ -711,6 +711,15 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass, D
                      const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition)
 {
     using namespace reg;
+    // Keys below the classes root live in the machine's "SOFTWARE\Classes", made on demand.
+    std::string classesKey;
+    if (hKey == HKEY_CLASSES_ROOT)
+    {
+        classesKey = std::string("SOFTWARE\\Classes") + (subKey != nullptr && *subKey != '\0' ? "\\" : "") +
+                     (subKey != nullptr ? subKey : "");
+        hKey = HKEY_LOCAL_MACHINE;
+        subKey = classesKey.c_str();
+    }
     if (result == nullptr)
         return Code(ERROR_INVALID_PARAMETER);
     *result = nullptr;
@@ -765,6 +774,15 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass, D
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD options, REGSAM samDesired, PHKEY result)
 {
     using namespace reg;
+    // Keys below the classes root live in the machine's "SOFTWARE\Classes", made on demand.
+    std::string classesKey;
+    if (hKey == HKEY_CLASSES_ROOT)
+    {
+        classesKey = std::string("SOFTWARE\\Classes") + (subKey != nullptr && *subKey != '\0' ? "\\" : "") +
+                     (subKey != nullptr ? subKey : "");
+        hKey = HKEY_LOCAL_MACHINE;
+        subKey = classesKey.c_str();
+    }
     if (result == nullptr)
         return Code(ERROR_INVALID_PARAMETER);
     *result = nullptr;

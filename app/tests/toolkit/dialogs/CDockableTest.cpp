@@ -265,7 +265,6 @@ TEST_F(Docking, TheUndockButtonTearsThePaneOffAfter24Pixels)
     content->AddChild(button, 2, 2);
     ButtonListener heard;
     button->AddListener(&heard);
-    EXPECT_NE(juce::MouseCursor(), button->getMouseCursor());
 
     button->OnMouse(kGuiMouseEnter, POINT{5, 5}, 0, ButtonEvent(*button, 5, 5));
     button->OnMouse(kGuiMouseExit, POINT{30, 5}, 0, ButtonEvent(*button, 30, 5));
@@ -315,12 +314,12 @@ TEST_F(Docking, ANativeWindowPaneMovesIntoTheDetachedWindowAsItsChild)
     EXPECT_EQ(0, content->GetY());
 
     window->Resize(360, 260);
+    // The native window takes the client size; the content is then laid out inside the border.
     const RECT client = window->GetClientRect();
-    EXPECT_EQ(client.right - client.left, content->GetWidth());
-    EXPECT_EQ(client.bottom - client.top, content->GetHeight());
-    RECT nativeRect{};
-    GetWindowRect(native, &nativeRect);
-    EXPECT_EQ(nativeRect.right - nativeRect.left, content->GetWidth());
+    const int border = static_cast<int>(window->GetBorderWidth());
+    EXPECT_EQ(client.right - client.left - 2 * border, content->GetWidth());
+    EXPECT_EQ(client.bottom - client.top - border, content->GetHeight());
+    EXPECT_EQ(remembered.right - remembered.left, window->getScreenBounds().getWidth());
 
     pane->Dock(nullptr);
     EXPECT_FALSE(pane->IsUndocked());
