@@ -593,6 +593,13 @@ bool Resolve(HKEY key, Target& out)
         out.access = KEY_ALL_ACCESS;
         return true;
     }
+    if (key == HKEY_CLASSES_ROOT)
+    {
+        out.hive = 1;
+        out.path = {"SOFTWARE", "Classes"};
+        out.access = KEY_ALL_ACCESS;
+        return true;
+    }
     auto* handle = reinterpret_cast<KeyHandle*>(key);
     if (gHandles.count(handle) == 0 || handle->magic != kHandleMagic)
         return false;
@@ -704,6 +711,15 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass, D
                      const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition)
 {
     using namespace reg;
+    // Keys below the classes root live in the machine's "SOFTWARE\Classes", made on demand.
+    std::string classesKey;
+    if (hKey == HKEY_CLASSES_ROOT)
+    {
+        classesKey = std::string("SOFTWARE\\Classes") + (subKey != nullptr && *subKey != '\0' ? "\\" : "") +
+                     (subKey != nullptr ? subKey : "");
+        hKey = HKEY_LOCAL_MACHINE;
+        subKey = classesKey.c_str();
+    }
     if (result == nullptr)
         return Code(ERROR_INVALID_PARAMETER);
     *result = nullptr;
@@ -758,6 +774,15 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass, D
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD options, REGSAM samDesired, PHKEY result)
 {
     using namespace reg;
+    // Keys below the classes root live in the machine's "SOFTWARE\Classes", made on demand.
+    std::string classesKey;
+    if (hKey == HKEY_CLASSES_ROOT)
+    {
+        classesKey = std::string("SOFTWARE\\Classes") + (subKey != nullptr && *subKey != '\0' ? "\\" : "") +
+                     (subKey != nullptr ? subKey : "");
+        hKey = HKEY_LOCAL_MACHINE;
+        subKey = classesKey.c_str();
+    }
     if (result == nullptr)
         return Code(ERROR_INVALID_PARAMETER);
     *result = nullptr;
@@ -783,7 +808,7 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD options, REGSAM samDesired, P
 LONG RegCloseKey(HKEY hKey)
 {
     using namespace reg;
-    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE)
+    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT)
         return Code(ERROR_SUCCESS);
     std::lock_guard<std::mutex> guard(gMutex);
     auto* handle = reinterpret_cast<KeyHandle*>(hKey);

@@ -1222,7 +1222,7 @@ bool KYRGuiDialog::HandleCommandKey(int kind, int keyCode, int keyFlags, int res
     }
     else if (keyCode == juce::KeyPress::returnKey || keyCode == 13)
     {
-        if (AcceptsReturn() && DoDefaultKeyboardAction())
+        if (DoDefaultKeyboardAction())
             return true;
     }
     else if (keyCode == juce::KeyPress::escapeKey || keyCode == 27)

@@ -1,14 +1,28 @@
 #include "docking/CDockable.h"
 
 #include "display/DisplayHelpers.h"
+#include "platform/win32/juce_bridge.h"
 #include "text/GuiTextHelpers.h"
 #include "text/GuiUtilities.h"
 
 #include "skin/CSkin.h"
+#include "skin/CursorManager.h"
 #include "utilities/LanguageStrings.h"
 #include "skin/ToolkitSettings.h"
 
 #include <cmath>
+
+namespace
+{
+DockingHost* gDockingHost = nullptr;
+constexpr int kProjectCloseDetached = 1194;
+constexpr int kProjectPlaceDetached = 1195;
+constexpr WPARAM kIconSmall = 0;
+constexpr WPARAM kIconBig = 1;
+}
+
+void SetDockingHost(DockingHost* host) { gDockingHost = host; }
+DockingHost* GetDockingHost() { return gDockingHost; }
 
 // --- CDockable -----------------------------------------------------------------------------
 
@@ -67,6 +81,11 @@ void CDockable::actionListenerCallback(const juce::String& message)
     }
 }
 
+HWND CDockable::GetContentNativeWindow() const
+{
+    return m_content != nullptr ? pv::win32::WindowOfComponent(m_content) : nullptr;
+}
+
 void CDockable::CloseDetachedWindow()
 {
     if (m_window != nullptr)
@@ -75,6 +94,11 @@ void CDockable::CloseDetachedWindow()
             (m_content->GetParent() == m_window->GetClientArea() ||
              m_content->GetParent() == m_window->GetContentComponent()))
             m_content->GetParent()->RemoveChild(m_content, false);
+        if (m_windowHandle != nullptr && IsWindow(m_windowHandle))
+        {
+            SetWindowLongPtrA(m_windowHandle, GWLP_USERDATA, 0);
+            ::DestroyWindow(m_windowHandle);
+        }
         m_window->RemoveMaximizeListener(this);
         delete m_window;
         m_window = nullptr;
@@ -187,6 +211,12 @@ void CDockable::Undock(bool atMouse, RECT* target, int, bool maximise)
                              GetMaxDockHeight() >= 1 ? m_frameHeight + GetMaxDockHeight() : -1);
     m_window->Move(0, 0);
     m_window->Resize(windowWidth, windowHeight);
+    if (m_windowHandle != nullptr)
+        if (HICON icon = LoadIconA(gGuiToolkit.resourceModule, MAKEINTRESOURCEA(GetProgramIconId())))
+        {
+            SendMessageA(m_windowHandle, WM_SETICON, kIconBig, reinterpret_cast<LPARAM>(icon));
+            SendMessageA(m_windowHandle, WM_SETICON, kIconSmall, reinterpret_cast<LPARAM>(icon));
+        }
 
     const bool placedAtMouse = atMouse && m_content != nullptr && m_content->GetWindow() != nullptr;
     if (placedAtMouse)
@@ -214,7 +244,22 @@ void CDockable::Undock(bool atMouse, RECT* target, int, bool maximise)
             m_window->FollowMouse();
     }
 
-    if (m_content != nullptr && m_window->GetClientArea() != nullptr)
+    const HWND nativeContent = GetContentNativeWindow();
+    if (m_content != nullptr && m_window->GetClientArea() != nullptr && nativeContent != nullptr)
+    {
+        // A native window goes into the detached window as its child, at the client area's origin.
+        const int border = static_cast<int>(m_window->GetBorderWidth());
+        if (KYRGuiObject* parent = m_content->GetParent())
+            parent->RemoveChild(m_content, false);
+        ::SetParent(nativeContent, m_windowHandle);
+        m_window->GetClientArea()->AddChild(m_content, 0, 0);
+        ::SetWindowPos(nativeContent, nullptr, border, m_window->GetTitleBarHeight() + border, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (IsIconic(nativeContent))
+            ::ShowWindow(nativeContent, SW_RESTORE);
+        InvalidateRect(nativeContent, nullptr, TRUE);
+    }
+    else if (m_content != nullptr && m_window->GetClientArea() != nullptr)
     {
         const int border = static_cast<int>(m_window->GetBorderWidth());
         if (KYRGuiObject* parent = m_content->GetParent())
@@ -232,6 +277,10 @@ void CDockable::Undock(bool atMouse, RECT* target, int, bool maximise)
         {
             m_window->Resize(target->right - target->left, target->bottom - target->top);
             m_window->Move(target->left, target->top);
+        }
+        else if (target != nullptr && gDockingHost != nullptr && gDockingHost->IsDpiAwarenessOff())
+        {
+            m_window->PlaceNear(gDockingHost->GetMainWindowComponent(), false);
         }
         else
         {
@@ -353,10 +402,18 @@ CDetachedWindow::CDetachedWindow(CDockable* dockable, bool canMaximize)
     if (gGuiToolkit.commandManager != nullptr)
         if (auto* mappings = gGuiToolkit.commandManager->getKeyMappings())
             addKeyListener(mappings);
+    m_project = gDockingHost != nullptr ? gDockingHost->GetProjectObservable() : nullptr;
+    if (m_project != nullptr)
+    {
+        m_project->RegisterObservations(this, kProjectCloseDetached, kProjectPlaceDetached, -1);
+        RegisterObservations(m_project);
+    }
 }
 
 CDetachedWindow::~CDetachedWindow()
 {
+    if (m_project != nullptr)
+        m_project->RemoveObserver(this);
     if (gGuiToolkit.commandManager != nullptr)
         if (auto* mappings = gGuiToolkit.commandManager->getKeyMappings())
             removeKeyListener(mappings);
@@ -391,9 +448,22 @@ void CDetachedWindow::Resize(int width, int height)
     KYRGuiDialog::Resize(width, height);
     const RECT client = GetClientRect();
     const int border = static_cast<int>(GetBorderWidth());
-    if (KYRGuiObject* content = m_dockable->GetContent())
-        if (content->GetParent() == GetClientArea())
-            m_dockable->ResizeContent(client.right - client.left - 2 * border, client.bottom - client.top - border);
+    const int clientWidth = client.right - client.left;
+    const int clientHeight = client.bottom - client.top;
+    KYRGuiObject* content = m_dockable->GetContent();
+    if (const HWND native = m_dockable->GetContentNativeWindow(); native != nullptr && content != nullptr)
+    {
+        MoveWindow(native, border, GetTitleBarHeight() + border, clientWidth, clientHeight, TRUE);
+        content->SetSize(clientWidth, clientHeight);
+        content->Invalidate(nullptr);
+        m_dockable->ResizeContent(clientWidth - 2 * border, clientHeight - border);
+        if (m_dockable->m_rememberedRect != nullptr && GetMaximizeState() != 2)
+            GetWindowRect(native, m_dockable->m_rememberedRect);
+    }
+    else if (content != nullptr && content->GetParent() == GetClientArea())
+    {
+        m_dockable->ResizeContent(clientWidth - 2 * border, clientHeight - border);
+    }
     if (m_dockable->m_rememberedRect != nullptr && GetMaximizeState() != 2)
         *m_dockable->m_rememberedRect = RectangleToRECT(getScreenBounds());
 }
@@ -547,13 +617,13 @@ void CDetachedWindow::HandleNotification(int message, void* data, Observable* fr
     {
         m_dockable->SetLocked(IsTitleButtonToggled(kDetachedWindowLockButton));
     }
-    else if (message == 1195)
+    else if (message == kProjectPlaceDetached)
     {
         PlaceNear(nullptr, false);
         if (m_dockable->m_rememberedRect != nullptr && GetMaximizeState() != 2)
             *m_dockable->m_rememberedRect = RectangleToRECT(getScreenBounds());
     }
-    else if (message == 1194)
+    else if (message == kProjectCloseDetached)
     {
         Close();
     }
@@ -663,4 +733,37 @@ void UndockButtonTracker::OnMouse(int code, juce::Point<int> screen, juce::Point
     default:
         break;
     }
+}
+
+// --- CDragToUndockButton -----------------------------------------------------------------------
+
+namespace
+{
+constexpr int kHandCursorId = 7;
+}
+
+CDragToUndockButton::CDragToUndockButton(CDockable* dockable, int controlId, const char* skinName,
+                                         const char* tooltipKey, int buttonStyle)
+    : GuiButton(controlId, skinName, "", tooltipKey, kGuiButtonPressed, 0, -1, true),
+      m_dockable(dockable),
+      m_tracker(dockable)
+{
+    SetStyle(static_cast<BYTE>(buttonStyle));
+    UpdateHandCursor();
+}
+
+void CDragToUndockButton::UpdateHandCursor() { setMouseCursor(GetCursorManager().GetMouseCursor(kHandCursorId)); }
+
+bool CDragToUndockButton::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event)
+{
+    const bool handled = GuiButton::OnMouse(code, point, keyFlags, event);
+    if (m_dockable == nullptr)
+        return handled;
+    if (code == kGuiMouseMove || code == kGuiMouseEnter)
+        UpdateHandCursor();
+    if (m_dockable->IsUndocked() || !m_dockable->CanUndock(true, nullptr))
+        return handled;
+    const auto screen = event.getScreenPosition();
+    m_tracker.OnMouse(code, screen, {point.x, point.y});
+    return handled;
 }

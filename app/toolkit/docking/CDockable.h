@@ -2,16 +2,34 @@
 // (CDetachedWindow) and be put back; the owner of a docking area
 // (CDockableContainer) highlights the docking rectangle under the mouse while
 // a detached window is dragged and docks the pane there on release.
-// UndockButtonTracker is the press-and-drag logic of the undock button.
+// CDragToUndockButton is the button the user presses and drags to tear a pane
+// off; UndockButtonTracker is its press-and-drag logic.
 // Message thread only.
 #pragma once
 
+#include "controls/GuiButton.h"
 #include "dialogs/KYRGuiDialog.h"
 
 #include <vector>
 
 class CDockable;
 class CDetachedWindow;
+class Observable;
+
+// What detached windows use of the program (start-up installs it): the
+// project, whose notifications 1194 close and 1195 place every detached
+// window again, and the main window, relative to which windows are placed
+// while DPI awareness is switched off.
+class DockingHost
+{
+public:
+    virtual ~DockingHost() = default;
+    virtual Observable* GetProjectObservable() = 0;
+    virtual bool IsDpiAwarenessOff() = 0;
+    virtual juce::Component* GetMainWindowComponent() = 0;
+};
+void SetDockingHost(DockingHost* host);
+DockingHost* GetDockingHost();
 
 constexpr int kDetachedWindowLockButton = 72;
 constexpr int kDetachedWindowDragTimer = 1052;
@@ -87,6 +105,9 @@ public:
     KYRGuiObject* GetContent() const { return m_content; }
     const juce::String& GetName() const { return m_name; }
     HWND GetWindowHandle() const { return m_windowHandle; }
+    // The native window the content object stands for (a window of the window
+    // layer over it), null for a plain toolkit object.
+    HWND GetContentNativeWindow() const;
 
     // Optional settings of subclasses.
     RECT* m_rememberedRect = nullptr;
@@ -179,6 +200,7 @@ private:
     juce::Rectangle<int> m_dragStartBounds;
     int m_layouts = 0;
     bool m_dragPhaseActive = false;
+    Observable* m_project = nullptr;
 };
 
 // A docking area: collects its docking rectangles when a drag starts,
@@ -226,4 +248,28 @@ public:
 private:
     CDockable* m_dockable;
     bool m_dragging = false;
+};
+
+// The button that tears a pane off: pressed and dragged 24 pixels (up or
+// down, or sideways where the pane says so) it undocks the pane at the mouse.
+// Shows the hand cursor.
+class CDragToUndockButton : public GuiButton
+{
+public:
+    CDragToUndockButton(CDockable* dockable, int controlId, const char* skinName, const char* tooltipKey,
+                        int buttonStyle);
+
+    bool OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event) override;
+    // The button's own listeners hear the mouse entering (OnDockableAboutToUndock
+    // with no content) and leaving without a drag (OnDockableUndocked).
+    void AddListener(CDockable::Listener* listener) { m_tracker.m_listeners.addIfNotAlreadyThere(listener); }
+    void RemoveListener(CDockable::Listener* listener) { m_tracker.m_listeners.removeFirstMatchingValue(listener); }
+    bool IsDragging() const { return m_tracker.IsDragging(); }
+    CDockable* GetDockable() const { return m_dockable; }
+
+private:
+    void UpdateHandCursor();
+
+    CDockable* m_dockable;
+    UndockButtonTracker m_tracker;
 };

@@ -8,6 +8,9 @@
 #include "fileutil/Log.h"
 #include "object/KYRGuiObject.h"
 #include "platform/resources.h"
+#include "skin/CSkin.h"
+#include "skin/ToolkitSettings.h"
+#include "imagetools/CImageManager.h"
 #include "platform/text.h"
 #include "utilities/FileSystemHelpers.h"
 #include "utilities/LanguageStrings.h"
@@ -46,6 +49,12 @@ HWND MessageBoxOwner(HWND owner)
     return GetDesktopWindow();
 }
 
+}
+
+HWND GetMainWindowHandle() { return gMainWindowQuery ? gMainWindowQuery() : nullptr; }
+
+namespace
+{
 int RunMessageBox(HWND owner, const char* title, const char* text, UINT flags, bool& checked)
 {
     int result;
@@ -604,6 +613,16 @@ juce::String HelpTopicAddress(const juce::String& page, const juce::String& anch
     if (anchor.isNotEmpty())
         address << "#" << anchor;
     return address;
+}
+
+juce::Drawable* GetStoreSkinDrawable(int, const char* name)
+{
+    TSkinElement element;
+    if (name == nullptr || *name == '\0' || !GetGlobalSkin().GetFileElement("store", name, element))
+        return nullptr;
+    if (gGuiToolkit.imageManager == nullptr)
+        return nullptr;
+    return gGuiToolkit.imageManager->AddJuceImage(element.path);
 }
 
 void OpenHelpTopic(const juce::String& page, const juce::String& anchor)

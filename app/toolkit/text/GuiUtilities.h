@@ -18,6 +18,7 @@ class CRIFF;
 namespace juce
 {
 class Colour;
+class Drawable;
 class String;
 }
 
@@ -37,6 +38,8 @@ public:
 void SetGuiMessageBoxRunner(GuiMessageBoxRunner* runner);
 // The main window's native handle as the message boxes' default owner.
 void SetMainWindowQuery(std::function<HWND()> query);
+// The main window's native handle, null while there is none.
+HWND GetMainWindowHandle();
 
 constexpr UINT MB_WITH_CHECKBOX = 0x10000;
 int ShowMessageBoxByKey(const char* textKey, const char* titleKey, UINT flags, HWND owner);
@@ -143,6 +146,10 @@ WORD FileByteSum(const char* path);
 BYTE* ReadChunkToNewBuffer(CRIFF& riff, DWORD id, DWORD minimumSize, BYTE** out, int searchFlag);
 // Copies the folder icon files of the program's "palrez/project" folder into the folder.
 void MakeProjectFolderIcon(const char* folder);
+
+// The image of an element of the skin's "store" section, registered with the
+// toolkit's image manager (which owns it); null when the element is missing.
+juce::Drawable* GetStoreSkinDrawable(int unused, const char* name);
 
 // --- Help and loop libraries ---------------------------------------------------------------
 

@@ -17,6 +17,8 @@ using LPDWORD = DWORD*;
 struct SECURITY_ATTRIBUTES;
 
 // Predefined root keys (the values Windows uses, sign-extended).
+// HKEY_CLASSES_ROOT is the machine's "SOFTWARE\Classes" key.
+#define HKEY_CLASSES_ROOT ((HKEY)(std::intptr_t)(LONG)0x80000000)
 #define HKEY_CURRENT_USER ((HKEY)(std::intptr_t)(LONG)0x80000001)
 #define HKEY_LOCAL_MACHINE ((HKEY)(std::intptr_t)(LONG)0x80000002)
 

@@ -183,12 +183,58 @@ int GetSystemMetrics(int index)
     }
 }
 
-BOOL SystemParametersInfoA(UINT action, UINT, LPVOID out, UINT)
+namespace
 {
+struct ScreenSaverSwitches
+{
+    bool screenSaver = true;
+    bool lowPower = true;
+    bool powerOff = true;
+};
+
+ScreenSaverSwitches& SaverSwitches()
+{
+    static ScreenSaverSwitches switches;
+    return switches;
+}
+
+BOOL SetSaverSwitch(bool ScreenSaverSwitches::*which, bool on)
+{
+    pv::win32::RunOnMessageThread([&] {
+        auto& s = SaverSwitches();
+        s.*which = on;
+        juce::Desktop::setScreenSaverEnabled(s.screenSaver && s.lowPower && s.powerOff);
+    });
+    return TRUE;
+}
+}
+
+BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID out, UINT)
+{
+    switch (action)
+    {
+    case SPI_SETSCREENSAVEACTIVE:
+        return SetSaverSwitch(&ScreenSaverSwitches::screenSaver, param != 0);
+    case SPI_SETLOWPOWERACTIVE:
+        return SetSaverSwitch(&ScreenSaverSwitches::lowPower, param != 0);
+    case SPI_SETPOWEROFFACTIVE:
+        return SetSaverSwitch(&ScreenSaverSwitches::powerOff, param != 0);
+    default:
+        break;
+    }
     if (out == nullptr)
         return FALSE;
     switch (action)
     {
+    case SPI_GETSCREENSAVEACTIVE:
+        *static_cast<BOOL*>(out) = SaverSwitches().screenSaver ? TRUE : FALSE;
+        return TRUE;
+    case SPI_GETLOWPOWERACTIVE:
+        *static_cast<BOOL*>(out) = SaverSwitches().lowPower ? TRUE : FALSE;
+        return TRUE;
+    case SPI_GETPOWEROFFACTIVE:
+        *static_cast<BOOL*>(out) = SaverSwitches().powerOff ? TRUE : FALSE;
+        return TRUE;
     case SPI_GETWORKAREA:
     {
         const auto r = PrimaryArea(true);

@@ -879,9 +879,34 @@ HWND SetParent(HWND window, HWND newParent)
     HWND old = nullptr;
     RunOnMessageThread([&] {
         auto w = FindWindowObject(window);
-        if (!w || w->wrapped.getComponent())
+        if (!w)
             return;
         auto np = FindWindowObject(newParent);
+        if (w->wrapped.getComponent())
+        {
+            // The component's owner moves the component; the window only takes its new place in the tree.
+            old = w->IsChild() ? w->parent : nullptr;
+            const bool wasChild = w->IsChild();
+            UnlinkFromParent(*w);
+            if (np)
+            {
+                if (!wasChild)
+                    SetTopLevelMembership(window, false);
+                w->parent = newParent;
+                w->owner = nullptr;
+                w->style = (w->style | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP);
+            }
+            else
+            {
+                if (wasChild)
+                    SetTopLevelMembership(window, true);
+                w->parent = nullptr;
+                w->style = (w->style & ~static_cast<DWORD>(WS_CHILD)) | WS_POPUP;
+            }
+            LinkIntoParent(*w);
+            RefreshWrappedRect(*w);
+            return;
+        }
         old = w->IsChild() ? w->parent : nullptr;
         UnlinkFromParent(*w);
         DetachComponent(*w);

@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 
 #include "docking/CDockable.h"
+#include "platform/win32/juce_bridge.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -233,4 +234,98 @@ TEST_F(Docking, UsableRectanglesAndFixedSizeWindows)
     EXPECT_FALSE(fixed.GetDetachedWindow()->IsResizable());
     fixed.Dock(nullptr);
     host->AddChild(content, 10, 10);
+}
+
+namespace
+{
+juce::MouseEvent ButtonEvent(juce::Component& button, int x, int y)
+{
+    const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                            juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &button, &button,
+                            juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+}
+
+class ButtonListener : public CDockable::Listener
+{
+public:
+    void OnDockableAboutToUndock(KYRGuiObject* content, int) override
+    {
+        events.push_back(content == nullptr ? "entered" : "about to undock");
+    }
+    void OnDockableUndocked(CDockable*) override { events.push_back("left"); }
+    std::vector<std::string> events;
+};
+}
+
+TEST_F(Docking, TheUndockButtonTearsThePaneOffAfter24Pixels)
+{
+    auto* button = new CDragToUndockButton(pane.get(), 77, "button-generic", "tt_undock_pane", 0);
+    button->SetSize(20, 20);
+    content->AddChild(button, 2, 2);
+    ButtonListener heard;
+    button->AddListener(&heard);
+
+    button->OnMouse(kGuiMouseEnter, POINT{5, 5}, 0, ButtonEvent(*button, 5, 5));
+    button->OnMouse(kGuiMouseExit, POINT{30, 5}, 0, ButtonEvent(*button, 30, 5));
+    EXPECT_EQ((std::vector<std::string>{"entered", "left"}), heard.events);
+
+    const auto press = ButtonEvent(*button, 5, 5);
+    const juce::Point<int> start = press.getScreenPosition();
+    button->OnMouse(kGuiMouseLeftDown, POINT{5, 5}, 0, press);
+    EXPECT_TRUE(button->IsDragging());
+    EXPECT_TRUE(pane->IsUndockButtonPressed());
+    gMouse = start + juce::Point<int>(0, 23);
+    button->OnMouse(kGuiMouseMove, POINT{5, 28}, 0, ButtonEvent(*button, 5, 28));
+    EXPECT_FALSE(pane->IsUndocked());
+    gMouse = start + juce::Point<int>(0, 24);
+    button->OnMouse(kGuiMouseMove, POINT{5, 29}, 0, ButtonEvent(*button, 5, 29));
+    ASSERT_TRUE(pane->IsUndocked());
+    EXPECT_FALSE(button->IsDragging());
+    EXPECT_EQ(pane->GetDetachedWindow()->GetClientArea(), content->GetParent());
+    // The window sits at the mouse less half its frame and the press offset.
+    const POINT offset = pane->GetDetachedWindow()->GetClientOffset();
+    EXPECT_EQ(gMouse.x - offset.x / 2 - 5, pane->GetDetachedWindow()->GetStoredX());
+
+    // A release while docked tells the pane's listeners; undocked it is left to the window.
+    pane->Dock(nullptr);
+    host->AddChild(content, 10, 10);
+    button->OnMouse(kGuiMouseLeftDown, POINT{5, 5}, 0, ButtonEvent(*button, 5, 5));
+    button->OnMouse(kGuiMouseLeftUp, POINT{5, 5}, 0, ButtonEvent(*button, 5, 5));
+    EXPECT_FALSE(pane->IsUndockButtonPressed());
+    EXPECT_FALSE(pane->IsUndocked());
+    content->RemoveChild(button, false);
+    delete button;
+}
+
+TEST_F(Docking, ANativeWindowPaneMovesIntoTheDetachedWindowAsItsChild)
+{
+    const HWND native = pv::win32::WrapComponent(*content, nullptr, host->GetHwnd(), 5);
+    ASSERT_NE(nullptr, native);
+    ASSERT_EQ(native, pane->GetContentNativeWindow());
+    RECT remembered{};
+    pane->m_rememberedRect = &remembered;
+    pane->Undock(false, nullptr, 0, false);
+    ASSERT_TRUE(pane->IsUndocked());
+    CDetachedWindow* window = pane->GetDetachedWindow();
+    EXPECT_EQ(pane->GetWindowHandle(), GetParent(native));
+    EXPECT_EQ(window->GetClientArea(), content->GetParent());
+    EXPECT_EQ(0, content->GetX());
+    EXPECT_EQ(0, content->GetY());
+
+    window->Resize(360, 260);
+    // The native window takes the client size; the content is then laid out inside the border.
+    const RECT client = window->GetClientRect();
+    const int border = static_cast<int>(window->GetBorderWidth());
+    EXPECT_EQ(client.right - client.left - 2 * border, content->GetWidth());
+    EXPECT_EQ(client.bottom - client.top - border, content->GetHeight());
+    EXPECT_EQ(remembered.right - remembered.left, window->getScreenBounds().getWidth());
+
+    pane->Dock(nullptr);
+    EXPECT_FALSE(pane->IsUndocked());
+    EXPECT_EQ(nullptr, content->GetParent());
+    SetParent(native, host->GetHwnd());
+    host->AddChild(content, 10, 10);
+    pane->m_rememberedRect = nullptr;
+    DestroyWindow(native);
 }

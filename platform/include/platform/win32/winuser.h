@@ -534,6 +534,16 @@ constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
 constexpr UINT SPI_GETMENUSHOWDELAY = 0x006A;
+// The screen saver and the display's power saving: the three switches are kept
+// per process and the desktop's screen saver is held off while any is off.
+constexpr UINT SPI_GETSCREENSAVEACTIVE = 0x0010;
+constexpr UINT SPI_SETSCREENSAVEACTIVE = 0x0011;
+constexpr UINT SPI_GETLOWPOWERACTIVE = 0x0053;
+constexpr UINT SPI_GETPOWEROFFACTIVE = 0x0054;
+constexpr UINT SPI_SETLOWPOWERACTIVE = 0x0055;
+constexpr UINT SPI_SETPOWEROFFACTIVE = 0x0056;
+constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
+constexpr UINT SPIF_SENDCHANGE = 0x0002;
 
 // DrawText formats.
 constexpr UINT DT_TOP = 0x00000000;
