@@ -553,7 +553,9 @@ bool CCustomListView::UpdateVerticalScrollbar()
     }
     else
     {
-        m_vbar->SetRange(0, n - 1);
+        // The toolkit's bars end their page at the maximum: a range of n rows
+        // lets the last page start at row n - v.
+        m_vbar->SetRange(0, n);
         m_vbar->SetPageSize(v);
         m_vbar->SetStepSizes(1, v < 2 ? 1 : v - 1);
         m_vbar->SetPosition(std::min(GetTopRow(), n - 1), false);
@@ -654,7 +656,7 @@ void CCustomListView::ReadScrollPositions()
 {
     if (m_vbar != nullptr && m_vbar->IsShown())
     {
-        const auto maxTop = m_vbar->GetMaximum() - m_vbar->GetPageSize() + 1;
+        const auto maxTop = m_vbar->GetMaximum() - m_vbar->GetPageSize();
         SetTopRow(static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(m_vbar->GetPosition(), 0), maxTop)));
     }
     else

@@ -402,7 +402,6 @@ TEST_F(ListFixture, ScreenshotOfEveryCellKind)
     juce::Image shot(juce::Image::RGB, list.GetWidth(), list.GetHeight(), true);
     {
         juce::Graphics g(shot);
-        list.paint(g);
         list.paintEntireComponent(g, false);
     }
     const juce::File out = ctltest::OutputFolder().getChildFile("listview-every-cell-kind.png");
