@@ -941,7 +941,14 @@ void CCustomListView::ToggleCheckbox(int row, int column)
 
 void CCustomListView::SetCellValue(int row, int column, int value)
 {
-    CCustomListViewModel::SetCellValue(row, column, value);
+    // A slider cell's value is its level; other kinds keep a state byte.
+    if (GetColumnKind(column) == kListSlider)
+    {
+        if (CCustomListViewCell* cell = GetSubItem(row, column, true))
+            cell->m_sliderValue = value;
+    }
+    else
+        CCustomListViewModel::SetCellValue(row, column, value);
     InvalidateCell(row, column);
 }
 

@@ -3,12 +3,6 @@
 #include "platform/win32/winuser.h"
 #include "skin/CSkin.h"
 
-juce::Colour ColourFromCOLORREF(COLORREF colour)
-{
-    return juce::Colour(static_cast<juce::uint8>(colour & 0xFF), static_cast<juce::uint8>((colour >> 8) & 0xFF),
-                        static_cast<juce::uint8>((colour >> 16) & 0xFF));
-}
-
 TTextButtonStyle::TTextButtonStyle()
 {
     for (int s = 0; s < 4; ++s)

@@ -1,6 +1,7 @@
 // The look record of the custom list view and the records of its image lists.
 #pragma once
 
+#include "display/DisplayHelpers.h"
 #include "platform/win32/wingdi.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -155,4 +156,3 @@ struct TTextButtonStyle
     bool roundedCorners = false;
 };
 
-juce::Colour ColourFromCOLORREF(COLORREF colour);

@@ -69,6 +69,7 @@ struct ListFixture : ::testing::Test
             view.SetCellText(row, 0, t, false);
         }
         view.RefreshLayout();
+        changes = {}; // the column-added notice
     }
     Changes changes;
     TListViewStyle style;
@@ -135,7 +136,7 @@ TEST_F(ListFixture, EscapeDiscardsAndCommitNotifiesOncePerChange)
     const Case cases[] = {{0, "alpha", 0, "alpha"}, {0, "gamma", 1, "gamma"}, {2, "", 0, ""}, {1, "", 1, ""}};
     for (const Case& c : cases)
     {
-        changes.seen.clear();
+        changes = {};
         view.SetActiveCell(c.row, 0, false);
         ASSERT_TRUE(view.EditActiveCell(nullptr));
         view.GetEditor()->getCurrentTextEditor()->setText(c.typed, true);
@@ -381,6 +382,7 @@ TEST_F(ListFixture, ScreenshotOfEveryCellKind)
         slider.images[p][0] = loaded.back().get();
     }
     ASSERT_EQ(list.AddSliderImages(slider), 0);
+    const int icon = list.AddSkinImage(&GetGlobalSkin(), "flat-scroll-arrow-button-0");
     const char* names[] = {"Kick drum", "Snare", "Hi-hat", "Bass line", "Pad"};
     for (int row = 0; row < 5; ++row)
     {
@@ -393,7 +395,7 @@ TEST_F(ListFixture, ScreenshotOfEveryCellKind)
         list.SetCellText(row, 3, "Edit", false);
         list.SetCellText(row, 4, "x", false);
         list.SetCellValue(row, 5, 20 * row);
-        list.SetCellText(row, 6, "", false);
+        list.GetSubItem(row, 6, true)->m_imageIndex = icon;
         list.SetRingValue(row, 7, row / 4.0);
         list.SetCellText(row, 8, juce::String(1024 * (row + 1)), false);
     }
@@ -415,5 +417,6 @@ TEST_F(ListFixture, ScreenshotOfEveryCellKind)
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->m_hitRect.right - check->m_hitRect.left + 1, 14) << "the check box's image is its hit rectangle";
     EXPECT_GE(list.FindSubItem(0, 7)->m_hitRect.right, 0) << "the knob was drawn";
+    EXPECT_EQ(list.GetSliderValue(2, 5), 40);
 }
 }
