@@ -372,6 +372,11 @@ int CCustomListView::LoadCheckboxImages(CSkin* skin, const char* element)
     set.unchecked = LoadSkinDrawable(skin, element, "unchecked");
     set.uncheckedHot = LoadSkinDrawable(skin, element, "unchecked-hot");
     set.uncheckedDisabled = LoadSkinDrawable(skin, element, "unchecked-disabled");
+    return AppendCheckboxSet(set);
+}
+
+int CCustomListView::AppendCheckboxSet(const TCheckboxImages& set)
+{
     if (set.checked == nullptr || set.unchecked == nullptr)
         return -1;
     m_checkboxSets.push_back(set);
@@ -394,13 +399,7 @@ int CCustomListView::AddCheckboxImages(const TCheckboxImages& images)
     set.uncheckedHot = Own(images.uncheckedHot);
     set.checkedDisabled = Own(images.checkedDisabled);
     set.uncheckedDisabled = Own(images.uncheckedDisabled);
-    m_checkboxSets.push_back(set);
-    for (const juce::Drawable* d : {set.checked, set.unchecked, set.checkedHot, set.uncheckedHot, set.checkedDisabled,
-                                    set.uncheckedDisabled})
-        if (d != nullptr && Height(d) + 4 > m_baseRowHeight)
-            SetRowHeight(Height(d) + 4);
-    UpdateRowHeight();
-    return static_cast<int>(m_checkboxSets.size()) - 1;
+    return AppendCheckboxSet(set);
 }
 
 int CCustomListView::AddSkinImage(CSkin* skin, const char* element)

@@ -270,6 +270,8 @@ protected:
     void DrawText(juce::Graphics& g, const juce::String& text, const TListRect& area, juce::Justification j,
                   juce::Colour colour, bool ellipsis);
     void EndKnobDrag(int y, bool report);
+    double KnobValueAt(int y) const;
+    int AppendCheckboxSet(const TCheckboxImages& set);
     void ApplyChoice(int row, int column, std::int64_t value);
 
     TListViewStyle m_style;

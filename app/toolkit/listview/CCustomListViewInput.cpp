@@ -570,13 +570,19 @@ bool CCustomListView::OnLeftButtonDown(int x, int y, int flags)
     return true;
 }
 
+double CCustomListView::KnobValueAt(int y) const
+{
+    const CCustomListViewColumn* c = GetColumn(m_knobColumn);
+    const double step = c == nullptr ? 0.0 : (m_knobFine ? c->m_ringFineStep : c->m_ringStep);
+    return std::clamp(m_knobDownValue + (m_downPoint.y - y) * step, 0.0, 1.0);
+}
+
 void CCustomListView::EndKnobDrag(int y, bool report)
 {
     const CCustomListViewColumn* c = GetColumn(m_knobColumn);
     if (report && c != nullptr && IsCellEnabled(m_knobRow, m_knobColumn))
     {
-        const double step = m_knobFine ? c->m_ringFineStep : c->m_ringStep;
-        const double value = std::clamp(m_knobDownValue + (m_downPoint.y - y) * step, 0.0, 1.0);
+        const double value = KnobValueAt(y);
         if (value != GetRingValue(m_knobRow, m_knobColumn))
         {
             SetRingValue(m_knobRow, m_knobColumn, value);
@@ -632,8 +638,7 @@ bool CCustomListView::OnMouseMove(int x, int y, int flags)
             const CCustomListViewColumn* c = GetColumn(m_knobColumn);
             if (m_leftDown && c != nullptr && c->m_shown && IsCellEnabled(m_knobRow, m_knobColumn))
             {
-                const double step = m_knobFine ? c->m_ringFineStep : c->m_ringStep;
-                const double value = std::clamp(m_knobDownValue + (m_downPoint.y - y) * step, 0.0, 1.0);
+                const double value = KnobValueAt(y);
                 if (value != GetRingValue(m_knobRow, m_knobColumn))
                 {
                     SetRingValue(m_knobRow, m_knobColumn, value);
