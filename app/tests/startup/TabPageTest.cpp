@@ -1,6 +1,6 @@
 // The details pages' base: remembered heights, minimum sizes and the shared
 // dialog procedure.
-#include "CTabPage.h"
+#include "win32/CTabPage.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,6 @@ TabPageHost* gTabPageHost = nullptr;
 
 constexpr int kDefaultPageWidth = 1024;
 constexpr int kDefaultPageHeight = 170;
-constexpr int kUndockStripHeight = 20;
 constexpr int kDetachedExtra = 100;
 constexpr int kHandCursorId = 7;
 
@@ -28,25 +27,22 @@ bool CGuiTabPage::Create(int x, int y, int width, int height)
     setName("GuiTabPage");
     SetSize(width, height);
     SetPosition(x, y);
-    m_pageWidth = kDefaultPageWidth;
-    if (m_minHeight == 0)
-        m_minHeight = kDefaultPageHeight;
-    if (m_preferredHeight == 0)
-        m_preferredHeight = kDefaultPageHeight;
-    if (m_preferredHeight < m_minHeight)
-        m_preferredHeight = m_minHeight;
+    m_nWidth = kDefaultPageWidth;
+    if (m_nMinHeight == 0)
+        m_nMinHeight = kDefaultPageHeight;
+    if (m_nLastHeight == 0)
+        m_nLastHeight = kDefaultPageHeight;
+    if (m_nLastHeight < m_nMinHeight)
+        m_nLastHeight = m_nMinHeight;
     return true;
 }
 
-int CGuiTabPage::Resize(int width, int height)
+void CGuiTabPage::Resize(int width, int height)
 {
-    height = std::max(height, m_minHeight);
-    SetSize(width, height);
-    TabPageHost* host = gTabPageHost;
-    if (host != nullptr && host->MainWindowExists() && !host->IsDetailsPanelUndocked() &&
-        host->CountVisibleSections() > 0 && height > kUndockStripHeight)
-        m_preferredHeight = height;
-    return 0;
+    // The page keeps its height as every page does; the object takes the raised height.
+    CTabPage::Resize(width, height);
+    if (height != 0)
+        SetSize(width, std::max(height, GetMinHeight(false)));
 }
 
 KYRTabGuiWindow* CGuiTabPage::CreatePageWindow() { return new KYRTabGuiWindow(this); }
@@ -64,9 +60,9 @@ CDockableGuiTabPage::~CDockableGuiTabPage()
     CloseDetachedWindow();
 }
 
-int CDockableGuiTabPage::GetDockWidth() { return DetachedExtent(m_pageWidth, true); }
+int CDockableGuiTabPage::GetDockWidth() { return DetachedExtent(m_nWidth, true); }
 
-int CDockableGuiTabPage::GetDockHeight() { return DetachedExtent(m_minHeight, false); }
+int CDockableGuiTabPage::GetDockHeight() { return DetachedExtent(m_nMinHeight, false); }
 
 int CDockableGuiTabPage::DetachedExtent(int own, bool horizontal)
 {

@@ -7,40 +7,17 @@
 
 #include "docking/CDockable.h"
 #include "object/KYRGuiObject.h"
+#include "win32/CTabPage.h"
 #include "windows/KYRGuiWindow.h"
-
-// The base of the details panel's pages (the native dialog pages derive from
-// it too): sizes the panel reads and keeps, and the native window of a page
-// made from a dialog template (null for toolkit pages).
-class CTabPage
-{
-public:
-    virtual ~CTabPage() = default;
-    virtual int Resize(int width, int height) = 0;
-    virtual int GetPageWidth() const { return m_pageWidth; }
-    virtual int GetMinHeight() const { return m_minHeight; }
-    // The height the panel keeps free below the page (its undock strip).
-    virtual int GetReservedHeight() { return 20; }
-
-    int GetPreferredHeight() const { return m_preferredHeight; }
-    HWND GetPageWindow() const { return m_pageWindow; }
-
-    int m_pageWidth = 0;
-    int m_minHeight = 0;
-    int m_preferredHeight = 0;
-    HWND m_pageWindow = nullptr;
-};
 
 // What the pages ask of the main window's details panel and of the project;
 // start-up installs it. Without it there is no main window and no project.
+// Whether a height is remembered comes from the panel state of CTabPage.
 class TabPageHost
 {
 public:
     virtual ~TabPageHost() = default;
     virtual bool MainWindowExists() = 0;
-    // The details panel lives in a window of its own.
-    virtual bool IsDetailsPanelUndocked() = 0;
-    virtual int CountVisibleSections() = 0;
     // Pages 0 to 3 of the details panel all have a detached window.
     virtual bool AreAllPagesUndocked() = 0;
     virtual bool ProjectExists() = 0;
@@ -57,8 +34,10 @@ class CGuiTabPage : public CTabPage, public KYRGuiObject
 {
 public:
     CGuiTabPage() = default;
+    // The object's own width; the details panel asks the page width through CTabPage.
+    using KYRGuiObject::GetWidth;
 
-    int Resize(int width, int height) override;
+    void Resize(int width, int height) override;
     virtual bool Create(int x, int y, int width, int height);
     // The page handles no native messages.
     virtual LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { return 0; }
@@ -72,7 +51,8 @@ public:
     explicit CDockableGuiTabPage(const juce::String& name);
     ~CDockableGuiTabPage() override;
 
-    int GetReservedHeight() override { return IsUndocked() ? 0 : 20; }
+    // No tab bar while the page is undocked in its own window.
+    int GetTabBarHeight() override { return IsUndocked() ? 0 : kTabBarHeight; }
     KYRTabGuiWindow* CreatePageWindow() override;
     virtual juce::String GetDockName() { return {}; }
     virtual CDockable* GetDockable() { return this; }
@@ -85,8 +65,8 @@ public:
     int GetDockHeight() override;
     juce::String GetDockTitle() override { return {}; }
     HWND GetOwnerWindow() override;
-    int GetMinDockWidth() override { return m_pageWidth; }
-    int GetMinDockHeight() override { return m_minHeight; }
+    int GetMinDockWidth() override { return m_nWidth; }
+    int GetMinDockHeight() override { return m_nMinHeight; }
     bool IsDockTargetAvailable() override;
 
 private:

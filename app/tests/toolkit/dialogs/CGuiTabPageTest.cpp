@@ -29,8 +29,6 @@ class Host : public TabPageHost
 {
 public:
     bool MainWindowExists() override { return mainWindow; }
-    bool IsDetailsPanelUndocked() override { return panelUndocked; }
-    int CountVisibleSections() override { return visibleSections; }
     bool AreAllPagesUndocked() override { return allPagesUndocked; }
     bool ProjectExists() override { return project; }
     KYRGuiWindowBase* GetProjectWindow() override { return window; }
@@ -59,8 +57,15 @@ protected:
     {
         SetUpToolkit();
         SetTabPageHost(&host);
+        TabPagePanelState panel;
+        panel.dockedWithTabs = [this] { return host.mainWindow && !host.panelUndocked && host.visibleSections > 0; };
+        SetTabPagePanelState(panel);
     }
-    void TearDown() override { SetTabPageHost(nullptr); }
+    void TearDown() override
+    {
+        SetTabPageHost(nullptr);
+        SetTabPagePanelState({});
+    }
     Host host;
 };
 }
@@ -70,42 +75,42 @@ TEST_F(TabPages, CreateFillsTheDefaultHeights)
     CGuiTabPage plain;
     ASSERT_TRUE(plain.Create(5, 6, 300, 200));
     EXPECT_EQ("GuiTabPage", plain.getName().toStdString());
-    EXPECT_EQ(1024, plain.m_pageWidth);
-    EXPECT_EQ(170, plain.m_minHeight);
-    EXPECT_EQ(170, plain.m_preferredHeight);
+    EXPECT_EQ(1024, plain.m_nWidth);
+    EXPECT_EQ(170, plain.m_nMinHeight);
+    EXPECT_EQ(170, plain.m_nLastHeight);
     EXPECT_EQ(300, plain.GetWidth());
     EXPECT_EQ(6, plain.GetY());
 
     CGuiTabPage tall;
-    tall.m_minHeight = 300;
+    tall.m_nMinHeight = 300;
     tall.Create(0, 0, 300, 200);
-    EXPECT_EQ(300, tall.m_minHeight);
-    EXPECT_EQ(300, tall.m_preferredHeight);
+    EXPECT_EQ(300, tall.m_nMinHeight);
+    EXPECT_EQ(300, tall.m_nLastHeight);
 }
 
 TEST_F(TabPages, ResizeKeepsThePreferredHeightOnlyWhileThePanelIsDocked)
 {
     CGuiTabPage page;
-    page.m_minHeight = 10;
+    page.m_nMinHeight = 10;
     page.Create(0, 0, 300, 100);
     page.Resize(300, 20);
-    EXPECT_EQ(170, page.m_preferredHeight);
+    EXPECT_EQ(170, page.m_nLastHeight);
     page.Resize(300, 21);
-    EXPECT_EQ(21, page.m_preferredHeight);
+    EXPECT_EQ(21, page.m_nLastHeight);
     page.Resize(300, 5);  // raised to the minimum, which is too low to keep
     EXPECT_EQ(10, page.GetHeight());
-    EXPECT_EQ(21, page.m_preferredHeight);
+    EXPECT_EQ(21, page.m_nLastHeight);
 
     host.panelUndocked = true;
     page.Resize(300, 250);
-    EXPECT_EQ(21, page.m_preferredHeight);
+    EXPECT_EQ(21, page.m_nLastHeight);
     host.panelUndocked = false;
     host.visibleSections = 0;
     page.Resize(300, 260);
-    EXPECT_EQ(21, page.m_preferredHeight);
+    EXPECT_EQ(21, page.m_nLastHeight);
     host.visibleSections = 2;
     page.Resize(300, 270);
-    EXPECT_EQ(270, page.m_preferredHeight);
+    EXPECT_EQ(270, page.m_nLastHeight);
 }
 
 TEST_F(TabPages, DetachedSizeFollowsTheMonitor)
@@ -113,8 +118,8 @@ TEST_F(TabPages, DetachedSizeFollowsTheMonitor)
     ProjectWindow window;
     host.window = &window;
     StorePage page;
-    page.m_pageWidth = 400;
-    page.m_minHeight = 170;
+    page.m_nWidth = 400;
+    page.m_nMinHeight = 170;
     struct Case
     {
         int monitorWidth, width;
@@ -155,14 +160,14 @@ TEST_F(TabPages, AnUndockedPageReservesNoStripAndShowsTheHand)
     page.Create(0, 0, 1024, 170);
     window.AddChild(&page, 0, 0);
     EXPECT_EQ(GetCursorManager().GetCursor(7), page.m_cursor);
-    EXPECT_EQ(20, page.GetReservedHeight());
+    EXPECT_EQ(20, page.GetTabBarHeight());
     page.Undock(false, nullptr, 0, false);
     ASSERT_TRUE(page.IsUndocked());
-    EXPECT_EQ(0, page.GetReservedHeight());
+    EXPECT_EQ(0, page.GetTabBarHeight());
     ASSERT_NE(nullptr, page.GetDetachedWindow());
     EXPECT_EQ(page.GetDetachedWindow()->GetClientArea(), page.GetParent());
     page.Dock(nullptr);
-    EXPECT_EQ(20, page.GetReservedHeight());
+    EXPECT_EQ(20, page.GetTabBarHeight());
     if (page.GetParent() != nullptr)
         page.GetParent()->RemoveChild(&page, false);
 }
@@ -170,8 +175,8 @@ TEST_F(TabPages, AnUndockedPageReservesNoStripAndShowsTheHand)
 TEST_F(TabPages, ADockablePageMakesADockableWindowAtAFixedOffset)
 {
     StorePage page;
-    page.m_pageWidth = 400;
-    page.m_minHeight = 200;
+    page.m_nWidth = 400;
+    page.m_nMinHeight = 200;
     std::unique_ptr<KYRTabGuiWindow> window(page.CreatePageWindow());
     auto* dockable = dynamic_cast<CDockableTabPageContentWindow*>(window.get());
     ASSERT_NE(nullptr, dockable);

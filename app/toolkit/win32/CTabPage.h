@@ -31,7 +31,7 @@ class CTabPage
 public:
     CTabPage() = default;
     // The base leaves the window to its owner.
-    ~CTabPage() = default;
+    virtual ~CTabPage() = default;
     CTabPage(const CTabPage&) = delete;
     CTabPage& operator=(const CTabPage&) = delete;
 
@@ -69,13 +69,14 @@ public:
     // The dialog procedure every template page shares.
     static INT_PTR CALLBACK SharedDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-protected:
-    // Invalidates the panel background behind a control before it changes.
-    void InvalidateBehindItem(HWND window, int itemId);
-
+    // The page's sizes and window, which the details panel reads.
     HWND m_hWnd = nullptr;
     char m_szCaption[128] = {};
     int m_nWidth = 0;
     int m_nMinHeight = 0;
     int m_nLastHeight = 0;
+
+protected:
+    // Invalidates the panel background behind a control before it changes.
+    void InvalidateBehindItem(HWND window, int itemId);
 };

@@ -1,4 +1,4 @@
-#include "CTabPage.h"
+#include "win32/CTabPage.h"
 
 #include <algorithm>
 
