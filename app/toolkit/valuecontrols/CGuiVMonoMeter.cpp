@@ -128,9 +128,9 @@ void CGuiVMonoMeter::paint(juce::Graphics& g)
     const int lh = LevelHeight();
     const int shown = m_levels.GetShownLevel();
     const auto clip = g.getClipBounds();
-    if (m_topBase && m_topSound && clip.intersects({0, 0, W, th}))
+    if (m_topBase && m_topSound && clip.intersects(juce::Rectangle<int>(0, 0, W, th)))
         DrawSkinImage(g, (m_levels.IsClipLit() ? m_topSound : m_topBase).get(), 0.0f, 0.0f);
-    if (m_bottomBase && m_bottomSound && clip.intersects({0, H - bh, W, bh}))
+    if (m_bottomBase && m_bottomSound && clip.intersects(juce::Rectangle<int>(0, H - bh, W, bh)))
         DrawSkinImage(g, (shown > 0 ? m_bottomSound : m_bottomBase).get(), 0.0f, static_cast<float>(H - bh));
     const float baseScale = m_levelBase.Height() > 0 ? static_cast<float>(lh) / m_levelBase.Height() : 1.0f;
     const float soundScale = m_levelSound.Height() > 0 ? static_cast<float>(lh) / m_levelSound.Height() : 1.0f;

@@ -3,7 +3,7 @@
 #include "skin/CSkin.h"
 #include "skin/GuiFonts.h"
 #include "text/GuiUtilities.h"
-#include "utilities/Log.h"
+#include "fileutil/Log.h"
 
 #include <algorithm>
 #include <cstring>
