@@ -34,6 +34,23 @@ public:
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF24262A)); }
 };
 
+// The mix pass of the engine sends no per-track peak notifications yet (its
+// meter callback is not handed to the track buffers), so the track's metering
+// is relayed to the track's observers as the notification the engine would send.
+class PeakRelay : public AudioMeteringCallback
+{
+public:
+    explicit PeakRelay(CPCMTrack* track) : m_track(track) {}
+    void UpdateMeter(float left, float right) override
+    {
+        float peaks[2] = {left, right};
+        m_track->SendNotification(2, peaks);
+    }
+
+private:
+    CPCMTrack* m_track;
+};
+
 // Two seconds of a 440 Hz tone, left at half scale, right at 0.9, 16-bit stereo.
 juce::File WriteTone(const juce::File& folder)
 {
@@ -82,6 +99,8 @@ TEST(MixerPanelScreenshot, ControlsFedByAPlayingTone)
         ASSERT_NE(track, nullptr);
         AudioMetering* metering = track->GetTrackBuffer()->GetEffectsChain();
         Observable project;
+        PeakRelay relay(track);
+        metering->AddMeteringSubscriber(&relay);
 
         Backdrop panel(420, 260);
         CSlidevil fader("slidevil", nullptr, &mixer, &project);
@@ -156,6 +175,7 @@ TEST(MixerPanelScreenshot, ControlsFedByAPlayingTone)
         EXPECT_TRUE(file.existsAsFile());
 
         mixer.Stop(0);
+        metering->RemoveMeteringSubscriber(&relay);
         track->RemoveObserver(&fader);
         track->RemoveObserver(&left);
         track->RemoveObserver(&right);
