@@ -108,6 +108,14 @@ void SimpleMeterLevels::ClearLamps()
     mLamp[1].PutOut();
 }
 
+void SimpleMeterLevels::SetLamp(int channel, bool on)
+{
+    if (on)
+        mLamp[channel & 1].Light(mClock());
+    else
+        mLamp[channel & 1].PutOut();
+}
+
 // --- MonoMeterLevels ---------------------------------------------------------------
 
 MonoMeterLevels::MonoMeterLevels(bool leftChannel, MeterClock clock) : mLeft(leftChannel), mClock(std::move(clock)) {}
@@ -129,33 +137,42 @@ void MonoMeterLevels::OnPeakPair(const float* peaks, bool mixerOpen)
         mCurrent = std::min(level, 100);
         return;
     }
-    PushLocked(level);
+    mRing.Push(level);
 }
 
-void MonoMeterLevels::PushLocked(int level)
+void LevelRing::Push(int level)
 {
-    mRing[static_cast<size_t>(mWrite)] = level;
-    mWrite = (mWrite + 1) % kRingSize;
+    mLevels[static_cast<size_t>(mWrite)] = level;
+    mWrite = (mWrite + 1) % kSize;
     if (mWrite == mRead)
-        mRead = (mRead + 1) % kRingSize;   // full: the oldest level goes
+        mRead = (mRead + 1) % kSize;   // full: the oldest level goes
+}
+
+bool LevelRing::Pop(int& level)
+{
+    if (Empty())
+        return false;
+    level = mLevels[static_cast<size_t>(mRead)];
+    mRead = (mRead + 1) % kSize;
+    return true;
 }
 
 void MonoMeterLevels::PushLevel(int level)
 {
     std::lock_guard<std::mutex> guard(mLock);
-    PushLocked(level);
+    mRing.Push(level);
 }
 
 void MonoMeterLevels::ClearLevels()
 {
     std::lock_guard<std::mutex> guard(mLock);
-    mRead = mWrite = 0;
+    mRing.Clear();
 }
 
 int MonoMeterLevels::PendingLevels() const
 {
     std::lock_guard<std::mutex> guard(mLock);
-    return (mWrite - mRead + kRingSize) % kRingSize;
+    return mRing.Count();
 }
 
 int MonoMeterLevels::GetCurrentLevel() const
@@ -167,10 +184,10 @@ int MonoMeterLevels::GetCurrentLevel() const
 void MonoMeterLevels::OnBufferPlayed()
 {
     std::lock_guard<std::mutex> guard(mLock);
-    if (mRead == mWrite)
+    int level = 0;
+    if (!mRing.Pop(level))
         return;
-    const int c = std::min(mRing[static_cast<size_t>(mRead)], 100);
-    mRead = (mRead + 1) % kRingSize;
+    const int c = std::min(level, 100);
     if (mConsumed)
     {
         mConsumed = false;
@@ -184,7 +201,7 @@ void MonoMeterLevels::Reset()
 {
     mLamp.PutOut();
     std::lock_guard<std::mutex> guard(mLock);
-    mRead = mWrite = 0;
+    mRing.Clear();
     mFirstValue = true;
     mCurrent = 0;
     mLastDrawn = 0;
@@ -224,6 +241,14 @@ MonoMeterLevels::RefreshResult MonoMeterLevels::Refresh()
     mLastDrawn = c;
     mLastRefresh = now;
     return result;
+}
+
+void MonoMeterLevels::SetClip(bool on)
+{
+    if (on)
+        mLamp.Light(mClock());
+    else
+        mLamp.PutOut();
 }
 
 int MonoMeterLevels::PeakMarker()

@@ -69,6 +69,7 @@ public:
     // Playback stopped: zero levels, lamps out.
     void Stop();
     void ClearLamps();
+    void SetLamp(int channel, bool on);
 
     int GetLevel(int channel) const { return mLevel[channel & 1].load(std::memory_order_relaxed); }
     void SetLevel(int channel, int level) { mLevel[channel & 1].store(level, std::memory_order_relaxed); }
@@ -81,6 +82,24 @@ private:
     std::atomic<int> mLevel[2] = {0, 0};
     int mLastLevel[2] = {-1, -1};
     ClipLamp mLamp[2];
+};
+
+// Levels waiting for the device to play their buffer; a push into a full
+// ring drops the oldest level, never the whole ring. Not locked: its owner
+// guards it.
+class LevelRing
+{
+public:
+    static constexpr int kSize = 64;
+    void Push(int level);
+    bool Pop(int& level);
+    void Clear() { mRead = mWrite = 0; }
+    int Count() const { return (mWrite - mRead + kSize) % kSize; }
+    bool Empty() const { return mRead == mWrite; }
+
+private:
+    std::array<int, kSize> mLevels{};
+    int mWrite = 0, mRead = 0;
 };
 
 // One channel of the mixer's main meter. Peaks arrive per engine block and wait
@@ -124,16 +143,14 @@ public:
     int GetShownLevel() const { return mShown.load(std::memory_order_relaxed); }
     int GetCurrentLevel() const;
     bool IsClipLit() const { return mLamp.IsLit(); }
+    void SetClip(bool on);
 
 private:
-    void PushLocked(int level);
-
     bool mLeft;
     MeterClock mClock;
     std::atomic<bool> mDecibels{false};
     mutable std::mutex mLock;
-    std::array<int, kRingSize> mRing{};
-    int mWrite = 0, mRead = 0;
+    LevelRing mRing;
     int mCurrent = 0;
     bool mConsumed = false;
     bool mFirstValue = true;

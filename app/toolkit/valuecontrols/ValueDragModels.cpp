@@ -354,23 +354,66 @@ FaderValueModel::FaderValueModel(bool decibelDisplay) : mDecibels(decibelDisplay
 void FaderValueModel::SetDecibelDisplay(bool on)
 {
     mDecibels = on;
-    const bool taper = on && !mInputLevel;
-    mScale = FaderGainToPosition(kFaderMaxGain, taper);
-    mPosition = FaderGainToPosition(mGain, taper);
+    if (mInputLevel)
+    {
+        mScale = 1.0;
+        return;
+    }
+    mScale = FaderGainToPosition(kFaderMaxGain, on);
+    mPosition = FaderGainToPosition(mGain, on);
 }
 
-void FaderValueModel::SetInputLevelMode(bool on)
+void FaderValueModel::SetInputLevelMode(bool on, double level)
 {
-    mInputLevel = on;
+    if (on)
+    {
+        if (!mInputLevel)
+            mSavedGain = mGain;
+        mInputLevel = true;
+        mScale = 1.0;
+        mPosition = mGain = std::clamp(level, 0.0, 1.0);
+        return;
+    }
+    if (mInputLevel)
+        mGain = mSavedGain;
+    mInputLevel = false;
     SetDecibelDisplay(mDecibels);
 }
 
 void FaderValueModel::SetValue(double gain)
 {
+    if (mInputLevel)
+    {
+        mSavedGain = gain;
+        return;
+    }
     if (gain < 0.0 || gain > kFaderMaxGain)
         return;
     mGain = gain;
-    mPosition = FaderGainToPosition(gain, mDecibels && !mInputLevel);
+    mPosition = FaderGainToPosition(gain, mDecibels);
+}
+
+double FaderValueModel::GetNormalizedValue() const
+{
+    const double gain = GetSavedGain();
+    if (!mDecibels)
+        return gain * 0.5;
+    return std::min(1.0, SineTaper(gain) / SineTaper(kFaderMaxGain));
+}
+
+double FaderValueModel::XToPosition(int x, int baseWidth) const
+{
+    if (baseWidth <= 0 || x < 0)
+        return 0.0;
+    if (x >= baseWidth)
+        return mScale;
+    return std::clamp(static_cast<double>(x) / baseWidth * mScale, 0.0, mScale);
+}
+
+void FaderValueModel::JumpTo(double position)
+{
+    SetPosition(position);
+    mPressPosition = mPosition;
 }
 
 void FaderValueModel::SetPosition(double position)

@@ -139,10 +139,21 @@ public:
     explicit FaderValueModel(bool decibelDisplay);
 
     void SetDecibelDisplay(bool on);
-    void SetInputLevelMode(bool on);
-    // Gains outside 0..2 are ignored.
+    // On: the position is the input level (travel 0..1) and the gain waits as
+    // the saved gain; off: the saved gain comes back.
+    void SetInputLevelMode(bool on, double level = 0.0);
+    bool IsInputLevelMode() const { return mInputLevel; }
+    // Gains outside 0..2 are ignored; in input-level mode only the saved gain changes.
     void SetValue(double gain);
     double GetGain() const { return mGain; }
+    double GetSavedGain() const { return mInputLevel ? mSavedGain : mGain; }
+    // 0..1 for control surfaces.
+    double GetNormalizedValue() const;
+    // The position of x over a base width.
+    double XToPosition(int x, int baseWidth) const;
+    // Click jumps: the position and the press position move to x.
+    void JumpTo(double position);
+    double GetDragScale() const { return mDragScale; }
     double GetPosition() const { return mPosition; }
     double GetPositionScale() const { return mScale; }
     // Whole pixels per position unit for a base width and thumb width.
@@ -164,6 +175,7 @@ private:
     bool mInputLevel = false;
     double mScale = 2.0;
     double mGain = 1.0;
+    double mSavedGain = 1.0;
     double mPosition = 1.0;
     double mPressPosition = 1.0;
     double mDragScale = 1.0;

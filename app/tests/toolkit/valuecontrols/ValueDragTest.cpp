@@ -373,13 +373,19 @@ TEST(Fader, DragTableWithUnitySnap)
         EXPECT_NEAR(f.GetPosition(), c.expected, 1e-9) << c.start << " + " << c.dx;
     }
     FaderValueModel input(false);
-    input.SetInputLevelMode(true);
-    input.SetValue(0.5);
+    input.SetValue(0.8);
+    input.SetInputLevelMode(true, 0.5);
+    input.SetValue(0.3);   // only the saved gain
+    EXPECT_EQ(input.GetPositionScale(), 1.0);
+    EXPECT_EQ(input.GetPosition(), 0.5);
     input.BeginPress(false);
     input.DragTo(49, 100);
     EXPECT_NEAR(input.GetPosition(), 0.99, 1e-9);   // no unity snap for the input level
     input.DoubleClick(true, 0, 100);
     EXPECT_EQ(input.GetPosition(), 0.5);
+    input.SetInputLevelMode(false);
+    EXPECT_EQ(input.GetGain(), 0.3);
+    EXPECT_EQ(input.GetPositionScale(), 2.0);
 }
 
 TEST(Fader, TaperRangeClicksAndTooltip)
