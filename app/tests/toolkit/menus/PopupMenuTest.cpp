@@ -1,6 +1,7 @@
 #include "MenuTestSupport.h"
 
 #include "menus/VyoPopupMenu.h"
+#include "skin/ToolkitSettings.h"
 
 #include <gtest/gtest.h>
 
