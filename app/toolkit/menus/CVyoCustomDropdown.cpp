@@ -3,7 +3,9 @@
 
 #include "fileutil/Log.h"
 #include "imagetools/CImageManager.h"
+#include "menus/DragTextWindow.h"
 #include "skin/CSkin.h"
+#include "skin/GuiScrollbar.h"
 #include "skin/ToolkitSettings.h"
 #include "text/GuiTextHelpers.h"
 
@@ -682,7 +684,13 @@ void CVyoCustomDropdown::SuspendSorting(bool suspend)
     {
         m_pendingFilter = false;
         ApplySearchFilter(m_searchBox ? m_searchBox->GetSearchText().toRawUTF8() : "");
-        UpdateScrollBar();
+    }
+    if (changed && !suspend)
+    {
+        if (m_pendingVertical)
+            UpdateVerticalScrollBar();
+        if (m_pendingHorizontal)
+            UpdateHorizontalScrollBar(false);
         repaint();
     }
 }
@@ -1020,9 +1028,15 @@ int CVyoCustomDropdown::RowsInView()
 {
     if (m_rowHeight < 1)
         return 0;
-    const int top = (m_upward ? m_style.listTopMargin : m_headerHeight) + (HasBorder() ? int(GetBorderWidth()) : 0);
-    const int bottom = (m_upward ? m_headerHeight : m_style.listBottomMargin) + (HasBorder() ? int(GetBorderWidth()) : 0);
+    const int b = HasBorder() ? int(GetBorderWidth()) : 0;
+    const int top = (m_upward ? m_style.listTopMargin : m_headerHeight) + b;
+    const int bottom = (m_upward ? m_headerHeight : m_style.listBottomMargin) + b + HorizontalBarSpace();
     return juce::jmax(0, (getHeight() - top - bottom) / m_rowHeight);
+}
+
+int CVyoCustomDropdown::HorizontalBarSpace() const
+{
+    return m_horizontalBar && m_horizontalBarShown ? m_horizontalBar->GetHeight() : 0;
 }
 
 RECT CVyoCustomDropdown::GetItemRect(int row)
@@ -1032,8 +1046,8 @@ RECT CVyoCustomDropdown::GetItemRect(int row)
         return r;
     const int b = HasBorder() ? int(GetBorderWidth()) : 0;
     const int listTop = b + (m_style.inlineMode ? 0 : (m_upward ? m_style.listTopMargin : m_headerHeight));
-    const int listBottom =
-        getHeight() - b - (m_style.inlineMode ? 0 : (m_upward ? m_headerHeight : m_style.listBottomMargin));
+    const int listBottom = getHeight() - b - HorizontalBarSpace() -
+                           (m_style.inlineMode ? 0 : (m_upward ? m_headerHeight : m_style.listBottomMargin));
     const int perColumn = juce::jmax(1, (listBottom - listTop) / m_rowHeight);
     if (m_visibleColumns <= 1)
     {
@@ -1043,7 +1057,8 @@ RECT CVyoCustomDropdown::GetItemRect(int row)
         const int bottom = top + m_rowHeight;
         if (bottom < 0 || top >= listBottom)
             return r;
-        return {b, top, getWidth() - b - (m_verticalBar && m_verticalBar->isVisible() ? 12 : 0), bottom};
+        return {b, top, getWidth() - b - (m_verticalBar && m_verticalBar->IsShown() ? m_verticalBar->GetWidth() : 0),
+                bottom};
     }
     for (int c = 0; c < m_visibleColumns; ++c)
     {
@@ -1118,17 +1133,17 @@ int CVyoCustomDropdown::CountColumns(bool hideBarWhenOne)
         const int fitting = juce::jmax(1, m_style.maxColumns);
         if (first + (fitting - 1) * further < count)
         {
-            m_horizontalBarShown = true;
+            ShowHorizontalScrollBar(true);
             answer = fitting;
         }
         else
         {
-            m_horizontalBarShown = false;
+            ShowHorizontalScrollBar(false);
             answer = 1 + (count - first + further - 1) / further;
         }
     }
     if (answer == 1 && hideBarWhenOne)
-        m_horizontalBarShown = false;
+        ShowHorizontalScrollBar(false);
     m_rowsFirstColumn = first;
     m_rowsFurtherColumns = further;
     return answer;
@@ -1319,9 +1334,19 @@ std::int64_t CVyoCustomDropdown::ShowDropdown()
     m_container.setBounds(bounds);
     setBounds(m_container.getLocalBounds());
     ComputeColumnLayout();
+    if (m_horizontalBarShown && m_horizontalBar)
+    {
+        // The horizontal bar goes below the rows, not over the last one.
+        auto grown = m_container.getBounds().withHeight(m_container.getHeight() + m_horizontalBar->GetHeight());
+        if (grown.getBottom() > monitor.getBottom())
+            grown.setY(juce::jmax(monitor.getY(), monitor.getBottom() - grown.getHeight()));
+        m_container.setBounds(grown);
+        setBounds(m_container.getLocalBounds());
+        ComputeColumnLayout();
+    }
     if (HasSearchBox())
         CreateSearchBox(columns > 1 ? m_columnWidth : getWidth(), m_headerHeight);
-    UpdateScrollBar();
+    UpdateScrollBars();
     if (m_selection)
         ScrollToItem(m_selection, false);
     else if (m_scrollToData != 0)
@@ -1347,7 +1372,12 @@ std::int64_t CVyoCustomDropdown::ShowDropdown()
     juce::Desktop::getInstance().addFocusChangeListener(this);
     int result = -1;
 #if JUCE_MODAL_LOOPS_PERMITTED
+    // An owner may delete the drop-down from inside the loop: its destructor ends the loop with -1, and nothing
+    // of it may be touched afterwards.
+    juce::Component::SafePointer<juce::Component> alive(this);
     result = m_container.runModalLoop();
+    if (alive == nullptr)
+        return -1;
 #endif
     juce::Desktop::getInstance().removeFocusChangeListener(this);
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
@@ -1430,7 +1460,7 @@ void CVyoCustomDropdown::actionListenerCallback(const juce::String& message)
         return;
     }
     if (message == "update scrollbars")
-        UpdateScrollBar();
+        UpdateScrollBars();
     else if (message == "killKillKill")
     {
         Trace("CVyoCustomDropdown exitModalState: actionListenerCallback");

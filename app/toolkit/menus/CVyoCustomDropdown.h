@@ -29,12 +29,16 @@ class CSkin;
 class CVyoCustomDropdown;
 class CustomSubMenu;
 class CDropdownSearchBox;
+class GuiScrollbar;
+class DragTextWindow;
 
 // Notification ids of the drop-down's scroll bars and search box.
 constexpr int kDropdownVerticalBarId = 1912;
 constexpr int kDropdownHorizontalBarId = 1913;
 constexpr int kDropdownVerticalMessage = 1824;
 constexpr int kDropdownHorizontalMessage = 1823;
+constexpr int kSubmenuVerticalBarId = 1914;
+constexpr int kSubmenuVerticalMessage = 1826;
 constexpr int kDropdownSearchChanged = 1921;
 constexpr int kDropdownSearchCleared = 1922;
 
@@ -374,6 +378,7 @@ public:
     bool OnKeyDown(int keyCode);
     bool OnEnterClicked(bool fromSubmenu);
     void MoveHotItem(int n);
+    void MoveHotColumn(int direction);
     void SetHotItem(int row);
     void MoveSelection(int n, bool skip);
     void SelectIndex(int row, bool skip, bool downwards, bool scroll);
@@ -400,11 +405,23 @@ public:
     void PaintList(juce::Graphics& g, bool subMenu);
     void resized() override;
     void ScrollRows(int position, int action);
+    void ScrollColumns(int position, int action);
+    void InvalidateWithList();
     void EnsureRowVisible(int row);
     void ScrollToItem(TDropdownItemInfo* item, bool onlyIfHidden);
     void ContentsChanged(int mode);
     void ComputeColumnLayout();
     int RowsInView();
+    void UpdateVerticalScrollBar();
+    void UpdateHorizontalScrollBar(bool keepPosition);
+    void ShowVerticalScrollBar(bool show);
+    void ShowHorizontalScrollBar(bool show);
+    void ClampTopRow();
+    int GetVerticalBarWidth();
+    int GetHorizontalBarHeight();
+    GuiScrollbar* GetVerticalBar() const { return m_verticalBar.get(); }
+    GuiScrollbar* GetHorizontalBar() const { return m_horizontalBar.get(); }
+    int GetFirstColumn() const { return m_firstColumn; }
 
     // --- Sub-menus (14.130) ---
     void ShowSubmenu(int row, int initialHot, bool grabFocus);
@@ -416,6 +433,11 @@ public:
     int SubmenuRowCount();
     TDropdownItemInfo* SubmenuItemAt(int row);
     int SubmenuRowAt(int x, int y);
+    void ScrollSubmenuToRow(int row);
+    void ScrollSubmenuTo(int firstRow);
+    int GetSubmenuFirstRow() const { return m_subFirstRow; }
+    int GetSubmenuRowsShown() const { return m_subRowsShown; }
+    GuiScrollbar* GetSubmenuBar() const { return m_subVerticalBar.get(); }
     bool OnSubmenuKey(const juce::KeyPress& key);
     void OnSubmenuMouseMove(juce::Point<int> p);
     void OnSubmenuMouseDown(juce::Point<int> p);
@@ -444,6 +466,36 @@ public:
     void itemDragExit(const SourceDetails&) override;
     void itemDropped(const SourceDetails&) override;
     int GetDropTargetRow() const { return m_dropTargetRow; }
+
+    // --- Dragging rows (inline mode) ---
+    // Reordering moves rows inside the list; drag out hands a row to the drop zones (screen rectangles).
+    void SetReorderEnabled(bool enabled) { m_reorderEnabled = enabled; }
+    void SetDragOutEnabled(bool enabled) { m_dragOutEnabled = enabled; }
+    void SetShowDragText(bool show) { m_showDragText = show; }
+    void AddDropZone(const RECT& screen) { m_dropZones.push_back(screen); }
+    bool IsDragging() const { return m_dragging; }
+    int GetDropRow() const { return m_dropRow; }
+    void TrackDrag(int x, int y);
+    // Hooks of subclasses; the defaults refuse drags and do nothing.
+    virtual void OnBeginDrag(std::int64_t data) { juce::ignoreUnused(data); }
+    virtual void OnDragOverZone(POINT screen) { juce::ignoreUnused(screen); }
+    virtual void OnDroppedOutside(std::int64_t data, POINT screen, void* windowUnderCursor)
+    {
+        juce::ignoreUnused(data, screen, windowUnderCursor);
+    }
+    virtual bool CanDragItem(std::int64_t data) { return juce::ignoreUnused(data), false; }
+    // A missing row before or at the drop row has data 0 and kind 4.
+    virtual bool CanDropItem(std::int64_t dragged, int row, std::int64_t beforeData, std::int64_t atData,
+                             int beforeKind, int atKind)
+    {
+        return juce::ignoreUnused(dragged, row, beforeData, atData, beforeKind, atKind), false;
+    }
+    virtual void OnItemMoved(std::int64_t data, int newIndex, int oldIndex)
+    {
+        juce::ignoreUnused(data, newIndex, oldIndex);
+    }
+    // The cursor's screen position (tests replace it).
+    std::function<juce::Point<int>()> cursorSource;
     juce::String m_firstImageTooltip;
     juce::String m_secondImageTooltip;
     bool m_acceptDrops = false;
@@ -463,7 +515,13 @@ private:
                               const std::function<bool(TDropdownItemInfo*)>& test);
     void RebuildShown();
     void RefitOpenList();
-    void UpdateScrollBar();
+    // Both bars: the vertical one, and the horizontal one of a multi-column list.
+    void UpdateScrollBars();
+    GuiScrollbar* MakeBar(bool vertical);
+    // Rows in one column of the multi-column layout.
+    int RowsPerColumn();
+    int HorizontalBarSpace() const;
+    int LastStartColumn();
     void NotifySelection();
     void Trace(const char* text) { m_lastTrace = text; }
     juce::Rectangle<int> MonitorArea(juce::Point<int> point) const;
@@ -523,7 +581,10 @@ private:
     std::unique_ptr<juce::Drawable> m_arrow;
     int m_arrowColumnWidth = 0;
     juce::String m_lastTrace;
-    std::unique_ptr<juce::ScrollBar> m_verticalBar;
+    std::unique_ptr<GuiScrollbar> m_verticalBar;
+    std::unique_ptr<GuiScrollbar> m_horizontalBar;
+    bool m_pendingVertical = false;
+    bool m_pendingHorizontal = false;
 
     bool m_pressed = false;
     int m_pressedRow = -1;
@@ -543,6 +604,7 @@ private:
     int m_subMenuDelay = 400;
 
     std::unique_ptr<CustomSubMenu> m_subMenu;
+    std::unique_ptr<GuiScrollbar> m_subVerticalBar; // a child of the sub-menu window, destroyed before it
     int m_openSubRow = -1;
     TDropdownItemInfo* m_subHeader = nullptr;
     int m_subHot = -1;
@@ -553,6 +615,20 @@ private:
     bool m_subOpening = false;
     bool m_subClosing = false;
     bool m_subFocusWanted = false;
+
+    bool m_dragging = false;
+    int m_dropRow = -1;
+    int m_dragThreshold = 4;
+    POINT m_dragTextOffset{24, 0};
+    bool m_showDragText = false;
+    bool m_reorderEnabled = false;
+    bool m_dragOutEnabled = false;
+    std::vector<RECT> m_dropZones;
+    std::unique_ptr<DragTextWindow> m_dragText;
+    juce::Point<int> CursorPosition() const;
+    bool InDropZone(juce::Point<int> screen) const;
+    // The row whose entry a shown row paints (the reorder preview).
+    int ShownEntryOf(int row) const;
 
     std::unique_ptr<CDropdownSearchBox> m_searchBox;
     juce::Label m_renameLabel;
@@ -602,6 +678,12 @@ public:
     void SetSearchText(const juce::String& text);
     juce::TextEditor& GetEdit() { return m_edit; }
     void StartEditing();
+    void LayoutSearchIcons();
+    juce::Rectangle<int> GetIconPlace() const { return m_iconPlace; }
+    juce::Rectangle<int> GetClearPlace() const
+    {
+        return m_clearPicture.isVisible() ? m_clearPicture.getBounds() : m_clear.getBounds();
+    }
 
 private:
     void textEditorTextChanged(juce::TextEditor&) override;
@@ -610,4 +692,7 @@ private:
     CVyoCustomDropdown& m_owner;
     juce::TextEditor m_edit;
     juce::TextButton m_clear{"x"};
+    juce::DrawableButton m_clearPicture{"clear search", juce::DrawableButton::ImageFitted};
+    const juce::Drawable* m_icon = nullptr;
+    juce::Rectangle<int> m_iconPlace;
 };

@@ -1,6 +1,10 @@
 // Keyboard, mouse, painting, scrolling, sub-menus and the search band of the custom drop-down.
 #include "menus/CVyoCustomDropdown.h"
 
+#include "menus/DragTextWindow.h"
+#include "skin/CursorManager.h"
+#include "skin/GuiScrollbar.h"
+#include "skin/ToolkitSettings.h"
 #include "text/GuiTextHelpers.h"
 
 namespace
@@ -68,6 +72,51 @@ void CVyoCustomDropdown::MoveHotItem(int n)
     EnsureRowVisible(m_hotRow);
     if (m_hotRow != old && IsSubmenuVisible())
         CloseSubmenu();
+}
+
+void CVyoCustomDropdown::MoveHotColumn(int direction)
+{
+    const int count = GetShownCount();
+    if (m_hotRow < 0 || m_hotRow >= count || m_visibleColumns < 2 || direction == 0)
+        return;
+    const int perColumn = RowsPerColumn();
+    const RECT old = GetItemRect(m_hotRow);
+    const int centre = (old.top + old.bottom) / 2;
+    int column = (m_hotRow - m_topRow) / perColumn;
+    if (direction < 0)
+    {
+        if (column > 0)
+            --column;
+        else if (m_firstColumn > 0)
+            ScrollColumns(0, 0);
+        else
+            return;
+    }
+    else
+    {
+        if (column + 1 < m_visibleColumns)
+            ++column;
+        else if (m_firstColumn < LastStartColumn())
+            ScrollColumns(0, 1);
+        else
+            return;
+    }
+    // The row of that column level with the old one, else the column's last row.
+    const int first = m_topRow + column * perColumn;
+    const int end = juce::jmin(first + perColumn, count);
+    if (first >= end)
+        return;
+    int row = end - 1;
+    for (int r = first; r < end; ++r)
+    {
+        const RECT rect = GetItemRect(r);
+        if (centre >= rect.top && centre < rect.bottom)
+        {
+            row = r;
+            break;
+        }
+    }
+    SetHotItem(row);
 }
 
 void CVyoCustomDropdown::MoveSelection(int n, bool skip)
@@ -178,7 +227,12 @@ void CVyoCustomDropdown::OnMouseMove(int x, int y)
         m_lastMouse = {x, y};
         UpdateHover(x, y, true);
     }
-    if (m_style.inlineMode && m_pressed)
+    if (m_style.inlineMode && m_pressed && (m_reorderEnabled || m_dragOutEnabled))
+    {
+        if (m_pressedImageRow < 0 && m_pressedRow >= 0)
+            TrackDrag(x, y);
+    }
+    else if (m_style.inlineMode && m_pressed)
     {
         const int row = ItemAtPoint(x, y);
         if (TDropdownItemInfo* item = GetItemAt(row))
@@ -251,12 +305,46 @@ void CVyoCustomDropdown::OnLeftButtonDown(int x, int y)
 void CVyoCustomDropdown::OnLeftButtonUp(int x, int y)
 {
     repaint();
+    if (m_dragText)
+        m_dragText->Destroy();
     const bool wasPressed = m_pressed;
     m_pressed = false;
+    const int dropRow = m_dropRow;
+    m_dropRow = -1;
     const int row = ItemAtPoint(x, y);
     TDropdownItemInfo* item = GetItemAt(row);
     if ((!item || item->enabled) && (m_style.inlineMode || m_pressedRow < 0 || row >= 0))
     {
+        if (m_dragging)
+        {
+            m_dragging = false;
+            const auto cursor = CursorPosition();
+            if (TDropdownItemInfo* dragged = GetItemAt(m_pressedRow))
+            {
+                const int count = GetShownCount();
+                if (m_reorderEnabled && dropRow >= 0 && dropRow < count && dropRow != m_pressedRow)
+                {
+                    auto& rows = const_cast<std::vector<std::unique_ptr<TSearchableRow>>&>(GetRows());
+                    if (m_pressedRow < static_cast<int>(rows.size()) && dropRow < static_cast<int>(rows.size()))
+                    {
+                        auto moved = std::move(rows[size_t(m_pressedRow)]);
+                        rows.erase(rows.begin() + m_pressedRow);
+                        rows.insert(rows.begin() + dropRow, std::move(moved));
+                        RebuildShown();
+                        OnItemMoved(dragged->userData, dropRow, m_pressedRow);
+                        repaint();
+                    }
+                }
+                if (InDropZone(cursor))
+                {
+                    void* window = nullptr;
+                    if (auto* peer = juce::Desktop::getInstance().findComponentAt(cursor))
+                        window = peer->getWindowHandle();
+                    OnDroppedOutside(dragged->userData, POINT{cursor.x, cursor.y}, window);
+                }
+            }
+            setMouseCursor(juce::MouseCursor::NormalCursor);
+        }
         bool imageHit = false;
         for (int c = 0; c < 2 && item; ++c)
         {
@@ -297,6 +385,12 @@ void CVyoCustomDropdown::OnLeftButtonUp(int x, int y)
             }
         }
     }
+    if (m_dragging)
+    {
+        // A drag released over a disabled row ends without a drop.
+        m_dragging = false;
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+    }
     if (!m_style.inlineMode && m_pressedRow >= 0 && row < 0)
     {
         m_selection = nullptr;
@@ -307,6 +401,90 @@ void CVyoCustomDropdown::OnLeftButtonUp(int x, int y)
             CloseDropdown(true);
         }
     }
+}
+
+juce::Point<int> CVyoCustomDropdown::CursorPosition() const
+{
+    return cursorSource ? cursorSource() : juce::Desktop::getMousePosition();
+}
+
+bool CVyoCustomDropdown::InDropZone(juce::Point<int> p) const
+{
+    for (const RECT& zone : m_dropZones)
+        if (p.x >= zone.left && p.x <= zone.right && p.y >= zone.top && p.y <= zone.bottom)
+            return true;
+    return false;
+}
+
+void CVyoCustomDropdown::TrackDrag(int x, int y)
+{
+    TDropdownItemInfo* dragged = GetItemAt(m_pressedRow);
+    const auto cursor = CursorPosition();
+    if (!m_dragging)
+    {
+        if (std::abs(x - m_pressPoint.x) + std::abs(y - m_pressPoint.y) < m_dragThreshold)
+            return;
+        m_dropRow = -1;
+        if (m_reorderEnabled && (!dragged || !CanDragItem(dragged->userData) || m_searchHits))
+            return;
+        m_dragging = true;
+        m_dropZones.clear();
+        OnBeginDrag(dragged ? dragged->userData : 0);
+        if (m_showDragText && dragged && !dragged->entry->text.empty())
+        {
+            if (!m_dragText)
+                m_dragText = std::make_unique<DragTextWindow>();
+            m_dragText->Show(dragged->entry->text.c_str(), cursor.x + m_dragTextOffset.x, cursor.y + m_dragTextOffset.y,
+                             nullptr, true, 192, 300);
+        }
+    }
+    else if (m_dragText && m_dragText->GetWindow())
+        m_dragText->Move(m_dragTextOffset.x, m_dragTextOffset.y);
+    if (m_reorderEnabled)
+    {
+        const int row = ItemAtPoint(x, y);
+        if (m_searchHits || row < 0 || row == m_dropRow)
+            return;
+        TDropdownItemInfo* before = GetItemAt(row - 1);
+        TDropdownItemInfo* at = GetItemAt(row);
+        if (CanDropItem(dragged ? dragged->userData : 0, row, before ? before->userData : 0, at ? at->userData : 0,
+                        before ? before->kind : 4, at ? at->kind : 4))
+        {
+            m_dropRow = row;
+            repaint();
+        }
+        return;
+    }
+    if (InDropZone(cursor))
+    {
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        OnDragOverZone(POINT{cursor.x, cursor.y});
+    }
+    else
+    {
+        // The toolkit's no-drop cursor when the program loaded its cursors.
+        constexpr int kNoDropCursor = 15;
+        if (gGuiToolkit.cursorManager && gGuiToolkit.cursorManager->HasCursor(kNoDropCursor))
+            setMouseCursor(gGuiToolkit.cursorManager->GetMouseCursor(kNoDropCursor));
+        else
+            setMouseCursor(juce::MouseCursor::NormalCursor);
+    }
+}
+
+int CVyoCustomDropdown::ShownEntryOf(int row) const
+{
+    // While a reorder drag has a drop row, the rows between show the list as it would be after the drop.
+    if (m_searchHits || !m_dragging || m_dropRow < 0 || m_pressedRow < 0)
+        return row;
+    const int p = m_pressedRow;
+    const int d = m_dropRow;
+    if (row == d)
+        return p;
+    if (d < p && row > d && row <= p)
+        return row - 1;
+    if (d > p && row >= p && row < d)
+        return juce::jmin(row + 1, static_cast<int>(m_shown.size()) - 1);
+    return row;
 }
 
 void CVyoCustomDropdown::OnRightButtonDown(int x, int y)
@@ -524,6 +702,8 @@ bool CVyoCustomDropdown::OnKeyDown(int code)
         inl ? MoveSelection(page, false) : MoveHotItem(page);
         ScrollRows(0, 3);
     }
+    else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
+        MoveHotColumn(code == juce::KeyPress::leftKey ? -1 : 1);
     else if (code == juce::KeyPress::returnKey)
         OnEnterClicked(false);
     else if (code == juce::KeyPress::escapeKey)
@@ -623,17 +803,45 @@ void CVyoCustomDropdown::inputAttemptWhenModal()
     RequestClose(true);
 }
 
-// --- Observer (scroll bar is a juce bar; the search box notifies here) ---
+// --- Observer: the two scroll bars and the search box ---
 
-void CVyoCustomDropdown::Notify(int message, void*, Observable*)
+void CVyoCustomDropdown::Notify(int message, void* data, Observable*)
 {
     if (message == kDropdownSearchChanged || message == kDropdownSearchCleared)
         ApplySearchFilter(m_searchBox ? m_searchBox->GetSearchText().toRawUTF8() : "");
+    else if (message == kDropdownVerticalMessage && data)
+    {
+        m_topRow = static_cast<int>(static_cast<TScrollPosition*>(data)->newPosition);
+        if (IsSubmenuVisible())
+            CloseSubmenu();
+        repaint();
+    }
+    else if (message == kSubmenuVerticalMessage && data)
+    {
+        const int fit = m_rowHeight > 0 && m_subMenu
+                            ? (m_subMenu->getHeight() - 2 * m_style.subMenuTopMargin) / m_rowHeight
+                            : m_subRowsShown;
+        m_subFirstRow = juce::jmax(0, juce::jmin(SubmenuRowCount() - fit,
+                                                 static_cast<int>(static_cast<TScrollPosition*>(data)->newPosition)));
+        if (m_subMenu)
+            m_subMenu->repaint();
+    }
+    else if (message == kDropdownHorizontalMessage && data)
+    {
+        m_firstColumn = static_cast<int>(static_cast<TScrollPosition*>(data)->newPosition);
+        m_topRow = m_firstColumn * RowsPerColumn();
+        repaint();
+    }
 }
 
 void CVyoCustomDropdown::NotificationsWanted(Observable* from)
 {
-    from->RegisterObservations(this, kDropdownSearchChanged, kDropdownSearchCleared, -1);
+    if (from == m_verticalBar.get() || from == m_horizontalBar.get())
+        from->RegisterObservations(this, kDropdownVerticalMessage, kDropdownHorizontalMessage, -1);
+    else if (from == m_subVerticalBar.get())
+        from->RegisterObservations(this, kSubmenuVerticalMessage, -1);
+    else
+        from->RegisterObservations(this, kDropdownSearchChanged, kDropdownSearchCleared, -1);
 }
 
 bool CVyoCustomDropdown::GetTooltipText(POINT p, char* buffer)
@@ -755,13 +963,14 @@ void CVyoCustomDropdown::PaintList(juce::Graphics& g, bool subMenu)
     const bool hotFill = m_style.hotBackground != m_style.background && !m_style.hotBackground.isTransparent();
     for (int i = first; i < count; ++i)
     {
-        TDropdownItemInfo* item = subMenu ? SubmenuItemAt(i) : rows[size_t(i)].item;
+        TDropdownItemInfo* item = subMenu ? SubmenuItemAt(i) : rows[size_t(ShownEntryOf(i))].item;
         const TSearchHit* hit = subMenu ? nullptr : rows[size_t(i)].hit;
         RECT rr;
         if (subMenu)
         {
             const int top = b + m_style.subMenuTopMargin + (i - first) * m_rowHeight;
-            rr = {b, top, m_subMenu->getWidth() - b, top + m_rowHeight};
+            const int bar = m_subVerticalBar && m_subVerticalBar->IsShown() ? m_subVerticalBar->GetWidth() : 0;
+            rr = {b, top, m_subMenu->getWidth() - b - bar, top + m_rowHeight};
             if (top >= m_subMenu->getHeight() - b)
                 break;
         }
@@ -883,38 +1092,198 @@ void CVyoCustomDropdown::resized()
     if (m_style.inlineMode)
         m_columnWidth = getWidth();
     KYRGuiObject::resized();
-    UpdateScrollBar();
+    if (m_style.maxColumns >= 2 && m_visibleColumns > 1)
+        UpdateHorizontalScrollBar(true);
+    else
+        UpdateVerticalScrollBar();
 }
 
 // --- Scrolling ---
 
-void CVyoCustomDropdown::UpdateScrollBar()
+GuiScrollbar* CVyoCustomDropdown::MakeBar(bool vertical)
+{
+    auto& bar = vertical ? m_verticalBar : m_horizontalBar;
+    if (!bar)
+    {
+        CImageManager* images = m_style.imageManager ? m_style.imageManager : gGuiToolkit.imageManager;
+        bar = std::make_unique<GuiScrollbar>(vertical ? kDropdownVerticalBarId : kDropdownHorizontalBarId, vertical,
+                                             m_style.scrollBarElement.toRawUTF8(), images, m_style.skin,
+                                             vertical ? kDropdownVerticalMessage : kDropdownHorizontalMessage);
+        const juce::String name = vertical ? "container vertical scrollbar" : "container horizontal scrollbar";
+        bar->setName(name);
+        bar->SetName(name);
+        bar->AddObserver(this);
+        addChildComponent(*bar);
+        bar->Hide();
+    }
+    return bar.get();
+}
+
+int CVyoCustomDropdown::GetVerticalBarWidth()
+{
+    return MakeBar(true)->GetWidth();
+}
+
+int CVyoCustomDropdown::GetHorizontalBarHeight()
+{
+    return MakeBar(false)->GetHeight();
+}
+
+void CVyoCustomDropdown::ShowVerticalScrollBar(bool show)
+{
+    if (show && m_style.maxColumns >= 2 && m_visibleColumns >= 2 && !m_verticalBar)
+        return;
+    if (m_sortingSuspended)
+    {
+        m_pendingVertical = true;
+        return;
+    }
+    GuiScrollbar* bar = MakeBar(true);
+    if (show)
+    {
+        const int b = HasBorder() ? int(GetBorderWidth()) : 0;
+        const int top = b + (m_upward ? m_style.listTopMargin : m_headerHeight);
+        const int bottom = getHeight() - b - (m_upward ? m_headerHeight : m_style.listBottomMargin);
+        static_cast<KYRGuiObject*>(bar)->SetPosition(getWidth() - b - bar->GetWidth(), top);
+        bar->SetSize(bar->GetWidth(), juce::jmax(1, bottom - top));
+        bar->Show();
+        bar->toFront(false);
+    }
+    else
+        bar->Hide();
+}
+
+void CVyoCustomDropdown::ShowHorizontalScrollBar(bool show)
+{
+    if (m_sortingSuspended)
+    {
+        m_pendingHorizontal = true;
+        return;
+    }
+    m_horizontalBarShown = show;
+    if (!show && !m_horizontalBar)
+        return;
+    GuiScrollbar* bar = MakeBar(false);
+    if (show)
+    {
+        const int b = HasBorder() ? int(GetBorderWidth()) : 0;
+        static_cast<KYRGuiObject*>(bar)->SetPosition(b, getHeight() - b - bar->GetHeight());
+        bar->SetSize(juce::jmax(1, getWidth() - 2 * b), bar->GetHeight());
+        bar->Show();
+        bar->toFront(false);
+    }
+    else
+        bar->Hide();
+}
+
+void CVyoCustomDropdown::UpdateScrollBars()
+{
+    UpdateVerticalScrollBar();
+    if (m_style.maxColumns >= 2 && m_visibleColumns >= 2)
+        UpdateHorizontalScrollBar(true);
+}
+
+void CVyoCustomDropdown::UpdateVerticalScrollBar()
 {
     if (!juce::MessageManager::existsAndIsCurrentThread())
     {
         sendActionMessage("update scrollbars");
         return;
     }
-    const int count = GetShownCount();
-    const int page = RowsInView();
-    if (m_visibleColumns <= 1 && m_rowHeight > 0 && page > 0 && page < count)
+    if (m_sortingSuspended)
     {
-        if (!m_verticalBar)
+        m_pendingVertical = true;
+        return;
+    }
+    m_pendingVertical = false;
+    const int count = GetShownCount();
+    if (m_rowHeight > 0 && (m_style.maxColumns < 2 || m_visibleColumns < 2))
+    {
+        const int page = RowsInView();
+        if (page > 0 && page < count)
         {
-            m_verticalBar = std::make_unique<juce::ScrollBar>(true);
-            addChildComponent(*m_verticalBar);
+            GuiScrollbar* bar = MakeBar(true);
+            // The bar's position runs to maximum - page: a full page is always in view.
+            bar->SetRange(0, count);
+            bar->SetPageSize(page);
+            bar->SetStepSizes(1, page);
+            ShowVerticalScrollBar(true);
         }
-        m_verticalBar->setRangeLimits(0.0, double(count));
-        m_verticalBar->setCurrentRange(double(m_topRow), double(page), juce::dontSendNotification);
-        const int top = m_upward ? m_style.listTopMargin : m_headerHeight;
-        m_verticalBar->setBounds(getWidth() - 12, top, 12, juce::jmax(0, getHeight() - top - m_style.listBottomMargin));
-        m_verticalBar->setVisible(true);
+        else
+        {
+            ShowVerticalScrollBar(false);
+            m_topRow = 0;
+        }
+        ClampTopRow();
+        return;
+    }
+    ShowVerticalScrollBar(false);
+    if (!m_horizontalBarShown)
+        m_topRow = 0;
+}
+
+void CVyoCustomDropdown::ClampTopRow()
+{
+    if (!m_verticalBar || !m_verticalBar->IsShown())
+    {
+        if (m_style.maxColumns < 2 || m_visibleColumns < 2)
+            m_topRow = 0;
+        return;
+    }
+    const int page = juce::jmax(1, RowsInView());
+    int top = juce::jmax(m_topRow, 0);
+    if (GetShownCount() - page < top)
+        top = juce::jmax(0, juce::jmin(top, GetShownCount() - page));
+    m_topRow = top;
+    if (m_verticalBar->GetPosition() != top)
+        m_verticalBar->SetPosition(top, false);
+}
+
+int CVyoCustomDropdown::RowsPerColumn()
+{
+    return juce::jmax(1, RowsInView());
+}
+
+int CVyoCustomDropdown::LastStartColumn()
+{
+    if (!m_horizontalBarShown || m_visibleColumns < 2)
+        return 0;
+    return juce::jmax(0, m_usedColumns - m_visibleColumns);
+}
+
+void CVyoCustomDropdown::UpdateHorizontalScrollBar(bool keepPosition)
+{
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        sendActionMessage("update scrollbars");
+        return;
+    }
+    if (m_sortingSuspended)
+    {
+        m_pendingHorizontal = true;
+        return;
+    }
+    m_pendingHorizontal = false;
+    if (m_style.inlineMode || m_rowHeight <= 0 || m_style.maxColumns < 2)
+        return;
+    if (m_usedColumns > m_visibleColumns && m_visibleColumns >= 1)
+    {
+        GuiScrollbar* bar = MakeBar(false);
+        if (!keepPosition)
+            m_topRow = m_firstColumn = 0;
+        bar->SetRange(0, juce::jmax(m_usedColumns, m_visibleColumns));
+        bar->SetPageSize(m_visibleColumns);
+        bar->SetStepSizes(1, 1);
+        ShowHorizontalScrollBar(true);
+        m_firstColumn = juce::jlimit(0, LastStartColumn(), m_firstColumn);
+        m_topRow = m_firstColumn * RowsPerColumn();
+        bar->SetPosition(m_firstColumn, false);
     }
     else
     {
-        if (m_verticalBar)
-            m_verticalBar->setVisible(false);
-        if (m_visibleColumns <= 1)
+        ShowHorizontalScrollBar(false);
+        m_firstColumn = 0;
+        if (!m_verticalBar || !m_verticalBar->IsShown())
             m_topRow = 0;
     }
 }
@@ -923,26 +1292,9 @@ void CVyoCustomDropdown::ScrollRows(int position, int action)
 {
     if (m_rowHeight <= 0 || m_renaming)
         return;
-    if (m_visibleColumns > 1)
+    if (m_style.maxColumns >= 2 && m_visibleColumns > 1)
     {
-        // Several columns scroll by whole columns of rows.
-        const int perColumn = juce::jmax(1, RowsInView());
-        const int count = GetShownCount();
-        int first = m_topRow / perColumn;
-        const int lastStart = juce::jmax(0, (count + perColumn - 1) / perColumn - m_visibleColumns);
-        if (action == 0 || action == 2)
-            --first;
-        else if (action == 1 || action == 3)
-            ++first;
-        else if (action == 6)
-            first = 0;
-        else if (action == 7)
-            first = lastStart;
-        else if (action == 4 || action == 5)
-            first = position;
-        m_topRow = juce::jlimit(0, lastStart, first) * perColumn;
-        m_firstColumn = m_topRow / perColumn;
-        repaint();
+        ScrollColumns(position, action);
         return;
     }
     CloseSubmenu();
@@ -962,14 +1314,50 @@ void CVyoCustomDropdown::ScrollRows(int position, int action)
     case 5: top = position; break;
     default: break;
     }
-    top = juce::jmin(count - page, juce::jmax(top, 0));
-    top = juce::jmax(0, top);
+    top = juce::jmax(0, juce::jmin(count - page, juce::jmax(top, 0)));
     if (top != m_topRow)
     {
         m_topRow = top;
-        UpdateScrollBar();
-        repaint();
+        if (m_verticalBar)
+            m_verticalBar->SetPosition(top, false);
+        InvalidateWithList();
     }
+}
+
+void CVyoCustomDropdown::ScrollColumns(int position, int action)
+{
+    if (m_rowHeight <= 0)
+        return;
+    const int last = LastStartColumn();
+    int first = m_firstColumn;
+    switch (action)
+    {
+    case 0:
+    case 2: --first; break;
+    case 1:
+    case 3: ++first; break;
+    case 4:
+    case 5: first = position; break;
+    case 6: first = 0; break;
+    case 7: first = last; break;
+    default: break;
+    }
+    first = juce::jlimit(0, last, first);
+    m_topRow = first * RowsPerColumn();
+    if (first != m_firstColumn)
+    {
+        m_firstColumn = first;
+        if (m_horizontalBar)
+            m_horizontalBar->SetPosition(first, false);
+        InvalidateWithList();
+    }
+}
+
+void CVyoCustomDropdown::InvalidateWithList()
+{
+    repaint();
+    if (IsSubmenuVisible())
+        m_subMenu->repaint();
 }
 
 void CVyoCustomDropdown::EnsureRowVisible(int row)
@@ -977,28 +1365,33 @@ void CVyoCustomDropdown::EnsureRowVisible(int row)
     const int count = GetShownCount();
     if (row < 0 || row >= count)
         return;
-    const int page = juce::jmax(1, RowsInView()) * juce::jmax(1, m_visibleColumns);
-    if (row >= m_topRow && row < m_topRow + page)
-        return;
-    if (m_visibleColumns > 1)
+    if (m_style.maxColumns >= 2 && m_visibleColumns > 1)
     {
-        const int perColumn = juce::jmax(1, RowsInView());
-        while (row < m_topRow)
-            ScrollRows(0, 0);
-        int guard = 0;
-        while (row >= m_topRow + page && guard++ < count)
+        const int page = RowsPerColumn() * m_visibleColumns;
+        while (row < m_topRow && m_firstColumn > 0)
         {
-            const int before = m_topRow;
-            ScrollRows(0, 1);
-            if (before == m_topRow)
+            const int before = m_firstColumn;
+            ScrollColumns(0, 0);
+            if (before == m_firstColumn)
                 break;
         }
-        juce::ignoreUnused(perColumn);
+        while (row >= m_topRow + page)
+        {
+            const int before = m_firstColumn;
+            ScrollColumns(0, 1);
+            if (before == m_firstColumn)
+                break;
+        }
         return;
     }
+    if (!m_verticalBar || !m_verticalBar->IsShown())
+        return;
+    const int page = juce::jmax(1, RowsInView());
+    if (row >= m_topRow && row < m_topRow + page)
+        return;
     m_topRow = row < m_topRow ? row : juce::jmax(0, row - page + 1);
-    UpdateScrollBar();
-    repaint();
+    ClampTopRow();
+    InvalidateWithList();
 }
 
 void CVyoCustomDropdown::ScrollToItem(TDropdownItemInfo* item, bool onlyIfHidden)
@@ -1014,30 +1407,42 @@ void CVyoCustomDropdown::ScrollToItem(TDropdownItemInfo* item, bool onlyIfHidden
     }
     if (row < 0)
         return;
-    const int page = juce::jmax(1, RowsInView());
-    if (m_visibleColumns > 1)
+    if (m_style.maxColumns >= 2 && m_visibleColumns > 1)
     {
-        EnsureRowVisible(row);
+        if (m_horizontalBarShown && m_visibleColumns < m_usedColumns)
+            EnsureRowVisible(row);
         return;
     }
-    if (onlyIfHidden && row >= m_topRow && row < m_topRow + page)
+    if (!m_verticalBar || !m_verticalBar->IsShown())
+        return;
+    const int page = juce::jmax(1, RowsInView());
+    if (row >= m_topRow && onlyIfHidden && row < m_topRow + page)
         return;
     m_topRow = juce::jmax(0, juce::jmin(row - page / 2, GetShownCount() - page));
-    UpdateScrollBar();
-    repaint();
+    ClampTopRow();
+    InvalidateWithList();
 }
 
 void CVyoCustomDropdown::ComputeColumnLayout()
 {
     m_usedColumns = 1;
     const int count = GetShownCount();
-    if (count == 0 || m_rowHeight <= 0 || m_visibleColumns <= 1)
+    if (count == 0 || m_rowHeight <= 0 || m_style.maxColumns < 2 || m_visibleColumns <= 1)
         return;
-    const int perColumn = juce::jmax(1, RowsInView());
-    m_usedColumns = juce::jmax(1, (count + perColumn - 1) / perColumn);
+    auto layout = [&] {
+        const int perColumn = RowsPerColumn();
+        m_usedColumns = juce::jmax(1, (count + perColumn - 1) / perColumn);
+    };
+    layout();
     if (m_usedColumns < m_visibleColumns)
         m_visibleColumns = m_usedColumns;
-    m_horizontalBarShown = m_visibleColumns < m_usedColumns;
+    // The horizontal bar takes its height from the columns: lay them out again under it.
+    const bool bar = m_visibleColumns < m_usedColumns;
+    if (bar != m_horizontalBarShown)
+    {
+        ShowHorizontalScrollBar(bar);
+        layout();
+    }
 }
 
 void CVyoCustomDropdown::ContentsChanged(int mode)
@@ -1046,7 +1451,7 @@ void CVyoCustomDropdown::ContentsChanged(int mode)
         m_contentsChanged = true;
     if (m_sortingSuspended)
     {
-        m_pendingFilter = true;
+        m_pendingFilter = m_pendingVertical = m_pendingHorizontal = true;
         return;
     }
     if (mode != 5)
@@ -1076,7 +1481,7 @@ void CVyoCustomDropdown::ApplySearchFilter(const char* text)
     m_searchHits = Search();
     if (m_searchHits)
     {
-        // Tidy separators, sub-lists first: a leading one, one at the former end and doubled ones go.
+        // Tidy separators, sub-lists first: a leading one, one at the former end and one after another go.
         std::function<void(TSearchHits&, const std::vector<std::unique_ptr<TSearchableRow>>&)> tidy =
             [&](TSearchHits& hits, const std::vector<std::unique_ptr<TSearchableRow>>& table) {
                 auto isSeparator = [&](const TSearchHit& h) {
@@ -1094,7 +1499,7 @@ void CVyoCustomDropdown::ApplySearchFilter(const char* text)
                 {
                     if (!isSeparator(hits[size_t(i)]))
                         continue;
-                    if (i == 0 || i == last || (i + 1 < static_cast<int>(hits.size()) && isSeparator(hits[size_t(i + 1)])))
+                    if (i == 0 || i == last || isSeparator(hits[size_t(i - 1)]))
                         hits.erase(hits.begin() + i);
                 }
             };
@@ -1104,10 +1509,11 @@ void CVyoCustomDropdown::ApplySearchFilter(const char* text)
     if (!m_style.inlineMode && m_open)
         RefitOpenList();
     ComputeColumnLayout();
-    UpdateScrollBar();
+    UpdateVerticalScrollBar();
+    UpdateHorizontalScrollBar(false);
     m_hotRow = -1;
     if (m_searchHits && !m_style.inlineMode)
-        SetHotItem(NextSelectableRow(0) == 0 ? 0 : 0);
+        SetHotItem(0);
     m_contentsChanged = false;
     if (juce::MessageManager::existsAndIsCurrentThread())
         repaint();
@@ -1344,12 +1750,36 @@ void CVyoCustomDropdown::ShowSubmenu(int row, int initialHot, bool grabFocus)
     const auto monitor = MonitorArea(topLeft);
     juce::Rectangle<int> bounds;
     const int d = HasBorder() ? int(2.0f * GetBorderWidth()) : 0;
-    if (!PlaceSubmenu(screen, monitor, m_subColumnWidth, static_cast<int>(item->entry->children.size()), m_rowHeight,
-                      m_style.subMenuMaxVisibleRows, 2 * m_style.subMenuTopMargin, d, bounds))
+    // While searching the sub-menu holds the matched children only.
+    int subCount = static_cast<int>(item->entry->children.size());
+    if (m_searchHits)
+        for (const auto& shown : m_shown)
+            if (shown.item == item)
+                subCount = shown.hit && shown.hit->nested ? static_cast<int>(shown.hit->nested->size()) : 0;
+    if (!PlaceSubmenu(screen, monitor, m_subColumnWidth, subCount, m_rowHeight, m_style.subMenuMaxVisibleRows,
+                      2 * m_style.subMenuTopMargin, d, bounds))
         return;
     if (!m_subMenu)
         m_subMenu = std::make_unique<CustomSubMenu>(*this);
     m_subRowsShown = (bounds.getHeight() - 2 * m_style.subMenuTopMargin - d) / m_rowHeight;
+    const bool needBar = m_subRowsShown < subCount;
+    if (!m_subVerticalBar)
+    {
+        CImageManager* images = m_style.imageManager ? m_style.imageManager : gGuiToolkit.imageManager;
+        m_subVerticalBar = std::make_unique<GuiScrollbar>(kSubmenuVerticalBarId, true, m_style.scrollBarElement.toRawUTF8(),
+                                                          images, m_style.skin, kSubmenuVerticalMessage);
+        m_subVerticalBar->AddObserver(this);
+        m_subMenu->addChildComponent(*m_subVerticalBar);
+        m_subVerticalBar->Hide();
+    }
+    if (needBar)
+    {
+        // The rows keep their width; the bar goes beside them.
+        const int barWidth = m_subVerticalBar->GetWidth();
+        if (bounds.getX() + bounds.getWidth() + barWidth > monitor.getRight())
+            bounds.setX(bounds.getX() - barWidth);
+        bounds.setWidth(bounds.getWidth() + barWidth);
+    }
     m_subOpening = true;
     if (!m_subMenu->isOnDesktop())
         m_subMenu->addToDesktop(juce::ComponentPeer::windowIsTemporary);
@@ -1357,6 +1787,20 @@ void CVyoCustomDropdown::ShowSubmenu(int row, int initialHot, bool grabFocus)
     m_subMenu->setVisible(true);
     m_subMenu->setAlwaysOnTop(true);
     m_subMenu->SetBorder(HasBorder() ? 1 : 0, GetBorderWidth(), GetBorderColour(), GetBorderColour());
+    if (needBar)
+    {
+        const int b = HasBorder() ? int(GetBorderWidth()) : 0;
+        static_cast<KYRGuiObject*>(m_subVerticalBar.get())->SetPosition(bounds.getWidth() - b - m_subVerticalBar->GetWidth(), b);
+        m_subVerticalBar->SetSize(m_subVerticalBar->GetWidth(), juce::jmax(1, bounds.getHeight() - 2 * b));
+        m_subVerticalBar->SetRange(0, subCount);
+        m_subVerticalBar->SetPageSize(m_subRowsShown);
+        m_subVerticalBar->SetStepSizes(1, m_subRowsShown);
+        m_subVerticalBar->SetPosition(0, false);
+        m_subVerticalBar->Show();
+        m_subVerticalBar->toFront(false);
+    }
+    else
+        m_subVerticalBar->Hide();
     const bool focus = grabFocus || !m_searchBox || !m_searchBox->GetEdit().hasKeyboardFocus(true);
     m_subMenu->toFront(focus);
     m_subOpening = false;
@@ -1365,6 +1809,12 @@ void CVyoCustomDropdown::ShowSubmenu(int row, int initialHot, bool grabFocus)
         for (int i = 0; i < static_cast<int>(item->entry->children.size()); ++i)
             if (SubmenuItemAt(i) == item->highlightChild)
                 m_subHot = i;
+    if (m_subHot < 0 && item->scrollChild)
+        for (int i = 0; i < subCount; ++i)
+            if (SubmenuItemAt(i) == item->scrollChild)
+                ScrollSubmenuToRow(i);
+    if (m_subHot >= 0)
+        ScrollSubmenuToRow(m_subHot);
     repaint();
     m_subMenu->repaint();
     if (focus)
@@ -1388,6 +1838,26 @@ void CVyoCustomDropdown::CloseSubmenu()
     m_subTimerArmed = false;
     repaint();
     m_subClosing = false;
+}
+
+void CVyoCustomDropdown::ScrollSubmenuTo(int firstRow)
+{
+    const int maxFirst = juce::jmax(0, SubmenuRowCount() - m_subRowsShown);
+    m_subFirstRow = juce::jlimit(0, maxFirst, firstRow);
+    if (m_subVerticalBar && m_subVerticalBar->IsShown())
+        m_subVerticalBar->SetPosition(m_subFirstRow, false);
+    if (m_subMenu)
+        m_subMenu->repaint();
+}
+
+void CVyoCustomDropdown::ScrollSubmenuToRow(int row)
+{
+    if (row < 0 || !IsSubmenuVisible() || row >= SubmenuRowCount() || m_subRowsShown < 1)
+        return;
+    if (row < m_subFirstRow)
+        ScrollSubmenuTo(row);
+    else if (row >= m_subFirstRow + m_subRowsShown)
+        ScrollSubmenuTo(row - m_subRowsShown + 1);
 }
 
 int CVyoCustomDropdown::SubmenuRowAt(int x, int y)
@@ -1416,12 +1886,18 @@ bool CVyoCustomDropdown::OnSubmenuKey(const juce::KeyPress& key)
             r += n > 0 ? 1 : -1;
         if (r >= 0 && r < count)
             m_subHot = r;
+        ScrollSubmenuToRow(m_subHot);
         m_subMenu->repaint();
     };
     if (code == juce::KeyPress::downKey)
         move(1);
     else if (code == juce::KeyPress::upKey)
         move(-1);
+    else if (code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey)
+    {
+        if (m_subVerticalBar && m_subVerticalBar->IsShown())
+            move(code == juce::KeyPress::pageUpKey ? -m_subRowsShown : m_subRowsShown);
+    }
     else if (code == juce::KeyPress::homeKey)
         m_subHot = -1, move(1);
     else if (code == juce::KeyPress::endKey)
@@ -1542,9 +2018,7 @@ void CustomSubMenu::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWhe
     if (wheel.deltaY == 0.0f)
         return;
     const int direction = (wheel.deltaY > 0) != wheel.isReversed ? -1 : 1;
-    const int maxFirst = juce::jmax(0, m_owner.SubmenuRowCount() - m_owner.m_subRowsShown);
-    m_owner.m_subFirstRow = juce::jlimit(0, maxFirst, m_owner.m_subFirstRow + direction);
-    repaint();
+    m_owner.ScrollSubmenuTo(m_owner.m_subFirstRow + direction);
 }
 
 bool CustomSubMenu::keyPressed(const juce::KeyPress& key)
@@ -1562,23 +2036,70 @@ CDropdownSearchBox::CDropdownSearchBox(CVyoCustomDropdown& owner, const juce::Fo
     m_edit.addListener(this);
     m_edit.addKeyListener(this);
     addAndMakeVisible(m_edit);
-    m_clear.onClick = [this] {
+    auto& style = owner.GetStyle();
+    if (style.searchIcon.Load(style.imageManager))
+        m_icon = style.searchIcon.drawable;
+    auto clear = [this] {
         m_edit.clear();
         SendNotification(kDropdownSearchCleared, nullptr);
     };
-    addAndMakeVisible(m_clear);
+    if (style.clearUp.Load(style.imageManager))
+    {
+        const juce::Drawable* hot = style.clearHot.Load(style.imageManager) ? style.clearHot.drawable : nullptr;
+        const juce::Drawable* down = style.clearDown.Load(style.imageManager) ? style.clearDown.drawable : nullptr;
+        m_clearPicture.setImages(style.clearUp.drawable, hot, down);
+        m_clearPicture.onClick = clear;
+        addAndMakeVisible(m_clearPicture);
+    }
+    else
+    {
+        m_clear.onClick = clear;
+        addAndMakeVisible(m_clear);
+    }
 }
 
 void CDropdownSearchBox::resized()
 {
+    LayoutSearchIcons();
+}
+
+void CDropdownSearchBox::LayoutSearchIcons()
+{
+    // The icon at x = 2 and the clear button 2 pixels from the right end, both centred vertically; the text
+    // field between them.
+    const int w = getWidth();
     const int h = getHeight();
-    m_clear.setBounds(getWidth() - h, 0, h, h);
-    m_edit.setBounds(h, 0, juce::jmax(0, getWidth() - 2 * h), h);
+    auto centred = [h](int height) { return height > h ? 0 : (h - height) / 2; };
+    int textLeft = h;
+    if (m_icon)
+    {
+        const auto size = m_icon->getDrawableBounds().getSmallestIntegerContainer();
+        m_iconPlace = {2, centred(size.getHeight()), size.getWidth(), size.getHeight()};
+        textLeft = m_iconPlace.getRight() + 2;
+    }
+    int clearLeft = w;
+    if (m_clearPicture.isVisible())
+    {
+        const auto size = m_clearPicture.getNormalImage()->getDrawableBounds().getSmallestIntegerContainer();
+        clearLeft = w - size.getWidth() - 2;
+        m_clearPicture.setBounds(clearLeft, centred(size.getHeight()), size.getWidth(), size.getHeight());
+    }
+    else
+    {
+        clearLeft = w - h;
+        m_clear.setBounds(clearLeft, 0, h, h);
+    }
+    m_edit.setBounds(textLeft, 0, juce::jmax(0, clearLeft - textLeft - 2), h);
 }
 
 void CDropdownSearchBox::paint(juce::Graphics& g)
 {
-    // The magnifier at the left end.
+    if (m_icon)
+    {
+        m_icon->drawWithin(g, m_iconPlace.toFloat(), juce::RectanglePlacement::centred, 1.0f);
+        return;
+    }
+    // Without a skin picture: a magnifier at the left end.
     const float h = float(getHeight());
     g.setColour(juce::Colours::grey);
     g.drawEllipse(h * 0.25f, h * 0.2f, h * 0.4f, h * 0.4f, 1.5f);
@@ -1587,7 +2108,9 @@ void CDropdownSearchBox::paint(juce::Graphics& g)
 
 void CDropdownSearchBox::SetSearchText(const juce::String& text)
 {
-    m_edit.setText(text, true);
+    // The editor reports its own changes later; an owner's text filters at once.
+    m_edit.setText(text, false);
+    SendNotification(m_edit.isEmpty() ? kDropdownSearchCleared : kDropdownSearchChanged, nullptr);
 }
 
 void CDropdownSearchBox::StartEditing()

@@ -297,21 +297,20 @@ void VyoPopupMenu::AddDropdown(CDropdownMenuComponent* dropdown)
 void VyoPopupMenu::AddPersistentItem(int id, const juce::String& text, const juce::String& iconName,
                                      CMenuComponentContainerBase::Listener* listener)
 {
-    Entry e;
-    e.persistent = new CPersistentPopupTextItem(id, text, iconName, this);
-    e.persistent->SetTriggerOnChange(false, listener);
-    e.item = new TPopupMenuItem();
-    e.item->id = id;
-    e.item->text = text;
-    e.item->persistent = true;
-    Append(e);
+    AppendPersistent(new CPersistentPopupTextItem(id, text, iconName, this), id, text, listener);
 }
 
 void VyoPopupMenu::AddPersistentItem(int id, const juce::String& text, const juce::String& iconName, bool enabled,
                                      bool ticked, CMenuComponentContainerBase::Listener* listener)
 {
+    AppendPersistent(new CPersistentPopupTextItem(id, text, iconName, enabled, ticked, this), id, text, listener);
+}
+
+void VyoPopupMenu::AppendPersistent(CPersistentPopupTextItem* component, int id, const juce::String& text,
+                                    CMenuComponentContainerBase::Listener* listener)
+{
     Entry e;
-    e.persistent = new CPersistentPopupTextItem(id, text, iconName, enabled, ticked, this);
+    e.persistent = component;
     e.persistent->SetTriggerOnChange(false, listener);
     e.item = new TPopupMenuItem();
     e.item->id = id;

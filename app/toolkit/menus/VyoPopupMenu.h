@@ -136,6 +136,8 @@ private:
     int ShowModal(juce::Component* component, const juce::Rectangle<int>* area);
     void CopyEntriesFrom(const VyoPopupMenu& source);
     void Append(Entry entry) { m_entries.push_back(entry); }
+    void AppendPersistent(CPersistentPopupTextItem* component, int id, const juce::String& text,
+                          CMenuComponentContainerBase::Listener* listener);
 
     std::vector<Entry> m_entries;
     int m_measuredWidth = 0;

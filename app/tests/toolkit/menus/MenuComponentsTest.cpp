@@ -127,7 +127,9 @@ TEST(MenuComponents, DropdownComboWidthAndChoice)
 
     VyoPopupMenu menu("pinned");
     menu.AddDropdown(&drop);
-    drop.AddListener(&recorder);
+    // A drop-down component closes the menu on a choice unless told to report to its listener instead.
+    EXPECT_TRUE(drop.GetTriggerOnChange());
+    drop.SetTriggerOnChange(false, &recorder);
     drop.GetCombo().m_showOverride = [](juce::PopupMenu& shown) {
         // The selected id is ticked in the copy that is shown.
         for (juce::PopupMenu::MenuItemIterator it(shown); it.next();)

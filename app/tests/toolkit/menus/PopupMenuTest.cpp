@@ -44,7 +44,9 @@ TEST(VyoPopupMenu, TopSpacerOrStayOpenRowComesFirst)
     auto items = Items(plain);
     ASSERT_EQ(items.size(), 3u); // top spacer, item, bottom spacer
     EXPECT_EQ(items[0].itemID, kMenuSpacerId);
-    EXPECT_EQ(items[0].customComponent->getHeight(), 4);
+    int idealWidth = 0, idealHeight = 0;
+    items[0].customComponent->getIdealSize(idealWidth, idealHeight);
+    EXPECT_EQ(idealHeight, 4);
     EXPECT_EQ(items[1].text, "One");
 
     VyoPopupMenu pinned("pinned");
