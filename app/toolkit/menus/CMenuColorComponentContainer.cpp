@@ -7,8 +7,9 @@
 namespace
 {
 constexpr int kRandomValue = -5;
-const char* const kRandomKeys[4] = {"random button normal", "random button hover", "random button pressed",
-                                    "random button disabled"};
+// Skin keys of the random button pictures.
+const char* const kRandomImageNames[4] = {"random button normal", "random button hover", "random button pressed",
+                                          "random button disabled"};
 }
 
 // --- Swatches ---
@@ -224,7 +225,7 @@ void CMenuColorComponentContainer::LoadSkin(const juce::String& section)
         for (int i = 0; i < 4; ++i)
         {
             char path[520] = {};
-            if (gGuiToolkit.imageManager && skin->GetFilePath(section, juce::String(kRandomKeys[i]), path, sizeof(path)))
+            if (gGuiToolkit.imageManager && skin->GetFilePath(section, juce::String(kRandomImageNames[i]), path, sizeof(path)))
             {
                 m_randomImages[i] = gGuiToolkit.imageManager->AddJuceImage(path);
                 if (m_randomImages[i])
