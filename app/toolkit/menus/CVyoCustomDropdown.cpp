@@ -1305,9 +1305,16 @@ std::int64_t CVyoCustomDropdown::ShowDropdown()
         if (m_style.columnsToTheLeft && roomLeft >= room)
             m_growRight = false;
         const int fit = m_growRight ? room : roomLeft;
-        const int perColumn = juce::jmax(1, juce::jmin(m_style.maxVisibleRows,
-                                                       (monitor.getBottom() - anchor.getBottom() - 2 -
-                                                        GetHeaderHeight(HasSearchBox(), false)) / m_rowHeight));
+        // Below unless the rows that fit there are few and the room above is larger.
+        const int header = GetHeaderHeight(HasSearchBox(), false);
+        const int roomBelow = monitor.getBottom() - anchor.getBottom() - 2;
+        const int roomAbove = anchor.getY() - monitor.getY() - 3;
+        const int fitBelow = juce::jmax(0, (roomBelow - header) / m_rowHeight);
+        const int fitAbove = juce::jmax(0, (roomAbove - header) / m_rowHeight);
+        const bool keepBelow = m_style.keepBelow && fitBelow >= m_style.minRowsBelow;
+        const bool up = roomBelow < roomAbove && fitBelow < rows && fitBelow < fitAbove &&
+                        fitBelow < juce::jmax(m_style.maxVisibleRows, 10) / 2 && !keepBelow;
+        const int perColumn = juce::jmax(1, juce::jmin(m_style.maxVisibleRows, up ? fitAbove : fitBelow));
         const int needed = (shownRows + perColumn - 1) / perColumn;
         columns = juce::jmax(1, std::min({fit, needed, m_style.maxColumns}));
         if (columns > 1)
@@ -1320,6 +1327,11 @@ std::int64_t CVyoCustomDropdown::ShowDropdown()
                 bounds.setX(anchor.getRight() - width);
             if (bounds.getRight() > monitor.getRight())
                 bounds.setX(monitor.getRight() - width - 1);
+            if (up)
+            {
+                m_upward = true;
+                bounds.setY(anchor.getY() - bounds.getHeight());
+            }
         }
     }
     if (columns <= 1)
@@ -1338,6 +1350,8 @@ std::int64_t CVyoCustomDropdown::ShowDropdown()
     {
         // The horizontal bar goes below the rows, not over the last one.
         auto grown = m_container.getBounds().withHeight(m_container.getHeight() + m_horizontalBar->GetHeight());
+        if (m_upward)
+            grown.setY(m_container.getY() - m_horizontalBar->GetHeight());
         if (grown.getBottom() > monitor.getBottom())
             grown.setY(juce::jmax(monitor.getY(), monitor.getBottom() - grown.getHeight()));
         m_container.setBounds(grown);

@@ -640,6 +640,35 @@ TEST(CustomDropdownOpen, LongSubMenuScrollsAndEscapeClosesOnlyIt)
     EXPECT_EQ(seen.hotAfterLeft, 1); // Left gives the keyboard back to the header row
 }
 
+TEST(CustomDropdownOpen, MultiColumnListOpensUpwardNearTheBottom)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    OpenFixture f;
+    const auto monitor = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    f.anchor.setTopLeftPosition(20, monitor.getBottom() - 60);
+    CVyoCustomDropdown d;
+    auto style = PlainStyle(3, false);
+    style.anchorComponent = &f.anchor;
+    style.columnWidth = 120;
+    d.ApplyStyle(style);
+    AddRows(d, 100);
+    juce::Rectangle<int> bounds;
+    bool upward = false;
+    int visible = 0;
+    WhenModal([&] {
+        bounds = d.GetContainer().getScreenBounds();
+        upward = d.OpensUpward();
+        visible = d.GetVisibleColumns();
+        d.CloseDropdown(true);
+    });
+    d.ShowDropdown();
+    EXPECT_TRUE(upward);
+    EXPECT_EQ(bounds.getBottom(), f.anchor.getScreenBounds().getY());
+    EXPECT_GE(bounds.getY(), monitor.getY());
+    EXPECT_EQ(visible, 3);
+}
+
 TEST(CustomDropdownOpen, SubMenuAndSearchBandScreenshot)
 {
     if (!HaveDisplay())
