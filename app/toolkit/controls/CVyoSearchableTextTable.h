@@ -29,6 +29,21 @@ struct TDropdownItem
     std::int64_t afterData = 0;
     bool group = false;
     bool noTextMatch = false;
+    // What the custom drop-down reads besides (menus/CVyoCustomDropdown.h).
+    juce::uint32 colour = 0;
+    int firstImageId = -1;
+    int secondImageId = -1;
+    bool firstImageState = true;
+    bool secondImageState = true;
+    bool firstImageClickable = true;
+    bool secondImageClickable = true;
+    int kind = 0;
+    bool enabled = true;
+    bool select = false;
+    bool hasData = false;
+    bool highlightOnOpen = false;
+    bool scrollToOnOpen = false;
+    juce::Uuid identity = juce::Uuid::null();
 };
 
 struct TSearchableRow

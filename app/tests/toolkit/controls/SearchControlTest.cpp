@@ -34,8 +34,10 @@ void Click(GuiButton* button)
 template <class Control>
 struct SearchFixture
 {
+    // The skin is set up first: it also installs the toolkit's image manager that the control takes.
     explicit SearchFixture(const char* section)
-        : control(DefaultSkin(), gGuiToolkit.imageManager, section, juce::Font(13.0f), 0x24, kSearch, kEnded),
+        : skin(DefaultSkin()),
+          control(skin, gGuiToolkit.imageManager, section, juce::Font(13.0f), 0x24, kSearch, kEnded),
           observer({kSearch, kEnded, kCancel, kGo})
     {
         control.SetCancelNotification(kCancel);
@@ -49,6 +51,8 @@ struct SearchFixture
         }
     }
     ~SearchFixture() { control.RemoveObserver(&observer); }
+
+    CSkin* skin;
 
     juce::TextEditor* Editor() { return control.GetField()->GetEditLabel()->getCurrentTextEditor(); }
     // Types into the open field as the user would: the text reaches the field through the editor.
