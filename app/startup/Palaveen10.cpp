@@ -18,7 +18,6 @@
 #include "imagetools/CImageManager.h"
 #include "menus/DropdownEditList.h"
 #include "platform/folders.h"
-#include "skin/CSkin.h"
 #include "skin/CursorManager.h"
 #include "skin/DataPaths.h"
 #include "skin/ToolkitSettings.h"
@@ -298,19 +297,13 @@ bool InitApplication(int argc, char** argv)
         },
         nullptr);
 
-    // The toolkit's skin, cursors and settings, before any toolkit window shows.
-    static CImageManager toolkitImages;
-    CSkin& skin = GetGlobalSkin();
-    const juce::File skinFile = FindProgramDataFile("palrez/skins/dark/palskin.ini");
-    if (!skin.LoadSkin(skinFile.getFullPathName().toRawUTF8(), nullptr))
-        LogFmtA("Unable to load the skin '%s'", skinFile.getFullPathName().toRawUTF8());
-    GetCursorManager().LoadCursors();
-
     g_pMainWindow = new PalaveenMainWindow(*g_pProject, g_commandTexts);
-    juce::Colour text, editText, editBackground;
-    ReadToolkitColoursFromSkin(skin, text, editText, editBackground);
-    InitGuiToolkit(nullptr, &toolkitImages, &skin, nullptr, nullptr, &g_pMainWindow->CommandManager(),
-                   juce::Font(13.0f), juce::Font(13.0f), text, editText, editBackground, &GetCursorManager());
+    // The toolkit's skin, cursors and settings, before the window builds its toolkit objects.
+    static CImageManager toolkitImages;
+    const juce::File skinFile = FindProgramDataFile("palrez/skins/dark/palskin.ini");
+    GetCursorManager().LoadCursors();
+    if (!InitGuiToolkitFromSkinFile(skinFile, &toolkitImages, &g_pMainWindow->CommandManager(), &GetCursorManager()))
+        LogFmtA("Unable to load the skin '%s'", skinFile.getFullPathName().toRawUTF8());
     UseCustomDropdownForEditDrops();
     g_pProject->SetActivityProbe({nullptr, nullptr, [] { return g_pMainWindow != nullptr && g_pMainWindow->IsFileActivityShown(); }});
     const bool windowReady = g_pMainWindow->Init();

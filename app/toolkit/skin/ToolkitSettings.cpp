@@ -38,3 +38,15 @@ void ReadToolkitColoursFromSkin(const CSkin& skin, juce::Colour& text, juce::Col
     editText = solid("mdgeneric-edittextColor", juce::Colours::black);
     editBackground = solid("mdgeneric-edittextBgColor", juce::Colours::white);
 }
+
+bool InitGuiToolkitFromSkinFile(const juce::File& skinFile, CImageManager* imageManager,
+                                juce::ApplicationCommandManager* commandManager, CursorManager* cursorManager)
+{
+    CSkin& skin = GetGlobalSkin();
+    const bool loaded = skin.LoadSkin(skinFile.getFullPathName().toRawUTF8(), nullptr);
+    juce::Colour text, editText, editBackground;
+    ReadToolkitColoursFromSkin(skin, text, editText, editBackground);
+    InitGuiToolkit(nullptr, imageManager, &skin, nullptr, nullptr, commandManager, juce::Font(13.0f), juce::Font(13.0f),
+                   text, editText, editBackground, cursorManager);
+    return loaded;
+}

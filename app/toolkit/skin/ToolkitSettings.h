@@ -45,3 +45,8 @@ void InitGuiToolkit(HINSTANCE resourceModule, CImageManager* imageManager, CSkin
 // "mdgeneric-edittextColor" and "mdgeneric-edittextBgColor" elements.
 void ReadToolkitColoursFromSkin(const CSkin& skin, juce::Colour& text, juce::Colour& editText,
                                 juce::Colour& editBackground);
+
+// Loads skinFile into the global skin, then sets up the toolkit with the skin's colours and
+// 13-pixel control and edit fonts (also when the skin could not be read). False when it could not.
+bool InitGuiToolkitFromSkinFile(const juce::File& skinFile, CImageManager* imageManager,
+                                juce::ApplicationCommandManager* commandManager, CursorManager* cursorManager);

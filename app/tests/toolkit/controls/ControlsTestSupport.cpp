@@ -2,7 +2,6 @@
 
 #include "display/DisplayHelpers.h"
 #include "imagetools/CImageManager.h"
-#include "skin/CSkin.h"
 #include "skin/DataPaths.h"
 #include "skin/ToolkitSettings.h"
 
@@ -17,12 +16,7 @@ bool UseDefaultSkin()
     if (!loaded)
     {
         const auto path = DataFolder().getChildFile("palrez/skins/dark/palskin.ini");
-        CSkin& skin = GetGlobalSkin();
-        loaded = skin.LoadSkin(path.getFullPathName().toRawUTF8(), nullptr);
-        juce::Colour text, editText, editBackground;
-        ReadToolkitColoursFromSkin(skin, text, editText, editBackground);
-        InitGuiToolkit(nullptr, &images, &skin, nullptr, nullptr, nullptr, juce::Font(13.0f), juce::Font(13.0f), text,
-                       editText, editBackground, nullptr);
+        loaded = InitGuiToolkitFromSkinFile(path, &images, nullptr, nullptr);
     }
     return loaded;
 }
