@@ -9,6 +9,7 @@
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 
@@ -112,6 +113,24 @@ bool QueryVst3ViewCapabilities(juce::AudioPluginInstance& instance, const juce::
     }
     if (controller == nullptr)
         return false;
+    // A controller of its own learns of its processor through the component's connection point;
+    // only the controller side is connected so the component keeps the host's controller.
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    if (separate)
+    {
+        void* p = nullptr;
+        if (finder.component->queryInterface(Vst::IConnectionPoint_iid, &p) == kResultOk && p)
+            componentPoint = static_cast<Vst::IConnectionPoint*>(p);
+        p = nullptr;
+        if (controller->queryInterface(Vst::IConnectionPoint_iid, &p) == kResultOk && p)
+            controllerPoint = static_cast<Vst::IConnectionPoint*>(p);
+        if (componentPoint && controllerPoint && controllerPoint->connect(componentPoint) != kResultOk)
+        {
+            controllerPoint->release();
+            controllerPoint = nullptr;
+        }
+    }
     IPlugView* view = controller->createView(Vst::ViewType::kEditor);
     if (view != nullptr)
     {
@@ -134,6 +153,13 @@ bool QueryVst3ViewCapabilities(juce::AudioPluginInstance& instance, const juce::
         }
         view->release();
     }
+    if (controllerPoint)
+    {
+        controllerPoint->disconnect(componentPoint);
+        controllerPoint->release();
+    }
+    if (componentPoint)
+        componentPoint->release();
     if (separate)
         controller->terminate();
     controller->release();

@@ -99,8 +99,7 @@ TEST_F(VSTEditorGuiTest, RealPluginEditorOpensInsideTheContainer)
 
 // The view of our VST 3 test plug-in, asked through its edit controller: it
 // can be resized by the host, not below 200 x 120.
-// Not passing yet: the view's answers do not reach the wrapper.
-TEST_F(VSTEditorGuiTest, DISABLED_Vst3ViewCapabilitiesComeFromThePluginsView)
+TEST_F(VSTEditorGuiTest, Vst3ViewCapabilitiesComeFromThePluginsView)
 {
     const std::string path = TestGainVST3();
     ASSERT_TRUE(Inventory().LoadVST3Module(path.c_str(), true, nullptr, nullptr, false));
