@@ -9,7 +9,8 @@ namespace bridge
 {
 namespace
 {
-std::mutex gLock;
+// Recursive: a plug-in asks for a new size from inside its editor-open call.
+std::recursive_mutex gLock;
 ::Display* gDisplay = nullptr;
 ::Window gWindow = 0;
 
@@ -41,7 +42,7 @@ bool EditorSize(vst2::AEffect* effect, int& w, int& h)
 std::intptr_t OpenEditorWindow(vst2::AEffect* effect, std::int32_t index, std::intptr_t value, float opt,
                                std::uint32_t engineWindow)
 {
-    std::lock_guard<std::mutex> g(gLock);
+    std::lock_guard<std::recursive_mutex> g(gLock);
     ::Display* d = EditorDisplay();
     XWindowAttributes parent{};
     if (effect == nullptr || d == nullptr || engineWindow == 0 ||
@@ -66,7 +67,7 @@ std::intptr_t OpenEditorWindow(vst2::AEffect* effect, std::int32_t index, std::i
 
 void CloseEditorWindow()
 {
-    std::lock_guard<std::mutex> g(gLock);
+    std::lock_guard<std::recursive_mutex> g(gLock);
     if (gDisplay && gWindow)
     {
         XDestroyWindow(gDisplay, gWindow);
@@ -77,7 +78,7 @@ void CloseEditorWindow()
 
 void ResizeEditorWindow(int width, int height)
 {
-    std::lock_guard<std::mutex> g(gLock);
+    std::lock_guard<std::recursive_mutex> g(gLock);
     if (gDisplay && gWindow && width > 0 && height > 0)
     {
         XResizeWindow(gDisplay, gWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));

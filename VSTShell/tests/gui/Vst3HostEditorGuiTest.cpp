@@ -182,8 +182,7 @@ TEST_F(Vst3HostEditorGuiTest, EditorOpensInTheHostProgramInsideTheEngineWindow)
 
 }
 
-// Not passing yet: the second ShowGUI after the editor was deleted gets no answer.
-TEST_F(Vst3HostEditorGuiTest, DISABLED_EditorShownAgainAfterItWasDeleted)
+TEST_F(Vst3HostEditorGuiTest, EditorShownAgainAfterItWasDeleted)
 {
     ASSERT_NE(wrapper->ShowGUI(parent), nullptr);
     wrapper->DeleteAudioProcessorEditor();
@@ -218,8 +217,7 @@ TEST_F(Vst3HostEditorGuiTest, WindowCommandsAnswerNeutrallyWithoutAnEditor)
 
 // A VST 2 plug-in's editor through the bridge: the bridge opens an X11 window
 // inside the engine's editor window and the plug-in draws its editor there.
-// Not passing yet: the bridge's window does not appear inside the engine's window under Xvfb.
-TEST_F(Vst3HostEditorGuiTest, DISABLED_BridgedVst2EditorOpensInsideTheEngineWindow)
+TEST_F(Vst3HostEditorGuiTest, BridgedVst2EditorOpensInsideTheEngineWindow)
 {
     // An LSP plug-in: its editor draws with cairo on plain X11 (no OpenGL needed on Xvfb).
     const char* hall = "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so";
