@@ -203,6 +203,43 @@ TEST_F(Vst3HostEditorGuiTest, EditorShownAgainAfterItWasDeleted)
     EXPECT_GT(wrapper->GetEditorWdoWidth(), 0);
 }
 
+// Overlay mode: the container is a top-level window of the host program, not a
+// child of the engine's window, placed over the engine's dialog.
+TEST_F(Vst3HostEditorGuiTest, OverlayEditorIsATopLevelWindowOverTheDialog)
+{
+    HWND shown = wrapper->ShowGUI(parent, 1, nullptr);
+    ASSERT_NE(shown, nullptr);
+    const auto container = static_cast<::Window>(wrapper->GetPluginContainerHWND());
+    ASSERT_NE(container, 0u);
+    const auto engineWindow = reinterpret_cast<::Window>(pv::win32::ComponentOfWindow(shown)->getWindowHandle());
+    wrapper->SetVisible(true);
+    XWindowAttributes a{};
+    EXPECT_TRUE(PumpUntil(
+        [&] { return XGetWindowAttributes(display, container, &a) && a.map_state == IsViewable; }, 3000));
+    for (::Window w : ChildrenOf(display, engineWindow))
+        EXPECT_NE(w, container) << "an overlay container is not inside the engine's window";
+    ::Window root = 0, xparent = 0, *children = nullptr;
+    unsigned n = 0;
+    ASSERT_TRUE(XQueryTree(display, container, &root, &xparent, &children, &n));
+    if (children)
+        XFree(children);
+    EXPECT_EQ(xparent, root) << "a top-level window (no window manager under Xvfb)";
+
+    // Placed at the dialog's top left on the screen.
+    const auto dialogWindow = reinterpret_cast<::Window>(dialog->getWindowHandle());
+    int dx = -1, dy = -1, cx = -2, cy = -2;
+    ::Window child = 0;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            XTranslateCoordinates(display, dialogWindow, root, 0, 0, &dx, &dy, &child);
+            XTranslateCoordinates(display, container, root, 0, 0, &cx, &cy, &child);
+            return dx == cx && dy == cy;
+        },
+        3000))
+        << "dialog at " << dx << "," << dy << ", container at " << cx << "," << cy;
+    wrapper->DeleteAudioProcessorEditor();
+}
+
 TEST_F(Vst3HostEditorGuiTest, WindowCommandsAnswerNeutrallyWithoutAnEditor)
 {
     EXPECT_FALSE(wrapper->BringToFront(true)) << "no editor and no container yet";
