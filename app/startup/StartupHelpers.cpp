@@ -1,11 +1,15 @@
 #include "StartupHelpers.h"
 
+#include "fileutil/MyInternetAccess.h"
 #include "platform/folders.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
 
 #ifndef PALAVEEN_PRODUCT_VERSION
@@ -85,4 +89,25 @@ std::string MakeWindowTitle(const std::string& nameAndVersion, const std::string
 }
 
 std::string GetProgramNameAndVersion() { return std::string("Palaveen 10 (") + ProgramVersionText() + ")"; }
+}
+
+namespace pvstart
+{
+MyInternetAccess& ProgramInternetAccess()
+{
+    static MyInternetAccess access;
+    return access;
+}
+
+bool OpenInternetAccess()
+{
+    static std::mutex lock;
+    std::lock_guard<std::mutex> g(lock);
+    MyInternetAccess& access = ProgramInternetAccess();
+    if (!access.IsOpen())
+        access.Open(GetProgramNameAndVersion().substr(0, 255).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr);
+    return access.IsOpen();
+}
+
+juce::String GetCommonDataFolderString() { return juce::String::fromUTF8(MakeProgramFolders().commonData.c_str()); }
 }

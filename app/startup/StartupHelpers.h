@@ -4,6 +4,12 @@
 
 #include <string>
 
+class MyInternetAccess;
+namespace juce
+{
+class String;
+}
+
 namespace pvstart
 {
 // major x 10000 + third x 100 + fourth ("10.0.1.600" -> 100700); 0 for a text
@@ -40,4 +46,11 @@ std::string MakeWindowTitle(const std::string& nameAndVersion, const std::string
                             const std::string& projectPath, bool testServer, bool dirty);
 // The program's display name and version.
 std::string GetProgramNameAndVersion();
+
+// The program-wide internet access, opened once with the program's name and
+// version as its agent text; true when it is open. Later calls return at once.
+bool OpenInternetAccess();
+MyInternetAccess& ProgramInternetAccess();
+// The common data folder of this run.
+juce::String GetCommonDataFolderString();
 }

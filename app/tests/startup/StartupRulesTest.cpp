@@ -4,6 +4,7 @@
 #include "InstanceLock.h"
 #include "LogArchive.h"
 #include "StartupHelpers.h"
+#include "fileutil/MyInternetAccess.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -38,6 +39,17 @@ TEST(WindowTitle, NameFileAndUnsavedMark)
     EXPECT_EQ(MakeWindowTitle("Palaveen 10", "", "/home/u/Demo.plv10", false, true), "Palaveen 10 - Demo.plv10 *");
     EXPECT_EQ(MakeWindowTitle("Palaveen 10", "", "", false, false), "Palaveen 10");
     EXPECT_EQ(MakeWindowTitle("P", " School", "", true, false), "P School [USING TEST SERVER]");
+}
+
+TEST(ProgramGlobals, InternetAccessOpensOnceAndCommonDataIsTheProgramFolder)
+{
+    ASSERT_TRUE(pvstart::OpenInternetAccess());
+    void* first = pvstart::ProgramInternetAccess().InternetHandle();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(pvstart::OpenInternetAccess());
+    EXPECT_EQ(pvstart::ProgramInternetAccess().InternetHandle(), first) << "a later call keeps the open handle";
+    EXPECT_EQ(pvstart::GetCommonDataFolderString().toStdString(), pvstart::MakeProgramFolders().commonData);
+    EXPECT_TRUE(pvstart::GetCommonDataFolderString().isNotEmpty());
 }
 
 TEST(CrashRecord, StatesAndTheirMeaning)
