@@ -80,6 +80,12 @@ CCustomListViewColumn* CCustomListViewModel::GetColumn(int column) const
     return column >= 0 && column < GetColumnCount() ? m_columns[static_cast<size_t>(column)].get() : nullptr;
 }
 
+juce::String CCustomListViewModel::GetColumnTitle(std::uint32_t column) const
+{
+    const CCustomListViewColumn* c = column < m_columns.size() ? m_columns[column].get() : nullptr;
+    return c != nullptr ? c->GetTitle() : juce::String();
+}
+
 int CCustomListViewModel::GetColumnKind(int column) const
 {
     const CCustomListViewColumn* c = GetColumn(column);
@@ -419,6 +425,18 @@ bool CCustomListViewModel::IsRowMovable(int row) const
 {
     const CCustomListViewRow* r = GetRow(row);
     return r != nullptr && r->m_movable;
+}
+
+void CCustomListViewModel::SetCellSliderValue(int row, int column, double fraction)
+{
+    CCustomListViewCell* cell = GetSubItem(row, column, true);
+    const CCustomListViewColumn* c = GetColumn(column);
+    if (cell == nullptr || c == nullptr)
+        return;
+    double v = fraction > 0.0 ? fraction : 0.0;
+    if (v > 1.0)
+        v = 1.0;
+    cell->m_sliderValue = c->m_sliderMin + static_cast<std::int32_t>(std::lround(v * (c->m_sliderMax - c->m_sliderMin)));
 }
 
 int CCustomListViewModel::GetSelectedCount() const

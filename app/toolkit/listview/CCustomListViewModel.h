@@ -67,6 +67,8 @@ public:
     void SetColumnVisible(int column, bool shown);
     int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
     CCustomListViewColumn* GetColumn(int column) const;
+    // The caption of the column at that position; empty past the columns or for an empty slot.
+    juce::String GetColumnTitle(std::uint32_t column) const;
     int GetColumnKind(int column) const;
     bool IsColumnEnabled(int column) const;
     virtual bool IsColumnEditable(int row, int column) const;
@@ -92,6 +94,9 @@ public:
     bool IsRowSelected(int row) const;
     bool IsRowReadOnly(int row) const;
     bool IsRowMovable(int row) const;
+    // Sets a slider cell from a fraction of its column's range (clamped to 0..1; NaN is 0),
+    // making the cell when it is missing. Neither repaints nor notifies.
+    void SetCellSliderValue(int row, int column, double fraction);
     int GetSelectedCount() const;
 
     // Cells.

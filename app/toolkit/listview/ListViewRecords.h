@@ -126,6 +126,8 @@ public:
     bool m_excludedFromFilter = false;
     const void* m_editorInputFilter = nullptr;
     std::int32_t m_headerImageIndex = -1;
+
+    juce::String GetTitle() const { return m_caption; }
 };
 
 struct TListRowValue

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 struct Recorder
@@ -461,4 +463,44 @@ TEST(ListViewModel, NewRowSelectionAndNeighboursUnderAFilter)
     juce::Array<int> rows;
     view.GetSelectedRows(rows);
     EXPECT_EQ((juce::Array<int>{1, 2}), rows) << "shown positions while filtered";
+}
+
+TEST(ListViewModel, ColumnTitlesMovableRowsAndSliderFractions)
+{
+    CCustomListViewModel view;
+    Fill(view, {"a", "keep", "b", "keep too"});
+    view.AddColumn("Level", 40, false, false, false, "", true, kListSlider, true, false);
+    EXPECT_EQ("Name", view.GetColumnTitle(0));
+    EXPECT_EQ("Level", view.GetColumnTitle(1));
+    EXPECT_EQ("", view.GetColumnTitle(2)) << "the position equal to the count";
+    EXPECT_EQ("", view.GetColumnTitle(static_cast<std::uint32_t>(-1)));
+
+    view.GetRowByItem(3)->m_movable = true;
+    view.GetRowByItem(2)->m_movable = true;
+    view.SetFilterText("keep");
+    EXPECT_TRUE(view.IsRowMovable(1)) << "shown row 1 is item 3 under the filter";
+    EXPECT_FALSE(view.IsRowMovable(2)) << "beyond the filtered rows though the list holds more";
+    EXPECT_FALSE(view.IsRowMovable(-1));
+    view.SetFilterText("");
+
+    // Fractions of the column's range 0..100; the cell is made when missing.
+    ASSERT_EQ(nullptr, view.GetRowByItem(0)->Cell(1));
+    const struct
+    {
+        double fraction;
+        int stored;
+    } cases[] = {{1.5, 100}, {-0.2, 0}, {std::nan(""), 0}, {0.25, 25}, {1.0, 100}, {-0.0, 0}};
+    for (const auto& c : cases)
+    {
+        view.SetCellSliderValue(0, 1, c.fraction);
+        ASSERT_NE(nullptr, view.GetRowByItem(0)->Cell(1));
+        EXPECT_EQ(c.stored, view.GetRowByItem(0)->Cell(1)->m_sliderValue) << c.fraction;
+    }
+    view.SetCellSliderValue(0, 1, 0.5);
+    // Out of range: nothing changes and nothing is made.
+    view.SetCellSliderValue(0, 2, 0.9);
+    view.SetCellSliderValue(0, -1, 0.9);
+    view.SetCellSliderValue(9, 1, 0.9);
+    EXPECT_EQ(2u, view.GetRowByItem(0)->m_cells.size());
+    EXPECT_EQ(50, view.GetRowByItem(0)->Cell(1)->m_sliderValue);
 }
