@@ -113,15 +113,28 @@ KeyRangeSelectionDialog::~KeyRangeSelectionDialog()
 {
     StopPreview();
     SetRemembered(m_setByMouse, m_setByMidi);
-    if (m_keyboard)
-    {
-        m_keyboard->RemoveObserver(this);
-        if (KYRGuiObject* parent = m_keyboard->GetParent())
-            parent->RemoveChild(m_keyboard.get(), true);
-        m_keyboard.reset();
-    }
+    DetachKeyboard();
     if (m_project)
         m_project->RemoveObserver(this);
+}
+
+// The keyboard leaves the client area before the dialog's controls go.
+void KeyRangeSelectionDialog::DetachKeyboard()
+{
+    if (!m_keyboard)
+        return;
+    m_keyboard->RemoveObserver(this);
+    if (KYRGuiObject* parent = m_keyboard->GetParent())
+        parent->RemoveChild(m_keyboard.get(), true);
+    m_keyboard.reset();
+}
+
+void KeyRangeSelectionDialog::DestroyWindow()
+{
+    StopPreview();
+    m_initialised = false;
+    DetachKeyboard();
+    KYRGuiDialog::DestroyWindow();
 }
 
 bool KeyRangeSelectionDialog::Open(HWND parent)

@@ -79,6 +79,7 @@ public:
 
     bool InitRezGuiControls(int width, int height) override;
     bool OnClose() override;
+    void DestroyWindow() override;
     void OnTimer(int timerId) override;
     void HandleNotification(int message, void* data, Observable* from) override;
     void ItemChosen(GuiEditDrop* drop, const char* text, std::int64_t data, int index) override;
@@ -97,6 +98,7 @@ private:
     void OnDropChanged(int id);
     void StopPreview();
     void NoteOff(int& note, const char* logFormat);
+    void DetachKeyboard();
 
     std::unique_ptr<IKeyPreviewOutput> m_preview;
     Observable* m_project;
