@@ -227,8 +227,8 @@ TEST_F(Handles, LoopFlagsKeepTheLoopApartAndReportEachMove)
     // A press beside the arrow is not the flag's.
     MouseAbs(start, kGuiMouseLeftDown, start.GetAbsX() + 4, 40);
     EXPECT_FALSE(start.HasCapture());
-    window.RemoveChild(&start, true);
-    window.RemoveChild(&end, true);
+    window.RemoveChild(&start);
+    window.RemoveChild(&end);
 }
 
 TEST_F(Handles, LoopFlagTimeFollowsTheClipAndTheZoom)

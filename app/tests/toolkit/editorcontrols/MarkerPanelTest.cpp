@@ -249,7 +249,7 @@ TEST_F(Markers, RowClicksPlaySelectAndWriteWithUndo)
     row.GetNameField()->SendEndEditNotification();
     ASSERT_EQ(list.changed.size(), 2u);
     EXPECT_EQ(list.changed[1].name, "Chorus");
-    window.RemoveChild(&row, true);
+    window.RemoveChild(&row);
 }
 
 namespace
@@ -336,5 +336,5 @@ TEST_F(Markers, InfoPanelAddsMarkersAndKeepsItsButtonInStep)
     GuiButton* close = panel.GetCloseButton();
     close->SendClick();
     EXPECT_FALSE(host.listVisible);
-    window.RemoveChild(&panel, true);
+    window.RemoveChild(&panel);
 }

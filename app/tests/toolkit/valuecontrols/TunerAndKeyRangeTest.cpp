@@ -104,7 +104,7 @@ TEST(Tuner, FaderShowsTheTunersReadingAndIgnoresDrags)
         SavePng(fader.createComponentSnapshot(fader.getLocalBounds(), true, 1.0f), "toolkit-fader-tuner.png");
     fader.RemoveTuner();
     EXPECT_EQ(fader.GetTuner(), nullptr);
-    window.RemoveChild(&fader, true);
+    window.RemoveChild(&fader);
 }
 
 TEST(KeyRange, NoteNamesReadBothWays)
