@@ -1,6 +1,7 @@
 #include "editorcontrols/CInfoPanel.h"
 
 #include "controls/GuiButton.h"
+#include "display/DisplayHelpers.h"
 #include "skin/ToolkitSettings.h"
 #include "valuecontrols/CMIDIMapGUIButton.h"
 
@@ -12,11 +13,7 @@ constexpr int kHeaderHeight = 20;
 constexpr int kTopBarHeight = 20;
 constexpr int kListY = 20;
 
-juce::Colour SkinColour(const char* name, COLORREF def)
-{
-    const COLORREF c = GetSkinElementColour(name, def);
-    return juce::Colour(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+juce::Colour SkinColour(const char* name, COLORREF def) { return ColourFromCOLORREF(GetSkinElementColour(name, def)); }
 
 GuiTexturePanel* MakePanel(const char* element, int width, int height)
 {

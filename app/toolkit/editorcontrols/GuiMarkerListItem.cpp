@@ -6,6 +6,7 @@
 #include "editorcontrols/GuiTimeControl.h"
 #include "menus/CMenuColorComponentContainer.h"
 #include "menus/VyoPopupMenu.h"
+#include "display/DisplayHelpers.h"
 #include "skin/CSkin.h"
 #include "skin/GuiTexturePanel.h"
 #include "skin/ToolkitSettings.h"
@@ -25,13 +26,7 @@ constexpr double kMinTempo = 20.0;
 constexpr double kMaxTempo = 400.0;
 constexpr int kMaxSignature = 32;
 
-juce::Colour SkinColour(const char* name)
-{
-    const COLORREF c = GetSkinElementColour(name, 0xFFFFFF);
-    return juce::Colour(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-juce::Colour FromColorRef(COLORREF c) { return juce::Colour(GetRValue(c), GetGValue(c), GetBValue(c)); }
+juce::Colour SkinColour(const char* name) { return ColourFromCOLORREF(GetSkinElementColour(name, 0xFFFFFF)); }
 
 COLORREF ToColorRef(juce::Colour c) { return RGB(c.getRed(), c.getGreen(), c.getBlue()); }
 
@@ -96,8 +91,8 @@ void GuiMarkerListItem::BuildControls(const TMarkerRecord& record)
     m_colourBox = Own(new GuiColorPanel(9, 15));
     m_colourBox->m_filled = true;
     m_colourBox->m_clickId = kColourBoxId;
-    m_colourBox->SetBorder(1, 1.0f, FromColorRef(GetSkinElementColour("infowin-marker-box-border-color", 0xFFFFFF)),
-                           FromColorRef(GetSkinElementColour("infowin-marker-box-border-hover", 0xFFFFFF)));
+    m_colourBox->SetBorder(1, 1.0f, SkinColour("infowin-marker-box-border-color"),
+                           SkinColour("infowin-marker-box-border-hover"));
     AddChild(m_colourBox, m_play->GetRight() + kGap, 4);
 
     m_edit = Own(new GuiButton(kEditId, "infowin-edit", nullptr, "IT_EditMarker_TT", kNotifyClick, 0, -1, true));
@@ -162,7 +157,7 @@ void GuiMarkerListItem::BuildControls(const TMarkerRecord& record)
 
 void GuiMarkerListItem::ApplyColours(bool selected)
 {
-    const juce::Colour marker = FromColorRef(m_record.colour);
+    const juce::Colour marker = ColourFromCOLORREF(m_record.colour);
     m_fillColour = marker.interpolatedWith(SkinColour("iw-makeritem-bg-blend-color"), selected ? 0.3f : 0.5f);
     SetBorderColour(SkinColour(selected ? "iw-markeritem-bg-sel" : "iw-markeritem-bg"));
     RepaintAll();
@@ -381,7 +376,7 @@ void GuiMarkerListItem::ShowColourMenu()
     grid.setName("color chooser");
     grid.SetColors(palette);
     grid.SetColumns(13);
-    const juce::uint32 current = FromColorRef(m_record.colour).getARGB();
+    const juce::uint32 current = ColourFromCOLORREF(m_record.colour).getARGB();
     for (size_t i = 0; i < palette.size(); ++i)
         if ((palette[i] & 0x00FFFFFF) == (current & 0x00FFFFFF))
             grid.SetSelectedIndex(static_cast<int>(i));

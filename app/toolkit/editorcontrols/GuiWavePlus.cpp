@@ -2,6 +2,7 @@
 
 #include "controls/GuiColorPanel.h"
 #include "editorcontrols/EditorHosts.h"
+#include "display/DisplayHelpers.h"
 #include "skin/ToolkitSettings.h"
 
 #include <algorithm>
@@ -13,11 +14,7 @@ std::atomic<TransientMarksFactory> gTransientFactory{nullptr};
 
 int Near(double v) { return static_cast<int>(v + 0.5); }
 
-juce::Colour SkinColour(const char* name)
-{
-    const COLORREF c = GetSkinElementColour(name, 0xFFFFFF);
-    return juce::Colour(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+juce::Colour SkinColour(const char* name) { return ColourFromCOLORREF(GetSkinElementColour(name, 0xFFFFFF)); }
 } // namespace
 
 void SetTransientMarksFactory(TransientMarksFactory factory) { gTransientFactory.store(factory); }

@@ -1,5 +1,6 @@
 #include "valuecontrols/CSlidevil.h"
 
+#include "display/DisplayHelpers.h"
 #include "skin/CSkin.h"
 #include "windows/KYRGuiWindowBase.h"
 #include "text/GuiUtilities.h"
@@ -35,11 +36,7 @@ struct TTrackLevelRecord
     bufferType* buffer;
 };
 
-juce::Colour ElementColour(const char* name)
-{
-    const COLORREF c = GetSkinElementColour(name, 0xFFFFFF);
-    return juce::Colour(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+juce::Colour ElementColour(const char* name) { return ColourFromCOLORREF(GetSkinElementColour(name, 0xFFFFFF)); }
 
 // The window's tooltip shows: it is shown again so that it follows the tuner.
 void RefreshShownTooltip(KYRGuiObject& control)
