@@ -87,6 +87,7 @@ public:
     void SetEditText(const juce::String& text);
     juce::String GetEditTextString() const;
     void SetEditable(bool editable);
+    void SetCallback(GuiEditDropCallback* callback) { m_callback = callback; }
     void SetSorted(bool sorted) { m_sorted = sorted; }
     void SetWheelMode(int mode) { m_wheelMode = mode; }
 

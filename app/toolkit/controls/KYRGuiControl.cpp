@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
 
 KYRGuiControl::KYRGuiControl(int controlId, int width, int height)
@@ -54,6 +55,12 @@ juce::Font GetDefaultControlFont()
     if (gControlFont)
         return *gControlFont;
     return gGuiToolkit.controlFont;
+}
+
+juce::Font GetSmallControlFont()
+{
+    const juce::Font font = GetDefaultControlFont();
+    return font.withHeight(std::max(9.0f, font.getHeight() - 2.0f));
 }
 
 std::uint64_t ControlTickMs()

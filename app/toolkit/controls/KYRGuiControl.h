@@ -45,6 +45,8 @@ protected:
 CImageManager* GetControlImageManager();
 void SetDefaultControlFont(const juce::Font& font);
 juce::Font GetDefaultControlFont();
+// The small GUI font: the control font two pixels lower (at least 9).
+juce::Font GetSmallControlFont();
 
 // Monotonic milliseconds (64-bit, so differences never wrap). Tests install a
 // clock of their own; an empty function restores the system's.

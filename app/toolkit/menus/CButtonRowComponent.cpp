@@ -1,203 +1,635 @@
 #include "menus/CButtonRowComponent.h"
 
-#include "imagetools/CImageManager.h"
-#include "skin/CSkin.h"
+#include "menus/VyoPopupMenu.h"
 #include "skin/ToolkitSettings.h"
+#include "text/GuiTextHelpers.h"
 
 namespace
 {
-// A private copy of a skin file of the section; null when no key names a file that loads.
-std::unique_ptr<juce::Drawable> SkinDrawable(const juce::String& section, std::initializer_list<const char*> keys)
+constexpr int kTextColourId = 0x103E802;
+constexpr int kDisabledTextColourId = 0x103E803;
+
+int ImageSize(const juce::Drawable* d, bool width)
 {
-    CSkin* skin = gGuiToolkit.skin ? gGuiToolkit.skin : &GetGlobalSkin();
-    if (section.isEmpty() || !skin->IsLoaded() || !gGuiToolkit.imageManager)
-        return nullptr;
-    for (const char* key : keys)
-    {
-        char path[1040] = {};
-        if (!skin->GetFilePath(section, juce::String(key), path, sizeof(path)))
-            continue;
-        if (juce::Drawable* shared = gGuiToolkit.imageManager->AddJuceImage(path))
-        {
-            auto copy = shared->createCopy();
-            gGuiToolkit.imageManager->RemoveJuceImage(shared);
-            return copy;
-        }
-    }
-    return nullptr;
-}
+    if (!d)
+        return 0;
+    const auto b = d->getDrawableBounds();
+    return juce::roundToInt(width ? b.getWidth() : b.getHeight());
 }
 
-struct CButtonRowComponent::Button : juce::DrawableButton
+juce::Colour LookAndFeelColour(int id, juce::Colour fallback)
 {
-    Button(const juce::String& name, int buttonId, int buttonGroup)
-        : juce::DrawableButton(name, juce::DrawableButton::ImageFitted), id(buttonId), group(buttonGroup)
-    {
-    }
-    int id;
-    int group;
-};
+    auto& lf = juce::LookAndFeel::getDefaultLookAndFeel();
+    return lf.isColourSpecified(id) ? lf.findColour(id) : fallback;
+}
 
-CButtonRowComponent::CButtonRowComponent(int id) : CMenuComponentContainerBase(id)
+void MakeTransparent(juce::Label& label)
+{
+    label.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    label.setColour(juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    label.setColour(juce::Label::outlineWhenEditingColourId, juce::Colours::transparentBlack);
+    label.setInterceptsMouseClicks(false, false);
+}
+} // namespace
+
+CButtonRowComponent::CButtonRowComponent(int containerId) : CMenuComponentContainerBase(containerId)
 {
     m_rightMargin = 12;
-    m_title.setJustificationType(juce::Justification::centredLeft);
-    m_title.setInterceptsMouseClicks(false, false);
-    addAndMakeVisible(m_title);
-    setSize(m_leftIndent, m_topMargin + m_bottomMargin);
+    m_font = gGuiToolkit.controlFont;
+    m_textColour = LookAndFeelColour(kTextColourId, juce::Colours::white);
+    m_disabledTextColour = LookAndFeelColour(kDisabledTextColourId, juce::Colour(0xFF808080));
+    setSize(m_leftMargin + m_rightMargin, m_topMargin + m_bottomMargin);
 }
 
-CButtonRowComponent::CButtonRowComponent(const CButtonRowComponent& source) : CButtonRowComponent(source.m_id)
+CButtonRowComponent::CButtonRowComponent(const CButtonRowComponent& source)
+    : CButtonRowComponent(source.m_id)
 {
-    CMenuComponentContainerBase::operator=(source);
-    m_rightMargin = source.m_rightMargin;
-    m_topMargin = source.m_topMargin;
-    m_bottomMargin = source.m_bottomMargin;
-    m_font = source.m_font;
-    m_textColour = source.m_textColour;
-    m_linkedRowIds = source.m_linkedRowIds;
-    for (size_t i = 0; i < source.m_specs.size(); ++i)
-    {
-        const ButtonSpec& s = source.m_specs[i];
-        AddImageButton(s.id, s.section, s.text, s.toggle, source.m_buttons[i]->getToggleState(), s.tooltip, s.title,
-                       s.group);
-    }
-    SetTitle(source.m_title.getText());
+    CopyFrom(source);
+}
+
+CButtonRowComponent& CButtonRowComponent::operator=(const CButtonRowComponent& source)
+{
+    if (this != &source)
+        CopyFrom(source);
+    return *this;
 }
 
 CButtonRowComponent::~CButtonRowComponent()
 {
-    m_buttons.clear();
+    ClearButtons();
+    m_title.reset();
 }
 
-bool CButtonRowComponent::AddImageButton(int id, const juce::String& imageSection, const juce::String& text,
-                                         bool toggle, bool initialState, const juce::String& tooltip,
-                                         const juce::String& title, int radioGroup)
+void CButtonRowComponent::CopyFrom(const CButtonRowComponent& source)
 {
-    auto normal = SkinDrawable(imageSection, {"normal", "enabled fn"});
-    if (!normal)
-        return false;
-    auto hover = SkinDrawable(imageSection, {"hover", "hot"});
-    auto down = SkinDrawable(imageSection, {"pushed", "pressed"});
-    auto on = SkinDrawable(imageSection, {"on", "checked"});
-    auto button = std::make_unique<Button>(text.isNotEmpty() ? text : imageSection, id, radioGroup);
-    button->setImages(normal.get(), hover.get(), down.get(), nullptr, on ? on.get() : down.get(), nullptr, nullptr);
-    button->setClickingTogglesState(toggle);
-    button->setToggleState(initialState, juce::dontSendNotification);
-    button->setTooltip(tooltip);
-    button->setTitle(title);
-    button->getProperties().set("group", radioGroup);
-    auto bounds = normal->getDrawableBounds();
-    const int w = bounds.getWidth() >= 1.0f ? juce::roundToInt(bounds.getWidth()) : 20;
-    const int h = bounds.getHeight() >= 1.0f ? juce::roundToInt(bounds.getHeight()) : 20;
-    const int x = m_buttons.empty() ? juce::jmax(getWidth() - m_rightMargin, m_leftIndent)
-                                    : m_buttons.back()->getRight() + m_buttonSpacing;
-    button->setBounds(x, m_topMargin, w, h);
-    Button* raw = button.get();
-    button->onClick = [this, raw] { OnButtonClicked(raw); };
-    addAndMakeVisible(*button);
-    m_buttons.push_back(std::move(button));
-    m_specs.push_back({id, imageSection, text, toggle, tooltip, title, radioGroup});
-    setSize(juce::jmax(getWidth(), raw->getRight() + m_rightMargin),
-            juce::jmax(getHeight(), m_topMargin + h + m_bottomMargin));
+    CMenuComponentContainerBase::operator=(source);
+    ClearButtons();
+    m_topMargin = source.m_topMargin;
+    m_bottomMargin = source.m_bottomMargin;
+    m_leftMargin = source.m_leftMargin;
+    m_rightMargin = source.m_rightMargin;
+    m_spacing = source.m_spacing;
+    m_cellSize = source.m_cellSize;
+    m_uniformCells = source.m_uniformCells;
+    m_font = source.m_font;
+    m_textColour = source.m_textColour;
+    m_buttonStart = source.m_buttonStart;
+    for (const Entry& e : source.m_entries)
+    {
+        const CMenuButtonBase* b = e.button.get();
+        if (e.checkbox)
+            AddCheckbox(e.id, e.enabled, b->toggled, e.caption, e.section, b->helpText, b->group, &b->layout);
+        else
+            AddImageButton(e.id, e.section, e.caption, e.enabled, b->toggled, b->helpText, e.text, e.textPlacement,
+                           e.iconSection, e.togglesOnClick, b->group, &b->layout);
+    }
+    m_title.reset();
+    if (source.m_title)
+    {
+        m_title = std::make_unique<juce::Label>("titleText", source.m_title->getText());
+        m_title->setJustificationType(juce::Justification(9));
+        m_title->setFont(m_font);
+        m_title->setColour(juce::Label::textColourId, m_textColour);
+        MakeTransparent(*m_title);
+        m_title->setBounds(source.m_title->getBounds());
+        addAndMakeVisible(*m_title);
+    }
+    m_notifyIds = source.m_notifyIds;
+}
+
+// --- Adding -------------------------------------------------------------------------
+
+bool CButtonRowComponent::AppendEntry(std::unique_ptr<CMenuButtonBase> button, Entry entry,
+                                      const TMenuButtonLayout* layout)
+{
+    CMenuButtonBase* b = button.get();
+    const int x = m_entries.empty() ? m_leftMargin : m_entries.back().button->getRight() + m_spacing;
+    b->setTopLeftPosition(x, m_topMargin);
+    setSize(b->getRight() + m_rightMargin, juce::jmax(getHeight(), m_topMargin + b->getHeight() + m_bottomMargin));
+    if (layout)
+        b->layout = *layout;
+    b->AddListener(this);
+    addAndMakeVisible(*b);
+    entry.button = std::move(button);
+    m_entries.push_back(std::move(entry));
     return true;
 }
 
-void CButtonRowComponent::SetTitle(const juce::String& text)
+bool CButtonRowComponent::AddImageButton(int id, const juce::String& skinSection, const juce::String& caption,
+                                         bool enabled, bool toggled, const juce::String& helpText,
+                                         const juce::String& entryText, int textPlacement,
+                                         const juce::String& iconSection, bool togglesOnClick, int group,
+                                         const TMenuButtonLayout* layout)
 {
-    m_title.setText(text, juce::dontSendNotification);
-    m_title.setFont(m_font);
-    m_title.setColour(juce::Label::textColourId, m_textColour);
-    const int w = m_buttons.empty() ? getWidth() - m_leftIndent : m_buttons.front()->getX() - m_leftIndent;
-    m_title.setBounds(m_leftIndent, m_topMargin, juce::jmax(0, w), juce::jmax(0, getHeight() - m_topMargin));
+    auto button = std::make_unique<CImageButton>(skinSection);
+    if (!button->HasNormalImage())
+        return false;
+    button->group = group;
+    button->toggled = toggled;
+    button->enabled = enabled;
+    button->togglesOnClick = togglesOnClick;
+    button->font = m_font;
+    button->helpText = helpText;
+    button->SetText(caption);
+    if (caption.isEmpty() && entryText.isNotEmpty())
+        button->setTitle(entryText);
+    if (iconSection.isNotEmpty())
+        button->LoadIcon(iconSection, caption.isEmpty() ? 1 : 2);
+    const juce::Drawable* normal = button->GetImage(CMenuButtonBase::kNormal);
+    button->setSize(ImageSize(normal, true), ImageSize(normal, false));
+    Entry entry;
+    entry.enabled = enabled;
+    entry.toggled = toggled;
+    entry.id = id;
+    entry.text = entryText;
+    entry.textPlacement = textPlacement;
+    entry.section = skinSection;
+    entry.caption = caption;
+    entry.iconSection = iconSection;
+    entry.togglesOnClick = togglesOnClick;
+    return AppendEntry(std::move(button), std::move(entry), layout);
+}
+
+bool CButtonRowComponent::AddCheckbox(int id, bool enabled, bool toggled, const juce::String& caption,
+                                      const juce::String& skinSection, const juce::String& helpText, int group,
+                                      const TMenuButtonLayout* layout)
+{
+    auto box = std::make_unique<CMenuCheckbox>();
+    box->font = m_font;
+    box->SetSkinSection(skinSection);
+    box->SetText(caption);
+    if (!box->HasNormalImage())
+        return false;
+    box->group = group;
+    box->toggled = toggled;
+    box->enabled = enabled;
+    box->helpText = helpText;
+    box->textColour = enabled ? m_textColour : m_disabledTextColour;
+    box->disabledTextColour = box->textColour.darker(0.4f);
+    box->UpdateSize();
+    m_cellSize = juce::jmax(m_cellSize, box->getWidth());
+    Entry entry;
+    entry.enabled = enabled;
+    entry.toggled = toggled;
+    entry.id = id;
+    entry.textPlacement = kNoText;
+    entry.checkbox = true;
+    entry.section = skinSection;
+    entry.caption = caption;
+    return AppendEntry(std::move(box), std::move(entry), layout);
+}
+
+bool CButtonRowComponent::GetCommandState(int commandId, bool& enabled, bool& ticked, juce::String& caption,
+                                          juce::String& shortcut)
+{
+    juce::ApplicationCommandManager* manager = gGuiToolkit.commandManager;
+    juce::ApplicationCommandTarget* target = FindCommandTarget(manager, commandId);
+    if (!target)
+        return false;
+    juce::ApplicationCommandInfo info(commandId);
+    target->getCommandInfo(commandId, info);
+    if (const juce::ApplicationCommandInfo* registered = manager->getCommandForID(commandId))
+        if (info.defaultKeypresses.isEmpty())
+            info.defaultKeypresses = registered->defaultKeypresses;
+    enabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    ticked = (info.flags & juce::ApplicationCommandInfo::isTicked) != 0;
+    if (caption.isEmpty())
+        caption = info.shortName;
+    if (shortcut.isEmpty())
+    {
+        juce::Array<juce::KeyPress> keys = manager->getKeyMappings()->getKeyPressesAssignedToCommand(commandId);
+        if (keys.isEmpty())
+            keys = info.defaultKeypresses;
+        juce::StringArray texts;
+        for (const juce::KeyPress& key : keys)
+        {
+            const juce::String text = key.getTextDescription();
+            if (text.length() == 1 && text[0] < 0x80)
+                texts.add(LoadLocalString("hot key shortcut") + ": '" + text + "'");
+            else
+                texts.add(text);
+        }
+        shortcut = texts.joinIntoString(", ");
+    }
+    return true;
+}
+
+bool CButtonRowComponent::AddCommandButton(int commandId, const juce::String& skinSection, juce::String caption,
+                                           bool useCommandName, juce::String shortcutText, juce::String entryText,
+                                           int textPlacement, const juce::String& iconSection, bool togglesOnClick,
+                                           int group, const TMenuButtonLayout* layout)
+{
+    bool enabled = true, ticked = false;
+    juce::String name;
+    GetCommandState(commandId, enabled, ticked, name, shortcutText);
+    if (caption.isEmpty() && useCommandName)
+        caption = name;
+    if (entryText.isEmpty() && textPlacement == kTextLeft)
+        entryText = name;
+    return AddImageButton(commandId, skinSection, caption, enabled, ticked, shortcutText, entryText, textPlacement,
+                          iconSection, togglesOnClick, group, layout);
+}
+
+bool CButtonRowComponent::AddCommandCheckbox(int commandId, juce::String caption, const juce::String& skinSection,
+                                             juce::String shortcutText, int group, bool useCaption,
+                                             const TMenuButtonLayout* layout)
+{
+    bool enabled = true, ticked = false;
+    GetCommandState(commandId, enabled, ticked, caption, shortcutText);
+    if (!useCaption)
+        caption.clear();
+    return AddCheckbox(commandId, enabled, ticked, caption, skinSection, shortcutText, group, layout);
+}
+
+// --- Changing -----------------------------------------------------------------------
+
+void CButtonRowComponent::SetButtonState(int id, bool enabled, bool toggled)
+{
+    for (Entry& e : m_entries)
+        if (e.id == id)
+        {
+            e.enabled = enabled;
+            e.toggled = toggled;
+            e.button->enabled = enabled;
+            e.button->toggled = toggled;
+            e.button->repaint();
+            repaint();
+            return;
+        }
+}
+
+void CButtonRowComponent::SetButtonComponent(int id, juce::Component* component, int x, int y, int gap)
+{
+    if (CImageButton* button = FindImageButton(id))
+        button->SetExtraComponent(component, x, y, gap);
+    else
+        delete component;
+}
+
+void CButtonRowComponent::AddText(const juce::String& text, int buttonId, bool above)
+{
+    if (text.isEmpty())
+        return;
+    TextEntry t;
+    t.text = text;
+    t.buttonId = buttonId;
+    (above ? m_topTexts : m_bottomTexts).push_back(t);
+}
+
+void CButtonRowComponent::SetTitle(const juce::String& text, int buttonStart)
+{
+    if (!m_title)
+    {
+        m_title = std::make_unique<juce::Label>("optTitle");
+        m_title->setJustificationType(juce::Justification(9));
+        m_title->setFont(m_font);
+        m_title->setColour(juce::Label::textColourId, m_textColour);
+        MakeTransparent(*m_title);
+        addAndMakeVisible(*m_title);
+        m_title->setTopLeftPosition(m_leftMargin, m_topMargin);
+    }
+    setSize(getWidth(), juce::jmax(getHeight(), m_topMargin + FontHeight() + m_bottomMargin));
+    m_title->setText(text, juce::dontSendNotification);
+    m_title->setSize(m_font.getStringWidth(text) + 15, juce::jmax(0, getHeight() - m_topMargin));
+    m_buttonStart = buttonStart;
+}
+
+void CButtonRowComponent::SetFont(const juce::Font& font)
+{
+    m_font = font;
+    const bool titled = m_title && m_title->getText().isNotEmpty();
+    int height = titled ? static_cast<int>(font.getHeight() + m_topMargin + m_bottomMargin) : 0;
+    if (m_title)
+        m_title->setFont(font);
+    for (Entry& e : m_entries)
+    {
+        if (e.label)
+            e.label->setFont(font);
+        e.button->font = font;
+        e.button->repaint();
+        int h = m_topMargin + m_bottomMargin + e.button->getHeight();
+        if (e.textPlacement == kTextBelow && e.text.isNotEmpty())
+            h += static_cast<int>(font.getHeight() + m_textGap);
+        if ((e.textPlacement == kTextLeft && e.text.isNotEmpty()) || (e.checkbox && e.caption.isNotEmpty()))
+            h = juce::jmax(h, static_cast<int>(font.getHeight()));
+        height = juce::jmax(height, h);
+    }
+    setSize(getWidth(), height);
+    if (m_title)
+        m_title->setSize(m_title->getWidth(), juce::jmax(0, height - m_topMargin));
+}
+
+void CButtonRowComponent::ClearButtons()
+{
+    for (Entry& e : m_entries)
+    {
+        if (e.label)
+            removeChildComponent(e.label.get());
+        removeChildComponent(e.button.get());
+    }
+    m_entries.clear();
+}
+
+CMenuButtonBase* CButtonRowComponent::FindButton(int id) const
+{
+    for (const Entry& e : m_entries)
+        if (e.id == id)
+            return e.button.get();
+    return nullptr;
+}
+
+CImageButton* CButtonRowComponent::FindImageButton(int id) const
+{
+    for (const Entry& e : m_entries)
+        if (e.id == id && !e.checkbox)
+            return static_cast<CImageButton*>(e.button.get());
+    return nullptr;
+}
+
+int CButtonRowComponent::GetButtonX(int id) const
+{
+    const CMenuButtonBase* b = FindButton(id);
+    return b ? b->getX() : -1;
 }
 
 int CButtonRowComponent::GetMaxButtonHeight() const
 {
     int h = 0;
-    for (const auto& b : m_buttons)
-        h = juce::jmax(h, b->getHeight());
+    for (const Entry& e : m_entries)
+        h = juce::jmax(h, e.button->getHeight());
     return h;
 }
 
-int CButtonRowComponent::GetButtonX(int buttonId) const
-{
-    for (const auto& b : m_buttons)
-        if (b->id == buttonId)
-            return b->getX();
-    return -1;
-}
+// --- Clicks -------------------------------------------------------------------------
 
-juce::Button* CButtonRowComponent::FindButton(int buttonId) const
+void CButtonRowComponent::ClearGroup(CMenuButtonBase* button)
 {
-    for (const auto& b : m_buttons)
-        if (b->id == buttonId)
-            return b.get();
-    return nullptr;
-}
-
-void CButtonRowComponent::ClearGroupButtons(juce::Button* button)
-{
-    // The group of the pressed button, also when it belongs to a linked row.
-    const int group = button ? int(button->getProperties().getWithDefault("group", -1)) : -1;
-    for (const auto& b : m_buttons)
-        if (b.get() != button && b->getClickingTogglesState() && b->group == group)
+    if (!button)
+        return;
+    const int group = button->group;
+    for (Entry& e : m_entries)
+        if (e.button->group == group)
         {
-            b->setToggleState(false, juce::dontSendNotification);
-            b->repaint();
+            e.button->toggled = false;
+            e.toggled = false;
+            e.button->repaint();
         }
 }
 
-void CButtonRowComponent::OnButtonClicked(juce::Button* button)
+void CButtonRowComponent::OnButtonClicked(CMenuButtonBase* button)
 {
-    auto* b = static_cast<Button*>(button);
-    m_value = b->id;
-    if (b->group < 0)
+    for (Entry& e : m_entries)
     {
-        TriggerOrNotify();
-        return;
+        if (e.button.get() == button)
+        {
+            m_value = e.id;
+            e.toggled = button->toggled;
+        }
+        else if (button->group > 0 && e.button->group == button->group)
+        {
+            e.button->toggled = false;
+            e.toggled = false;
+            e.button->repaint();
+        }
     }
-    ClearGroupButtons(button);
-    if (!m_linkedRowIds.isEmpty())
+    if (button->group >= 0 && !m_notifyIds.isEmpty())
         for (int i = m_rowListeners.size(); --i >= 0;)
-            m_rowListeners[i]->ButtonStateChanged(this, button, m_linkedRowIds);
+            if (i < m_rowListeners.size())
+                m_rowListeners[i]->ButtonStateChanged(this, button, m_notifyIds);
     TriggerOrNotify();
 }
 
-void CButtonRowComponent::LayoutButtons()
+// --- Layout -------------------------------------------------------------------------
+
+void CButtonRowComponent::getIdealSize(int& width, int& height)
 {
-    if (m_buttons.empty())
-        return;
-    int x = getWidth() - m_rightMargin;
-    for (auto it = m_buttons.rbegin(); it != m_buttons.rend(); ++it)
+    width = getWidth();
+    height = getHeight();
+}
+
+juce::Label* CButtonRowComponent::MakeEntryLabel(Entry& e)
+{
+    if (!e.label)
     {
-        x -= (*it)->getWidth();
-        (*it)->setTopLeftPosition(x, m_topMargin);
-        x -= m_buttonSpacing;
+        e.label = std::make_unique<juce::Label>(e.text, e.text);
+        e.label->setFont(m_font);
+        e.label->setColour(juce::Label::textColourId, e.enabled ? m_textColour : m_disabledTextColour);
+        e.label->setJustificationType(juce::Justification(36));
+        e.label->setBorderSize(juce::BorderSize<int>(0));
+        MakeTransparent(*e.label);
+        addAndMakeVisible(*e.label);
     }
-    setSize(getWidth(), juce::jmax(getHeight(), m_topMargin + GetMaxButtonHeight() + m_bottomMargin));
+    return e.label.get();
 }
 
-void CButtonRowComponent::UpdateLayout()
+void CButtonRowComponent::Layout(bool computeWidth)
 {
-    int right = m_leftIndent + (m_title.getText().isNotEmpty() ? m_font.getStringWidth(m_title.getText()) + 8 : 0);
-    for (const auto& b : m_buttons)
-        right += b->getWidth() + m_buttonSpacing;
-    setSize(juce::jmax(getWidth(), right + m_rightMargin), m_topMargin + GetMaxButtonHeight() + m_bottomMargin);
-    LayoutButtons();
-    SetTitle(m_title.getText());
+    const int fontHeight = FontHeight();
+    const int heightBefore = getHeight();
+    // 1. Right-end buttons go last (the last added first), once.
+    if (!m_ordered)
+    {
+        std::vector<Entry> flow, rightEnd;
+        for (Entry& e : m_entries)
+            (e.button->layout.placement == 1 ? rightEnd : flow).push_back(std::move(e));
+        for (auto it = rightEnd.rbegin(); it != rightEnd.rend(); ++it)
+            flow.push_back(std::move(*it));
+        m_entries = std::move(flow);
+        m_ordered = true;
+    }
+    // 2. Cells.
+    m_cellWidth = 0;
+    bool textsBelow = false, flowButtons = false, rightButtons = false;
+    int counts[3] = {0, 0, 0};
+    for (Entry& e : m_entries)
+    {
+        if (!e.button->HasListener(this))
+            e.button->AddListener(this);
+        m_cellWidth = juce::jmax(m_cellWidth, juce::jmin(m_cellSize, e.button->getWidth()));
+        if (e.textPlacement == kTextBelow && e.text.isNotEmpty())
+        {
+            m_cellWidth = juce::jmax(m_cellWidth, m_font.getStringWidth(e.text));
+            textsBelow = true;
+        }
+        const int p = e.button->layout.placement;
+        ++counts[p == 0 ? 0 : p == 1 ? 1 : 2];
+        flowButtons = flowButtons || p == 0;
+        rightButtons = rightButtons || p == 1;
+    }
+    // 3. Height.
+    int h = 0;
+    for (const Entry& e : m_entries)
+        h = juce::jmax(h, juce::jmin(m_cellSize, e.button->getHeight()));
+    if (m_title)
+        h = juce::jmax(h, fontHeight);
+    int height = m_topMargin + h + m_bottomMargin;
+    if (textsBelow)
+        height += static_cast<int>(m_font.getHeight() + m_textGap);
+    // 4. Start.
+    int start = m_leftMargin;
+    if (m_title)
+    {
+        m_title->setTopLeftPosition(m_leftMargin, m_topMargin);
+        start = m_buttonStart > 0 ? m_buttonStart : m_leftMargin + m_title->getWidth();
+    }
+    // 5. Button top.
+    const int y0 = m_topMargin + (m_topTexts.empty() ? 0 : static_cast<int>(m_font.getHeight() + m_headingGap));
+    // 6. Width.
+    int width = getWidth();
+    if (computeWidth)
+    {
+        width = start + m_rightMargin;
+        for (const Entry& e : m_entries)
+        {
+            if (e.textPlacement == kTextBelow && e.text.isNotEmpty())
+                width += m_cellWidth;
+            else
+                width += juce::jmin(m_cellSize, e.button->getWidth());
+            if (e.textPlacement == kTextLeft && e.text.isNotEmpty())
+                width += m_font.getStringWidth(e.text) + m_labelGap;
+        }
+        for (int n : counts)
+            if (n - 1 > 0)
+                width += m_spacing * (n - 1);
+        if (flowButtons && rightButtons)
+            width += m_groupGap;
+    }
+    // 7. Placing.
+    const bool uniform = m_uniformCells && !rightButtons;
+    int cursor = start;
+    int rightCursor = width - m_rightMargin;
+    for (Entry& e : m_entries)
+    {
+        CMenuButtonBase* b = e.button.get();
+        if (b->getWidth() > m_cellSize || b->getHeight() >= m_cellSize)
+            b->setSize(m_cellSize, b->getHeight());
+        if (b->getHeight() > m_cellSize)
+            b->setSize(b->getWidth(), m_cellSize);
+        if (uniform)
+        {
+            const int w = juce::jmin(m_cellSize, b->getWidth());
+            b->setTopLeftPosition(w < m_cellWidth ? cursor + (m_cellWidth - w) / 2 : cursor, y0);
+        }
+        else
+        {
+            int y = y0;
+            if (b->layout.centreVertically)
+                y += juce::jmax(0, (heightBefore - m_bottomMargin - y0 - b->getHeight()) / 2);
+            if (b->layout.placement == 1)
+            {
+                b->setTopLeftPosition(rightCursor - b->getWidth(), y);
+                rightCursor = b->getX() - m_spacing;
+            }
+            else
+                b->setTopLeftPosition(cursor, y);
+        }
+        if ((e.textPlacement == kTextBelow || e.textPlacement == kTextLeft) && e.text.isNotEmpty())
+        {
+            juce::Label* label = MakeEntryLabel(e);
+            if (e.textPlacement == kTextBelow)
+                label->setBounds(cursor, b->getBottom() + m_textGap, m_cellWidth, fontHeight);
+            else
+            {
+                const int textWidth = m_font.getStringWidth(e.text);
+                const int y = juce::jmax(b->getY(), static_cast<int>(b->getY() + (b->getHeight() - m_font.getHeight()) * 0.5));
+                label->setBounds(b->getX() - m_labelGap - textWidth, y, textWidth, fontHeight);
+            }
+        }
+        cursor += m_spacing + (m_uniformCells ? m_cellWidth : b->getWidth());
+    }
+    // 8. Columns.
+    AlignColumns();
+    // 9. Heading lines.
+    if (!m_topTexts.empty())
+        height += static_cast<int>(m_headingGap + m_font.getHeight());
+    if (!m_bottomTexts.empty())
+        height += static_cast<int>(m_headingGap + m_font.getHeight());
+    // 10. Heading texts.
+    auto placeText = [this](TextEntry& t, int y) {
+        const int x = t.buttonId > 0 ? GetButtonX(t.buttonId) : -1;
+        t.x = static_cast<float>(x >= 0 ? x : m_leftMargin);
+        t.y = static_cast<float>(y);
+    };
+    for (TextEntry& t : m_topTexts)
+        placeText(t, m_topMargin);
+    for (TextEntry& t : m_bottomTexts)
+        placeText(t, heightBefore - m_bottomMargin - fontHeight);
+    // 11. Size.
+    setSize(width, height);
 }
 
-void CButtonRowComponent::SetMenuWidth(int width)
+void CButtonRowComponent::SetMinimumWidth(int width)
 {
     if (getWidth() < width)
+    {
+        if (m_title)
+            m_title->setSize(m_title->getWidth(), juce::jmax(0, getHeight() - m_topMargin));
         setSize(width, getHeight());
-    LayoutButtons();
-    SetTitle(m_title.getText());
+    }
+    Layout(false);
 }
 
-void CButtonRowComponent::PrepareToShow()
+void CButtonRowComponent::AlignColumns()
 {
-    for (const auto& b : m_buttons)
-        b->repaint();
+    struct Anchor
+    {
+        int buttonId, rowId, nextX;
+    };
+    std::vector<Anchor> anchors;
+    bool anyMoved = false;
+    for (Entry& e : m_entries)
+    {
+        CMenuButtonBase* b = e.button.get();
+        if (b->layout.placement != 2)
+            continue;
+        int x = -1;
+        Anchor* found = nullptr;
+        for (Anchor& a : anchors)
+            if (a.buttonId == b->layout.anchorButtonId && a.rowId == b->layout.anchorRowId)
+                found = &a;
+        if (found)
+        {
+            x = found->nextX;
+            found->nextX += b->getWidth() + m_spacing;
+        }
+        else if (m_ownerMenu && b->layout.anchorButtonId >= 0)
+        {
+            x = b->layout.anchorRowId < 0 ? GetButtonX(b->layout.anchorButtonId)
+                                          : m_ownerMenu->GetButtonX(b->layout.anchorRowId, b->layout.anchorButtonId);
+            if (x >= 0)
+                anchors.push_back({b->layout.anchorButtonId, b->layout.anchorRowId, x + b->getWidth() + m_spacing});
+        }
+        if (x < 0)
+            continue;
+        const int delta = x - b->getX();
+        b->setTopLeftPosition(x, b->getY());
+        if (e.label && e.text.isNotEmpty())
+            e.label->setTopLeftPosition(e.label->getX() + delta, e.label->getY());
+        anyMoved = true;
+    }
+    if (!anyMoved)
+        return;
+    for (std::vector<TextEntry>* texts : {&m_topTexts, &m_bottomTexts})
+        for (TextEntry& t : *texts)
+            if (t.buttonId >= 0)
+            {
+                const int x = GetButtonX(t.buttonId);
+                if (x >= 0)
+                    t.x = static_cast<float>(x);
+            }
+}
+
+// --- Painting -----------------------------------------------------------------------
+
+void CButtonRowComponent::paint(juce::Graphics& g)
+{
+    CMenuComponentContainerBase::paint(g);
+    g.setFont(m_font);
+    g.setColour(m_textColour);
+    for (const std::vector<TextEntry>* texts : {&m_topTexts, &m_bottomTexts})
+        for (const TextEntry& t : *texts)
+            g.drawText(t.text,
+                       juce::Rectangle<float>(t.x, t.y, static_cast<float>(getWidth() - m_rightMargin) - t.x,
+                                              m_font.getHeight()),
+                       juce::Justification(9), true);
 }

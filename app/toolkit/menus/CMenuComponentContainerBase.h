@@ -40,6 +40,8 @@ public:
     virtual void SetMenuWidth(int) {}
     // Called right before the component goes into the toolkit menu.
     virtual void PrepareToShow() {}
+    // Runs after the menu has laid out all its items (button rows line up columns).
+    virtual void AlignColumns() {}
     virtual void SetOwnerMenu(VyoPopupMenu* menu) { m_ownerMenu = menu; }
     VyoPopupMenu* GetOwnerMenu() const { return m_ownerMenu; }
 

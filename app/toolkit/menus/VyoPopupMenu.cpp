@@ -486,8 +486,10 @@ void VyoPopupMenu::BuildMenu()
     {
         char tip[512] = {};
         MyLoadString("stayOpenButton.tooltip", tip, sizeof(tip));
+        TMenuButtonLayout rightEnd;
+        rightEnd.placement = 1;
         m_ownRow->AddImageButton(kMenuOwnRowId, m_stayOpenImage, {}, true, m_stayOpen, StringFromMultiByte(tip), {},
-                                 -1);
+                                 CButtonRowComponent::kNoText, {}, true, -1, &rightEnd);
         m_ownRow->SetTriggerOnChange(false, this);
         m_ownRow->m_rightMargin = m_rowRightMargin;
         if (m_entries[2].item && m_entries[2].item->sectionHeader)
@@ -559,6 +561,9 @@ void VyoPopupMenu::BuildMenu()
             if (e.buttonRow || e.colourGrid || e.dropdown || e.slider || e.spacer)
                 e.Component()->SetMenuWidth(m_measuredWidth);
         }
+    for (size_t i = start; i < m_entries.size(); ++i)
+        if (shown(i) && m_entries[i].buttonRow)
+            m_entries[i].buttonRow->AlignColumns();
 
     for (size_t i = start; i < m_entries.size(); ++i)
     {
@@ -772,10 +777,10 @@ void VyoPopupMenu::OnMenuComponentChosen(int, int)
     m_stayOpen = !m_stayOpen;
 }
 
-void VyoPopupMenu::ButtonStateChanged(CButtonRowComponent* row, juce::Button* button, const juce::Array<int>& linked)
+void VyoPopupMenu::ButtonStateChanged(CButtonRowComponent* row, CMenuButtonBase* button, const juce::Array<int>& linked)
 {
     for (int id : linked)
         for (auto& e : m_entries)
             if (e.buttonRow && e.buttonRow != row && e.buttonRow->GetId() == id)
-                e.buttonRow->ClearGroupButtons(button);
+                e.buttonRow->ClearGroup(button);
 }

@@ -112,7 +112,7 @@ public:
 
     // Listeners.
     void OnMenuComponentChosen(int id, int value) override;
-    void ButtonStateChanged(CButtonRowComponent* row, juce::Button* button, const juce::Array<int>& linked) override;
+    void ButtonStateChanged(CButtonRowComponent* row, CMenuButtonBase* button, const juce::Array<int>& linked) override;
 
     bool GetStayOpen() const { return m_stayOpen; }
     VyoPopupMenu* GetParentMenu() const { return m_parent; }

@@ -1,9 +1,17 @@
 #include "valuecontrols/CSlidevil.h"
 
+#include "display/DisplayHelpers.h"
+#include "skin/CSkin.h"
+#include "windows/KYRGuiWindowBase.h"
+#include "text/GuiUtilities.h"
+#include "tonehub/effects/GuitarTuner.h"
+#include "tonehub/mixer/BufferType.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "utilities/Observable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -15,6 +23,28 @@ constexpr int kMessageInputLevels = 11;
 constexpr std::uint64_t kMeterRepaintMs = 33;
 constexpr std::uint64_t kHoldMs = 500;
 constexpr std::uint64_t kFallMs = 1000;
+constexpr int kTooltipTimerId = 1;
+constexpr int kTooltipFollowMs = 500;
+
+// The record of a track's level messages (2 and 11): peaks, then, for the
+// input levels, the block that was measured.
+struct TTrackLevelRecord
+{
+    float left;
+    float right;
+    std::uint8_t reserved[8];
+    bufferType* buffer;
+};
+
+juce::Colour ElementColour(const char* name) { return ColourFromCOLORREF(GetSkinElementColour(name, 0xFFFFFF)); }
+
+// The window's tooltip shows: it is shown again so that it follows the tuner.
+void RefreshShownTooltip(KYRGuiObject& control)
+{
+    if (auto* window = control.GetWindow())
+        if (window->IsTooltipShown())
+            window->ShowTooltip();
+}
 } // namespace
 
 CSlidevil::CSlidevil(const char* skinName, IValueControlOwner* owner, CPCMMixer* mixer, Observable* project)
@@ -32,6 +62,10 @@ CSlidevil::CSlidevil(const char* skinName, IValueControlOwner* owner, CPCMMixer*
     m_recThumbHi.LoadElement("%s-rec-slider-hi", skinName);
     m_clipOff.LoadElement("%s-slider-clipped-base", skinName);
     m_clipOn.LoadElement("%s-slider-clipped", skinName);
+    m_tunerBack.LoadElement("%s", "tuner-back");
+    m_tunerFore.LoadElement("%s", "tuner-fore");
+    m_tunerTextColour = ElementColour("tuner text color");
+    m_tunerOffColour = ElementColour("tuner-tuned text color");
     const int height = std::max(m_thumb.Height(), m_base.Height());
     m_baseOffset = m_thumb.Height() > m_base.Height() ? (m_thumb.Height() - m_base.Height()) / 2 : 0;
     SetTransparent(true);
@@ -44,10 +78,13 @@ CSlidevil::CSlidevil(const char* skinName, IValueControlOwner* owner, CPCMMixer*
 
 CSlidevil::~CSlidevil()
 {
+    StopTimerSafe(kTooltipTimerId);
     if (m_mixer)
         m_mixer->RemoveObserver(this);
     if (m_project)
         m_project->RemoveObserver(this);
+    std::lock_guard<std::mutex> guard(m_tunerLock);
+    m_tuner.reset();
 }
 
 bool CVolumeSlidevil::IsMovable() const
@@ -189,6 +226,8 @@ bool CSlidevil::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEv
     KYRGuiObject::OnMouse(code, point, keyFlags, event);
     if (m_thumbHidden)
         return false;
+    if (m_tuner)
+        return OnTunerMouse(code);
     const HCURSOR drag = ValueControlCursor(kCursorMoveHorizontal);
     const int P = PixelsPerUnit();
     const bool inRows = point.y >= m_baseOffset && point.y < m_baseOffset + m_base.Height();
@@ -308,8 +347,117 @@ bool CSlidevil::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEv
 
 bool CSlidevil::GetTooltipText(POINT, char* text)
 {
+    if (m_tuner)
+    {
+        if (!m_hasTuningInfo)
+            return false;
+        char format[256] = {};
+        LoadCheckedFormat("Tune_TT", "fd", "%.1f Hz, %d cents", format, sizeof(format));
+        char shown[512] = {};
+        std::snprintf(shown, sizeof(shown), format, m_noteFrequency, static_cast<int>(m_deviation));
+        CopyTextCut(text, 1024, shown);
+        return true;
+    }
     CopyTextCut(text, 1024, m_model.GetTooltipText().c_str());
     return true;
+}
+
+void CSlidevil::OnTimer(int id)
+{
+    if (id == kTooltipTimerId && m_tuner)
+        RefreshShownTooltip(*this);
+}
+
+// --- Tuner ------------------------------------------------------------------------
+
+void CSlidevil::AttachTuner(std::unique_ptr<GuitarTuner> tuner)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_tunerLock);
+        m_tuner = std::move(tuner);
+    }
+    m_hasTuningInfo = false;
+    m_noteName[0] = 0;
+    if (m_tuner)
+        StartTimerSafe(kTooltipTimerId, kTooltipFollowMs);
+    Invalidate();
+}
+
+void CSlidevil::RemoveTuner()
+{
+    StopTimerSafe(kTooltipTimerId);
+    {
+        std::lock_guard<std::mutex> guard(m_tunerLock);
+        m_tuner.reset();
+    }
+    m_hasTuningInfo = false;
+    m_pressed = m_thumbPressed = false;
+    Invalidate();
+}
+
+juce::Range<int> CSlidevil::TunerMark(double cents)
+{
+    constexpr double kStepsPerCent = 0.19565217391304346;   // 46 cents in 9 steps of 5 pixels
+    if (IsInTune(cents))
+        return {45, 75};
+    const int start = cents < -4.0 ? static_cast<int>((cents + 4.0) * kStepsPerCent) * 5 + 40
+                                   : static_cast<int>((cents - 4.0) * kStepsPerCent) * 5 + 75;
+    return {start, start + 5};
+}
+
+bool CSlidevil::OnTunerMouse(int code)
+{
+    if (code == kGuiMouseLeftDown)
+        m_pressed = m_thumbPressed = true;
+    else if (code == kGuiMouseLeftUp || code == kGuiMouseEnter)
+        m_pressed = m_thumbPressed = false;
+    return code == kGuiMouseLeftDown;
+}
+
+void CSlidevil::OnTunerTick()
+{
+    double frequency = 0.0, cents = 0.0;
+    LONG key = 0, index = 0;
+    char* name = nullptr;
+    const bool has = m_tuner->GetTuningInfo(&frequency, &key, &index, &cents, &name);
+    char shownName[6] = {};
+    if (has && name)
+        CopyTextCut(shownName, 6, name);
+    bool changed = has != m_hasTuningInfo;
+    if (has)
+    {
+        changed = changed || frequency != m_noteFrequency || cents != m_deviation ||
+                  std::strcmp(shownName, m_noteName) != 0;
+        m_noteFrequency = frequency;
+        m_deviation = cents;
+        std::memcpy(m_noteName, shownName, sizeof(m_noteName));
+    }
+    m_hasTuningInfo = has;
+    if (changed)
+        Invalidate();
+}
+
+void CSlidevil::PaintTuner(juce::Graphics& g)
+{
+    DrawSkinImage(g, m_tunerBack.get(), 0.0f, 0.0f);
+    const int backHeight = m_tunerBack.Height();
+    if (m_hasTuningInfo)
+    {
+        const juce::Range<int> mark = TunerMark(m_deviation);
+        DrawSkinImageClipped(g, m_tunerFore.get(), 0.0f, 0.0f,
+                             {mark.getStart(), 0, mark.getLength(), juce::jmax(1, m_tunerFore.Height())});
+        g.setColour(IsInTune(m_deviation) ? m_tunerTextColour : m_tunerOffColour);
+        g.setFont(GetDefaultControlFont());
+        g.drawFittedText(juce::String::fromUTF8(m_noteName), {44, 1, 31, juce::jmax(0, backHeight - 2)},
+                         juce::Justification::centred, 1);
+    }
+    else
+    {
+        g.setColour(m_tunerTextColour);
+        g.setFont(GetSmallControlFont());
+        g.drawFittedText("-", {44, 0, 31, backHeight}, juce::Justification::centred, 1);
+    }
+    RefreshShownTooltip(*this);
 }
 
 // --- Metering ---------------------------------------------------------------------
@@ -407,7 +555,12 @@ void CSlidevil::Notify(int message, void* data, Observable* from)
     if (from == m_project && from)
     {
         if (message == kNotifyRefreshTick)
-            OnRefreshTick();
+        {
+            if (m_tuner)
+                OnTunerTick();
+            else
+                OnRefreshTick();
+        }
         else if (message == kNotifyDecibelDisplayChanged)
         {
             m_model.SetDecibelDisplay(GetDecibelDisplayPreference());
@@ -419,6 +572,11 @@ void CSlidevil::Notify(int message, void* data, Observable* from)
     {
         if (message == kMessageBufferPlayed)
             OnBufferPlayed();
+        else if (message == kMessageResetTuner)
+        {
+            if (m_tuner)
+                m_tuner->Reset(static_cast<int>(m_mixer->GetFormat().nSamplesPerSec));
+        }
         else if (message == kMessageResetMeters)
         {
             {
@@ -442,7 +600,14 @@ void CSlidevil::Notify(int message, void* data, Observable* from)
     if (message == kMessageOutputLevels && m_mixer && m_mixer->IsOpen())
         OnPeaks(static_cast<const float*>(data), false);
     else if (message == kMessageInputLevels)
+    {
         OnPeaks(static_cast<const float*>(data), true);
+        const bufferType* buffer = static_cast<const TTrackLevelRecord*>(data)->buffer;
+        std::lock_guard<std::mutex> guard(m_tunerLock);
+        if (m_tuner && buffer && buffer->data && buffer->format && buffer->format->nBlockAlign > 0)
+            m_tuner->AddSample(*buffer->format, static_cast<char*>(buffer->data),
+                               static_cast<int>(buffer->byteLength / buffer->format->nBlockAlign));
+    }
 }
 
 // --- Painting ---------------------------------------------------------------------
@@ -475,6 +640,11 @@ int CSlidevil::PeakHold(Channel& c, std::uint64_t now)
 
 void CSlidevil::paint(juce::Graphics& g)
 {
+    if (m_tuner)
+    {
+        PaintTuner(g);
+        return;
+    }
     const int W = m_base.Width();
     const int rowH = RowHeight();
     const std::uint64_t now = ControlTickMs();

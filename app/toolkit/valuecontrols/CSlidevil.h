@@ -11,9 +11,11 @@
 #include "valuecontrols/ValueControlSupport.h"
 #include "valuecontrols/ValueDragModels.h"
 
+#include <memory>
 #include <mutex>
 
 class CPCMMixer;
+class GuitarTuner;
 
 constexpr int kFaderValueChanged = 1007;
 constexpr int kFaderGesture = 1010;
@@ -47,12 +49,26 @@ public:
     void Invalidate(const RECT* rect = nullptr) override;
     bool OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event) override;
     bool GetTooltipText(POINT point, char* text) override;
+    void OnTimer(int id) override;
     void paint(juce::Graphics& g) override;
     void Notify(int message, void* data, Observable* from) override;
     void NotificationsWanted(Observable* from) override;
 
     RECT ThumbRect() const;
     int PixelsPerUnit() const;
+
+    // Tuner mode: the fader owns an attached tuner and shows its reading.
+    void AttachTuner(std::unique_ptr<GuitarTuner> tuner);
+    void RemoveTuner();
+    GuitarTuner* GetTuner() const { return m_tuner.get(); }
+    bool HasTuningInfo() const { return m_hasTuningInfo; }
+    double GetTunerDeviation() const { return m_deviation; }
+    double GetTunerFrequency() const { return m_noteFrequency; }
+    const char* GetTunerNoteName() const { return m_noteName; }
+    bool IsPressed() const { return m_pressed; }
+    // The x range the tuner marks for a deviation in cents; in tune within 4 cents.
+    static juce::Range<int> TunerMark(double cents);
+    static bool IsInTune(double cents) { return cents >= -4.0 && cents <= 4.0; }
 
     bool unitySnap = true;
     bool locked = false;
@@ -85,6 +101,9 @@ private:
     void OnPeaks(const float* peaks, bool direct);
     void OnBufferPlayed();
     void OnRefreshTick();
+    void OnTunerTick();
+    bool OnTunerMouse(int code);
+    void PaintTuner(juce::Graphics& g);
     int PeakHold(Channel& c, std::uint64_t now);
 
     CPCMMixer* m_mixer;
@@ -101,6 +120,17 @@ private:
     bool m_firstSample = true;
     std::uint64_t m_lastRepaint = 0;
     bool m_forceRepaint = false;
+
+    // Engine threads feed the tuner under this lock; the message thread swaps it.
+    std::mutex m_tunerLock;
+    std::unique_ptr<GuitarTuner> m_tuner;
+    bool m_hasTuningInfo = false;
+    double m_noteFrequency = 0.0;
+    double m_deviation = 0.0;
+    char m_noteName[6] = {};
+    juce::Colour m_tunerTextColour{0xFFFFFFFF};
+    juce::Colour m_tunerOffColour{0xFFFFFFFF};
+    SkinDrawable m_tunerBack, m_tunerFore;
 
     SkinDrawable m_base, m_sound, m_thumb, m_thumbHi, m_thumbLocked, m_thumbHiLocked, m_recThumb, m_recThumbHi,
         m_clipOff, m_clipOn;

@@ -97,6 +97,10 @@ public:
     virtual void SelectMapping(MidiLearnControl* control) = 0;
     virtual void ShowUnlearnMenu(MidiLearnControl* control) = 0;
     virtual void PaintMappingOverlay(MidiLearnControl* control, juce::Graphics& g, juce::Rectangle<int> area) = 0;
+    // A learnable button takes part in mapping as kind (0 a command, 2 a
+    // marker) with its target (the command or the marker id) until it goes.
+    virtual void RegisterControl(MidiLearnControl* control, int kind, int target) = 0;
+    virtual void UnregisterControl(MidiLearnControl* control) = 0;
 };
 void SetMidiMappingService(IMidiMappingService* service);
 IMidiMappingService* GetMidiMappingService();

@@ -112,7 +112,7 @@ TEST(VyoPopupMenu, StayOpenButtonTogglesWithoutClosing)
     WhenModal([&] {
         auto* pin = menu.GetOwnRow()->FindButton(kMenuOwnRowId);
         ASSERT_NE(pin, nullptr);
-        pin->triggerClick();
+        pin->Click();
         juce::MessageManager::callAsync([&] {
             stillOpen = juce::Component::getCurrentlyModalComponent() != nullptr;
             juce::PopupMenu::dismissAllActiveMenus();

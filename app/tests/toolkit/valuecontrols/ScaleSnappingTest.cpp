@@ -138,3 +138,46 @@ TEST(ScaleSnapping, SnapNotesToKeyUsesClipScaleAndKeyEvents)
     // F ties between E and F# and goes up; C# is in D major; D# goes to E.
     EXPECT_EQ(moving.Pitches(), (std::vector<int>{61, 66, 61, 64}));
 }
+
+// Every scale, every root and every pitch against scales built here from their
+// textbook step patterns (semitones between degrees) and a brute-force search.
+TEST(ScaleSnapping, NearestNoteMatchesScalesBuiltFromStepPatterns)
+{
+    const std::pair<_pal_Scales, std::vector<int>> patterns[] = {
+        {palScaleMajor, {2, 2, 1, 2, 2, 2, 1}},          {palScaleMinor, {2, 1, 2, 2, 1, 2, 2}},
+        {palScalePentatonicMajor, {2, 2, 3, 2, 3}},      {palScalePentatonicMinor, {3, 2, 2, 3, 2}},
+        {palScaleDorian, {2, 1, 2, 2, 2, 1, 2}},         {palScaleMixolydian, {2, 2, 1, 2, 2, 1, 2}},
+        {palScaleHarmonicMinor, {2, 1, 2, 2, 1, 3, 1}},  {palScaleBlues, {3, 2, 1, 1, 3, 2}},
+    };
+    for (const auto& [scale, steps] : patterns)
+        for (int root = 0; root < 12; ++root)
+        {
+            bool member[12] = {};
+            int pc = (root + 9) % 12;   // the root counts from A
+            for (int step : steps)
+            {
+                member[pc] = true;
+                pc = (pc + step) % 12;
+            }
+            ASSERT_EQ(pc, (root + 9) % 12) << "pattern of scale " << scale << " spans an octave";
+            for (int pitch = 0; pitch < 128; ++pitch)
+            {
+                int up = -1, down = -1;
+                for (int p = pitch + 1; p < 128 && up < 0; ++p)
+                    up = member[p % 12] ? p : -1;
+                for (int p = pitch - 1; p >= 0 && down < 0; --p)
+                    down = member[p % 12] ? p : -1;
+                int nearest = pitch, below = pitch, above = pitch;
+                if (!member[pitch % 12])
+                {
+                    below = down >= 0 ? down : up;
+                    above = up >= 0 ? up : down;
+                    nearest = up < 0 ? down : down < 0 ? up : (pitch - down < up - pitch ? down : up);
+                }
+                const TMidiSndNoteData n = Note(pitch);
+                ASSERT_EQ(NearestNoteInScale(scale, root, n, 0, false), nearest) << scale << " " << root << " " << pitch;
+                ASSERT_EQ(NearestNoteInScale(scale, root, n, -1, false), below) << scale << " " << root << " " << pitch;
+                ASSERT_EQ(NearestNoteInScale(scale, root, n, 1, false), above) << scale << " " << root << " " << pitch;
+            }
+        }
+}
