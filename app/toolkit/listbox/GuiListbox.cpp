@@ -980,12 +980,12 @@ void GuiListbox::SetSize(int width, int height)
         if (m_multiColumn)
         {
             m_bar->SetSize(std::max(1, width), m_bar->GetHeight());
-            m_bar->SetPosition(0, height - m_bar->GetHeight());
+            m_bar->KYRGuiObject::SetPosition(0, height - m_bar->GetHeight());
         }
         else
         {
             m_bar->SetSize(m_bar->GetWidth(), std::max(1, height));
-            m_bar->SetPosition(width - m_bar->GetWidth(), 0);
+            m_bar->KYRGuiObject::SetPosition(width - m_bar->GetWidth(), 0);
         }
     }
     const int remembered = m_scrollRow;

@@ -46,7 +46,8 @@ TEST(GuiEditSpin, ConstructionPlacesButtonsAndPanelFromTheSkin)
     EXPECT_EQ(down->GetX(), backWidth);
     EXPECT_EQ(down->GetY(), up->GetY() + up->GetHeight());
     EXPECT_EQ(natural.GetField()->GetWidth(), backWidth - 2);
-    EXPECT_STREQ(natural.GetField()->GetText(), "-") << "a dash until a value is set";
+    EXPECT_TRUE(natural.GetField()->IsDashShown()) << "a dash until a value is set";
+    EXPECT_STREQ(natural.GetField()->GetText(), "");
     EXPECT_EQ(up->GetLayer(), 500);
 
     GuiEditSpin fixed(6, "mdgeneric-spin", juce::Font(13.0f), juce::Colours::white, 0x25, 1, 60, 22);

@@ -319,11 +319,11 @@ TEST_F(ListFixture, HeaderAndContextMenusAreThePopupMenusOfTheToolkit)
         shownEntries = menu.GetNumNonSpacerEntries();
         return 2; // the second column
     };
-    ASSERT_TRUE(view.IsColumnVisible(1));
+    ASSERT_TRUE(view.GetColumn(1)->m_shown);
     view.ShowColumnsMenu();
     EXPECT_EQ(shownName, "customlistview-show-hide");
     EXPECT_GE(shownEntries, 2);
-    EXPECT_FALSE(view.IsColumnVisible(1)) << "the chosen column is hidden";
+    EXPECT_FALSE(view.GetColumn(1)->m_shown) << "the chosen column is hidden";
 }
 
 TEST_F(ListFixture, RowDragMovesByWholeRowsPastADeadZone)
