@@ -9,8 +9,10 @@
 #include "skin/CSkin.h"
 #include "skin/GuiScrollbar.h"
 #include "skin/ToolkitSettings.h"
+#include "text/GuiUtilities.h"
 #include "utilities/CIniFileReader.h"
 #include "utilities/LanguageStrings.h"
+#include "utilities/TextHelpers.h"
 #include "win32/TOffscreenDC.h"
 #include "win32/ToolkitServices.h"
 
@@ -24,12 +26,12 @@
 
 namespace
 {
-// The control's texts, by index.
+// The control's plain texts, by index; the format texts (1, 2, 3, 24) are loaded as checked formats.
 const char* const kImageListTextKeys[kImageListTextCount] = {
     "guitools: Thousands Delimiter",
-    "guitools: File Size Tooltip",
-    "guitools: Image Size Tooltip",
-    "guitools: Image Size Color Tooltip",
+    nullptr,
+    nullptr,
+    nullptr,
     "guitools: Delete",
     "guitools: Rename",
     "guitools: Remove thumbnail",
@@ -50,8 +52,19 @@ const char* const kImageListTextKeys[kImageListTextCount] = {
     "guitools: Sorting by Location",
     "guitools: Sorting by Date",
     "guitools: Sorting by File Size",
-    "guitools: Last Modified",
+    nullptr,
 };
+
+// The named file's text of a format key when its conversions are the expected ones, else the checked one.
+std::string FormatFromFile(char* file, const char* key, const char* conversions, const char* checked)
+{
+    if (file == nullptr)
+        return checked;
+    char text[512] = {};
+    MyLoadString(key, text, sizeof(text), file);
+    return std::strcmp(text, key) != 0 && PrintfPatternMatches(text, conversions) ? std::string(text)
+                                                                                   : std::string(checked);
+}
 
 std::string FileNameOf(const std::string& path)
 {
@@ -175,11 +188,22 @@ void CImageListControl::LoadTexts(const char* languageFile)
     char* named = file[0] != 0 ? file : nullptr;
     for (int i = 0; i < kImageListTextCount; ++i)
     {
+        if (kImageListTextKeys[i] == nullptr)
+            continue;
         char text[512] = {};
         MyLoadString(kImageListTextKeys[i], text, sizeof(text), named);
         // A missing key gives the key back: its slot stays empty.
         m_texts[i] = std::strcmp(text, kImageListTextKeys[i]) == 0 ? std::string() : std::string(text);
     }
+    char format[512] = {};
+    LoadCheckedFormat("guitools: File Size Tooltip", "s", "%s bytes", format, sizeof(format));
+    m_texts[1] = FormatFromFile(named, "guitools: File Size Tooltip", "s", format);
+    LoadCheckedFormat("guitools: Image Size Tooltip", "ss", "%s x %s", format, sizeof(format));
+    m_texts[2] = FormatFromFile(named, "guitools: Image Size Tooltip", "ss", format);
+    LoadCheckedFormat("guitools: Image Size Color Tooltip", "ssd", "%s x %s, %d bits", format, sizeof(format));
+    m_texts[3] = FormatFromFile(named, "guitools: Image Size Color Tooltip", "ssd", format);
+    LoadCheckedFormat("guitools: Last Modified", "ss", "%s %s", format, sizeof(format));
+    m_texts[24] = FormatFromFile(named, "guitools: Last Modified", "ss", format);
 }
 
 const char* CImageListControl::GetText(int index) const
@@ -941,7 +965,7 @@ bool CImageListControl::GetTooltipText(POINT point, char* buffer)
 juce::String CImageListControl::GetItemCountText() const
 {
     char format[256] = {};
-    MyLoadString("guitools: num images", format, sizeof(format));
+    LoadCheckedFormat("guitools: num images", "s", "%s", format, sizeof(format));
     const char separator = m_texts[0].empty() ? ',' : m_texts[0][0];
     return juce::String(Formatted(format, Grouped(m_items.size(), separator)));
 }

@@ -33,6 +33,30 @@ int PictureHeight(const TSkinImage& image)
 {
     return SkinImageSize(image).y;
 }
+
+std::unique_ptr<ListboxItem> MakeItem(const juce::String& text, std::int64_t data, bool highlighted, bool enabled,
+                                      int indent, std::uint8_t userFlag, const juce::String& display)
+{
+    auto item = std::make_unique<ListboxItem>();
+    item->text = text;
+    item->highlighted = highlighted ? 1 : 0;
+    item->data = data;
+    item->enabled = enabled ? 1 : 0;
+    item->indentLevel = indent;
+    item->displayText = display;
+    item->userFlag = userFlag;
+    return item;
+}
+
+// The item's attribute of that id, made (empty text, value 0) when missing.
+ListboxItemAttribute& AttributeOf(ListboxItem& item, int id)
+{
+    if (ListboxItemAttribute* found = item.FindAttribute(id))
+        return *found;
+    item.attributes.push_back(std::make_unique<ListboxItemAttribute>());
+    item.attributes.back()->id = id;
+    return *item.attributes.back();
+}
 }
 
 ListboxCell* ListboxItem::FindCell(int column) const
@@ -177,15 +201,7 @@ int GuiListbox::AddItem(const juce::String& text, std::int64_t data, bool select
 {
     if (text.isEmpty())
         return -1;
-    auto item = std::make_unique<ListboxItem>();
-    item->text = text;
-    item->highlighted = highlighted ? 1 : 0;
-    item->data = data;
-    item->enabled = enabled ? 1 : 0;
-    item->indentLevel = indent;
-    item->displayText = display;
-    item->userFlag = userFlag;
-    return InsertRecord(0, std::move(item), select, true);
+    return InsertRecord(0, MakeItem(text, data, highlighted, enabled, indent, userFlag, display), select, true);
 }
 
 int GuiListbox::InsertItem(int index, const juce::String& text, std::int64_t data, bool select, bool highlighted,
@@ -193,15 +209,7 @@ int GuiListbox::InsertItem(int index, const juce::String& text, std::int64_t dat
 {
     if (index < 0 || index > GetCount() || text.isEmpty())
         return -1;
-    auto item = std::make_unique<ListboxItem>();
-    item->text = text;
-    item->highlighted = highlighted ? 1 : 0;
-    item->data = data;
-    item->enabled = enabled ? 1 : 0;
-    item->indentLevel = indent;
-    item->displayText = display;
-    item->userFlag = userFlag;
-    return InsertRecord(index, std::move(item), select, false);
+    return InsertRecord(index, MakeItem(text, data, highlighted, enabled, indent, userFlag, display), select, false);
 }
 
 int GuiListbox::AddSeparator()
@@ -312,32 +320,14 @@ int GuiListbox::FindItemByData(std::int64_t data)
 
 void GuiListbox::SetItemAttributeText(int index, int id, const juce::String& text)
 {
-    ListboxItem* item = GetItem(index);
-    if (item == nullptr)
-        return;
-    ListboxItemAttribute* attribute = item->FindAttribute(id);
-    if (attribute == nullptr)
-    {
-        item->attributes.push_back(std::make_unique<ListboxItemAttribute>());
-        attribute = item->attributes.back().get();
-        attribute->id = id;
-    }
-    attribute->text = text;
+    if (ListboxItem* item = GetItem(index))
+        AttributeOf(*item, id).text = text;
 }
 
 void GuiListbox::SetItemAttributeValue(int index, int id, std::int64_t value)
 {
-    ListboxItem* item = GetItem(index);
-    if (item == nullptr)
-        return;
-    ListboxItemAttribute* attribute = item->FindAttribute(id);
-    if (attribute == nullptr)
-    {
-        item->attributes.push_back(std::make_unique<ListboxItemAttribute>());
-        attribute = item->attributes.back().get();
-        attribute->id = id;
-    }
-    attribute->value = value;
+    if (ListboxItem* item = GetItem(index))
+        AttributeOf(*item, id).value = value;
 }
 
 juce::String GuiListbox::GetItemAttributeText(int index, int id) const
