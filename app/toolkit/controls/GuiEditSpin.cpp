@@ -92,53 +92,75 @@ GuiEditSpin::GuiEditSpin(int id, const char* skinName, const juce::Font& font, j
     CopyTextCut(m_backElement, sizeof(m_backElement), Format("%s-back", name).c_str());
     CopyTextCut(m_backDisabledElement, sizeof(m_backDisabledElement), Format("%s-back-disable", name).c_str());
     const bool sized = width > 0 && height > 0;
-    int bodyWidth = width, bodyHeight = height;
+    int bodyWidth = 0, bodyHeight = 0;
     TSkinElement element;
     if (GetGlobalSkin().GetElement(m_backElement, element, 1))
     {
         m_background = new GuiTexturePanel(m_backElement, gGuiToolkit.imageManager, &GetGlobalSkin());
         AddChild(m_background, 0, 0);
         m_background->SetTransparent(true);
-        if (sized)
+        bodyWidth = m_background->GetWidth();
+        bodyHeight = m_background->GetHeight();
+    }
+    if (sized)
+    {
+        bodyWidth = width;
+        bodyHeight = height;
+        if (m_background)
         {
             m_background->SetStretchToFit(true);
             m_background->SetSize(width, height);
         }
-        else
-        {
-            bodyWidth = m_background->GetWidth();
-            bodyHeight = m_background->GetHeight();
-        }
     }
+    // A given width holds the buttons at its right end; otherwise they stand right of the body.
+    m_buttonsInside = width >= 1;
     m_up = new GuiButton(kSpinUpId, Format("%s-up", name).c_str(), nullptr, nullptr, kNotifyClick, 0, -1, true);
     m_up->setName("spin up button");
     m_up->SetMessages(kUpPress, kUpRelease, -1);
-    const int buttonX = sized ? bodyWidth - m_up->GetWidth() : bodyWidth;
+    const int buttonX = m_buttonsInside ? bodyWidth - m_up->GetWidth() : bodyWidth;
     AddChild(m_up, buttonX, 0);
     m_up->SetLayer(500);
     m_up->AddObserver(this);
     m_down = new GuiButton(kSpinDownId, Format("%s-down", name).c_str(), nullptr, nullptr, kNotifyClick, 0, -1, true);
     m_down->setName("spin down button");
     m_down->SetMessages(kDownPress, kDownRelease, -1);
-    AddChild(m_down, buttonX, m_up->GetHeight());
+    AddChild(m_down, buttonX, m_up->GetY() + m_up->GetHeight());
     m_down->SetLayer(500);
     m_down->AddObserver(this);
 
-    const int fieldWidth = (sized ? bodyWidth - m_up->GetWidth() : bodyWidth) - 2 * inset;
-    m_field = new CEditTextPanel(juce::jmax(1, fieldWidth), juce::jmax(1, bodyHeight - 2 * inset), font, textColour,
-                                 drawTextFlags, nullptr, 0);
+    m_field = new CEditTextPanel(juce::jmax(1, bodyWidth - 2 * inset), juce::jmax(1, bodyHeight - 2 * inset), font,
+                                 textColour, drawTextFlags, nullptr, 0);
     if (m_background)
         m_background->AddChild(m_field, inset, inset);
     else
         AddChild(m_field, 0, 0);
     m_field->SetTransparent(true);
+    m_field->SetEditOutlineColour(juce::Colour(0x00000000));
     m_field->SetNotifications(kSpinEndEdit, kSpinKeys, 0, -1);
-    m_field->SetEditOnClick(true, true, false);
+    m_field->SetEditOnSingleClick(true);
     m_field->SetWheelMode(2);
     m_field->ClearText(true);
     m_field->AddObserver(this);
     SetTransparent(true);
-    KYRGuiObject::SetSize(sized ? width : bodyWidth + m_up->GetWidth(), sized ? height : bodyHeight);
+    SetSize(width <= 0 ? bodyWidth + m_up->GetWidth() : bodyWidth, bodyHeight);
+}
+
+void GuiEditSpin::SetSize(int width, int height)
+{
+    KYRGuiObject::SetSize(width, height);
+    if (!m_up || !m_down || !m_field)
+        return;
+    const int buttonWidth = juce::jmax(m_up->GetWidth(), m_down->GetWidth());
+    const int bodyWidth = m_buttonsInside ? GetWidth() : GetWidth() - buttonWidth;
+    if (m_background && (m_background->GetWidth() != bodyWidth || m_background->GetHeight() != GetHeight()))
+    {
+        m_background->SetStretchToFit(true);
+        m_background->SetSize(juce::jmax(1, bodyWidth), GetHeight());
+    }
+    const int buttonX = m_buttonsInside ? bodyWidth - m_up->GetWidth() : bodyWidth;
+    m_up->SetPosition(buttonX, 0);
+    m_down->SetPosition(buttonX, m_up->GetY() + m_up->GetHeight());
+    m_field->SetSize(juce::jmax(1, bodyWidth - 2 * m_inset), juce::jmax(1, GetHeight() - 2 * m_inset));
 }
 
 GuiEditSpin::~GuiEditSpin()

@@ -48,6 +48,8 @@ public:
     void OnTimer(int id) override;
     void Enable() override;
     void Disable() override;
+    // Lays out the background, the buttons and the edit panel.
+    void SetSize(int width, int height) override;
     void Notify(int message, void* data, Observable* from) override;
     void NotificationsWanted(Observable* from) override;
 
@@ -79,6 +81,7 @@ public:
     CEditTextPanel* GetField() const { return m_field; }
     GuiButton* GetUpButton() const { return m_up; }
     GuiButton* GetDownButton() const { return m_down; }
+    GuiTexturePanel* GetBackground() const { return m_background; }
     int GetSpinId() const { return m_id; }
 
 protected:
@@ -93,6 +96,7 @@ protected:
     bool m_roundBeforeStepping = true;
     bool m_wrap = false;
     int m_inset;
+    bool m_buttonsInside = false;
     GuiTexturePanel* m_background = nullptr;
     GuiButton* m_up = nullptr;
     GuiButton* m_down = nullptr;

@@ -1,6 +1,8 @@
 // Look, layout, scrolling and painting of the custom list view.
 #include "listview/CCustomListView.h"
 
+#include "menus/VyoPopupMenu.h"
+
 #include "fileutil/Log.h"
 #include "imagetools/CImageManager.h"
 #include "skin/CSkin.h"
@@ -51,10 +53,9 @@ CCustomListView::CCustomListView()
     addActionListener(this);
     setWantsKeyboardFocus(true);
     SetAcceptsKeys(true);
-    m_choiceList = std::make_unique<PopupMenuChoiceList>();
     m_clipboard.put = [](const juce::String& text) { juce::SystemClipboard::copyTextToClipboard(text); };
     m_clipboard.get = [] { return juce::SystemClipboard::getTextFromClipboard(); };
-    m_showMenu = [](juce::PopupMenu& menu) { return menu.show(); };
+    m_showMenu = [](VyoPopupMenu& menu) { return menu.ShowAtPoint(juce::Desktop::getMousePosition()); };
     m_disabledText = ColourFromCOLORREF(m_style.disabledTextColour);
     ApplyStyle(m_style);
 }

@@ -182,7 +182,7 @@ public:
     bool m_insertKeyDisabled = true;
     bool m_swallowRelease = false;
     // Shows a context or header menu and returns the chosen id (0 = none); replaceable for tests.
-    std::function<int(juce::PopupMenu&)> m_showMenu;
+    std::function<int(VyoPopupMenu&)> m_showMenu;
 
     // Drags.
     void StartRowDrag(int row);

@@ -1,6 +1,9 @@
 // Keys, the mouse, drags, cell editing and drop-down cells of the custom list view.
 #include "listview/CCustomListView.h"
 
+#include "menus/DropdownChoiceList.h"
+#include "menus/VyoPopupMenu.h"
+
 #include "fileutil/Log.h"
 #include "skin/GuiScrollbar.h"
 #include "text/GuiTextHelpers.h"
@@ -1039,10 +1042,9 @@ bool CCustomListView::OnRightButtonUp(int x, int y, int flags)
     }
     if (GetRow(row)->m_disabled)
         return true;
-    juce::PopupMenu menu;
-    menu.setLookAndFeel(nullptr);
+    VyoPopupMenu menu("customlistview");
     m_style.callbacks.menuFill(&menu, row, column, m_style.callbacks.menuFillUser);
-    if (menu.getNumItems() == 0)
+    if (menu.GetNumNonSpacerEntries() == 0)
         return true;
     const int id = m_showMenu(menu);
     if (id != 0 && m_style.callbacks.menuResult != nullptr)
@@ -1052,10 +1054,10 @@ bool CCustomListView::OnRightButtonUp(int x, int y, int flags)
 
 void CCustomListView::ShowColumnsMenu()
 {
-    juce::PopupMenu menu;
+    VyoPopupMenu menu("customlistview-show-hide");
     for (int c = 0; c < GetColumnCount(); ++c)
-        menu.addItem(c + 1, GetColumn(c)->m_caption, GetColumn(c)->m_mayBeHidden, GetColumn(c)->m_shown);
-    if (menu.getNumItems() == 0)
+        menu.AddItem(c + 1, GetColumn(c)->m_caption, {}, GetColumn(c)->m_mayBeHidden, GetColumn(c)->m_shown);
+    if (GetColumnCount() == 0)
         return;
     const int id = m_showMenu(menu);
     if (id >= 1 && id <= GetColumnCount())
@@ -1603,8 +1605,10 @@ bool CCustomListView::SortByColumn(int column)
 bool CCustomListView::ShowCellDropdown(int row, int column)
 {
     CCustomListViewCell* cell = GetSubItem(row, column, true);
-    if (cell == nullptr || cell->m_choices.empty() || !m_choiceList)
+    if (cell == nullptr || cell->m_choices.empty())
         return false;
+    if (!m_choiceList)
+        m_choiceList = MakeCustomDropdownChoiceList(m_style.dropdownElement);
     if (m_choiceList->IsOpen())
     {
         m_choiceList->Close();

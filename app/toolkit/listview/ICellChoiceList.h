@@ -1,6 +1,6 @@
 // The list of choices a drop-down cell opens under its rectangle. The view
-// only needs "show these choices here and tell me the chosen value";
-// PopupMenuChoiceList realises it with a modal juce::PopupMenu.
+// only needs "show these choices here and tell me the chosen value"; the
+// custom drop-down realises it (menus/DropdownChoiceList.h).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,16 +26,4 @@ public:
                                       const std::vector<TChoice>& choices, const juce::Font& font) = 0;
     virtual bool IsOpen() const = 0;
     virtual void Close() = 0;
-};
-
-class PopupMenuChoiceList : public ICellChoiceList
-{
-public:
-    std::int64_t ShowChoices(juce::Component& owner, juce::Rectangle<int> screenArea,
-                              const std::vector<TChoice>& choices, const juce::Font& font) override;
-    bool IsOpen() const override { return m_open; }
-    void Close() override;
-
-private:
-    bool m_open = false;
 };

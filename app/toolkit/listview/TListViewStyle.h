@@ -11,17 +11,14 @@
 class CSkin;
 class CImageManager;
 struct TListViewNotification;
-namespace juce
-{
-class PopupMenu;
-}
+class VyoPopupMenu;
 
 // Nine owner callbacks, each with its user value (style order = view order).
 struct TListViewCallbacks
 {
     void (*changed)(void* user, const TListViewNotification* notification, int column) = nullptr;
     void* changedUser = nullptr;
-    void (*menuFill)(juce::PopupMenu* menu, int row, int column, void* user) = nullptr;
+    void (*menuFill)(VyoPopupMenu* menu, int row, int column, void* user) = nullptr;
     void* menuFillUser = nullptr;
     void (*menuResult)(int id, int row, int column, void* user) = nullptr;
     void* menuResultUser = nullptr;

@@ -99,10 +99,15 @@ bool TSkinImage::HasSize() const
     return b.getWidth() > 0.0f && b.getHeight() > 0.0f;
 }
 
-static juce::Point<int> ImageSize(const TSkinImage& image)
+juce::Point<int> SkinImageSize(const TSkinImage& image)
 {
     const auto b = image.drawable ? image.drawable->getDrawableBounds() : juce::Rectangle<float>();
     return {juce::roundToInt(b.getWidth()), juce::roundToInt(b.getHeight())};
+}
+
+static juce::Point<int> ImageSize(const TSkinImage& image)
+{
+    return SkinImageSize(image);
 }
 
 // --- Style ---
@@ -353,31 +358,39 @@ bool CVyoCustomDropdown::AddImageSet(int id, const TSkinImage* first, const TSki
     return true;
 }
 
+bool LoadToggleImageEntry(TDropdownToggleImage& entry, const TDropdownToggleImage& source, CImageManager* images)
+{
+    entry.id = source.id;
+    for (int s = 0; s < 4; ++s)
+    {
+        entry.off[s] = source.off[s];
+        entry.on[s] = source.on[s];
+        if (!entry.off[s].drawable)
+            entry.off[s].fileName = source.off[s].fileName;
+        if (!entry.on[s].drawable)
+            entry.on[s].fileName = source.on[s].fileName;
+        entry.off[s].Load(images);
+        entry.on[s].Load(images);
+    }
+    const auto size = SkinImageSize(entry.off[0]);
+    if (size.x <= 0 || size.y <= 0 || SkinImageSize(entry.on[0]) != size)
+        return false;
+    for (int s = 1; s < 4; ++s)
+    {
+        if (SkinImageSize(entry.off[s]) != size)
+            entry.off[s].Release();
+        if (SkinImageSize(entry.on[s]) != size)
+            entry.on[s].Release();
+    }
+    return true;
+}
+
 int CVyoCustomDropdown::AddToggleImage(const TDropdownToggleImage& source)
 {
     auto entry = std::make_unique<TDropdownToggleImage>();
-    entry->id = source.id;
-    for (int s = 0; s < 4; ++s)
-    {
-        entry->off[s] = source.off[s];
-        entry->on[s] = source.on[s];
-        if (!entry->off[s].drawable)
-            entry->off[s].fileName = source.off[s].fileName;
-        if (!entry->on[s].drawable)
-            entry->on[s].fileName = source.on[s].fileName;
-        entry->off[s].Load(m_style.imageManager);
-        entry->on[s].Load(m_style.imageManager);
-    }
-    const auto size = ImageSize(entry->off[0]);
-    if (size.x <= 0 || ImageSize(entry->on[0]).x <= 0 || ImageSize(entry->on[0]) != size)
+    if (!LoadToggleImageEntry(*entry, source, m_style.imageManager))
         return -1;
-    for (int s = 1; s < 4; ++s)
-    {
-        if (ImageSize(entry->off[s]) != size)
-            entry->off[s].Release();
-        if (ImageSize(entry->on[s]) != size)
-            entry->on[s].Release();
-    }
+    const auto size = ImageSize(entry->off[0]);
     int index = 0;
     {
         Locked lock(*this);
@@ -388,7 +401,7 @@ int CVyoCustomDropdown::AddToggleImage(const TDropdownToggleImage& source)
     return index;
 }
 
-static juce::String SkinFile(CSkin* skin, const char* element, const juce::String& key)
+juce::String SkinImageFile(CSkin* skin, const char* element, const juce::String& key)
 {
     char path[520] = {};
     if (!skin || !element || !skin->GetFilePath(juce::String(element), key, path, sizeof(path)))
@@ -398,7 +411,7 @@ static juce::String SkinFile(CSkin* skin, const char* element, const juce::Strin
 
 bool CVyoCustomDropdown::AddImageFromSkin(int id, CSkin* skin, const char* element)
 {
-    const juce::String file = SkinFile(SkinOrGlobal(skin), element, "image fn");
+    const juce::String file = SkinImageFile(SkinOrGlobal(skin), element, "image fn");
     if (file.isEmpty() || !juce::File(file).existsAsFile())
         return false;
     TSkinImage holder;
@@ -413,24 +426,29 @@ bool CVyoCustomDropdown::AddImageSetFromSkin(int id, CSkin* skin, const char* el
     TSkinImage h[4];
     const char* keys[4] = {"normal", "hot", "pressed", "disabled"};
     for (int i = 0; i < 4; ++i)
-        h[i].fileName = SkinFile(SkinOrGlobal(skin), element, keys[i]);
+        h[i].fileName = SkinImageFile(SkinOrGlobal(skin), element, keys[i]);
     return AddImageSet(id, &h[0], h[1].fileName.isEmpty() ? nullptr : &h[1], h[2].fileName.isEmpty() ? nullptr : &h[2],
                        h[3].fileName.isEmpty() ? nullptr : &h[3]);
 }
 
-int CVyoCustomDropdown::AddSkinnedItem(int id, CSkin* skin, const char* element)
+TDropdownToggleImage ToggleImageFromSkin(int id, CSkin* skin, const char* element)
 {
     TDropdownToggleImage entry;
     entry.id = id;
-    entry.on[0].fileName = SkinFile(SkinOrGlobal(skin), element, "checked");
-    entry.off[0].fileName = SkinFile(SkinOrGlobal(skin), element, "unchecked");
+    entry.on[0].fileName = SkinImageFile(skin, element, "checked");
+    entry.off[0].fileName = SkinImageFile(skin, element, "unchecked");
     const char* states[3] = {"hot", "pressed", "disabled"};
     for (int s = 0; s < 3; ++s)
     {
-        entry.on[s + 1].fileName = SkinFile(SkinOrGlobal(skin), element, juce::String("checked-") + states[s]);
-        entry.off[s + 1].fileName = SkinFile(SkinOrGlobal(skin), element, juce::String("unchecked-") + states[s]);
+        entry.on[s + 1].fileName = SkinImageFile(skin, element, juce::String("checked-") + states[s]);
+        entry.off[s + 1].fileName = SkinImageFile(skin, element, juce::String("unchecked-") + states[s]);
     }
-    return AddToggleImage(entry);
+    return entry;
+}
+
+int CVyoCustomDropdown::AddSkinnedItem(int id, CSkin* skin, const char* element)
+{
+    return AddToggleImage(ToggleImageFromSkin(id, SkinOrGlobal(skin), element));
 }
 
 void CVyoCustomDropdown::SetImageColumns(int firstKind, bool firstShown, int secondKind, bool secondShown)

@@ -95,6 +95,17 @@ struct TDropdownImageRef
     bool Any() const { return single || set || toggle; }
 };
 
+// The size of a loaded picture (0, 0 without one).
+juce::Point<int> SkinImageSize(const TSkinImage& image);
+// "<skin folder>\\<file>" of a key of a skin section; empty when the key is absent.
+juce::String SkinImageFile(CSkin* skin, const char* element, const juce::String& key);
+// A toggle entry with the files of the keys "checked", "unchecked" and their "-hot",
+// "-pressed" and "-disabled" forms.
+TDropdownToggleImage ToggleImageFromSkin(int id, CSkin* skin, const char* element);
+// Copies and loads a toggle entry: false unless both normal pictures load with one size;
+// a state picture of another size is dropped.
+bool LoadToggleImageEntry(TDropdownToggleImage& entry, const TDropdownToggleImage& source, CImageManager* images);
+
 struct TDropdownItemInfo
 {
     TSearchableRow* entry = nullptr;

@@ -3,6 +3,7 @@
 #include "controls/CEditTextPanel.h"
 #include "controls/GuiButton.h"
 #include "controls/GuiEditSpin.h"
+#include "skin/GuiTexturePanel.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,44 @@ void PressAndRelease(GuiButton* button, const std::function<void()>& whileHeld =
         whileHeld();
     button->OnMouse(kGuiMouseLeftUp, POINT{3, 3}, 0, ctltest::MouseAt(*button, 3, 3));
 }
+}
+
+TEST(GuiEditSpin, ConstructionPlacesButtonsAndPanelFromTheSkin)
+{
+    ASSERT_TRUE(ctltest::UseDefaultSkin());
+    GuiEditSpin natural(5, "mdgeneric-spin", juce::Font(13.0f), juce::Colours::white, 0x25, 1, 0, 0);
+    ASSERT_NE(natural.GetBackground(), nullptr);
+    const int backWidth = natural.GetBackground()->GetWidth();
+    const int backHeight = natural.GetBackground()->GetHeight();
+    GuiButton* up = natural.GetUpButton();
+    GuiButton* down = natural.GetDownButton();
+    EXPECT_EQ(natural.GetWidth(), backWidth + up->GetWidth()) << "background plus one button";
+    EXPECT_EQ(natural.GetHeight(), backHeight);
+    EXPECT_EQ(up->GetX(), backWidth) << "the buttons stand right of the background";
+    EXPECT_EQ(down->GetX(), backWidth);
+    EXPECT_EQ(down->GetY(), up->GetY() + up->GetHeight());
+    EXPECT_EQ(natural.GetField()->GetWidth(), backWidth - 2);
+    EXPECT_TRUE(natural.GetField()->IsDashShown()) << "a dash until a value is set";
+    EXPECT_STREQ(natural.GetField()->GetText(), "");
+    EXPECT_EQ(up->GetLayer(), 500);
+
+    GuiEditSpin fixed(6, "mdgeneric-spin", juce::Font(13.0f), juce::Colours::white, 0x25, 1, 60, 22);
+    EXPECT_EQ(fixed.GetWidth(), 60);
+    EXPECT_EQ(fixed.GetHeight(), 22);
+    EXPECT_EQ(fixed.GetBackground()->GetWidth(), 60) << "the background is stretched";
+    EXPECT_EQ(fixed.GetUpButton()->GetX(), 60 - fixed.GetUpButton()->GetWidth()) << "the buttons overlap its right end";
+    EXPECT_EQ(fixed.GetField()->GetWidth(), 58);
+    EXPECT_EQ(fixed.GetField()->GetHeight(), 20);
+
+    fixed.SetSize(90, 22);
+    EXPECT_EQ(fixed.GetUpButton()->GetX(), 90 - fixed.GetUpButton()->GetWidth());
+    EXPECT_EQ(fixed.GetBackground()->GetWidth(), 90);
+    EXPECT_EQ(fixed.GetField()->GetWidth(), 88);
+
+    GuiEditSpin bare(7, "no-such-spin", juce::Font(13.0f), juce::Colours::white, 0x25, 0, 40, 18);
+    EXPECT_EQ(bare.GetBackground(), nullptr);
+    EXPECT_EQ(bare.GetField()->GetParent(), &bare) << "without a background the panel sits on the spin edit";
+    EXPECT_EQ(bare.GetWidth(), 40);
 }
 
 TEST(GuiEditSpin, StepTable)

@@ -2,6 +2,10 @@
 // cells, drags and painting, with a screenshot of every cell kind.
 #include "listview/CCustomListView.h"
 
+#include "menus/CVyoCustomDropdown.h"
+#include "menus/VyoPopupMenu.h"
+#include "windows/KYRGuiWindow.h"
+
 #include "../controls/ControlsTestSupport.h"
 #include "imagetools/CImageManager.h"
 #include "skin/CSkin.h"
@@ -251,6 +255,75 @@ TEST_F(ListFixture, DropdownCellAppliesTheChoiceToSelectedRows)
     view.SetChoiceList(std::make_unique<ScriptedChoices>(-1));
     EXPECT_FALSE(view.ShowCellDropdown(0, 1)) << "closing without a choice changes nothing";
     EXPECT_EQ(view.GetItemText(0, 1), "Green");
+}
+
+TEST_F(ListFixture, DropdownCellOpensTheCustomDropdownByDefault)
+{
+    if (!ctltest::HaveDisplay())
+        GTEST_SKIP() << "no display";
+    Build({"one"});
+    view.AddColumn("Kind", 80, false, false, false, "", true, kListDropdown, false, true);
+    view.AddDropdownChoice(0, 1, "Audio", 1);
+    view.AddDropdownChoice(0, 1, "", 7);
+    view.AddDropdownChoice(0, 1, "MIDI", 2);
+    view.SetCellText(0, 1, "Audio", false);
+    KYRGuiWindow window("list view drop-down");
+    window.setSize(320, 220);
+    window.AddChild(&view, 0, 0);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    juce::String seenName;
+    int seenRows = -1;
+    struct Picker : juce::Timer
+    {
+        std::function<void()> action;
+        int left = 3000;
+        void timerCallback() override
+        {
+            left -= 20;
+            if (juce::Component::getCurrentlyModalComponent() == nullptr && left > 0)
+                return;
+            stopTimer();
+            action();
+        }
+    } picker;
+    picker.action = [&] {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        auto* list = modal != nullptr && modal->getNumChildComponents() > 0
+                         ? dynamic_cast<CVyoCustomDropdown*>(modal->getChildComponent(0))
+                         : nullptr;
+        if (list == nullptr)
+            return;
+        seenName = modal->getName();
+        seenRows = list->GetShownCount();
+        list->SelectItemByData(2);
+        list->CloseDropdown(false);
+    };
+    picker.startTimer(20);
+    EXPECT_TRUE(view.ShowCellDropdown(0, 1));
+    EXPECT_EQ(seenRows, 3) << "two items and the separator carrying its value";
+    EXPECT_EQ(view.GetItemText(0, 1), "MIDI");
+    EXPECT_EQ(view.GetChosenValue(0, 1), 2);
+    window.RemoveChild(&view);
+}
+
+TEST_F(ListFixture, HeaderAndContextMenusAreThePopupMenusOfTheToolkit)
+{
+    Build({"one", "two"});
+    view.AddColumn("Kind", 80, false, false, false, "", true, kListText, false, true);
+    view.GetColumn(1)->m_mayBeHidden = true;
+    juce::String shownName;
+    int shownEntries = 0;
+    view.m_showMenu = [&](VyoPopupMenu& menu) {
+        shownName = menu.GetName();
+        shownEntries = menu.GetNumNonSpacerEntries();
+        return 2; // the second column
+    };
+    ASSERT_TRUE(view.GetColumn(1)->m_shown);
+    view.ShowColumnsMenu();
+    EXPECT_EQ(shownName, "customlistview-show-hide");
+    EXPECT_GE(shownEntries, 2);
+    EXPECT_FALSE(view.GetColumn(1)->m_shown) << "the chosen column is hidden";
 }
 
 TEST_F(ListFixture, RowDragMovesByWholeRowsPastADeadZone)
