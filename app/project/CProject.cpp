@@ -4,8 +4,11 @@
 #include "ProjectFile.h"
 #include "ProjectFileIO.h"
 #include "ProjectLayout.h"
+#include "ProjectEffectChain.h"
+#include "ProjectMedia.h"
 
 #include "fileutil/Log.h"
+#include "tonehub/effects/CEffectChain.h"
 #include "utilities/CUndoMgr.h"
 
 #include <algorithm>
@@ -57,6 +60,7 @@ CProject::~CProject()
     ClearClipSelection();
     SetEditorClip(nullptr);
     SetProjectUndoTarget(nullptr);
+    ReleaseClicks();
     m_autoSaveTimer->stopTimer();
     cancelPendingUpdate();
 }
@@ -64,10 +68,22 @@ CProject::~CProject()
 void CProject::NewProject()
 {
     Log("CProject::NewProject() - Enter");
+    // The recordings the old project did not keep go with it.
+    DeleteUnusedRecordings();
     m_document = std::make_unique<CProjectFileData>();
     m_projectPath.clear();
     m_projectFolder = m_filePrefs.defaultProjectFolder;
     m_bNeedsSaveAs = true;
+    if (m_masterChain != nullptr)
+        m_masterChain->RemoveAllEffects(true, true);
+    if (m_masterKept)
+        m_masterKept->records.clear();
+    ResetProjectInfo();
+    m_bTimeMode = false;
+    m_nShownEnvelopeKind = 0;
+    // The unsaved project's own folder (its recordings go there).
+    m_projectFolder = m_filePrefs.defaultProjectFolder;
+    CreateDefaultProjectFolder(true);
     m_bReverted = false;
     m_mainGroup->SetMinimumLength(0.0);
     m_mainGroup->InvalidateLengthCache();
@@ -82,6 +98,7 @@ bool CProject::LoadProject(const std::string& path, std::string& error)
     if (!LoadProjectFile(path, m_trackFactory, *loaded, error))
         return false;
     m_document = std::move(loaded);
+    ApplyMasterChainFromFile();
     m_lastLoadErrors = m_document->loadErrors;
     m_projectPath = path;
     m_projectFolder = FolderOfPath(path);
@@ -130,6 +147,12 @@ bool CProject::SaveProject(const std::string& path, std::string& error, bool asC
 {
     const std::string folder = FolderOfPath(path);
     m_document->settings.zoomLevel = m_nZoomLevel;
+    if (!StoreMasterChainInFile(error))
+    {
+        if (!asCopy)
+            SetModified(true);
+        return false;
+    }
     if (m_filePrefs.bSaveProjectBackup && !m_bReverted && PathExists(path))
     {
         const std::time_t now = std::time(nullptr);

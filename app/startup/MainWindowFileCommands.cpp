@@ -170,10 +170,11 @@ bool PalaveenMainWindow::SaveProjectAs(const char* extension)
     }
     if (ext != "mid" && ext != "midi")
     {
-        // Mixing down needs the engine's render worker, which no part of this build drives.
-        LogFmtA("Rendering %s is not available in this build", path.c_str());
-        ShowMessageBoxByKey("Err_RenderNotAvailable", "Err_UnableToSaveTitle", 64);
-        return false;
+        // Any other extension is a mix-down through the engine's render worker.
+        SetFileActivity(true);
+        const bool rendered = m_project.RenderProject(path, false);
+        SetFileActivity(false);
+        return rendered && !m_project.IsRenderCancelled();
     }
     if (m_project.NumTracksOfKind(1) == 0)
     {
