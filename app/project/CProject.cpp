@@ -94,6 +94,8 @@ void CProject::NewProject()
 
 bool CProject::LoadProject(const std::string& path, std::string& error)
 {
+    if (IsMIDIFileToImport(path))
+        return LoadMIDIProject(path, error);
     auto loaded = std::make_unique<CProjectFileData>();
     if (!LoadProjectFile(path, m_trackFactory, *loaded, error))
         return false;

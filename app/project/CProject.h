@@ -30,6 +30,7 @@ class IProjectTrackFactory;
 class IProjectTracks;
 class IProjectTrack;
 class IControlSurfaces;
+class IMidiFileReader;
 class IRenderBackend;
 class CMediaCollector;
 class CMyArrayList;
@@ -229,6 +230,10 @@ public:
     void SetTracks(IProjectTracks* tracks) { m_tracks = tracks; }
     void SetControlSurfaces(IControlSurfaces* surfaces) { m_surfaces = surfaces; }
     void SetMixer(CPCMMixer* mixer) { m_mixer = mixer; }
+    void SetMidiFileReader(IMidiFileReader* reader) { m_midiReader = reader; }
+    // Whether LoadProject reads path as a Standard MIDI File: a "mid"/"midi" name,
+    // or a file that is no project form but begins like one.
+    static bool IsMIDIFileToImport(const std::string& path);
 
     // ---- rendering ----
     void SetRenderBackend(IRenderBackend* backend) { m_renderBackend = backend; }
@@ -345,6 +350,8 @@ private:
     ProjectUserHooks m_hooks;
     IProjectTracks* m_tracks = nullptr;
     IControlSurfaces* m_surfaces = nullptr;
+    IMidiFileReader* m_midiReader = nullptr;
+    bool LoadMIDIProject(const std::string& path, std::string& error);
     CPCMMixer* m_mixer = nullptr;
     IRenderBackend* m_renderBackend = nullptr;
     bool m_bRenderCancelled = false;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -140,6 +141,86 @@ bool CProject::CreateDefaultProjectFolder(bool setPath)
     if (setPath)
         m_projectPath = folder + "/" + SafeFileNameComponent(LocalText("DefaultProjectName")) + GetProjectExtension(true);
     return created;
+}
+
+// ---- Standard MIDI Files ----
+
+namespace
+{
+// The first bytes of a file (fewer when it is shorter).
+std::vector<BYTE> FileHead(const std::string& path, size_t count)
+{
+    std::vector<BYTE> head(count, 0);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return {};
+    head.resize(std::fread(head.data(), 1, count, f));
+    std::fclose(f);
+    return head;
+}
+
+bool BeginsLikeMIDIFile(const std::vector<BYTE>& head)
+{
+    return head.size() >= 8 && std::memcmp(head.data(), "MThd", 4) == 0 && head[4] == 0 && head[5] == 0 &&
+           head[6] == 0 && head[7] == 6;
+}
+} // namespace
+
+bool CProject::IsMIDIFileToImport(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    const std::string ext =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string() : path.substr(dot + 1);
+    if (strcasecmp(ext.c_str(), "mid") == 0 || strcasecmp(ext.c_str(), "midi") == 0)
+        return true;
+    const std::vector<BYTE> head = FileHead(path, 12);
+    if (head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0)
+    {
+        DWORD form = 0;
+        std::memcpy(&form, &head[8], 4);
+        if (form == FOURCC_PLC3 || form == FOURCC_PLLE || form == FOURCC_SESS)
+            return false;
+    }
+    return BeginsLikeMIDIFile(head);
+}
+
+bool CProject::LoadMIDIProject(const std::string& path, std::string& error)
+{
+    LogFmtA("CProject::LoadProject() - Enter, loading %s", path.c_str());
+    const std::vector<BYTE> head = FileHead(path, 8);
+    if (head.empty())
+    {
+        LogFmtA("CProject::LoadProject() - File %s not there.", path.c_str());
+        error = "The file cannot be opened: " + path;
+        return false;
+    }
+    // Checked before anything of the open project changes.
+    if (!BeginsLikeMIDIFile(head))
+    {
+        error = "The file is not a Standard MIDI File: " + path;
+        return false;
+    }
+    if (m_midiReader == nullptr)
+    {
+        error = "No MIDI file reader is available to read " + path;
+        return false;
+    }
+    NewProject();
+    if (!m_midiReader->LoadMIDIFile(path, error))
+    {
+        LogFmtA("CProject::LoadProject() - reading the MIDI file %s failed: %s", path.c_str(), error.c_str());
+        // What the reader made of it half-way goes: an empty project stays.
+        NewProject();
+        return false;
+    }
+    m_projectPath = path;
+    CreateDefaultProjectFolder(false);
+    m_bNeedsSaveAs = true;
+    SetModified(true);
+    UpdateBackupAvailable();
+    Log("CProject::LoadProject() - Exit");
+    return true;
 }
 
 // ---- recordings ----

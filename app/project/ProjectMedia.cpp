@@ -4,6 +4,7 @@
 #include "ProjectFileIO.h"
 
 #include "fileutil/Log.h"
+#include "tonehub/sounds/EngineTempFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -239,6 +240,17 @@ bool CMediaCollector::ArchiveFileUsedByProject(const std::string& source, std::s
     {
         LogFmtA("Archive failed to copy %s to %s - aborting", source.c_str(), destination.c_str());
         return false;
+    }
+    // The peaks and beat map go along; a failed side-file copy is no failure.
+    char sourceBase[1024] = {}, destinationBase[1024] = {};
+    MakeTempPath2(source.c_str(), sourceBase, sizeof sourceBase, 1);
+    MakeTempPath2(destination.c_str(), destinationBase, sizeof destinationBase, 1);
+    for (const char* side : {".mpk", ".mbt"})
+    {
+        std::string ignored;
+        const std::string from = std::string(sourceBase) + side;
+        if (Exists(from))
+            CopyFileSafely(from, std::string(destinationBase) + side, ignored);
     }
     m_handled.push_back({source, destination, {}});
     newPath = destination;

@@ -124,3 +124,11 @@ public:
     // The generic MIDI surface of the mapping manager (kind 1), made and registered when missing.
     virtual IControlSurface* FindOrCreateGenericMIDISurface() = 0;
 };
+
+// Reads a Standard MIDI File into tracks of the (new, empty) project.
+class IMidiFileReader
+{
+public:
+    virtual ~IMidiFileReader() = default;
+    virtual bool LoadMIDIFile(const std::string& path, std::string& error) = 0;
+};

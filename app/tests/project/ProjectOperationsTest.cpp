@@ -427,3 +427,51 @@ TEST(ProjectOperations, CommandLineSwitchesNeedTheSchoolInstall)
         EXPECT_EQ(t.calls, c.calls) << c.params.front();
     }
 }
+
+TEST(ProjectOperations, StandardMIDIFilesAreReadIntoANewProjectThatNeedsSaveAs)
+{
+    TempDir dir;
+    const std::vector<BYTE> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
+    std::vector<BYTE> riffOther = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    WriteBytes(dir / "song.mid", smf);
+    WriteBytes(dir / "song.plv10", smf);
+    WriteBytes(dir / "wave.wav", riffOther);
+    WriteBytes(dir / "text.MIDI", {'h', 'e', 'l', 'l', 'o', '!', '!', '!'});
+    struct Case
+    {
+        const char* name;
+        bool import;
+    };
+    for (const Case& c : {Case{"song.mid", true}, Case{"song.plv10", true}, Case{"wave.wav", false},
+                          Case{"text.MIDI", true}, Case{"missing.plv10", false}})
+        EXPECT_EQ(CProject::IsMIDIFileToImport(dir / c.name), c.import) << c.name;
+
+    struct Reader : IMidiFileReader
+    {
+        bool ok = true;
+        std::vector<std::string> read;
+        bool LoadMIDIFile(const std::string& path, std::string& error) override
+        {
+            read.push_back(path);
+            if (!ok)
+                error = "broken track";
+            return ok;
+        }
+    } reader;
+    CProject project;
+    project.FilePreferences().defaultProjectFolder = dir / "Projects";
+    std::string error;
+    EXPECT_FALSE(project.LoadProject(dir / "song.mid", error)) << "no reader";
+    project.SetMidiFileReader(&reader);
+    EXPECT_FALSE(project.LoadProject(dir / "text.MIDI", error)) << "not a MIDI file";
+    EXPECT_TRUE(reader.read.empty()) << "refused before the open project changes";
+    ASSERT_TRUE(project.LoadProject(dir / "song.mid", error)) << error;
+    EXPECT_EQ(project.GetProjectPath(), dir / "song.mid");
+    EXPECT_TRUE(project.NeedsSaveAs());
+    EXPECT_TRUE(project.IsModified());
+    EXPECT_EQ(project.GetProjectFolder().rfind(dir / "Projects/", 0), 0u) << "a fresh unsaved folder";
+    reader.ok = false;
+    EXPECT_FALSE(project.LoadProject(dir / "song.plv10", error));
+    EXPECT_EQ(error, "broken track");
+    EXPECT_TRUE(project.GetProjectPath().rfind(dir / "Projects/", 0) == 0) << "an empty new project remains";
+}
