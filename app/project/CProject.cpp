@@ -33,12 +33,6 @@ private:
 
 namespace
 {
-std::string FolderOfPath(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 bool PathExists(const std::string& path)
 {
     struct stat st = {};
@@ -65,7 +59,7 @@ CProject::~CProject()
     cancelPendingUpdate();
 }
 
-void CProject::NewProject()
+void CProject::NewProject(bool noTemplate)
 {
     Log("CProject::NewProject() - Enter");
     // The recordings the old project did not keep go with it.
@@ -89,6 +83,24 @@ void CProject::NewProject()
     m_mainGroup->InvalidateLengthCache();
     SetModified(false);
     UpdateBackupAvailable();
+    if (!noTemplate && m_filePrefs.defaultLoadTemplate)
+    {
+        const std::string path = m_filePrefs.defaultTemplateFilePath;
+        std::string error;
+        if (!PathExists(path))
+        {
+            if (m_hooks.ask)
+                m_hooks.ask("Template_FileNotFound_Body", "Template_Invalid_Title", 48, FileNameOfPath(path));
+        }
+        else if (!LoadProject(path, error))
+        {
+            LogFmtA("CProject::NewProject() - the default template %s did not load: %s", path.c_str(), error.c_str());
+            // A template that does not load is not tried again.
+            m_filePrefs.defaultLoadTemplate = false;
+            if (m_hooks.ask)
+                m_hooks.ask("Template_CouldNotLoad_Body", "Template_Invalid_Title", 48, FileNameOfPath(path));
+        }
+    }
     Log("CProject::NewProject() - Exit");
 }
 
@@ -107,6 +119,9 @@ bool CProject::LoadProject(const std::string& path, std::string& error)
     CheckRecordingFolder();
     m_nZoomLevel = m_document->settings.zoomLevel;
     m_bNeedsSaveAs = IsProjectTemplateFile(path) || m_document->legacy != nullptr;
+    // A template or an old project is saved under a new name: its recordings go to a fresh folder.
+    if (m_bNeedsSaveAs)
+        CreateDefaultProjectFolder(false);
     m_mainGroup->InvalidateLengthCache();
     // A project whose load reported problems counts as changed.
     SetModified(!m_lastLoadErrors.empty());

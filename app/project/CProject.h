@@ -64,6 +64,9 @@ struct ProjectFilePreferences
     bool bAutoDetectTempoInNewSounds = true;
     bool bAutoWarpBeatMatchedSounds = true;
     double previewFaderVolumeVolume = 100.0;
+    // The template a new project starts from.
+    bool defaultLoadTemplate = false;
+    std::string defaultTemplateFilePath;
     // The folders the open and save dialogs start in.
     std::string lastOpenProjectFolder, lastSaveProjectFolder;
 };
@@ -162,7 +165,8 @@ public:
 
     // ---- the project file ----
     // An empty project that has no file yet (in a new default project folder when one can be made).
-    void NewProject();
+    // noTemplate: without the default template (a failed load of it passes true).
+    void NewProject(bool noTemplate = false);
     // A folder "<DefaultProjectPathName> n" under the default folder (the first n whose
     // folder is missing or empty); true when it was made. setPath also names the project file in it.
     bool CreateDefaultProjectFolder(bool setPath);

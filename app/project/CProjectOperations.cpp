@@ -33,21 +33,9 @@
 
 namespace
 {
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
-std::string NameOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string StemOf(const std::string& path)
 {
-    const std::string name = NameOf(path);
+    const std::string name = FileNameOfPath(path);
     const auto dot = name.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
@@ -320,7 +308,7 @@ bool CProject::SaveProject(const std::string& path, const SaveOptions& o, std::s
                        (m_projectFolder.empty() || !IsPathInsideFolder(path, m_projectFolder));
     if (!o.asCopy && !o.copyMedia && !o.copyLibraryMedia && moves)
     {
-        const std::string newFolder = FolderOf(path) + "/" + StemOf(path);
+        const std::string newFolder = FolderOfPath(path) + "/" + StemOf(path);
         LogFmtA("New folder: %s", newFolder.c_str());
         const std::string oldFolder = m_projectFolder;
         if (oldFolder.empty() || TrimSlash(oldFolder) != newFolder)
@@ -340,7 +328,7 @@ bool CProject::SaveProject(const std::string& path, const SaveOptions& o, std::s
                 ChangePathsForFilesUsedByProject(oldFolder, newFolder,
                                                  wasUnsaved ? kChangeClipPathMove : kChangeClipPathCopy);
             m_projectFolder = newFolder;
-            target = newFolder + "/" + NameOf(path);
+            target = newFolder + "/" + FileNameOfPath(path);
             if (wasUnsaved)
             {
                 DeleteUnusedRecordingFiles();
@@ -357,16 +345,16 @@ bool CProject::SaveProject(const std::string& path, const SaveOptions& o, std::s
         m_bNeedsSaveAs = false;
     }
     if (o.copyMedia || o.archive != nullptr)
-        m_collector = o.archive != nullptr ? std::make_unique<CMediaCollector>(FolderOf(target), o.archive)
-                                           : std::make_unique<CMediaCollector>(FolderOf(target));
+        m_collector = o.archive != nullptr ? std::make_unique<CMediaCollector>(FolderOfPath(target), o.archive)
+                                           : std::make_unique<CMediaCollector>(FolderOfPath(target));
     m_bCopyLibraryMedia = o.copyLibraryMedia;
     const bool saved = SaveProject(target, error, o.asCopy);
     m_collector.reset();
     m_bCopyLibraryMedia = false;
     if (saved)
     {
-        m_filePrefs.lastOpenProjectFolder = FolderOf(target);
-        m_filePrefs.lastSaveProjectFolder = FolderOf(target);
+        m_filePrefs.lastOpenProjectFolder = FolderOfPath(target);
+        m_filePrefs.lastSaveProjectFolder = FolderOfPath(target);
     }
     else if (m_hooks.ask)
         m_hooks.ask("Err_SaveFailedDueToOtherError", "Err_SaveFailedTitle", 48, target);

@@ -20,12 +20,6 @@ std::function<bool(SafeWriteStep)> g_safeWriteFault;
 
 bool Injected(SafeWriteStep step) { return g_safeWriteFault && g_safeWriteFault(step); }
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
 std::string ExtensionOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -47,11 +41,23 @@ std::string Errno(const char* what, const std::string& path)
 }
 } // namespace
 
+std::string FolderOfPath(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+std::string FileNameOfPath(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void SetSafeWriteFaultHook(std::function<bool(SafeWriteStep)> hook) { g_safeWriteFault = std::move(hook); }
 
 bool WriteFileSafely(const std::string& path, const void* data, std::size_t size, std::string& error)
 {
-    const std::string folder = FolderOf(path);
+    const std::string folder = FolderOfPath(path);
     std::string temp = path + ".saving-XXXXXX";
     int fd = -1;
     if (!Injected(SafeWriteStep::Open))

@@ -71,18 +71,6 @@ std::string CanonicalPath(const std::string& path)
     return {};
 }
 
-std::string FileNameOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirectoryOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
 bool Exists(const std::string& path)
 {
     struct stat st = {};
@@ -199,8 +187,8 @@ bool CMediaCollector::ArchiveFileUsedByProject(const std::string& source, std::s
                 *archiveName = h.archiveName;
             return true;
         }
-    const std::string name = SafeFileNameComponent(FileNameOf(source));
-    if (FileNameOf(source).empty())
+    const std::string name = SafeFileNameComponent(FileNameOfPath(source));
+    if (FileNameOfPath(source).empty())
         return false;
     std::string stem, ext;
     SplitName(name, stem, ext);
@@ -228,7 +216,7 @@ bool CMediaCollector::ArchiveFileUsedByProject(const std::string& source, std::s
             *archiveName = "\\" + chosen;
         return true;
     }
-    if (strcasecmp((DirectoryOf(source) + "/").c_str(), m_target.c_str()) == 0)
+    if (strcasecmp((FolderOfPath(source) + "/").c_str(), m_target.c_str()) == 0)
     {
         LogFmtA("Not copying %s because it's already in folder %s", source.c_str(), m_target.c_str());
         newPath = source;
@@ -277,7 +265,7 @@ std::string RelocateProjectMediaFile(const std::string& path, const std::string&
         target += '/';
     std::string to = target + from.substr(base.size());
     // Never outside the new folder, never over another file.
-    if (!IsPathInsideFolder(to, target) || !MakeFolders(DirectoryOf(to)))
+    if (!IsPathInsideFolder(to, target) || !MakeFolders(FolderOfPath(to)))
     {
         LogFmtA("ChangePathsForFilesUsedByProject error: unable to copy %s to %s", from.c_str(), to.c_str());
         if (failed != nullptr)

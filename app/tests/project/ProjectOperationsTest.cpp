@@ -4,6 +4,7 @@
 // state, focus and the command-line switches.
 #include "CProject.h"
 #include "CommandLineSwitches.h"
+#include "ProjectFileIO.h"
 #include "ProjectMedia.h"
 #include "ProjectTestSupport.h"
 #include "ProjectTracks.h"
@@ -155,15 +156,24 @@ TEST(ProjectOperations, DefaultFolderNumbersSkipFoldersInUseAndReuseEmptyOnes)
     EXPECT_TRUE(project.NeedsSaveAs());
 }
 
-TEST(ProjectOperations, FirstSaveMovesTheMediaIntoAFolderNamedAfterTheProject)
+// A new project in its folder for unsaved projects.
+struct UnsavedProject : public ::testing::Test
 {
+    UnsavedProject()
+    {
+        project.SetTracks(&tracks);
+        project.FilePreferences().defaultProjectFolder = dir / "Projects";
+        project.NewProject();
+        unsaved = project.GetProjectFolder();
+    }
     TempDir dir;
     CProject project;
     FakeTracks tracks;
-    project.SetTracks(&tracks);
-    project.FilePreferences().defaultProjectFolder = dir / "Projects";
-    project.NewProject();
-    const std::string unsaved = project.GetProjectFolder();
+    std::string unsaved;
+};
+
+TEST_F(UnsavedProject, FirstSaveMovesTheMediaIntoAFolderNamedAfterTheProject)
+{
     Touch(unsaved + "/take.wav", "take");
     Touch(unsaved + "/takes/take2.wav", "take2");
     Touch(dir / "library/loop.wav", "loop");
@@ -195,15 +205,8 @@ TEST(ProjectOperations, FirstSaveMovesTheMediaIntoAFolderNamedAfterTheProject)
     EXPECT_TRUE(Exists(dir / "X/Song/take.wav"));
 }
 
-TEST(ProjectOperations, UnsavedFolderKeepsWhatCouldNotMove)
+TEST_F(UnsavedProject, UnsavedFolderKeepsWhatCouldNotMove)
 {
-    TempDir dir;
-    CProject project;
-    FakeTracks tracks;
-    project.SetTracks(&tracks);
-    project.FilePreferences().defaultProjectFolder = dir / "Projects";
-    project.NewProject();
-    const std::string unsaved = project.GetProjectFolder();
     // A file nothing in the project uses stays where it is, and so does its folder.
     Touch(unsaved + "/notes.txt");
     std::string error;
@@ -474,4 +477,47 @@ TEST(ProjectOperations, StandardMIDIFilesAreReadIntoANewProjectThatNeedsSaveAs)
     EXPECT_FALSE(project.LoadProject(dir / "song.plv10", error));
     EXPECT_EQ(error, "broken track");
     EXPECT_TRUE(project.GetProjectPath().rfind(dir / "Projects/", 0) == 0) << "an empty new project remains";
+}
+
+TEST(ProjectOperations, DefaultTemplateThatFailsIsNotTriedAgain)
+{
+    TempDir dir;
+    CProject project;
+    std::vector<std::string> shown;
+    ProjectUserHooks hooks;
+    hooks.ask = [&shown](const char* body, const char*, unsigned, const std::string& detail) {
+        shown.push_back(std::string(body) + " " + detail);
+        return 1;
+    };
+    project.SetUserHooks(hooks);
+    project.FilePreferences().defaultProjectFolder = dir / "Projects";
+    project.FilePreferences().defaultLoadTemplate = true;
+
+    // A template that loads: the project comes from it and is saved under a new name.
+    CProjectFileData file;
+    file.notes = "from the template";
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(dir / "Band.plv10template", file, error)) << error;
+    project.FilePreferences().defaultTemplateFilePath = dir / "Band.plv10template";
+    project.NewProject();
+    EXPECT_EQ(project.GetProjectNotes(), "from the template");
+    EXPECT_TRUE(project.NeedsSaveAs());
+    EXPECT_EQ(project.GetProjectFolder().rfind(dir / "Projects/", 0), 0u);
+    EXPECT_TRUE(shown.empty());
+
+    // A damaged template: one message, the preference goes off, the new project stays empty.
+    WriteBytes(dir / "Band.plv10template", {'R', 'I', 'F', 'F', 1, 0, 0, 0});
+    project.NewProject();
+    EXPECT_EQ(shown, std::vector<std::string>{"Template_CouldNotLoad_Body Band.plv10template"});
+    EXPECT_FALSE(project.FilePreferences().defaultLoadTemplate);
+    EXPECT_EQ(project.GetProjectNotes(), "");
+    project.NewProject();
+    EXPECT_EQ(shown.size(), 1u);
+
+    // A template file that is gone is reported and the preference stays.
+    project.FilePreferences().defaultLoadTemplate = true;
+    project.FilePreferences().defaultTemplateFilePath = dir / "Gone.plv10template";
+    project.NewProject();
+    EXPECT_EQ(shown.back(), "Template_FileNotFound_Body Gone.plv10template");
+    EXPECT_TRUE(project.FilePreferences().defaultLoadTemplate);
 }
