@@ -18,10 +18,11 @@
 #include "utilities/CMegaList.h"
 #include "utilities/CMyArrayList.h"
 #include "utilities/CMyList.h"
-#include "utilities/LanguageStrings.h"
+#include "tonehub/sounds/EngineTextFormat.h"
 #include "utilities/Observable.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -29,6 +30,8 @@ namespace
 constexpr size_t kRecordHead = 464;
 constexpr size_t kReadAtLeast = 208;
 constexpr double kRecordVersion = 10.0;
+constexpr const char* kCantRestore =
+    "The settings of the effect %s could not be restored; it keeps its default settings.";
 // The built-in instrument whose first instrument value older files stored doubled.
 constexpr GUID kBuiltInSynth = {0x4B79474D, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
@@ -62,18 +65,15 @@ CAudioEffectV3* AsV3(CAudioEffect* e)
     return e != nullptr && e->GetEffectMajorVersion() > 2 ? dynamic_cast<CAudioEffectV3*>(e) : nullptr;
 }
 
-// The key's text with text in place of its "%s" (never used as a format).
-std::string KeyText(const char* key, const std::string& text = {})
+// The key's text with the name in its one "%s": a text whose conversions are
+// not exactly that is replaced by the English fallback.
+std::string KeyTextWithName(const char* key, const char* fallback, const std::string& name)
 {
-    char buffer[1024] = {};
-    MyLoadString(key, buffer, sizeof buffer);
-    std::string s = buffer[0] != 0 ? buffer : key;
-    const auto at = s.find("%s");
-    if (at != std::string::npos)
-        s.replace(at, 2, text);
-    else if (!text.empty())
-        s += " " + text;
-    return s;
+    char pattern[512] = {};
+    EnginePattern(key, "s", fallback, pattern, sizeof pattern);
+    char text[1024] = {};
+    std::snprintf(text, sizeof text, pattern, name.c_str());
+    return text;
 }
 
 void AddError(EffectChainLoad& load, const std::string& text)
@@ -166,15 +166,24 @@ bool LoadOneEffect(const std::vector<BYTE>& stored, const std::vector<CRawChunk>
     if (length > stored.size() || at.settingsAt > stored.size() - length)
     {
         LogFmtA("CProject::LoadEffectChain: the settings of effect %s pass the end of its record", name.c_str());
-        AddError(load, KeyText("Error_CantRestoreEffect", name));
+        AddError(load, KeyTextWithName("Error_CantRestoreEffect", kCantRestore, name));
         return false;
     }
 
     if (load.plugins != nullptr && !load.plugins->IsEnabled(guid))
     {
         const std::string known = load.plugins->NameOf(guid);
-        AddError(load, known.empty() ? KeyText("plugin-load-error-disabled-generic")
-                                     : KeyText("plugin-load-error-disabled", known));
+        if (known.empty())
+        {
+            char text[512] = {};
+            EnginePattern("plugin-load-error-disabled-generic", "", "A disabled plug-in was left out of the project.",
+                          text, sizeof text);
+            AddError(load, text);
+        }
+        else
+            AddError(load, KeyTextWithName("plugin-load-error-disabled",
+                                           "The plug-in %s is disabled, so its effect was left out of the project.",
+                                           known));
         ReportMissing(load, guid, name);
         return false;
     }
@@ -197,7 +206,8 @@ bool LoadOneEffect(const std::vector<BYTE>& stored, const std::vector<CRawChunk>
         effect->LoadPreset(preset);
     if (length > 0 && !effect->RestoreSettings(const_cast<BYTE*>(stored.data() + at.settingsAt), static_cast<int>(length)))
     {
-        const std::string text = KeyText("Error_CantRestoreEffect", effect->GetEffectName() ? effect->GetEffectName() : name);
+        const std::string text =
+            KeyTextWithName("Error_CantRestoreEffect", kCantRestore, effect->GetEffectName() ? effect->GetEffectName() : name);
         AddError(load, text);
         Log(text.c_str());
     }
