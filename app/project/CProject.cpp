@@ -4,8 +4,11 @@
 #include "ProjectFile.h"
 #include "ProjectFileIO.h"
 #include "ProjectLayout.h"
+#include "ProjectEffectChain.h"
+#include "ProjectMedia.h"
 
 #include "fileutil/Log.h"
+#include "tonehub/effects/CEffectChain.h"
 #include "utilities/CUndoMgr.h"
 
 #include <algorithm>
@@ -30,12 +33,6 @@ private:
 
 namespace
 {
-std::string FolderOfPath(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 bool PathExists(const std::string& path)
 {
     struct stat st = {};
@@ -57,37 +54,74 @@ CProject::~CProject()
     ClearClipSelection();
     SetEditorClip(nullptr);
     SetProjectUndoTarget(nullptr);
+    ReleaseClicks();
     m_autoSaveTimer->stopTimer();
     cancelPendingUpdate();
 }
 
-void CProject::NewProject()
+void CProject::NewProject(bool noTemplate)
 {
     Log("CProject::NewProject() - Enter");
+    // The recordings the old project did not keep go with it.
+    DeleteUnusedRecordings();
     m_document = std::make_unique<CProjectFileData>();
     m_projectPath.clear();
     m_projectFolder = m_filePrefs.defaultProjectFolder;
     m_bNeedsSaveAs = true;
+    if (m_masterChain != nullptr)
+        m_masterChain->RemoveAllEffects(true, true);
+    if (m_masterKept)
+        m_masterKept->records.clear();
+    ResetProjectInfo();
+    m_bTimeMode = false;
+    m_nShownEnvelopeKind = 0;
+    // The unsaved project's own folder (its recordings go there).
+    m_projectFolder = m_filePrefs.defaultProjectFolder;
+    CreateDefaultProjectFolder(true);
     m_bReverted = false;
     m_mainGroup->SetMinimumLength(0.0);
     m_mainGroup->InvalidateLengthCache();
     SetModified(false);
     UpdateBackupAvailable();
+    if (!noTemplate && m_filePrefs.defaultLoadTemplate)
+    {
+        const std::string path = m_filePrefs.defaultTemplateFilePath;
+        std::string error;
+        if (!PathExists(path))
+        {
+            if (m_hooks.ask)
+                m_hooks.ask("Template_FileNotFound_Body", "Template_Invalid_Title", 48, FileNameOfPath(path));
+        }
+        else if (!LoadProject(path, error))
+        {
+            LogFmtA("CProject::NewProject() - the default template %s did not load: %s", path.c_str(), error.c_str());
+            // A template that does not load is not tried again.
+            m_filePrefs.defaultLoadTemplate = false;
+            if (m_hooks.ask)
+                m_hooks.ask("Template_CouldNotLoad_Body", "Template_Invalid_Title", 48, FileNameOfPath(path));
+        }
+    }
     Log("CProject::NewProject() - Exit");
 }
 
 bool CProject::LoadProject(const std::string& path, std::string& error)
 {
+    if (IsMIDIFileToImport(path))
+        return LoadMIDIProject(path, error);
     auto loaded = std::make_unique<CProjectFileData>();
     if (!LoadProjectFile(path, m_trackFactory, *loaded, error))
         return false;
     m_document = std::move(loaded);
+    ApplyMasterChainFromFile();
     m_lastLoadErrors = m_document->loadErrors;
     m_projectPath = path;
     m_projectFolder = FolderOfPath(path);
     CheckRecordingFolder();
     m_nZoomLevel = m_document->settings.zoomLevel;
     m_bNeedsSaveAs = IsProjectTemplateFile(path) || m_document->legacy != nullptr;
+    // A template or an old project is saved under a new name: its recordings go to a fresh folder.
+    if (m_bNeedsSaveAs)
+        CreateDefaultProjectFolder(false);
     m_mainGroup->InvalidateLengthCache();
     // A project whose load reported problems counts as changed.
     SetModified(!m_lastLoadErrors.empty());
@@ -130,6 +164,12 @@ bool CProject::SaveProject(const std::string& path, std::string& error, bool asC
 {
     const std::string folder = FolderOfPath(path);
     m_document->settings.zoomLevel = m_nZoomLevel;
+    if (!StoreMasterChainInFile(error))
+    {
+        if (!asCopy)
+            SetModified(true);
+        return false;
+    }
     if (m_filePrefs.bSaveProjectBackup && !m_bReverted && PathExists(path))
     {
         const std::time_t now = std::time(nullptr);

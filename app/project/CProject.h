@@ -21,9 +21,22 @@
 
 class CProjectFileData;
 class CMainGroup;
+class CEffectChain;
+class CPCMMixer;
+class CPCMSound;
+class IArchiveWriter;
+class IPluginAvailability;
 class IProjectTrackFactory;
+class IProjectTracks;
+class IProjectTrack;
+class IControlSurfaces;
+class IMidiFileReader;
+class IRenderBackend;
+class CMediaCollector;
+class CMyArrayList;
+struct CKeptEffects;
 
-// The preferences the file operations read.
+// The preferences the project's operations read (and the render count they keep).
 struct ProjectFilePreferences
 {
     bool bSaveProjectBackup = true;
@@ -33,6 +46,56 @@ struct ProjectFilePreferences
     int autoSaveIntervalMinutes = 10;
     // The folder that holds the folders of unsaved projects.
     std::string defaultProjectFolder;
+    bool bDeleteUnusedRecordings = true;
+    // Render.
+    bool bRenderTags = true;
+    bool bRenderSelectionIfThereIsOne = false;
+    bool bCreateFilesForEachMarker = false;
+    bool bUseMarkerTitlesForTrackNames = false;
+    bool bPlayRenderedFiles = false;
+    int numMixDownsOrBurns = 0;
+    // Song information and metronome.
+    std::string defaultAuthor, defaultCopyright;
+    bool bUseMetronome = false;
+    bool bUseRecordingMetronome = false;
+    bool bRecordCountIn = false;
+    std::string metronomeMeasureSoundFilePath, metronomeBeatSoundFilePath;
+    int metronomeVolume = 100;
+    bool bAutoDetectTempoInNewSounds = true;
+    bool bAutoWarpBeatMatchedSounds = true;
+    double previewFaderVolumeVolume = 100.0;
+    // The template a new project starts from.
+    bool defaultLoadTemplate = false;
+    std::string defaultTemplateFilePath;
+    // The folders the open and save dialogs start in.
+    std::string lastOpenProjectFolder, lastSaveProjectFolder;
+};
+
+// The song information of a project (its tags when rendered).
+struct ProjectSongInfo
+{
+    std::string author, album, copyright, title, comments, genre;
+    std::int32_t year = 0;
+    int genreIndex = 255;
+};
+
+// The project's ways to the user and to views of other subsystems (unset: nothing shown).
+struct ProjectUserHooks
+{
+    // A message box by string-table keys; returns the button id (6 Yes).
+    std::function<int(const char* bodyKey, const char* titleKey, unsigned flags, const std::string& detail)> ask;
+    std::function<void(const std::string& path)> openWithShell;
+    std::function<void(const char* image)> setPerformancePanelButtonImage;
+    // Whether the panel holds clips and is shown (no panel: no clips, hidden).
+    std::function<bool(bool& holdsClips, bool& shown)> performancePanelState;
+    std::function<void(const char* image)> setRecordOptionsButtonImage;
+    std::function<void(const char* image)> setMetronomeButtonImage;
+    // The focus frames of the arrangement (pane 0) and the details panel (pane 1).
+    std::function<void(int pane, bool shown)> showFocusFrame;
+    // Whether the main or detached details window has the keyboard focus.
+    std::function<bool()> programHasFocus;
+    std::function<void(int pane)> grabFocus;
+    std::function<void()> updateLiveMIDITracks;
 };
 
 // What auto-save asks of the engine and the main window.
@@ -58,7 +121,11 @@ public:
     int GetZoomLevel() const { return m_nZoomLevel; }
     bool SetZoomLevel(int level);
     int GetFocusedPane() const { return m_nFocusedPane; }
-    void SetFocusedPane(int pane) { m_nFocusedPane = pane; }
+    // 0 arrangement, 1 details panel; grab also moves the keyboard focus.
+    void SetFocusedPane(int pane, bool grab = false);
+    void RestoreFocus();
+    bool IsPaneFocusShown() const { return m_bPaneFocusShown; }
+    void SetEditorBusy(bool busy) { m_bEditorBusy = busy; }
     const std::string& GetProjectPath() const { return m_projectPath; }
 
     // Any thread.
@@ -97,13 +164,42 @@ public:
     void AddClipSelectionUndo(CUndoMgr& manager);
 
     // ---- the project file ----
-    // An empty project that has no file yet.
-    void NewProject();
+    // An empty project that has no file yet (in a new default project folder when one can be made).
+    // noTemplate: without the default template (a failed load of it passes true).
+    void NewProject(bool noTemplate = false);
+    // A folder "<DefaultProjectPathName> n" under the default folder (the first n whose
+    // folder is missing or empty); true when it was made. setPath also names the project file in it.
+    bool CreateDefaultProjectFolder(bool setPath);
+    static std::string GetProjectExtension(bool withDot) { return withDot ? ".plv10" : "plv10"; }
     // Reads the file whole; the open project changes only when it was read.
     bool LoadProject(const std::string& path, std::string& error);
     // Writes the project file safely (backup first, as the preferences say).
     // A copy leaves the project's own path, folder and modified state alone.
     bool SaveProject(const std::string& path, std::string& error, bool asCopy = false);
+    // The full save: copy media into the target's folder, or pack it into an
+    // archive under archiveRoot; moveToOwnFolder gives the project a folder named after it.
+    struct SaveOptions
+    {
+        bool asCopy = false;
+        bool copyMedia = false;
+        bool copyLibraryMedia = false;
+        std::string archiveRoot;
+        bool moveToOwnFolder = false;
+        IArchiveWriter* archive = nullptr;
+    };
+    bool SaveProject(const std::string& path, const SaveOptions& options, std::string& error);
+    // Called by the writers of clips and samplers while a save collects media:
+    // the path to store instead of source; false when the save must stop.
+    bool ArchiveFileUsedByProject(const std::string& source, std::string& newPath, std::string* archiveName);
+    bool IsCollectingMedia() const { return m_collector != nullptr; }
+    bool IsCopyingLibraryMedia() const { return m_bCopyLibraryMedia; }
+    // Moves (or copies) the media of the old project folder to newFolder and points its users there.
+    void ChangePathsForFilesUsedByProject(const std::string& oldFolder, const std::string& newFolder, int kind);
+    // Recordings made since the last save.
+    void AddNewRecordingFile(const std::string& path) { m_newRecordingFiles.push_back(path); }
+    const std::vector<std::string>& GetNewRecordingFiles() const { return m_newRecordingFiles; }
+    void ForgetUsedRecordingFiles();
+    void DeleteUnusedRecordings();
     bool NeedsSaveAs() const { return m_bNeedsSaveAs; }
     // The project stays open untitled (a recovered project): saving asks for a name.
     void ForgetProjectPath()
@@ -134,6 +230,63 @@ public:
     const std::vector<std::string>& GetLastLoadErrors() const { return m_lastLoadErrors; }
 
     ProjectFilePreferences& FilePreferences() { return m_filePrefs; }
+    void SetUserHooks(ProjectUserHooks hooks) { m_hooks = std::move(hooks); }
+    void SetTracks(IProjectTracks* tracks) { m_tracks = tracks; }
+    void SetControlSurfaces(IControlSurfaces* surfaces) { m_surfaces = surfaces; }
+    void SetMixer(CPCMMixer* mixer) { m_mixer = mixer; }
+    void SetMidiFileReader(IMidiFileReader* reader) { m_midiReader = reader; }
+    // Whether LoadProject reads path as a Standard MIDI File: a "mid"/"midi" name,
+    // or a file that is no project form but begins like one.
+    static bool IsMIDIFileToImport(const std::string& path);
+
+    // ---- rendering ----
+    void SetRenderBackend(IRenderBackend* backend) { m_renderBackend = backend; }
+    // Mixes the project down to path (quiet: for the video export, one file, no questions).
+    // A cancelled render returns true and leaves IsRenderCancelled set and no file.
+    bool RenderProject(const std::string& path, bool quiet);
+    bool IsRenderCancelled() const { return m_bRenderCancelled; }
+
+    // ---- the master effect chain ----
+    // The engine's master chain that the file's master chain is read into and written from.
+    void SetMasterEffectChain(CEffectChain* chain) { m_masterChain = chain; }
+    // The master track's automation lanes (the envelopes of the master effects).
+    void SetMasterAutomation(CMyArrayList* lanes) { m_masterAutomation = lanes; }
+    void SetPluginAvailability(IPluginAvailability* plugins) { m_plugins = plugins; }
+    // Plug-in loads are recorded for crash diagnosis while a project loads.
+    void SetRecordPluginLoads(bool on) { m_bRecordPluginLoads = on; }
+
+    // ---- settings and song information ----
+    const ProjectSongInfo& SongInfo() const { return m_songInfo; }
+    ProjectSongInfo& SongInfo() { return m_songInfo; }
+    void ResetProjectInfo();
+    // Stores the text and the index of the genre it names (255 for none).
+    void SetGenre(const std::string& text);
+    bool GetDetectTempo() const { return m_bDetectTempo; }
+    bool GetAutoWarp() const { return m_bAutoWarp; }
+    void SetDetectTempo(bool on);
+    void SetAutoWarp(bool on);
+    void SetUseMetronome(bool playback, bool recording, bool markDirty, bool reloadClicks);
+    void SetCountInMetronome();
+    bool GetUseMetronome() const { return m_bUseMetronome; }
+    bool GetUseRecordingMetronome() const { return m_bUseMetronomeRecording; }
+    CPCMSound* GetMeasureClick() const { return m_pMeasureClick; }
+    CPCMSound* GetBeatClick() const { return m_pBeatClick; }
+    void MIDIPanicReset();
+    int GetNumTracks() const;
+
+    // ---- housekeeping ----
+    void RefreshTrackHeaders();
+    void RefreshControlSurfaceBanks();
+    void UpdatePerformancePanelButton();
+    // 0 overwrite, 1 touch; recorded in undo when given. An equal mode records nothing.
+    void SetAutomationMode(int mode, CUndoMgr* undo);
+    bool HasMarkedAudioClip() const;
+    const std::string& GetProjectNotes() const;
+    void SetProjectNotes(const std::string& text);
+    bool GetRecordAll() const { return m_bRecordAll; }
+    void SetRecordAll(bool on);
+    void ResetTrackStrip(IProjectTrack* track);
+    void UpdateAllTrackColors();
     void SetActivityProbe(ProjectActivityProbe probe) { m_activity = std::move(probe); }
 
     bool IsModified() const { return m_bModified; }
@@ -191,6 +344,41 @@ private:
     ProjectActivityProbe m_activity;
     CAutoSaveSchedule m_autoSave;
     std::unique_ptr<CAutoSaveTimer> m_autoSaveTimer;
+
+    void ReleaseClicks();
+    // Deletes the new recordings nothing uses (the folder is left alone).
+    void DeleteUnusedRecordingFiles();
+    bool ApplyMasterChainFromFile();
+    bool StoreMasterChainInFile(std::string& error);
+
+    ProjectUserHooks m_hooks;
+    IProjectTracks* m_tracks = nullptr;
+    IControlSurfaces* m_surfaces = nullptr;
+    IMidiFileReader* m_midiReader = nullptr;
+    bool LoadMIDIProject(const std::string& path, std::string& error);
+    CPCMMixer* m_mixer = nullptr;
+    IRenderBackend* m_renderBackend = nullptr;
+    bool m_bRenderCancelled = false;
+    CEffectChain* m_masterChain = nullptr;
+    IPluginAvailability* m_plugins = nullptr;
+    bool m_bRecordPluginLoads = true;
+    // The master chain's effects whose plug-in is missing here, kept for the next save.
+    std::unique_ptr<CKeptEffects> m_masterKept;
+    CMyArrayList* m_masterAutomation = nullptr;
+    ProjectSongInfo m_songInfo;
+    bool m_bDetectTempo = true;
+    bool m_bAutoWarp = true;
+    bool m_bUseMetronome = false;
+    bool m_bUseMetronomeRecording = false;
+    CPCMSound* m_pMeasureClick = nullptr;
+    CPCMSound* m_pBeatClick = nullptr;
+    bool m_bRecordAll = false;
+    bool m_bPaneFocusShown = false;
+    bool m_bEditorBusy = false;
+    // The save job.
+    std::unique_ptr<CMediaCollector> m_collector;
+    bool m_bCopyLibraryMedia = false;
+    std::vector<std::string> m_newRecordingFiles;
 };
 
 // The program's project (null before start-up builds it).

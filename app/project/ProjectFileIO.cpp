@@ -1,5 +1,7 @@
 #include "ProjectFileIO.h"
 
+#include "ByteStreams.h"
+
 #include "fileutil/CRefObj.h"
 #include "fileutil/Log.h"
 
@@ -18,12 +20,6 @@ std::function<bool(SafeWriteStep)> g_safeWriteFault;
 
 bool Injected(SafeWriteStep step) { return g_safeWriteFault && g_safeWriteFault(step); }
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
 std::string ExtensionOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -39,98 +35,29 @@ bool ExtensionIn(const std::string& path, std::initializer_list<const char*> lis
     return std::any_of(list.begin(), list.end(), [&ext](const char* e) { return strcasecmp(ext.c_str(), e) == 0; });
 }
 
-// A read-only stream over bytes held by the caller (no copy).
-class CByteViewStream : public CRefObj
-{
-public:
-    CByteViewStream(const BYTE* data, std::size_t size) : m_data(data), m_size(size) {}
-    int IsOpen() override { return 1; }
-    int Read(void* buffer, int count) override
-    {
-        if (count < 1 || m_position >= m_size)
-            return 0;
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), m_size - m_position);
-        std::memcpy(buffer, m_data + m_position, n);
-        m_position += n;
-        return static_cast<int>(n);
-    }
-    int Write(const void*, int) override { return 0; }
-    int Seek(std::int64_t offset, int origin) override
-    {
-        const std::int64_t base = origin == 1 ? static_cast<std::int64_t>(m_position)
-                                              : (origin == 2 ? static_cast<std::int64_t>(m_size) : 0);
-        const std::int64_t to = base + offset;
-        if (to < 0 || to > static_cast<std::int64_t>(m_size))
-            return 0;
-        m_position = static_cast<std::size_t>(to);
-        return 1;
-    }
-    std::int64_t Tell() override { return static_cast<std::int64_t>(m_position); }
-    std::int64_t Size() override { return static_cast<std::int64_t>(m_size); }
-    int Type() override { return REFOBJ_TYPE_MEMORY; }
-
-private:
-    const BYTE* m_data;
-    std::size_t m_size;
-    std::size_t m_position = 0;
-};
-
-// A growable in-memory stream the writer builds the file in.
-class CByteVectorStream : public CRefObj
-{
-public:
-    std::vector<BYTE> bytes;
-
-    int IsOpen() override { return 1; }
-    int Read(void* buffer, int count) override
-    {
-        if (count < 1 || m_position >= bytes.size())
-            return 0;
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), bytes.size() - m_position);
-        std::memcpy(buffer, bytes.data() + m_position, n);
-        m_position += n;
-        return static_cast<int>(n);
-    }
-    int Write(const void* buffer, int count) override
-    {
-        if (count < 1)
-            return 0;
-        const std::size_t end = m_position + static_cast<std::size_t>(count);
-        if (end > bytes.size())
-            bytes.resize(end);
-        std::memcpy(bytes.data() + m_position, buffer, static_cast<std::size_t>(count));
-        m_position = end;
-        return count;
-    }
-    int Seek(std::int64_t offset, int origin) override
-    {
-        const std::int64_t base = origin == 1 ? static_cast<std::int64_t>(m_position)
-                                              : (origin == 2 ? static_cast<std::int64_t>(bytes.size()) : 0);
-        const std::int64_t to = base + offset;
-        if (to < 0 || to > static_cast<std::int64_t>(bytes.size()))
-            return 0;
-        m_position = static_cast<std::size_t>(to);
-        return 1;
-    }
-    std::int64_t Tell() override { return static_cast<std::int64_t>(m_position); }
-    std::int64_t Size() override { return static_cast<std::int64_t>(bytes.size()); }
-    int Type() override { return REFOBJ_TYPE_MEMORY; }
-
-private:
-    std::size_t m_position = 0;
-};
-
 std::string Errno(const char* what, const std::string& path)
 {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 } // namespace
 
+std::string FolderOfPath(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+std::string FileNameOfPath(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void SetSafeWriteFaultHook(std::function<bool(SafeWriteStep)> hook) { g_safeWriteFault = std::move(hook); }
 
 bool WriteFileSafely(const std::string& path, const void* data, std::size_t size, std::string& error)
 {
-    const std::string folder = FolderOf(path);
+    const std::string folder = FolderOfPath(path);
     std::string temp = path + ".saving-XXXXXX";
     int fd = -1;
     if (!Injected(SafeWriteStep::Open))

@@ -25,6 +25,10 @@ bool WriteFileSafely(const std::string& path, const void* data, std::size_t size
 // A byte copy of an existing file, written safely; keeps the source's modification time.
 bool CopyFileSafely(const std::string& from, const std::string& to, std::string& error);
 
+// The folder of a path ("." for a bare name, "/" at the root) and its last component.
+std::string FolderOfPath(const std::string& path);
+std::string FileNameOfPath(const std::string& path);
+
 // ".plv10" project kinds by extension (compared without case).
 bool IsProjectFile(const std::string& path);
 bool IsProjectTemplateFile(const std::string& path);

@@ -4,6 +4,7 @@
 #include "ProjectFileIO.h"
 
 #include "fileutil/Log.h"
+#include "tonehub/sounds/EngineTempFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -68,18 +69,6 @@ std::string CanonicalPath(const std::string& path)
             return {};
     }
     return {};
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirectoryOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
 bool Exists(const std::string& path)
@@ -198,8 +187,8 @@ bool CMediaCollector::ArchiveFileUsedByProject(const std::string& source, std::s
                 *archiveName = h.archiveName;
             return true;
         }
-    const std::string name = SafeFileNameComponent(FileNameOf(source));
-    if (FileNameOf(source).empty())
+    const std::string name = SafeFileNameComponent(FileNameOfPath(source));
+    if (FileNameOfPath(source).empty())
         return false;
     std::string stem, ext;
     SplitName(name, stem, ext);
@@ -227,7 +216,7 @@ bool CMediaCollector::ArchiveFileUsedByProject(const std::string& source, std::s
             *archiveName = "\\" + chosen;
         return true;
     }
-    if (strcasecmp((DirectoryOf(source) + "/").c_str(), m_target.c_str()) == 0)
+    if (strcasecmp((FolderOfPath(source) + "/").c_str(), m_target.c_str()) == 0)
     {
         LogFmtA("Not copying %s because it's already in folder %s", source.c_str(), m_target.c_str());
         newPath = source;
@@ -239,6 +228,17 @@ bool CMediaCollector::ArchiveFileUsedByProject(const std::string& source, std::s
     {
         LogFmtA("Archive failed to copy %s to %s - aborting", source.c_str(), destination.c_str());
         return false;
+    }
+    // The peaks and beat map go along; a failed side-file copy is no failure.
+    char sourceBase[1024] = {}, destinationBase[1024] = {};
+    MakeTempPath2(source.c_str(), sourceBase, sizeof sourceBase, 1);
+    MakeTempPath2(destination.c_str(), destinationBase, sizeof destinationBase, 1);
+    for (const char* side : {".mpk", ".mbt"})
+    {
+        std::string ignored;
+        const std::string from = std::string(sourceBase) + side;
+        if (Exists(from))
+            CopyFileSafely(from, std::string(destinationBase) + side, ignored);
     }
     m_handled.push_back({source, destination, {}});
     newPath = destination;
@@ -265,7 +265,7 @@ std::string RelocateProjectMediaFile(const std::string& path, const std::string&
         target += '/';
     std::string to = target + from.substr(base.size());
     // Never outside the new folder, never over another file.
-    if (!IsPathInsideFolder(to, target) || !MakeFolders(DirectoryOf(to)))
+    if (!IsPathInsideFolder(to, target) || !MakeFolders(FolderOfPath(to)))
     {
         LogFmtA("ChangePathsForFilesUsedByProject error: unable to copy %s to %s", from.c_str(), to.c_str());
         if (failed != nullptr)

@@ -36,10 +36,11 @@ std::vector<RenderFileRange> PlanRenderFiles(double rangeEndMs, const std::vecto
 
 namespace
 {
-void DeletePartialFiles(IRenderBackend& backend, const std::string& target)
+void DeletePartialFiles(IRenderBackend& backend, const std::string& target, bool split)
 {
     std::vector<std::string> files = backend.WrittenFiles();
-    if (std::find(files.begin(), files.end(), target) == files.end())
+    // Files per marker are named by the worker; the target itself is not one of them.
+    if (!split && std::find(files.begin(), files.end(), target) == files.end())
         files.push_back(target);
     for (const std::string& f : files)
         unlink(f.c_str());
@@ -67,10 +68,22 @@ RenderOutcome RenderProjectFile(const RenderRequest& r, IRenderBackend& backend,
     bool split = false;
     const std::vector<RenderFileRange> files = PlanRenderFiles(r.rangeEndMs, r.markers, r.filesForEachMarker,
                                                                r.useMarkerTitles, r.quiet, r.title, split);
+    // One file for the whole range replaces an existing target.
+    if (!split)
+        unlink(r.targetPath.c_str());
+    RenderJob job;
+    job.targetPath = r.targetPath;
+    job.files = files;
+    job.split = split;
+    job.writeTags = r.writeTags;
+    job.tags = r.tags;
+    job.startMs = r.startMs;
+    job.group = r.group;
     const auto started = std::chrono::steady_clock::now();
-    if (!backend.Start(r.targetPath, files, split))
+    if (!backend.Start(job))
     {
-        DeletePartialFiles(backend, r.targetPath);
+        backend.CleanUp(false);
+        DeletePartialFiles(backend, r.targetPath, split);
         out.error = "Err_RenderFailedBody";
         return out;
     }
@@ -92,14 +105,17 @@ RenderOutcome RenderProjectFile(const RenderRequest& r, IRenderBackend& backend,
     }
     LogFmtA("Total Rendering Time: %0.2f Seconds.",
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    if (out.cancelled || backend.Failed())
+    const bool failed = backend.Failed();
+    if (out.cancelled || failed)
     {
+        backend.CleanUp(false);
         // Half a mix-down is no mix-down: nothing partial stays behind.
-        DeletePartialFiles(backend, r.targetPath);
+        DeletePartialFiles(backend, r.targetPath, split);
         if (!out.cancelled)
             out.error = "Err_RenderFailedBody";
         return out;
     }
+    backend.CleanUp(true);
     if (progress != nullptr)
         progress->SetProgress(100.0);
     out.rendered = true;

@@ -5,6 +5,7 @@
 
 #include "SaveLoad.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,18 +30,48 @@ std::vector<RenderFileRange> PlanRenderFiles(double rangeEndMs, const std::vecto
                                              bool filesForEachMarker, bool useMarkerTitles, bool quiet,
                                              const std::string& title, bool& split);
 
+// The song information written into the rendered files' tags.
+struct RenderTags
+{
+    std::string author, album, genre, comments, copyright;
+    std::int32_t year = 0;
+    int genreIndex = 255;
+};
+
+class CSoundGroup;
+
+// What one render writes: the target, its files (per marker section when
+// split), the tags and the range of the group that is mixed.
+struct RenderJob
+{
+    std::string targetPath;
+    std::vector<RenderFileRange> files;
+    bool split = false;
+    bool writeTags = true;
+    RenderTags tags;
+    double startMs = 0.0;
+    // The sound group mixed down (the project's root group or a selection's).
+    CSoundGroup* group = nullptr;
+};
+
 // The engine side of a render (the render worker implements it).
 class IRenderBackend
 {
 public:
     virtual ~IRenderBackend() = default;
-    virtual bool Start(const std::string& targetPath, const std::vector<RenderFileRange>& files, bool split) = 0;
+    virtual bool Start(const RenderJob& job) = 0;
     virtual bool Working() = 0;
     virtual double Progress() = 0; // 0..1
     virtual bool Failed() = 0;
     virtual void Abort() = 0;
     // The files the worker wrote or started (deleted after a cancel or failure).
     virtual std::vector<std::string> WrittenFiles() = 0;
+    // The status line while the render runs (empty for none).
+    virtual std::string ProgressText() { return {}; }
+    // The time the engine renders past the project's end (effect tails).
+    virtual double TailTimeMs() { return 0.0; }
+    // The render ended (finished, failed or cancelled): the worker is joined.
+    virtual void CleanUp(bool /*rendered*/) {}
 };
 
 struct RenderRequest
@@ -54,6 +85,10 @@ struct RenderRequest
     std::string title;
     // Files the project's clips play: rendering over one of them is refused.
     std::vector<std::string> filesInUse;
+    bool writeTags = true;
+    RenderTags tags;
+    double startMs = 0.0;
+    CSoundGroup* group = nullptr;
 };
 
 struct RenderOutcome

@@ -115,22 +115,25 @@ bool PalaveenMainWindow::SaveProject()
     return SaveProjectAs(".plv10");
 }
 
-bool PalaveenMainWindow::SaveProjectTo(const std::string& path, bool asCopy)
+bool PalaveenMainWindow::SaveProjectTo(const std::string& path, bool asCopy, bool copyMedia, bool copyLibraryMedia,
+                                       IArchiveWriter* archive)
 {
     std::string error;
-    const bool saved = m_project.SaveProject(path, error, asCopy);
+    CProject::SaveOptions options;
+    options.asCopy = asCopy;
+    options.copyMedia = copyMedia || archive != nullptr;
+    options.copyLibraryMedia = copyLibraryMedia;
+    options.archive = archive;
+    // The project shows its own message when the save fails.
+    const bool saved = m_project.SaveProject(path, options, error);
     if (saved && !asCopy)
     {
         GetGlobalUndoManager().OnSave();
         GetGlobalUndoManager().SetDirty(0);
-        AddToRecentFiles(path);
+        AddToRecentFiles(m_project.GetProjectPath());
     }
     if (!saved)
-    {
         LogFmtA("Saving %s failed: %s", path.c_str(), error.c_str());
-        ShowMessageBoxByKey("Err_SaveFailedDueToOtherError", "Err_SaveFailedTitle", 48,
-                            LoadLocalText("Err_SaveFailedDueToOtherError") + "\n" + path + "\n" + error);
-    }
     UpdateTitle();
     return saved;
 }
@@ -170,10 +173,11 @@ bool PalaveenMainWindow::SaveProjectAs(const char* extension)
     }
     if (ext != "mid" && ext != "midi")
     {
-        // Mixing down needs the engine's render worker, which no part of this build drives.
-        LogFmtA("Rendering %s is not available in this build", path.c_str());
-        ShowMessageBoxByKey("Err_RenderNotAvailable", "Err_UnableToSaveTitle", 64);
-        return false;
+        // Any other extension is a mix-down through the engine's render worker.
+        SetFileActivity(true);
+        const bool rendered = m_project.RenderProject(path, false);
+        SetFileActivity(false);
+        return rendered && !m_project.IsRenderCancelled();
     }
     if (m_project.NumTracksOfKind(1) == 0)
     {
@@ -297,13 +301,14 @@ void PalaveenMainWindow::DoProjectTransfer()
     if (!FolderEmpty(folder.getFullPathName().toRawUTF8()) &&
         ShowMessageBoxByKey("TransferFiles_Body", "TransferFiles_Title", 52) != 6)
         return;
-    if (m_project.UsesLibraryMedia() && ShowMessageBoxByKey("TransferQuest_Body", "TransferQuest_Title", 35) == 2)
+    const int library = m_project.UsesLibraryMedia() ? ShowMessageBoxByKey("TransferQuest_Body", "TransferQuest_Title", 35) : 7;
+    if (library == 2)
         return;
     if (ShowMessageBoxByKeyFmt("TransferRecPath_Body", "TransferRecPath_Title", 35,
                                folder.getFullPathName().toRawUTF8()) == 2)
         return;
     SetFileActivity(true);
-    const bool saved = SaveProjectTo(target, true);
+    const bool saved = SaveProjectTo(target, true, true, library == 6);
     SetFileActivity(false);
     UpdateTitle();
     if (saved && ShowMessageBoxByKey("TransferLoad_Body", "TransferLoad_Title", 36) == 6)
@@ -330,17 +335,19 @@ void PalaveenMainWindow::DoProjectZip()
     }
     if (ShowMessageBoxByKey("ZipFiles_Body", "ZipFiles_Title", 52) != 6)
         return;
-    if (m_project.UsesLibraryMedia() && ShowMessageBoxByKey("TransferQuest_Body", "TransferQuest_Title", 35) == 2)
+    const int library = m_project.UsesLibraryMedia() ? ShowMessageBoxByKey("TransferQuest_Body", "TransferQuest_Title", 35) : 7;
+    if (library == 2)
         return;
 
     SetFileActivity(true);
     const juce::File copy(ToJuce(copyPath));
-    bool ok = SaveProjectTo(copyPath, true);
+    // The media go into the archive while the copy of the project is written.
+    CZipArchiveWriter writer(archive.getFullPathName().toStdString());
+    bool ok = SaveProjectTo(copyPath, true, true, library == 6, &writer);
     const juce::File desktopIni =
         juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Palaveen").getChildFile("Desktop.ini");
     if (ok)
     {
-        CZipArchiveWriter writer(archive.getFullPathName().toStdString());
         ok = writer.AddFile(copyPath, copy.getFileName().toStdString(), 4);
         const juce::File icons = ProjectIconFolder();
         if (ok && icons.getChildFile("folder-icon.ico").existsAsFile())

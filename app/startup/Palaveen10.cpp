@@ -13,6 +13,7 @@
 #include "UndoSets.h"
 
 #include "CProject.h"
+#include "EngineRenderBackend.h"
 
 #include "fileutil/Log.h"
 #include "imagetools/CImageManager.h"
@@ -52,6 +53,7 @@ pvstart::ProgramFolders g_folders;
 std::vector<std::string> g_arguments;
 pvcmd::CommandTexts g_commandTexts;
 CPCMMixer* g_pMixer = nullptr;
+std::unique_ptr<CEngineRenderBackend> g_renderBackend;
 juce::ScopedJuceInitialiser_GUI* g_pJuceInitialiser = nullptr;
 juce::LookAndFeel_V4* g_pLookAndFeel = nullptr;
 int g_nFontAdjust = 0;
@@ -306,6 +308,18 @@ bool InitApplication(int argc, char** argv)
         LogFmtA("Unable to load the skin '%s'", skinFile.getFullPathName().toRawUTF8());
     UseCustomDropdownForEditDrops();
     g_pProject->SetActivityProbe({nullptr, nullptr, [] { return g_pMainWindow != nullptr && g_pMainWindow->IsFileActivityShown(); }});
+    // Mix-downs go through the engine's render worker; the project asks and reports through message boxes.
+    g_renderBackend = std::make_unique<CEngineRenderBackend>(g_pMixer);
+    g_pProject->SetMixer(g_pMixer);
+    g_pProject->SetRenderBackend(g_renderBackend.get());
+    ProjectUserHooks hooks;
+    hooks.ask = [](const char* body, const char* title, unsigned flags, const std::string& detail) {
+        return ShowMessageBoxByKeyFmt(body, title, flags, detail.c_str());
+    };
+    hooks.openWithShell = [](const std::string& path) {
+        juce::File(juce::String::fromUTF8(path.c_str())).startAsProcess();
+    };
+    g_pProject->SetUserHooks(std::move(hooks));
     const bool windowReady = g_pMainWindow->Init();
     if (windowReady)
     {
@@ -333,6 +347,7 @@ void ShutdownApplication()
     GetGlobalUndoManager().SetDirtyStatusCallback(nullptr, nullptr);
     delete g_pProject;
     g_pProject = nullptr;
+    g_renderBackend.reset();
 }
 }
 

@@ -18,6 +18,7 @@ class CProject;
 
 class MainWindowContentComponent;
 
+class IArchiveWriter;
 class PalaveenMainWindow : public juce::DocumentWindow,
                            public KYRGuiWindowBase,
                            public juce::ActionBroadcaster,
@@ -139,7 +140,10 @@ private:
     void SetStatusText(const juce::String& text);
     bool ReportUnavailable(int id);
     // Saves to path (a copy leaves the project's own path alone); a failure is shown.
-    bool SaveProjectTo(const std::string& path, bool asCopy);
+    // Saves through the project (a new project moves into a folder of its own name);
+    // media are copied or archived as the options say.
+    bool SaveProjectTo(const std::string& path, bool asCopy, bool copyMedia = false, bool copyLibraryMedia = false,
+                       IArchiveWriter* archive = nullptr);
     bool LoadProjectFrom(const std::string& path);
     // Asks about left-out audio tracks, writes the MIDI file and reports a failure.
     bool WriteMIDIFile(const std::string& path);

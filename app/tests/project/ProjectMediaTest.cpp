@@ -3,6 +3,8 @@
 #include "ProjectMedia.h"
 #include "ProjectTestSupport.h"
 
+#include "tonehub/sounds/EngineTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -57,6 +59,11 @@ TEST(ProjectMedia, CopyModeKeepsFilesInTheFolderAndNeverOverwrites)
     WriteBytes(dir / "Song/inside.wav", {1});
     WriteBytes(dir / "Song/loop.wav", {2});
     WriteBytes(dir / "elsewhere/loop.wav", {3});
+    // The peaks of the source, in the engine's temporary folder.
+    SetTempSndPath((dir / "temp").c_str());
+    char sidePath[1024] = {};
+    MakeTempPath2((dir / "elsewhere/loop.wav").c_str(), sidePath, sizeof sidePath, 1);
+    WriteBytes(std::string(sidePath) + ".mpk", {9});
     CMediaCollector collector(dir / "Song");
     std::string path;
     ASSERT_TRUE(collector.ArchiveFileUsedByProject(dir / "Song/inside.wav", path, nullptr));
@@ -65,6 +72,9 @@ TEST(ProjectMedia, CopyModeKeepsFilesInTheFolderAndNeverOverwrites)
     EXPECT_EQ(path, dir / "Song/loop~1.wav");
     EXPECT_EQ(ReadBytes(dir / "Song/loop.wav"), std::vector<BYTE>({2}));
     EXPECT_EQ(ReadBytes(dir / "Song/loop~1.wav"), std::vector<BYTE>({3}));
+    MakeTempPath2((dir / "Song/loop~1.wav").c_str(), sidePath, sizeof sidePath, 0);
+    EXPECT_EQ(ReadBytes(std::string(sidePath) + ".mpk"), std::vector<BYTE>({9})) << "the peaks go along";
+    SetTempSndPath(nullptr);
 }
 
 TEST(ProjectMedia, RelocationTouchesOnlyTheProjectsOwnFiles)

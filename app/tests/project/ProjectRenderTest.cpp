@@ -51,9 +51,9 @@ public:
         if (thread.joinable())
             thread.join();
     }
-    bool Start(const std::string& path, const std::vector<RenderFileRange>&, bool) override
+    bool Start(const RenderJob& job) override
     {
-        target = path;
+        target = job.targetPath;
         working = true;
         thread = std::thread([this] {
             FILE* f = std::fopen(target.c_str(), "wb");
