@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <typeinfo>
 
 #include <emmintrin.h>
 
@@ -1113,11 +1114,14 @@ void CClipAudioBuffer::ProcessClipEffects(TAudioBufferSet* set, double t, double
         CAudioEffect* effect = mClipChain->GetEffect(i, false);
         if (effect == nullptr || !effect->isActive())
             continue;
-        if (auto* low = dynamic_cast<CResonantFilter*>(effect); low && low->CutoffIsDefault())
+        // Neither filter class has subclasses: the exact type answers what a cast would.
+        const std::type_info& type = typeid(*effect);
+        if (type == typeid(CResonantFilter) && static_cast<CResonantFilter*>(effect)->CutoffIsDefault())
             continue;
-        if (auto* high = dynamic_cast<CResonantHPFilter*>(effect);
-            high && high->GetCutoffEnvelope() && high->GetCutoffEnvelope()->IsDefault())
-            continue;
+        if (type == typeid(CResonantHPFilter))
+            if (CEnvelope* cutoff = static_cast<CResonantHPFilter*>(effect)->GetCutoffEnvelope();
+                cutoff && cutoff->IsDefault())
+                continue;
         effect->Process(mEffectPieces, static_cast<float>(t), static_cast<float>(step));
     }
     static_cast<CEffectChainLock*>(mClipChain)->Unlock();

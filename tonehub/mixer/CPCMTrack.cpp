@@ -626,6 +626,9 @@ void CPCMTrack::DiscardEnvelope(CTrackEnvelope* envelope)
 
 void CPCMTrack::TakeOutAutomationGarbage(bool onlyOld)
 {
+    // Asked every pass: no clock read while there is nothing to take out.
+    if (mAutomationGarbage.NumNodes() == 0 && mEnvelopeGarbage.NumNodes() == 0)
+        return;
     const auto now = static_cast<std::int64_t>(GetTickCount64());
     for (int i = mAutomationGarbage.NumNodes() - 1; i >= 0; --i)
     {

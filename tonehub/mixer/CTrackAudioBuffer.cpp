@@ -455,6 +455,9 @@ int CTrackAudioBuffer::ProcessPostEffects(float* in, float*, int frames, double,
     const int count = mPermanentPostChain->NumEffects();
     if (count == 0 || !mPermanentPostChain->IsActive())
         return 1;
+    // The analysers look at a copy and do nothing while switched off.
+    if (!mPermanentPostChain->IsAnythingActive())
+        return frames > 0 ? 1 : 0;
     mWorkBuffer.Reset();
     mWorkBuffer.AddSamples(in, frames);
     for (int i = 0; i < count; ++i)
