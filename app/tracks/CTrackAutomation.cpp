@@ -4,6 +4,7 @@
 #include "CAutomationUndo.h"
 #include "CTrack.h"
 #include "IAutomationLane.h"
+#include "ITrackViews.h"
 #include "TrackServices.h"
 
 #include "CProject.h"
