@@ -194,8 +194,7 @@ void CPCMAudTrack::CopyEngineStateFrom(const CPCMAudTrack& source, bool copyDest
     e->SetIsSolo(s->IsSolo(), 1);
     if (kind == kTrackAudio)
         e->SetIsMonitoring(s->IsMonitoring());
-    ShowSoloState(e->IsSolo() != 0, false);
-    ShowMuteState(e->IsMute() != 0, false);
+    ShowStateButtons();
     e->SetPan(s->GetPan());
     e->SetVolume(s->GetVolume());
     e->SetArmed(e->IsArmed(), s->GetInputDevice(), s->GetInputChannels());

@@ -375,6 +375,8 @@ protected:
     // View side of mute and solo (message thread).
     void ShowMuteState(bool muted, bool fromUser);
     void ShowSoloState(bool soloed, bool fromUser);
+    // The solo and mute buttons show the engine's state.
+    void ShowStateButtons();
     void FollowSoloToParent(bool on, bool withUndo);
     std::int64_t AddMergedStateUndo(const char* undoKey, TrackEditMerge& merge, std::int32_t index,
                                     bool newSet = true);

@@ -282,6 +282,20 @@ void CPCMAudTrack::SetMute(bool on)
         PostToMessageThread(trackID, [on](CPCMAudTrack& track) { track.ShowMuteState(on, false); });
 }
 
+void CPCMAudTrack::ShowStateButtons()
+{
+    const bool soloed = EngineSoloed();
+    const bool muted = EngineMuted();
+    if (soloButton != nullptr)
+        soloButton->LoadSkin(soloed ? "soloac" : "solo");
+    if (miniSoloButton != nullptr)
+        miniSoloButton->LoadSkin(soloed ? "mini-ms-but-pushed" : "mini-ms-but");
+    if (muteButton != nullptr)
+        muteButton->LoadSkin(muted ? "mutedac" : "mute");
+    if (miniMuteButton != nullptr)
+        miniMuteButton->LoadSkin(muted ? "mini-ms-but-pushed" : "mini-ms-but");
+}
+
 void CPCMAudTrack::ShowMuteState(bool muted, bool fromUser)
 {
     if (muteButton != nullptr)

@@ -178,8 +178,7 @@ void CPCMAudTrack::ApplySettings(const TrackSettings& s)
         armButton->LoadSkin(s.armed ? "recarmed" : "recarm");
     if (armChooserButton != nullptr)
         armChooserButton->LoadSkin(s.armed ? "recacarmed-tri" : "recac");
-    ShowSoloState(EngineSoloed(), false);
-    ShowMuteState(EngineMuted(), false);
+    ShowStateButtons();
 
     const std::uint32_t rgb = SwapRedBlue(s.colour);
     if ((colour.getARGB() & 0xFFFFFFu) != rgb)
