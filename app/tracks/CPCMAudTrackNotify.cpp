@@ -236,6 +236,18 @@ void CPCMAudTrack::Notify(int message, void* data, Observable* from)
         Notify(1009, &send, from);
         break;
     }
+    case 1096:
+    {
+        // A lane's knob was right-clicked: that lane becomes the one the menu acts on.
+        auto* notice = static_cast<KnobNotice*>(data);
+        const int index = notice != nullptr ? FindAutomationLaneIndex(notice->knobID - 500000) : -1;
+        if (index >= 0)
+        {
+            SelectionRequest request{0, 0, 0, false, index};
+            SendNotification(1013, &request);
+        }
+        break;
+    }
     case 1097:
     {
         auto* gone = static_cast<CPCMAudTrack*>(static_cast<CTrack*>(data));
