@@ -415,17 +415,22 @@ void CPCMAudTrack::UpdateTrackUndo(std::int64_t undoSet, std::int64_t recordID)
         record->SetAfter(after);
 }
 
+std::uint64_t CPCMAudTrack::GestureStamp()
+{
+    IAudioTrackProject* project = AudioTracks().project;
+    return project != nullptr ? project->GetGestureStamp() : 0;
+}
+
 std::int64_t CPCMAudTrack::AddMergedStateUndo(const char* undoKey, TrackEditMerge& merge, std::int32_t index,
                                               bool newSet)
 {
     CUndoMgr& undo = TrackUndoManager();
     if (!AddStateUndo(newSet, undoKey, 1))
         return -1;
-    IAudioTrackProject* project = AudioTracks().project;
     merge.undoSet = undo.CurrentUndoID();
     merge.recordID = undo.LastUndoNodeID();
     merge.index = index;
-    merge.gestureStamp = project != nullptr ? project->GetGestureStamp() : 0;
+    merge.gestureStamp = GestureStamp();
     return merge.recordID;
 }
 

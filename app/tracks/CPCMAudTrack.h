@@ -378,6 +378,8 @@ protected:
     // The solo and mute buttons show the engine's state.
     void ShowStateButtons();
     void FollowSoloToParent(bool on, bool withUndo);
+    // The project's counter of user gestures (0 without a project).
+    static std::uint64_t GestureStamp();
     std::int64_t AddMergedStateUndo(const char* undoKey, TrackEditMerge& merge, std::int32_t index,
                                     bool newSet = true);
     void ApplyLinked(int phase, bool merge, const char* undoKey, TrackEditMerge CPCMAudTrack::*mergeField,

@@ -106,6 +106,17 @@ bool FormatTakesPathAndTwoNumbers(const char* text)
     return kinds == "sff";
 }
 
+// Whether the disk of a file's folder holds a float stereo render of `ms` at
+// `rate`; needed and available in GB.
+bool DiskHasRoom(const std::string& path, double ms, DWORD rate, double& needed, double& available)
+{
+    needed = ms / 1000.0 * rate * 8.0 * std::pow(2.0, -30);
+    std::error_code error;
+    const fs::space_info space = fs::space(fs::path(path).parent_path(), error);
+    available = error ? 0.0 : static_cast<double>(space.available) * std::pow(2.0, -30);
+    return needed <= available;
+}
+
 // The freeze's clip sound hand-over (the clip classes implement it).
 IFrozenClipSound* FrozenSoundOf(ITrackClip* clip)
 {
@@ -284,11 +295,9 @@ bool CPCMAudTrack::Chill(bool withUndo, bool undoNewSet)
         if (render)
         {
             // Room on the disk for the render.
-            const double needed = (end - start) * std::pow(2.0, -30) * mixer->GetFormat().nSamplesPerSec * 8.0 / 1000.0;
-            std::error_code error;
-            const fs::space_info space = fs::space(fs::path(frozenFilePath).parent_path(), error);
-            const double available = error ? 0.0 : static_cast<double>(space.available) / 1024.0 * std::pow(2.0, -20);
-            if (needed > available)
+            double needed = 0.0;
+            double available = 0.0;
+            if (!DiskHasRoom(frozenFilePath, end - start, mixer->GetFormat().nSamplesPerSec, needed, available))
             {
                 LogFmtA("CMIDITrack::Chill out of space! %f needed and %f available", needed, available);
                 ShowOutOfSpace(frozenFilePath, needed, available);
@@ -523,11 +532,9 @@ int CPCMAudTrack::Bounce(int withUndo)
             end = std::max(end, std::floor(clip->GetEndTime(false) + tail + 1.0));
         }
     LogFmtA("Start Time of first bounce clip = %g", start);
-    const double needed = (end - start) * std::pow(2.0, -30) * mixer->GetFormat().nSamplesPerSec * 8.0 / 1000.0;
-    std::error_code error;
-    const fs::space_info space = fs::space(fs::path(path).parent_path(), error);
-    const double available = error ? 0.0 : static_cast<double>(space.available) / 1024.0 * std::pow(2.0, -20);
-    if (needed > available)
+    double needed = 0.0;
+    double available = 0.0;
+    if (!DiskHasRoom(path, end - start, mixer->GetFormat().nSamplesPerSec, needed, available))
     {
         LogFmtA("CPCMAudTrack::Bounce out of space! %f needed and %f available", needed, available);
         ShowOutOfSpace(path, needed, available);

@@ -26,11 +26,6 @@ const char* const kChannelKeys[5] = {"UNDO_MixerChannelsSwap", "UNDO_MixerChanne
                                      "UNDO_MixerChannelsPhaseInvert", "UNDO_MixerChannelsMono",
                                      "UNDO_ChannelsStereoWidth"};
 
-std::uint64_t CurrentGestureStamp()
-{
-    IAudioTrackProject* project = AudioTracks().project;
-    return project != nullptr ? project->GetGestureStamp() : 0;
-}
 } // namespace
 
 void CPCMAudTrack::SetStripParameterUnderLock(int processor, int parameter, double value)
@@ -50,7 +45,7 @@ void CPCMAudTrack::StripSetFromSlider(const char* undoKey, TrackEditMerge& merge
     if (value == current)
         return;
     CUndoMgr& undo = TrackUndoManager();
-    const bool first = !merge.Continues(undo.CurrentUndoID(), CurrentGestureStamp(), index);
+    const bool first = !merge.Continues(undo.CurrentUndoID(), GestureStamp(), index);
     if (first)
     {
         SnapshotState();

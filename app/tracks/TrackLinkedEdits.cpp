@@ -30,11 +30,6 @@ bool SkipNone(const CPCMAudTrack&)
     return false;
 }
 
-std::uint64_t CurrentGestureStamp()
-{
-    IAudioTrackProject* project = AudioTracks().project;
-    return project != nullptr ? project->GetGestureStamp() : 0;
-}
 } // namespace
 
 double LinkedVolumeFromRatio(double startVolume, double ratio)
@@ -172,7 +167,7 @@ void CPCMAudTrack::ApplyLinkedSendLevel(double offset, int phase, bool merge, CT
             const int tap = GetSendTapPoint(t->engineTrack, static_cast<CPCMAudTrack*>(sendTrack)->engineTrack);
             undo.AddUndoNode(new CTrackSendUndo(t, sendTrack, before, tap, level, tap));
             m.undoSet = undo.CurrentUndoID();
-            m.gestureStamp = CurrentGestureStamp();
+            m.gestureStamp = GestureStamp();
             m.recordID = undo.LastUndoNodeID();
             m.index = sendID;
         }

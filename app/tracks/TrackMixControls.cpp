@@ -36,11 +36,6 @@ void SendToProject(int message, void* data)
         project->SendNotification(message, data);
 }
 
-std::uint64_t CurrentGestureStamp()
-{
-    IAudioTrackProject* project = AudioTracks().project;
-    return project != nullptr ? project->GetGestureStamp() : 0;
-}
 } // namespace
 
 bool CPCMAudTrack::IsRecordingAutomationOf(int type) const
@@ -113,7 +108,7 @@ void CPCMAudTrack::SetVolumeFromSlider(double volume)
     if (volumeLocked && byHand)
         return;
     CUndoMgr& undo = TrackUndoManager();
-    const bool first = !volumeEditMerge.Continues(undo.CurrentUndoID(), CurrentGestureStamp(), 0);
+    const bool first = !volumeEditMerge.Continues(undo.CurrentUndoID(), GestureStamp(), 0);
     const double before = handVolume;
     if (first)
         SnapshotState();
@@ -168,7 +163,7 @@ void CPCMAudTrack::SetPanFromSlider(double pan)
     if (panLocked && byHand)
         return;
     CUndoMgr& undo = TrackUndoManager();
-    const bool first = !panEditMerge.Continues(undo.CurrentUndoID(), CurrentGestureStamp(), 0);
+    const bool first = !panEditMerge.Continues(undo.CurrentUndoID(), GestureStamp(), 0);
     const double before = handPan;
     if (first)
         SnapshotState();

@@ -48,11 +48,6 @@ double LoadSendLevel(const FXSend* send)
     return std::atomic_ref<double>(const_cast<FXSend*>(send)->level).load(std::memory_order_relaxed);
 }
 
-std::uint64_t CurrentGestureStamp()
-{
-    IAudioTrackProject* project = AudioTracks().project;
-    return project != nullptr ? project->GetGestureStamp() : 0;
-}
 
 const char* TapPointUndoKey(int tap)
 {
@@ -153,7 +148,7 @@ void CPCMAudTrack::SetSendLevelFromSlider(int position, double level)
     CUndoMgr& undo = TrackUndoManager();
     const auto sendID = static_cast<std::int32_t>(sendTrack->GetTrackID());
     int phase = 1;
-    if (sendEditMerge.Continues(undo.CurrentUndoID(), CurrentGestureStamp(), sendID))
+    if (sendEditMerge.Continues(undo.CurrentUndoID(), GestureStamp(), sendID))
     {
         StoreSendLevel(send, level);
         if (auto* record = dynamic_cast<CTrackSendUndo*>(undo.GetUndoNodeByID(sendEditMerge.recordID)))
@@ -171,7 +166,7 @@ void CPCMAudTrack::SetSendLevelFromSlider(int position, double level)
             const int tap = GetSendTapPoint(engineTrack, EngineOf(sendTrack));
             undo.AddUndoNode(new CTrackSendUndo(this, sendTrack, old, tap, level, tap));
             sendEditMerge.undoSet = undo.CurrentUndoID();
-            sendEditMerge.gestureStamp = CurrentGestureStamp();
+            sendEditMerge.gestureStamp = GestureStamp();
             sendEditMerge.recordID = undo.LastUndoNodeID();
             sendEditMerge.index = sendID;
         }

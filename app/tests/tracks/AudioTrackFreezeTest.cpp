@@ -39,42 +39,12 @@ bool HaveSox()
     return RunTool("command -v sox").find("sox") != std::string::npos;
 }
 
-void Put16(std::string& s, unsigned v)
-{
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Put32(std::string& s, std::uint32_t v)
-{
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
 // A 16-bit stereo sine of `hz` at 44.1 kHz, `frames` long.
 void WriteSine(const std::string& path, double hz, int frames, double amplitude)
 {
-    std::string data;
-    for (int i = 0; i < frames; ++i)
-    {
-        const auto v = static_cast<std::int16_t>(amplitude * std::sin(2.0 * M_PI * hz * i / 44100.0));
-        Put16(data, static_cast<std::uint16_t>(v));
-        Put16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(v / 2)));
-    }
-    std::string file = "RIFF";
-    Put32(file, static_cast<std::uint32_t>(36 + data.size()));
-    file += "WAVEfmt ";
-    Put32(file, 16);
-    Put16(file, 1);
-    Put16(file, 2);
-    Put32(file, 44100);
-    Put32(file, 44100 * 4);
-    Put16(file, 4);
-    Put16(file, 16);
-    file += "data";
-    Put32(file, static_cast<std::uint32_t>(data.size()));
-    file += data;
-    std::ofstream(path, std::ios::binary) << file;
+    mixpass::writeWave(path, 44100, frames, [=](int i) {
+        return static_cast<int>(amplitude * std::sin(2.0 * M_PI * hz * i / 44100.0));
+    });
 }
 
 class FreezeTest : public ::testing::Test

@@ -11,6 +11,8 @@
 #include "TrackServices.h"
 #include "TrackTestSupport.h"
 
+#include "../../../tonehub/tests/mixer/MixPassSupport.h"
+
 #include "tonehub/effects/CAudioEffectV2.h"
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -33,35 +35,6 @@
 
 namespace audiotest
 {
-// A mixer whose output opens without hardware (PALAVEEN_AUDIO=null).
-class OfflineMixer : public CPCMMixer
-{
-public:
-    explicit OfflineMixer(_tInitMixer* setup) : CPCMMixer(setup, true) {}
-    int Open() override
-    {
-        mOpen = true;
-        return 1;
-    }
-    void Close() override { mOpen = false; }
-    int IsOpen() override { return mOpen ? 1 : 0; }
-    bool mOpen = false;
-};
-
-inline _tInitMixer Setup16(DWORD rate, int frames)
-{
-    _tInitMixer setup{};
-    setup.bufferCount = 2;
-    setup.format.wFormatTag = WAVE_FORMAT_PCM;
-    setup.format.nChannels = 2;
-    setup.format.nSamplesPerSec = rate;
-    setup.format.wBitsPerSample = 16;
-    setup.format.nBlockAlign = 4;
-    setup.format.nAvgBytesPerSec = rate * 4;
-    setup.bufferSize = static_cast<DWORD>(frames * 4);
-    return setup;
-}
-
 // A track kind of the audio path: its engine track is made by the mixer for its kind.
 class AudioTrack : public CPCMAudTrack
 {
@@ -365,8 +338,8 @@ struct World
     World()
     {
         setenv("PALAVEEN_AUDIO", "null", 1);
-        setup = Setup16(44100, 441);
-        mixer = std::make_unique<OfflineMixer>(&setup);
+        setup = mixpass::setup16(44100, 441);
+        mixer = std::make_unique<mixpass::OfflineMixer>(&setup, true);
         Tracks().trackList = &project.list;
         Tracks().projectServices = &project;
         Tracks().undo = &undo;
@@ -396,7 +369,7 @@ struct World
     }
 
     _tInitMixer setup{};
-    std::unique_ptr<OfflineMixer> mixer;
+    std::unique_ptr<mixpass::OfflineMixer> mixer;
     TestProject project;
     CUndoMgr undo{1000};
     std::vector<std::unique_ptr<AudioTrack>> tracks;
