@@ -263,7 +263,8 @@ void CPCMAudTrack::SetAutomationLaneTarget(int laneIndex, const TAutomationTarge
                 after.effectIndex = target.effectIndex;
                 after.parameter = target.parameter;
                 after.sendReaderType = target.type == kAutoSend ? SendReaderTypeOf(target.parameter) : 0;
-                AddAutomationChangeUndo(3, before, after);
+                // Applying kind 3 points the lane at the other state's target: undo gives the old one.
+                AddAutomationRecord(3, after, before);
             }
             if (controls != nullptr)
             {
@@ -503,7 +504,7 @@ bool CPCMAudTrack::SetAutomationValueAt(const TAutomationTarget& target, double 
         CTrackEnvelopePoint changed(*existing);
         changed.Value = value;
         envelope->Edit(changed);
-        AddTargetedPointUndo(2, target, laneID, &changed, &old, 0, envelope->HasBeenEdited());
+        AddTargetedPointUndo(2, target, laneID, &old, &changed, 0, envelope->HasBeenEdited());
         return true;
     }
     CTrackEnvelopePoint point;

@@ -500,7 +500,7 @@ void CPCMAudTrack::SetEffectRecordAll(CAudioEffect* effect, bool on)
     was.flag = before;
     TEnvPointInfo now = was;
     now.flag = on;
-    AddAutomationChangeUndo(9, was, now);
+    AddAutomationRecord(9, was, now);
 }
 
 void CPCMAudTrack::SetLanesFrozen(bool frozenNow, bool withUndo)
@@ -543,4 +543,13 @@ double CTrack::EngineSendLevel(std::uint32_t sendTrackID, bool current) const
     if (send == nullptr)
         return 0.0;
     return current ? send->currentLevel : send->level;
+}
+
+void CTrack::AddAutomationRecord(int recordKind, const TEnvPointInfo& before, const TEnvPointInfo& after)
+{
+    if (Tracks().projectServices != nullptr && Tracks().projectServices->IsLoading())
+        return;
+    CAutomationUndo record(recordKind, before, after);
+    TrackUndoManager().AddUndoNode(record);
+    UpdateAutomationButton();
 }

@@ -429,10 +429,14 @@ void CTrack::RemoveAutomationLaneAt(int index, bool withUndo)
     }
 
     const TAutomationTarget target = CurrentTargetOf(lane);
-    const bool armed = lane->IsArmed();
     const int height = lane->GetHeight();
     const bool visible = IsAutomationLaneVisible(FindAutomationLaneIndex(lane->GetLaneID()));
-    const std::int32_t laneID = lane->GetLaneID();
+
+    CTrackEnvelope* envelope = lane->GetEnvelope();
+    const bool hadContent = envelope != nullptr && (envelope->HasBeenEdited() || !envelope->IsDefault());
+    // The record names the lane while it still is in the list.
+    if (withUndo)
+        AddLaneUndo(6, 0.0, 0.0, 0.0, 0.0, index, hadContent, -1);
 
     for (int i = index + 1; i < GetAutomationLaneCount(); ++i)
     {
@@ -450,8 +454,6 @@ void CTrack::RemoveAutomationLaneAt(int index, bool withUndo)
     automationLanes.erase(automationLanes.begin() + index);
     removedLanes.push_back(lane);
 
-    CTrackEnvelope* envelope = lane->GetEnvelope();
-    const bool hadContent = envelope != nullptr && (envelope->HasBeenEdited() || !envelope->IsDefault());
     if (envelope != nullptr && envelope->IsDefault() && target.type != kAutoVolume)
     {
         bool shownElsewhere = false;
@@ -475,20 +477,6 @@ void CTrack::RemoveAutomationLaneAt(int index, bool withUndo)
 
     ResizeInArrangement(ViewHeight(headerFrame.get()) - (visible ? height : 0), false);
 
-    if (withUndo)
-    {
-        TEnvPointInfo record;
-        record.ownerTrackID = trackID;
-        record.type = target.type;
-        record.effectIndex = target.effectIndex;
-        record.parameter = target.parameter;
-        record.sendReaderType = target.type == kAutoSend ? SendReaderTypeOf(target.parameter) : 0;
-        record.laneIndex = index;
-        record.laneID = laneID;
-        record.armed = armed;
-        record.edited = hadContent;
-        AddAutomationUndo(6, record);
-    }
 
     UpdateLaneRemoveButton();
     DeleteRemovedLanes();

@@ -112,7 +112,7 @@ void CTrack::RecordEffectParameter(CAudioEffect* effect, int parameter, double v
             CTrackEnvelopePoint point;
             state.SetPoint(&point);
             state.flag = true;
-            AddAutomationChangeUndo(10, state, state);
+            AddAutomationRecord(10, state, state);
         }
         CTrackEnvelope* envelope = lane->GetEnvelope();
         CTrackEnvelopePoint* first = envelope != nullptr ? envelope->GetPointAtIndex(0) : nullptr;
@@ -136,7 +136,7 @@ void CTrack::RecordEffectParameter(CAudioEffect* effect, int parameter, double v
             TEnvPointInfo after = before;
             before.SetPoint(&old);
             after.SetPoint(&replacement);
-            AddAutomationChangeUndo(2, after, before);
+            AddAutomationChangeUndo(2, before, after);
         }
     }
     IAutomationLaneControls* controls = LaneControls(lane);
