@@ -33,6 +33,18 @@ namespace
 {
 bool IsEffectType(int type) { return type >= kAutoEffect && type <= kAutoInstrumentEffect; }
 
+// Volume, pan, mute, solo and tempo have one envelope each: their type names them.
+bool SameAutomationTarget(const TAutomationTarget& a, const TAutomationTarget& b)
+{
+    if (a.type != b.type)
+        return false;
+    if (IsEffectType(a.type))
+        return a.effectIndex == b.effectIndex && a.parameter == b.parameter;
+    if (a.type == kAutoSend)
+        return a.parameter == b.parameter;
+    return true;
+}
+
 std::string KeyText(const char* key)
 {
     char text[512] = {};
@@ -220,7 +232,7 @@ void CPCMAudTrack::SetAutomationLaneTarget(int laneIndex, const TAutomationTarge
         const TAutomationTarget old = CurrentTargetOf(lane);
         oldType = old.type;
         CTrackEnvelope* oldEnvelope = GetAutomationEnvelope(old, false);
-        const bool same = old == target;
+        const bool same = SameAutomationTarget(old, target);
         if (!(same && lane->GetEnvelope() != nullptr && !force))
         {
             TEnvPointInfo before;

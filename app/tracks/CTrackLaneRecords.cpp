@@ -58,6 +58,8 @@ int CTrack::LoadAutomationLanes(int count, CRIFF* riff, const TLaneEffectMap* ef
         return 0;
     if (count > kMaxStoredLanes)
         count = kMaxStoredLanes;
+    // Lanes made while reading do not decide whether the lanes are shown; the layout does.
+    const bool shownBefore = automationShown;
     int applied = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -105,6 +107,7 @@ int CTrack::LoadAutomationLanes(int count, CRIFF* riff, const TLaneEffectMap* ef
         ++applied;
         riff->SeekToNextChunk();
     }
+    automationShown = shownBefore;
     return applied;
 }
 

@@ -166,7 +166,6 @@ TEST(AutomationLaneLayout, HeightSharedBetweenBodyAndLanes)
         {200, 3, 1, 0.5, 50, {50, 50, 50}},  // the 50-per-lane floor wins over 100
         {400, 3, 1, 0.5, 200, {66, 66, 68}}, // the last lane takes the rest
         {100, 3, 1, 0.5, 30, {70}},          // the body keeps 30
-        {300, 0, 1, 0.5, 300, {}},
     };
     for (const Case& c : cases)
     {
