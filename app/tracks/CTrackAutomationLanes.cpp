@@ -147,7 +147,7 @@ TAutomationTarget CTrack::GetDefaultAutomationTarget() const
 CTrackEnvelope* CTrack::GetLaneEnvelope(int laneIndex)
 {
     IAutomationLane* lane = GetAutomationLane(laneIndex);
-    return lane != nullptr ? GetAutomationEnvelope(CurrentTargetOf(lane), true) : nullptr;
+    return lane != nullptr ? GetAutomationEnvelope(CurrentTargetOf(lane), false) : nullptr;
 }
 
 // ---- heights and visibility ----

@@ -4,6 +4,8 @@
 
 #include "AutomationTargetMenu.h"
 
+#include "menus/CVyoCustomDropdown.h"
+
 #include "tonehub/effects/CChannels.h"
 #include "tonehub/effects/CGain.h"
 #include "tonehub/effects/COscilloscope.h"
@@ -334,4 +336,26 @@ TEST_F(Targets, BoostGivesHalfToVolumeAndPan)
     track.BoostSelectedAutomation(10.0, false);
     EXPECT_EQ(Lane(track, 0)->boosts, std::vector<double>{5.0});
     EXPECT_EQ(Lane(track, 1)->boosts, std::vector<double>{10.0});
+}
+
+TEST_F(Targets, DropdownCarriesTheItemAttributes)
+{
+    AudioTrack track(*mixer, kTrackAudio, true);
+    track.chain.Insert(new CGain());
+    const std::vector<TAutomationMenuItem> items = track.BuildAutomationMenu(0);
+    CVyoCustomDropdown dropdown;
+    track.FillAutomationMenu(dropdown, 0);
+    int checked = 0;
+    for (const auto& item : items)
+    {
+        if (!item.hasAttributes)
+            continue;
+        ASSERT_NE(dropdown.FindItemByData(item.data), nullptr) << item.data;
+        EXPECT_EQ(static_cast<std::int64_t>(dropdown.GetItemValue(item.data, kAutoMenuKindKey)), item.attributes[0]);
+        EXPECT_EQ(static_cast<std::int64_t>(dropdown.GetItemValue(item.data, kAutoMenuEffectKey)), item.attributes[1]);
+        EXPECT_EQ(static_cast<std::int64_t>(dropdown.GetItemValue(item.data, kAutoMenuParameterKey)),
+                  item.attributes[2]);
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
 }
