@@ -1,0 +1,117 @@
+#include "TrackTestSupport.h"
+
+#include "CLane.h"
+
+#include <gtest/gtest.h>
+
+using namespace trackstest;
+
+TEST(TrackClipGeometry, PixelSpanAtZoom)
+{
+    struct Case
+    {
+        double start;
+        double length;
+        int zoom;
+        int left;
+        int width;
+    };
+    // Zoom level 0 is 1 ms per pixel, level 7 is 10 ms per pixel.
+    const Case cases[] = {
+        {106.0, 205.0, 7, 10, 21}, // 10.6 + 20.5: the fractions add up to 1.1, one pixel more
+        {104.0, 205.0, 7, 10, 20}, // 10.4 + 20.5: 0.9, no extra pixel
+        {0.0, 5.0, 7, 0, 3},       // half a pixel long: still 3 pixels
+        {0.0, 0.0, 0, 0, 3},
+        {1000.0, 1000.0, 0, 1000, 1000},
+        {999.9, 50.0, 7, 99, 5}, // the start is truncated to whole units first
+    };
+    for (const Case& c : cases)
+    {
+        const auto [left, width] = CTrack::ClipPixelSpan(c.start, c.length, c.zoom);
+        EXPECT_EQ(left, c.left) << c.start << "+" << c.length;
+        EXPECT_EQ(width, c.width) << c.start << "+" << c.length;
+    }
+}
+
+TEST(TrackClips, ListStaysInStartOrderEqualStartsGoAfter)
+{
+    PlainTrack track;
+    TestClip a(1, 500, 100), b(2, 100, 100), c(3, 500, 100), d(4, 0, 10), e(5, 900, 10);
+    for (TestClip* clip : {&a, &b, &c, &d, &e})
+        ASSERT_TRUE(track.AddClip(clip, clip->startMs, false, 0));
+    ASSERT_EQ(track.GetClipCount(), 5);
+    const std::int32_t order[] = {4, 2, 1, 3, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(track.GetClip(i)->GetClipID(), order[i]);
+    EXPECT_EQ(track.FindClipById(3), &c);
+    EXPECT_EQ(track.FindClipById(6), nullptr);
+    for (TestClip* clip : {&a, &b, &c, &d, &e})
+        track.RemoveClip(clip, false);
+}
+
+TEST(TrackClips, AddPlacesOnTrackAndRemoveLeavesTheClipAlive)
+{
+    PlainTrack track;
+    TestClip clip(7, 200, 300);
+    EXPECT_FALSE(track.AddClip(nullptr, 0, false, 0));
+    ASSERT_TRUE(track.AddClip(&clip, 200, false, 0));
+    EXPECT_EQ(clip.placement, kClipOnTrack);
+    EXPECT_EQ(clip.playImage, "clipPlay");
+    EXPECT_EQ(clip.track, &track);
+    EXPECT_EQ(clip.layer, 20 + 250);
+
+    clip.linkGroup = 9;
+    track.RemoveClip(&clip, false);
+    EXPECT_EQ(clip.placement, kClipPlacedNowhere);
+    EXPECT_EQ(clip.track, nullptr);
+    EXPECT_EQ(clip.linkGroup, 0u);
+    EXPECT_EQ(track.GetClipCount(), 0);
+    EXPECT_FALSE(clip.released);
+}
+
+TEST(TrackClips, SelectedClipLiesAboveAndMutedTrackShowsMutedClips)
+{
+    PlainTrack track;
+    track.mute = true;
+    TestClip clip(1, 1000, 100);
+    clip.selectedClip = true;
+    ASSERT_TRUE(track.AddClip(&clip, 1000, false, 0));
+    EXPECT_EQ(clip.layer, 100 + 10000000);
+    EXPECT_TRUE(clip.mutedLook);
+    track.RemoveClip(&clip, false);
+}
+
+TEST(TrackClips, NegativeLaneGoesToLaneZeroAndMoveLandsInLaneZero)
+{
+    ScopedTrackEnvironment env;
+    PlainTrack track;
+    env.list.AddTrack(&track, false);
+    track.SetHeight(300, true);
+    for (int i = 0; i < 4; ++i)
+        track.InsertLane(false, false, -1, false, -1, false, false);
+    track.LayoutTakeLanes(300);
+    TestClip clip(1, 0, 100);
+    ASSERT_TRUE(track.AddClip(&clip, 0, false, -5));
+    EXPECT_EQ(clip.laneID, track.GetLane(0)->laneID);
+
+    TestClip other(2, 0, 100);
+    ASSERT_TRUE(track.AddClip(&other, 0, false, 3));
+    EXPECT_EQ(other.laneID, track.GetLane(3)->laneID);
+    ASSERT_TRUE(track.MoveClip(&other, 5000, false));
+    EXPECT_EQ(other.laneID, track.GetLane(0)->laneID);
+    EXPECT_FALSE(track.GetLane(3)->HoldsClip(&other));
+    EXPECT_TRUE(track.GetLane(0)->HoldsClip(&other));
+    EXPECT_EQ(track.GetLane(0)->NumClips(), 2);
+    track.RemoveClip(&clip, false);
+    track.RemoveClip(&other, false);
+}
+
+TEST(TrackClips, DestroyingATrackReleasesItsClipsWithoutViews)
+{
+    TestClip clip(1, 0, 100);
+    {
+        PlainTrack track;
+        ASSERT_TRUE(track.AddClip(&clip, 0, false, 0));
+    }
+    EXPECT_TRUE(clip.released);
+}
