@@ -99,7 +99,7 @@ CTrack::CTrack(bool makeDefaultLane)
     TakeNextTrackID();
     InitCommon(makeDefaultLane);
     addActionListener(this);
-    LogFmtA("CTrack 0x%0.16llX  ID=%d", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)),
+    LogFmtA("CTrack 0x%016llX  ID=%d", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)),
             static_cast<int>(trackID));
 }
 
@@ -130,7 +130,7 @@ CTrack::CTrack(const CTrack& source)
     automationShown = source.automationShown;
     automationShare = source.automationShare;
     frozen = false;
-    LogFmtA("CTrack(CTrack) 0x%0.16llX  ID=%d",
+    LogFmtA("CTrack(CTrack) 0x%016llX  ID=%d",
             static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)), static_cast<int>(trackID));
     addActionListener(this);
 }
@@ -240,7 +240,7 @@ void CTrack::ReadDropColoursFromSkin()
 
 CTrack::~CTrack()
 {
-    LogFmtA("~CTrack 0x%0.16llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));
+    LogFmtA("~CTrack 0x%016llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));
     {
         std::lock_guard<std::mutex> guard(LiveTracksLock());
         auto it = LiveTracks().find(trackID);

@@ -162,7 +162,8 @@ int CTrack::AddOrEditEnvelopePoint(CTrackEnvelopePoint& point, const TAutomation
         point.UniqueID = existing->UniqueID;
         std::unique_ptr<CTrackEnvelopePoint> old(existing->Clone());
         const int result = envelope->Edit(point);
-        AddEnvelopePointUndo(2, target, &point, old.get());
+        // Undo puts the first state back, redo the second.
+        AddEnvelopePointUndo(2, target, old.get(), &point);
         return result;
     }
     const int index = envelope->Insert(point);
@@ -309,7 +310,7 @@ bool CTrack::AddLaneUndo(int recordKind, double time, double value, double newTi
         CTrackEnvelopePoint changed = point;
         changed.Time = newTime;
         changed.Value = newValue;
-        CAutomationUndo record(2, info(changed, lane->IsArmed()), info(point, lane->IsArmed()));
+        CAutomationUndo record(2, info(point, lane->IsArmed()), info(changed, lane->IsArmed()));
         undo.AddUndoNode(record);
         break;
     }

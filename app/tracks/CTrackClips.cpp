@@ -8,6 +8,7 @@
 #include "TrackServices.h"
 
 #include "CProject.h"
+#include "object/KYRGuiObject.h"
 
 #include "fileutil/Log.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -114,7 +115,7 @@ void CTrack::RemoveClip(ITrackClip* clip, bool /*flag*/)
     juce::Component* view = clip->GetView();
     if (clip->GetPlacement() == kClipInPanelSlot)
         clip->LeavePanelSlot(false, true);
-    else if (body != nullptr && view != nullptr && view->getParentComponent() == body)
+    else if (body != nullptr && view != nullptr && view->getParentComponent() == static_cast<juce::Component*>(body))
         body->removeChildComponent(view);
     if (clip->GetPlacement() != kClipPlacedNowhere)
     {
@@ -137,7 +138,7 @@ void CTrack::RemoveClip(ITrackClip* clip, bool /*flag*/)
     }
     if (project->GetSoundPageClipID() == clip->GetClipID())
     {
-        LogFmtA("SetEditorClip =  0x%0.8X", 0u);
+        LogFmtA("SetEditorClip =  0x%08X", 0u);
         project->SetEditorClipID(0);
         project->ClearSoundPage();
     }

@@ -8,6 +8,7 @@
 
 #include "UndoSets.h"
 #include "menus/VyoPopupMenu.h"
+#include "object/KYRGuiObject.h"
 #include "text/GuiTextHelpers.h"
 
 #include "fileutil/Log.h"

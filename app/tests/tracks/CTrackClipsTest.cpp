@@ -58,7 +58,7 @@ TEST(TrackClips, AddPlacesOnTrackAndRemoveLeavesTheClipAlive)
     EXPECT_EQ(clip.placement, kClipOnTrack);
     EXPECT_EQ(clip.playImage, "clipPlay");
     EXPECT_EQ(clip.track, &track);
-    EXPECT_EQ(clip.layer, 20 + 250);
+    EXPECT_EQ(clip.layer, 10 + 250); // 200 ms at 20 ms per pixel (zoom level 10)
 
     clip.linkGroup = 9;
     track.RemoveClip(&clip, false);
@@ -76,7 +76,7 @@ TEST(TrackClips, SelectedClipLiesAboveAndMutedTrackShowsMutedClips)
     TestClip clip(1, 1000, 100);
     clip.selectedClip = true;
     ASSERT_TRUE(track.AddClip(&clip, 1000, false, 0));
-    EXPECT_EQ(clip.layer, 100 + 10000000);
+    EXPECT_EQ(clip.layer, 50 + 10000000);
     EXPECT_TRUE(clip.mutedLook);
     track.RemoveClip(&clip, false);
 }
@@ -114,4 +114,50 @@ TEST(TrackClips, DestroyingATrackReleasesItsClipsWithoutViews)
         ASSERT_TRUE(track.AddClip(&clip, 0, false, 0));
     }
     EXPECT_TRUE(clip.released);
+}
+
+#include "ITrackRegionView.h"
+
+namespace
+{
+class CountingRegionView : public ITrackRegionView
+{
+public:
+    juce::Component* GetView() override { return &view; }
+    void UpdateRegions(bool, double, double) override { updates++; }
+    std::vector<TDirtyRange> GetSpans(double, double) const override { return {}; }
+    void SelectAll(bool) override {}
+    int updates = 0;
+    juce::Component view;
+};
+
+class MasterList : public TestTrackList
+{
+public:
+    CTrack* GetMasterTrack() const override { return master; }
+    CTrack* master = nullptr;
+};
+}
+
+TEST(TrackClips, SummariesOfATopLevelTrackAndTheMaster)
+{
+    MasterList list;
+    Tracks().trackList = &list;
+    PlainTrack track(kTrackSubmix);
+    PlainTrack master(kTrackMaster);
+    list.master = &master;
+    auto* own = new CountingRegionView;
+    auto* masters = new CountingRegionView;
+    track.regionView = own;
+    master.regionView = masters;
+    UpdateParentTrackSummaries(&track, nullptr);
+    EXPECT_EQ(own->updates, 1);
+    EXPECT_EQ(masters->updates, 1);
+    EXPECT_EQ(track.GetRegionLaneCount(), 1);
+
+    // A clip that lies nowhere refreshes nothing.
+    TestClip loose(1, 0, 10);
+    UpdateParentTrackSummaries(&track, &loose);
+    EXPECT_EQ(own->updates, 1);
+    Tracks() = TrackEnvironment();
 }

@@ -53,7 +53,7 @@ public:
     std::string lastUndoKey;
     bool solo = false;
     bool mute = false;
-    int clipType = 0;
+    int clipType = 4;
 };
 
 // A clip that keeps what the track sets on it.
