@@ -236,23 +236,6 @@ bool CTrack::IsSendLaneRecording(std::uint32_t sendTrackID) const
 
 // ---- the audio-path track ----
 
-CTrackEnvelope* CPCMAudTrack::GetVolumeEnvelope()
-{
-    if (engineTrack != nullptr && engineTrack->VolumeAutomationEnvelope() != nullptr)
-        return engineTrack->VolumeAutomationEnvelope();
-    CPCMMixer* mixer = GetCurrentMixer();
-    return mixer != nullptr && (engineTrack != nullptr || IsMasterTrack()) ? mixer->GetVolumeAutomation(engineTrack)
-                                                                           : nullptr;
-}
-
-CTrackEnvelope* CPCMAudTrack::GetPanEnvelope()
-{
-    if (engineTrack != nullptr && engineTrack->PanAutomationEnvelope() != nullptr)
-        return engineTrack->PanAutomationEnvelope();
-    CPCMMixer* mixer = GetCurrentMixer();
-    return mixer != nullptr && engineTrack != nullptr ? mixer->GetPanAutomation(engineTrack) : nullptr;
-}
-
 CTrackEnvelope* CPCMAudTrack::CreateEffectAutomation(CPCMTrack* engine, CAudioEffect* effect, int parameter,
                                                      float defaultValue, int effectIndex, int type)
 {

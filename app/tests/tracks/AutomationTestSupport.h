@@ -150,30 +150,20 @@ public:
         : CPCMAudTrack(trackKind, false), chain(0)
     {
         kind = trackKind;
-        engineTrack = trackKind == kTrackSend ? mixer.AddFXSend() : mixer.AddTrack();
+        AttachEngineTrack(trackKind == kTrackSend ? mixer.AddFXSend() : mixer.AddTrack());
         if (makeDefaultLane)
             AddAutomationLaneAfter(-1, -1, false, false);
     }
 
     CTrack* Clone() const override { return nullptr; }
+    CAudioAtom* GetEngineSound() override { return nullptr; }
+    void SetFrozenLook(bool) override {}
     void SnapshotState() override { ++snapshots; }
     bool AddStateUndo(bool, const char* key, int) override
     {
         undoKeys.push_back(key != nullptr ? key : "");
         return true;
     }
-    bool IsArmed() const override { return false; }
-    bool IsSolo() const override { return false; }
-    bool IsMute() const override { return false; }
-    bool IsMonitoring() const override { return false; }
-    double GetVolume() const override { return handVolume; }
-    double GetVolumeSliderPosition() const override { return 0.5; }
-    double GetPan() const override { return handPan; }
-    void SetVolume(double volume, bool) override { handVolume = volume; }
-    void SetPan(double pan, bool) override { handPan = pan; }
-    bool Chill(bool) override { return false; }
-    bool ThawOut(bool, bool) override { return false; }
-    int Bounce(int) override { return -1; }
     bool AutomationInBody() const override { return kind != kTrackAudio && kind != kTrackMIDI; }
     bool IsMasterTrack() const override { return kind == kTrackMaster; }
     bool HasPanControl() const override { return kind != kTrackMaster && kind != kTrackOutput && kind != kTrackPreview; }

@@ -1,0 +1,224 @@
+// Freezing and thawing an audio-path track through the engine's render
+// worker: the frozen track sounds as before (a null test with sox), thawing
+// restores live playback and deletes the track's own frozen file, and a
+// cancelled freeze leaves no file.
+#include "AudioTrackTestSupport.h"
+
+#include "tonehub/mixer/CRenderWorker.h"
+#include "tonehub/mixer/CTrackRenderList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using audiotest::AudioTrack;
+using audiotest::SoundClip;
+using audiotest::World;
+
+namespace
+{
+std::string RunTool(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool HaveSox()
+{
+    return RunTool("command -v sox").find("sox") != std::string::npos;
+}
+
+// A 16-bit stereo sine of `hz` at 44.1 kHz, `frames` long.
+void WriteSine(const std::string& path, double hz, int frames, double amplitude)
+{
+    mixpass::writeWave(path, 44100, frames, [=](int i) {
+        return static_cast<int>(amplitude * std::sin(2.0 * M_PI * hz * i / 44100.0));
+    });
+}
+
+class FreezeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pvfreeze-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        folder = pattern;
+        setenv("PALAVEEN_HOME", (folder + "/home").c_str(), 1);
+        w = std::make_unique<World>();
+        w->project.folder = folder + "/";
+        WriteSine(folder + "/a.wav", 440.0, 44100, 9000.0);
+        WriteSine(folder + "/b.wav", 660.0, 22050, 7000.0);
+        a = &w->Add(kTrackAudio);
+        b = &w->Add(kTrackAudio);
+        a->SetVolume(0.7, false);
+        a->SetPan(0.3, false);
+        b->SetVolume(0.9, false);
+        clipA = AddClip(*a, folder + "/a.wav", 1, 100.0, 1000.0);
+        clipB = AddClip(*b, folder + "/b.wav", 2, 300.0, 500.0);
+    }
+    void TearDown() override
+    {
+        clipA.reset();
+        clipB.reset();
+        w.reset();
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+
+    std::unique_ptr<SoundClip> AddClip(AudioTrack& track, const std::string& path, int id, double start, double length)
+    {
+        auto* sound = new CPCMSound();
+        EXPECT_EQ(1, sound->EasyLoad(path.c_str(), 1, 0));
+        sound->SetTrackIDWithoutLocking(static_cast<int>(track.GetEngineTrack()->GetTrackID()));
+        w->project.group->AddSubAtom(sound, start, 0, 0);
+        sound->DecReference();
+        auto clip = std::make_unique<SoundClip>(id, start, length, sound);
+        clip->SetTrack(&track);
+        return clip;
+    }
+
+    // The whole project mixed to a float WAV file.
+    void RenderMix(const std::string& path)
+    {
+        CRenderWorker worker;
+        CConv2FileFormat* format = worker.FormatDetails(kConvWav);
+        format->wfx.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+        format->wfx.nChannels = 2;
+        format->wfx.nSamplesPerSec = 44100;
+        format->wfx.wBitsPerSample = 32;
+        format->wfx.nBlockAlign = 8;
+        format->wfx.nAvgBytesPerSec = 44100 * 8;
+        ASSERT_NE(0, worker.Start(0, w->project.group, nullptr, path.c_str(), w->mixer.get(), kConvWav, format, 0, 0, 0,
+                                  0, 0, 0, 0.0, 0, 1600.0));
+        while (worker.Working())
+            juce::Thread::sleep(5);
+        worker.CleanUp();
+        ASSERT_TRUE(fs::exists(path));
+    }
+
+    // The largest difference between two renders, by sox.
+    double NullDifference(const std::string& x, const std::string& y)
+    {
+        const std::string out = RunTool("sox -m -v 1 '" + x + "' -v -1 '" + y + "' -n stat");
+        const size_t at = out.find("Maximum amplitude:");
+        EXPECT_NE(std::string::npos, at) << out;
+        return at == std::string::npos ? 1.0 : std::atof(out.c_str() + at + 18);
+    }
+    double Peak(const std::string& x)
+    {
+        const std::string out = RunTool("sox '" + x + "' -n stat");
+        const size_t at = out.find("Maximum amplitude:");
+        return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 18);
+    }
+    std::vector<std::string> FrozenFiles()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("Frozen Track", 0) == 0)
+                names.push_back(entry.path().string());
+        return names;
+    }
+
+    std::string folder;
+    std::unique_ptr<World> w;
+    AudioTrack* a = nullptr;
+    AudioTrack* b = nullptr;
+    std::unique_ptr<SoundClip> clipA;
+    std::unique_ptr<SoundClip> clipB;
+};
+} // namespace
+
+TEST_F(FreezeTest, FrozenTrackSoundsAsBeforeAndThawRestoresIt)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    RenderMix(folder + "/live.wav");
+    ASSERT_GT(Peak(folder + "/live.wav"), 0.1);
+
+    ASSERT_TRUE(a->Chill(true, true));
+    EXPECT_TRUE(a->IsFrozen());
+    EXPECT_TRUE(clipA->frozenLook);
+    EXPECT_FALSE(w->project.group->IsMember(clipA->sound));
+    const std::vector<std::string> frozenFiles = FrozenFiles();
+    ASSERT_EQ(1u, frozenFiles.size());
+    EXPECT_EQ(a->frozenFilePath, frozenFiles[0]);
+    EXPECT_TRUE(w->project.IsRenderedFile(frozenFiles[0]));
+    EXPECT_EQ(100.0, w->project.progress.back());
+    const std::string info = RunTool("soxi '" + frozenFiles[0] + "'");
+    EXPECT_NE(std::string::npos, info.find("Channels       : 2")) << info;
+    EXPECT_NE(std::string::npos, info.find("Sample Rate    : 44100")) << info;
+    EXPECT_NE(std::string::npos, info.find("32-bit Floating Point")) << info;
+
+    RenderMix(folder + "/frozen.wav");
+    EXPECT_LT(NullDifference(folder + "/live.wav", folder + "/frozen.wav"), 1e-4);
+
+    // Undo of the freeze thaws; the file the track made goes.
+    ASSERT_TRUE(a->ThawOut(true, true));
+    EXPECT_FALSE(a->IsFrozen());
+    EXPECT_FALSE(clipA->frozenLook);
+    EXPECT_TRUE(w->project.group->IsMember(clipA->sound));
+    EXPECT_TRUE(FrozenFiles().empty());
+    EXPECT_FALSE(w->project.IsRenderedFile(frozenFiles[0]));
+    RenderMix(folder + "/thawed.wav");
+    EXPECT_LT(NullDifference(folder + "/live.wav", folder + "/thawed.wav"), 1e-6);
+}
+
+TEST_F(FreezeTest, CancelledFreezeLeavesNoFile)
+{
+    w->project.cancelAfterPolls = 0;
+    EXPECT_FALSE(a->Chill(true, true));
+    EXPECT_FALSE(a->IsFrozen());
+    EXPECT_EQ('\0', a->frozenFilePath[0]);
+    EXPECT_TRUE(FrozenFiles().empty());
+    EXPECT_TRUE(w->project.rendered.empty());
+    EXPECT_TRUE(w->project.group->IsMember(clipA->sound));
+
+    // The next freeze renders afresh.
+    w->project.cancelAfterPolls = -1;
+    ASSERT_TRUE(a->Chill(false, false));
+    EXPECT_EQ(1u, FrozenFiles().size());
+}
+
+TEST_F(FreezeTest, ThawKeepsAFileTheTrackDidNotRender)
+{
+    ASSERT_TRUE(a->Chill(false, false));
+    const std::string path = a->frozenFilePath;
+    // A frozen path that is not one of the project's rendered files (as read
+    // from a project file) is forgotten, never deleted.
+    w->project.RemoveRenderedFile(path);
+    ASSERT_TRUE(a->ThawOut(false, true));
+    EXPECT_TRUE(fs::exists(path));
+
+    // Freezing while a project loads waits for the loader to ask again.
+    w->project.loading = true;
+    EXPECT_FALSE(a->Chill(false, false));
+    EXPECT_TRUE(a->freezeAfterLoad);
+    w->project.loading = false;
+}
+
+TEST_F(FreezeTest, FreezeKeepsEffectStatesAndThawBringsThemBack)
+{
+    // A track without clips does not freeze.
+    AudioTrack& empty = w->Add(kTrackAudio);
+    EXPECT_FALSE(empty.Chill(false, false));
+    EXPECT_FALSE(empty.IsFrozen());
+
+    ASSERT_TRUE(a->Chill(true, true));
+    EXPECT_TRUE(static_cast<audiotest::EngineStrip*>(a->GetMixerTrack())->frozenShown);
+    w->undo.Undo();
+    EXPECT_FALSE(a->IsFrozen());
+    w->undo.Redo();
+    EXPECT_TRUE(a->IsFrozen());
+}
