@@ -8,6 +8,7 @@
 // performance arming may be asked from other threads (see PostToMessageThread).
 #pragma once
 
+#include "AutomationTargetMenu.h"
 #include "CTrack.h"
 #include "ITrackMixerStrip.h"
 #include "TrackSettings.h"
@@ -29,7 +30,14 @@ class CAudioEffectV2;
 class CEffectChain;
 class CPCMMixer;
 class CPCMTrack;
+class CMixerTrack;
+class GuiEffectsChain;
+class CAutomation;
+class CAudioEffect;
+class CEffectChain;
 class CTrackEnvelope;
+class CVyoCustomDropdown;
+struct TAutomationMenuItem;
 struct FXSend;
 
 // Joins the steps of one drag (or controller gesture) into one undo step.
@@ -268,8 +276,6 @@ public:
     virtual void UpdateTrackUndo(std::int64_t undoSet, std::int64_t recordID);
     virtual bool OnEffectDelete(CAudioEffectV2* effect, bool withUndo);
     virtual void DetachSidechainSource(CEffectChain* chain, int chainNumber, CTrack* source, std::uint32_t sourceID);
-    virtual int RetargetAutomationLanes();
-    virtual bool HasAutomationFor(const TAutomationTarget& target);
     virtual int GetTargetKindOfChain(int /*chainNumber*/) const { return kAutoEffect; }
     virtual void ShiftEnvelopePoints(CTrackEnvelope* envelope, double time, double offset,
                                      const TAutomationTarget& target);
@@ -403,6 +409,64 @@ protected:
     bool RenderFrozenFile(double start, double end, bool& cancelled);
     std::string MakeFrozenPath() const;
     void ShowOutOfSpace(const char* path, double needed, double available);
+
+    // ---- automation targets, envelopes and the target menu ----
+    CPCMTrack* GetAutomationEngineTrack() const override { return engineTrack; }
+    CTrackEnvelope* GetAutomationEnvelope(const TAutomationTarget& target, bool create) override;
+    void SetAutomationLaneTarget(int laneIndex, const TAutomationTarget& target, bool withUndo, bool force = false,
+                                 bool create = true) override;
+    void SetAutomationLaneEffectTarget(int laneIndex, CAudioEffect* effect, int parameter) override;
+    bool HasAutomation() const override;
+    std::vector<TAutomationTarget> GetAutomationTargets(bool onlyDefault) override;
+    std::vector<TAutomationValue> CollectAutomationValues(double timeMs) override;
+    bool SetAutomationValueAt(const TAutomationTarget& target, double timeMs, double value) override;
+    void PinAutomationAt(double timeMs) override;
+    void DeleteAllAutomation(bool withUndo) override;
+    int FindEffectAutomationLane(std::int32_t effectID, int parameter) const override;
+    std::int32_t GetTargetEffectID(int type, int effectIndex) const override;
+    void UpdateAutomationLaneHeader(int laneIndex) override;
+    void ShowAutomation(bool show, bool withUndo, bool newSet) override;
+    bool DeleteEnvelope(CTrackEnvelope* envelope) override;
+    void UpdateMuteFromAutomation() override;
+    void UpdateSoloFromAutomation() override;
+    bool CanEditVolume() const override;
+    bool CanEditPan() const override;
+    bool CanEditSendLevel(std::uint32_t sendTrackID) const override;
+    bool ShowValueInLanes(const TAutomationTarget& target, double value) override;
+    void SyncAutomationLocks() override;
+    void FillAutomationMenu(CVyoCustomDropdown& dropdown, int laneIndex) override;
+    bool OnAutomationMenuChoice(int kindValue, int effectIndex, int parameter, int laneIndex) override;
+    bool OnAutomationTargetMenuItem(int itemID, int effectIndex, int parameter, int laneIndex) override;
+
+    bool GetAutomationTargetName(char* out, int size, const TAutomationTarget& target, bool withEffectName,
+                                 bool sendByTrackID) const;
+    bool HasAutomationFor(const TAutomationTarget& target, bool sendByTrackID) const;
+    std::vector<std::pair<TAutomationTarget, CTrackEnvelope*>> GetAutomationTargetEnvelopes(bool onlyDefault);
+    void RetargetAutomationLanes();
+    virtual int GetTargetKindOfChain(int chainNumber) const;
+    int GetAutomationLaneIndex(const IAutomationLane* lane) const;
+    std::int32_t FindAutomationLaneIdFor(const TAutomationTarget& target) const;
+    CTrackEnvelope* CreateEffectAutomation(CPCMTrack* engine, CAudioEffect* effect, int parameter, float defaultValue,
+                                           int effectIndex, int type);
+    bool DeleteAutomation(CPCMTrack* engine, CTrackEnvelope* envelope);
+    void DeleteAutomationObject(CAutomation* automation);
+    bool IsEnvelopeUnused(CTrackEnvelope* envelope, int exceptLane) const;
+    void RepaintLanesFor(const TAutomationTarget& target);
+    void PinVolumeBeforePlayPosition();
+    void PinPanBeforePlayPosition();
+    void SetEffectRecordAll(CAudioEffect* effect, bool on);
+    void SetLanesFrozen(bool frozenNow, bool withUndo);
+    // The target menu as items (FillAutomationMenu puts them in the drop-down).
+    std::vector<TAutomationMenuItem> BuildAutomationMenu(int laneIndex);
+    virtual void AddSendAutomationMenuItems(std::vector<TAutomationMenuItem>& items, int laneIndex);
+    void AddMappedParameterMenuItems(std::vector<TAutomationMenuItem>& items, int laneIndex,
+                                     const std::vector<CEffectChain*>& chains);
+    std::vector<TAutomationMenuItem> BuildParameterMenu(int laneIndex);
+    void FillParameterMenu(CVyoCustomDropdown& dropdown, int laneIndex);
+
+private:
+    bool ReadSwitchFromLane(int type, bool& on);
+    void PinValueBeforePlayPosition(int type);
 };
 
 // The track's undoable settings before and after an edit; undo and redo

@@ -519,19 +519,3 @@ bool CPCMAudTrack::CopyEffectControls(CPCMAudTrack* destination, CPCMAudTrack* s
     return result;
 }
 
-int CPCMAudTrack::RetargetAutomationLanes()
-{
-    int count = 0;
-    for (int i = 0; i < GetAutomationLaneCount(); ++i)
-    {
-        ReattachAutomationLane(i);
-        ++count;
-    }
-    return count;
-}
-
-bool CPCMAudTrack::HasAutomationFor(const TAutomationTarget& target)
-{
-    CTrackEnvelope* envelope = EnvelopeForTarget(target, false);
-    return envelope != nullptr && !envelope->IsDefault();
-}

@@ -32,6 +32,10 @@ class CLane;
 class CMixerTrack;
 class CPCMSound;
 class CTimeSliceList;
+class CPCMTrack;
+class CRIFF;
+class CVyoCustomDropdown;
+struct TLaneEffectMap;
 class CTrackEnvelope;
 class CTrackEnvelopePoint;
 class GuiButton;
@@ -132,8 +136,7 @@ public:
     virtual CTrackEnvelope* GetVolumeEnvelope() { return nullptr; }
     virtual double GetAutomatedVolume();
     virtual double GetCurrentPan();
-    virtual double GetSendAutomationValue(std::uint32_t sendTrackID);
-    virtual void SetTrackNumber(int number);
+        virtual void SetTrackNumber(int number);
     virtual juce::Component* GetHeaderFrame() const { return headerFrame.get(); }
     virtual juce::Component* GetBodyFrame() const { return bodyFrame.get(); }
     virtual Observable* GetHeaderResizer() const { return headerResizer; }
@@ -203,9 +206,9 @@ public:
     virtual void ShowAutomation(bool show, bool withUndo, bool newSet);
     virtual CTrackEnvelope* GetLaneEnvelope(int laneIndex);
     virtual CTrackEnvelope* GetAutomationEnvelope(const TAutomationTarget& /*target*/, bool /*create*/) { return nullptr; }
-    virtual void FillAutomationMenu(int /*laneIndex*/, VyoPopupMenu& /*menu*/) {}
-    virtual bool OnAutomationMenuChoice(int /*laneIndex*/, int /*choice*/) { return false; }
-    virtual bool OnAutomationTargetMenuItem(int /*laneIndex*/, int /*item*/) { return false; }
+    virtual void FillAutomationMenu(CVyoCustomDropdown& /*dropdown*/, int /*laneIndex*/) {}
+    virtual bool OnAutomationMenuChoice(int /*kindValue*/, int /*effectIndex*/, int /*parameter*/, int /*laneIndex*/) { return false; }
+    virtual bool OnAutomationTargetMenuItem(int /*itemID*/, int /*effectIndex*/, int /*parameter*/, int /*laneIndex*/) { return false; }
     virtual int GetLaneAutomationType(int laneIndex) const;
     virtual int GetLaneEffectIndex(int laneIndex) const;
     virtual int GetLaneParameter(int laneIndex) const;
@@ -225,7 +228,8 @@ public:
     virtual bool AddAutomationChangeUndo(int kind, const TEnvPointInfo& record, const TEnvPointInfo& other);
     virtual bool AddEffectAutomationPoint(int /*effectIndex*/, int /*parameter*/, double /*timeMs*/, double /*value*/) { return false; }
     virtual void SetAutomationLaneEffectTarget(int /*laneIndex*/, CAudioEffect* /*effect*/, int /*parameter*/) {}
-    virtual void SetAutomationLaneTarget(int /*laneIndex*/, const TAutomationTarget& /*target*/, bool /*withUndo*/) {}
+    virtual void SetAutomationLaneTarget(int /*laneIndex*/, const TAutomationTarget& /*target*/, bool /*withUndo*/,
+                                         bool /*force*/ = false, bool /*create*/ = true) {}
     virtual void ReattachAutomationLane(int laneIndex);
     virtual void ReattachAutomationLanes(bool remapSendLanes);
     virtual bool OnAutomationCommand(int laneIndex, int commandID);
@@ -500,6 +504,83 @@ public:
     std::uint32_t textColour = 0x000000;
     std::uint32_t dropTextColour = 0xFF0000;
     std::vector<TTrackHelpEntry> extraHelpEntries;
+
+    // ---- automation lanes, records, envelopes, locks and recording ----
+    // A lane after index insertAfter (-1: first; 0 on tracks whose first lane
+    // is in the body), none when the id space is used up or the kind refuses.
+    IAutomationLane* CreateAutomationLane(int insertAfter, bool buildControls, bool withUndo, bool layout,
+                                          int trackHeight = 0, int laneHeight = 0, std::int32_t laneID = -1);
+    void RemoveAutomationLaneAt(int index, bool withUndo);
+    void HideAutomationLane(std::int32_t laneID);
+    bool ToggleAutomationLaneArm(std::int32_t laneID);
+    IAutomationLane* FindAutomationLane(const TAutomationTarget& target) const;
+    int FindAutomationLaneIndexFor(const TAutomationTarget& target) const;
+    // The lane's effect's present place in the chain of the track that holds it, else its stored index.
+    int CurrentEffectIndexOf(const IAutomationLane* lane) const;
+    TAutomationTarget CurrentTargetOf(const IAutomationLane* lane) const;
+    int GetShownAutomationLaneCount() const;
+    bool IsAutomationLaneVisible(int index) const;
+    // Lane index at y (body frame's parent coordinates): -1 above the first
+    // lane, -2 below the last, -3 when no lane is shown.
+    int AutomationLaneAtY(int y) const;
+    // Places the shown lanes under the body; the height left for the body.
+    int LayoutAutomationLanes(int height);
+    void CopyAutomationLanesFrom(const CTrack& source);
+    void RefreshSendLaneNames();
+    bool SaveAutomationLanes(int count, CRIFF* riff) const;
+    // The number of records applied.
+    int LoadAutomationLanes(int count, CRIFF* riff, const TLaneEffectMap* effectMap);
+    void LoadAutomationLanesAndLayout(int count, CRIFF* riff, int trackHeight, int lanesHeight,
+                                      const TLaneEffectMap* effectMap);
+    // The send track shown as "(number) name", at most size bytes.
+    static bool FormatSendTrackLabel(const CTrack& sendTrack, char* out, int size);
+    CTrack* FindSendTrackByNumber(int sendNumber) const;
+    // The engine's send number of a send track (-1 when the id names none).
+    int SendNumberOfTrackID(std::uint32_t sendTrackID) const;
+    int SendReaderTypeOf(std::int32_t sendTrackID) const;
+    double EngineSendLevel(std::uint32_t sendTrackID, bool current) const;
+    // The engine track behind the track (none without a sound path).
+    virtual CPCMTrack* GetAutomationEngineTrack() const { return nullptr; }
+    static std::string EffectDisplayName(CAudioEffect* effect);
+    double GetSendAutomationValue(std::uint32_t sendTrackID, bool normalised);
+    CTrackEnvelope* CreateVolumeAutomation(CPCMTrack* engine);
+    CTrackEnvelope* CreatePanAutomation(CPCMTrack* engine);
+    CTrackEnvelope* CreateMuteAutomation(CPCMTrack* engine);
+    CTrackEnvelope* CreateSoloAutomation(CPCMTrack* engine);
+    CTrackEnvelope* CreateSendAutomation(CPCMTrack* engine, int sendNumber);
+    void ShareLaneEnvelope(const TAutomationTarget& target, int exceptLane);
+    bool IsRecordingAutomation(int type) const;
+    bool IsSendLaneRecording(std::uint32_t sendTrackID) const;
+    void SetVolumeLocked(bool locked, bool ignored, bool withUndo, bool newSet);
+    void SetPanLocked(bool locked, bool create, bool withUndo, bool newSet);
+    void SetSendLocked(bool locked, int laneIndex);
+    void RefreshPanLock(bool apply);
+    void RefreshDockPage2();
+    // A send level as it was, for the undo of deleted send automation (tracks with sends).
+    virtual void RecordSendLevelForUndo(std::uint32_t /*sendTrackID*/, double /*level*/) {}
+    void RecordEffectParameter(CAudioEffect* effect, int parameter, double value);
+    void DetachLaneEnvelopes();
+    void RepaintLanesOfEnvelope(CTrackEnvelope* envelope);
+    void RepaintSameTargetLanes(IAutomationLane* lane);
+    void UpdateLaneRemoveButton();
+    void BoostSelectedAutomation(double amount, bool flag);
+    bool HasSelectedAutomation() const;
+    bool IsShownAutomationLane(const IAutomationLane* lane) const;
+    bool IsPanDrivenByAutomation();
+    bool IsSendDrivenByAutomation(std::uint32_t sendTrackID);
+    // An armed lane shows the envelope while the transport records automation.
+    bool IsRecordingEnvelope(const CTrackEnvelope* envelope) const;
+    // A new undo set named by key's text with one argument.
+    static void NewUndoSetNamedFor(const char* key, const char* argument);
+
+protected:
+    void ResizeInArrangement(int height, bool withUndo);
+    bool IsListedInArrangement() const;
+    // Hands an envelope to the lanes of a type (matching target when given).
+    void GiveEnvelopeToLanes(CTrackEnvelope* envelope, int type, const TAutomationTarget* match);
+    void TouchFirstArmedLane(int type, bool pressed);
+    // Adds one automation undo record of any kind (the wrappers take points only).
+    void AddAutomationRecord(int recordKind, const TEnvPointInfo& before, const TEnvPointInfo& after);
 
 protected:
     std::function<void(CTrack&, const TAutomationTarget&, CTrackEnvelope*, double, double, double, bool)> automationMover;

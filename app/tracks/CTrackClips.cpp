@@ -2,6 +2,7 @@
 // list, the time-slice index and the folder summaries.
 #include "CLane.h"
 #include "CTrack.h"
+#include "object/KYRGuiObject.h"
 #include "ITrackClip.h"
 #include "ITrackRegionView.h"
 #include "TrackServices.h"

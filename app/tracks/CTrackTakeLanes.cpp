@@ -2,6 +2,7 @@
 // inserting and deleting lanes, MIDI channels and the lane menu commands.
 #include "CLane.h"
 #include "CTrack.h"
+#include "object/KYRGuiObject.h"
 #include "ITrackClip.h"
 #include "TrackServices.h"
 
