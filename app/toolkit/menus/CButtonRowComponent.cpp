@@ -9,12 +9,10 @@ namespace
 constexpr int kTextColourId = 0x103E802;
 constexpr int kDisabledTextColourId = 0x103E803;
 
+// The image's own size (an SVG's viewBox).
 int ImageSize(const juce::Drawable* d, bool width)
 {
-    if (!d)
-        return 0;
-    const auto b = d->getDrawableBounds();
-    return juce::roundToInt(width ? b.getWidth() : b.getHeight());
+    return d ? (width ? d->getWidth() : d->getHeight()) : 0;
 }
 
 juce::Colour LookAndFeelColour(int id, juce::Colour fallback)

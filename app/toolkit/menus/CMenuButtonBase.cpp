@@ -25,19 +25,22 @@ juce::Colour LookAndFeelColour(const juce::Component& c, int id, juce::Colour fa
     return lf.isColourSpecified(id) ? lf.findColour(id) : fallback;
 }
 
-int ImageWidth(const juce::Drawable* d)
-{
-    return d ? juce::roundToInt(d->getDrawableBounds().getWidth()) : 0;
-}
-int ImageHeight(const juce::Drawable* d)
-{
-    return d ? juce::roundToInt(d->getDrawableBounds().getHeight()) : 0;
-}
+int ImageWidth(const juce::Drawable* d) { return d ? d->getWidth() : 0; }
+int ImageHeight(const juce::Drawable* d) { return d ? d->getHeight() : 0; }
 
+// The image at its own size (an SVG's viewBox) fitted into the area, centred;
+// placement 256 only ever reduces it.
 void DrawImageWithin(juce::Graphics& g, const juce::Drawable* d, juce::Rectangle<float> area, int placement)
 {
-    if (d && !area.isEmpty())
-        d->drawWithin(g, area, juce::RectanglePlacement(placement), 1.0f);
+    const float w = static_cast<float>(ImageWidth(d)), h = static_cast<float>(ImageHeight(d));
+    if (!d || area.isEmpty() || w <= 0.0f || h <= 0.0f)
+        return;
+    float scale = juce::jmin(area.getWidth() / w, area.getHeight() / h);
+    if ((placement & juce::RectanglePlacement::onlyReduceInSize) != 0)
+        scale = juce::jmin(scale, 1.0f);
+    const float x = area.getX() + (area.getWidth() - w * scale) * 0.5f;
+    const float y = area.getY() + (area.getHeight() - h * scale) * 0.5f;
+    d->draw(g, 1.0f, juce::AffineTransform::scale(scale).translated(x, y));
 }
 } // namespace
 

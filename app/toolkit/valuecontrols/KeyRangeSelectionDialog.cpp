@@ -387,6 +387,16 @@ void KeyRangeSelectionDialog::OnDropChanged(int id)
 
 void KeyRangeSelectionDialog::ItemChosen(GuiEditDrop*, const char*, std::int64_t, int) {}
 
+void KeyRangeSelectionDialog::NotificationsWanted(Observable* from)
+{
+    if (m_keyboard && from == static_cast<Observable*>(m_keyboard.get()))
+        from->RegisterObservations(this, kKeyboardNoteOn, kKeyboardNoteOff, kKeyboardHover, -1);
+    else if (from && from == m_project)
+        from->RegisterObservations(this, kMidiInputNote, -1);
+    else
+        KYRGuiDialog::NotificationsWanted(from);
+}
+
 void KeyRangeSelectionDialog::HandleNotification(int message, void* data, Observable* from)
 {
     KYRGuiDialog::HandleNotification(message, data, from);

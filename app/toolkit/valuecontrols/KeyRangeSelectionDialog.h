@@ -82,6 +82,7 @@ public:
     void DestroyWindow() override;
     void OnTimer(int timerId) override;
     void HandleNotification(int message, void* data, Observable* from) override;
+    void NotificationsWanted(Observable* from) override;
     void ItemChosen(GuiEditDrop* drop, const char* text, std::int64_t data, int index) override;
 
     // The process-wide memory of the two check boxes.

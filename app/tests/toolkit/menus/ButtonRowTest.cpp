@@ -5,6 +5,7 @@
 #include "menus/CButtonRowComponent.h"
 #include "menus/VyoPopupMenu.h"
 #include "skin/ToolkitSettings.h"
+#include "text/GuiTextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST_F(ButtonRows, CommandButtonsTakeStateNameAndShortcuts)
     EXPECT_EQ(record->GetText(), "Record");
     EXPECT_TRUE(record->toggled);
     EXPECT_EQ(row.GetEntry(0).text, "Record");
-    EXPECT_EQ(record->helpText, "Shortcut: 'R'");
+    EXPECT_EQ(record->helpText, LoadLocalString("hot key shortcut") + ": 'R'");
     const CMenuButtonBase* rewind = row.FindButton(602);
     EXPECT_FALSE(rewind->enabled);
     EXPECT_TRUE(rewind->GetText().isEmpty());

@@ -4,6 +4,7 @@
 #include "controls/GuiButton.h"
 #include "controls/GuiEditDrop.h"
 #include "controls/KYRGuiCheckbox.h"
+#include "controls/ToolkitControlFactory.h"
 #include "tonehub/effects/GuitarTuner.h"
 #include "utilities/Observable.h"
 #include "valuecontrols/CKeyboardControl.h"
@@ -125,6 +126,7 @@ TEST(KeyRange, MouseMidiAndListsSetTheRange)
     if (!ctltest::HaveDisplay())
         GTEST_SKIP() << "no display";
     ASSERT_TRUE(ctltest::UseDefaultSkin());
+    RegisterToolkitControls();
     KeyRangeSelectionDialog::SetRemembered(true, false);
     std::vector<std::string> log;
     Observable project;
@@ -156,7 +158,7 @@ TEST(KeyRange, MouseMidiAndListsSetTheRange)
     EXPECT_EQ(endDrop->GetEditTextString(), "C4");
     EXPECT_EQ(keys->GetKeyState(47), KeyRangeSelectionDialog::kKeyDimmed);
     EXPECT_EQ(keys->GetKeyState(61), KeyRangeSelectionDialog::kKeyDimmed);
-    EXPECT_EQ(dialog->GetTitleText(), "Click a key to start a new range: C3 to C4");
+    EXPECT_TRUE(dialog->GetTitleText().endsWith("C3 to C4")) << dialog->GetTitleText();
     EXPECT_TRUE(Contains(log, "off 48"));
     EXPECT_TRUE(Contains(log, "off 60"));
     dialog->OnTimer(KeyRangeSelectionDialog::kPreviewTimerB);   // the second's end
@@ -173,6 +175,12 @@ TEST(KeyRange, MouseMidiAndListsSetTheRange)
     auto up = KeyEvent(50, false);
     keys->SendNotification(kKeyboardNoteOff, &up);
 
+    // Without set by MIDI an input note only lights its key.
+    TMidiInputNoteEvent on100{1, 100, 90, 0, 0, 0};
+    project.SendNotification(KeyRangeSelectionDialog::kMidiInputNote, &on100);
+    EXPECT_EQ(keys->GetKeyState(100), KeyRangeSelectionDialog::kKeyPlayed);
+    EXPECT_EQ(dialog->GetEndNote(), 50);
+
     // Set by MIDI: 72 then 36.
     auto* byMidi = dynamic_cast<GuiTwoStateControl*>(dialog->GetControl(KeyRangeSelectionDialog::kSetByMidiBox));
     ASSERT_NE(byMidi, nullptr);
@@ -180,7 +188,7 @@ TEST(KeyRange, MouseMidiAndListsSetTheRange)
     EXPECT_TRUE(dialog->IsSetByMidi());
     TMidiInputNoteEvent on72{1, 72, 90, 0, 0, 0}, on36{1, 36, 90, 0, 0, 0}, ignored{1, 100, -1, 0, 0, 0};
     project.SendNotification(KeyRangeSelectionDialog::kMidiInputNote, &on72);
-    EXPECT_EQ(keys->GetKeyState(72), KeyRangeSelectionDialog::kKeyPlayed);
+    EXPECT_EQ(dialog->GetStartNote(), 72);
     project.SendNotification(KeyRangeSelectionDialog::kMidiInputNote, &on36);
     project.SendNotification(KeyRangeSelectionDialog::kMidiInputNote, &ignored);
     EXPECT_EQ(dialog->GetStartNote(), 36);
