@@ -661,13 +661,11 @@ namespace
 {
 TrackMeterState* MeterSlot(TrackMeterState* table, int slots, const CPCMTrack* track)
 {
-    // Tracks are large objects whose addresses share their low bits: the
-    // address is mixed before it picks the first slot.
-    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(track)) * 0x9E3779B97F4A7C15ull;
-    int at = static_cast<int>((key >> 32) % static_cast<std::uint64_t>(slots));
-    for (int probe = 0; probe < slots; ++probe, at = at + 1 == slots ? 0 : at + 1)
+    const auto key = reinterpret_cast<std::uintptr_t>(track);
+    const int start = static_cast<int>((key >> 4) % static_cast<std::uintptr_t>(slots));
+    for (int probe = 0; probe < slots; ++probe)
     {
-        TrackMeterState& s = table[at];
+        TrackMeterState& s = table[(start + probe) % slots];
         if (s.track == track)
             return &s;
         if (s.track == nullptr)
