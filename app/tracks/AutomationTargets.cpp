@@ -154,8 +154,6 @@ bool CPCMAudTrack::GetAutomationTargetName(char* out, int size, const TAutomatio
 
 // ---- envelopes of targets ----
 
-int CPCMAudTrack::GetTargetKindOfChain(int /*chainNumber*/) const { return kAutoEffect; }
-
 std::int32_t CPCMAudTrack::GetTargetEffectID(int type, int effectIndex) const
 {
     if (type != kAutoEffect)

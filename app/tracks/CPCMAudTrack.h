@@ -410,6 +410,7 @@ protected:
     std::string MakeFrozenPath() const;
     void ShowOutOfSpace(const char* path, double needed, double available);
 
+public:
     // ---- automation targets, envelopes and the target menu ----
     CPCMTrack* GetAutomationEngineTrack() const override { return engineTrack; }
     CTrackEnvelope* GetAutomationEnvelope(const TAutomationTarget& target, bool create) override;
@@ -443,7 +444,6 @@ protected:
     bool HasAutomationFor(const TAutomationTarget& target, bool sendByTrackID) const;
     std::vector<std::pair<TAutomationTarget, CTrackEnvelope*>> GetAutomationTargetEnvelopes(bool onlyDefault);
     void RetargetAutomationLanes();
-    virtual int GetTargetKindOfChain(int chainNumber) const;
     int GetAutomationLaneIndex(const IAutomationLane* lane) const;
     std::int32_t FindAutomationLaneIdFor(const TAutomationTarget& target) const;
     CTrackEnvelope* CreateEffectAutomation(CPCMTrack* engine, CAudioEffect* effect, int parameter, float defaultValue,

@@ -156,8 +156,6 @@ public:
     }
 
     CTrack* Clone() const override { return nullptr; }
-    CAudioAtom* GetEngineSound() override { return nullptr; }
-    void SetFrozenLook(bool) override {}
     void SnapshotState() override { ++snapshots; }
     bool AddStateUndo(bool, const char* key, int) override
     {
