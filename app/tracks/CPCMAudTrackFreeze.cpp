@@ -166,25 +166,34 @@ bool CPCMAudTrack::RenderFrozenFile(double start, double end, bool& cancelled)
     engineTrack->SetAutomationBypass(1);
     if (strip != nullptr)
         strip->SetIsActive(false);
+    // The fader starts at its render values instead of ramping to them from the
+    // live ones (a ramp would sound in the file's first milliseconds).
+    if (buffer != nullptr)
+        buffer->Reset(0);
     mixer->Unlock();
 
     bool ok = worker.Start(0, project->GetRootGroup(true), &list, frozenFilePath, mixer, kConvWav, format, 0, 0, 0, 0,
                            0, engineTrack->GetTrackID(), start, 1, end) != 0;
-    while (ok && worker.Working())
+    while (ok && !cancelled)
     {
+        project->ShowProgress(4, worker.Progress() * 100.0);
+        if (project->CancelRequested())
+        {
+            worker.Abort(1);
+            cancelled = true;
+            break;
+        }
+        if (!worker.Working())
+            break;
         // The message thread keeps dispatching while the worker renders.
         if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
             manager != nullptr && manager->isThisTheMessageThread())
             manager->runDispatchLoopUntil(100);
         else
             juce::Thread::sleep(100);
-        project->ShowProgress(4, worker.Progress() * 100.0);
-        if (project->CancelRequested())
-        {
-            worker.Abort(1);
-            cancelled = true;
-        }
     }
+    while (worker.Working())
+        juce::Thread::sleep(5);
     if (ok && !cancelled && worker.LastError() == RWERR_None)
         project->ShowProgress(4, 100.0);
     else
@@ -198,6 +207,8 @@ bool CPCMAudTrack::RenderFrozenFile(double start, double end, bool& cancelled)
         strip->SetIsActive(true);
     engineTrack->SetPan(pan);
     engineTrack->SetAutomationBypass(bypass);
+    if (buffer != nullptr)
+        buffer->Reset(0);
     mixer->Unlock();
     return ok;
 }
