@@ -13,6 +13,8 @@
 
 #include "CProject.h"
 
+#include "text/GuiUtilities.h"
+
 #include "fileutil/Log.h"
 #include "tonehub/effects/CAudioEffect.h"
 #include "tonehub/effects/CEffectChain.h"
@@ -84,26 +86,6 @@ bool IsInsideFolder(const std::string& path, const std::string& folder)
         return false;
     const fs::path relative = file.lexically_relative(root);
     return !relative.empty() && *relative.begin() != ".." && relative.is_relative();
-}
-
-// A text with exactly the conversions %s, %f, %f (precision allowed).
-bool FormatTakesPathAndTwoNumbers(const char* text)
-{
-    std::string kinds;
-    for (const char* p = text; *p != '\0'; ++p)
-    {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p != '\0' && std::strchr("-+ #0123456789.", *p) != nullptr)
-            ++p;
-        if (*p == '\0')
-            return false;
-        kinds += *p;
-    }
-    return kinds == "sff";
 }
 
 // Whether the disk of a file's folder holds a float stereo render of `ms` at
@@ -500,12 +482,11 @@ void CPCMAudTrack::ShowOutOfSpace(const char* path, double needed, double availa
     IAudioTrackProject* project = AudioTracks().project;
     if (project == nullptr)
         return;
-    char format[512] = {};
-    MyLoadString("Err_OutOfSpaceFreeze_Body", format, sizeof format);
     // The text takes a path and two amounts; anything else falls back to English.
-    if (!FormatTakesPathAndTwoNumbers(format))
-        std::snprintf(format, sizeof format, "%s",
-                      "There is not enough room on the disk to render \"%s\".\n%.2f GB are needed and %.2f GB are free.");
+    char format[512] = {};
+    LoadCheckedFormat("Err_OutOfSpaceFreeze_Body", "sff",
+                      "There is not enough room on the disk to render \"%s\".\n%.2f GB are needed and %.2f GB are free.",
+                      format, sizeof format);
     char body[2048];
     std::snprintf(body, sizeof body, format, path, needed, available);
     project->ShowError("Err_OutOfSpaceFreeze_Title", body);
