@@ -328,7 +328,7 @@ void CPCMAudTrack::OnDelete(bool withUndo)
                 SetAutomationLaneTarget(0, target, false);
                 // Every point goes into the undo set.
                 for (int i = envelope->GetNumPoints() - 1; i >= 0; --i)
-                    AddEnvelopePointUndo(1, target, nullptr, envelope->GetPointAtIndex(i));
+                    AddEnvelopePointUndo(1, target, envelope->GetPointAtIndex(i), nullptr);
             }
             if (GetAutomationLaneCount() > 0 && GetAutomationLane(0)->GetEnvelope() == envelope)
                 GetAutomationLane(0)->AttachEnvelope(nullptr);

@@ -201,6 +201,10 @@ public:
     void UpdateEffectsButton() override;
     void RecordAutomationForUndo() override;
     void OnDelete(bool withUndo) override;
+    CTrackEnvelope* GetAutomationEnvelope(const TAutomationTarget& target, bool create) override
+    {
+        return EnvelopeForTarget(target, create);
+    }
     bool AddEffectAutomationPoint(int effectIndex, int parameter, double timeMs, double value) override;
     bool AddEffectAutomationPoint(CAudioEffect* effect, int parameter, double timeMs, double value, bool withStep,
                                   bool recordUndo);

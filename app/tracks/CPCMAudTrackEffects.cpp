@@ -241,7 +241,7 @@ bool CPCMAudTrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
         {
             SetAutomationLaneTarget(0, target, false);
             for (int i = envelope->GetNumPoints() - 1; i >= 0; --i)
-                AddEnvelopePointUndo(1, target, nullptr, envelope->GetPointAtIndex(i));
+                AddEnvelopePointUndo(1, target, envelope->GetPointAtIndex(i), nullptr);
         }
         else
         {
@@ -310,7 +310,7 @@ bool CPCMAudTrack::DeleteEffectAutomation(std::int32_t effectID, bool /*withUndo
                 continue;
             const TAutomationTarget target{kAutoEffect, position, p};
             for (int k = envelope->GetNumPoints() - 1; k >= 1; --k)
-                AddEnvelopePointUndo(1, target, nullptr, envelope->GetPointAtIndex(k));
+                AddEnvelopePointUndo(1, target, envelope->GetPointAtIndex(k), nullptr);
             if (CTrackEnvelopePoint* firstPoint = envelope->GetPointAtIndex(0))
             {
                 const double defaultValue = mixer->GetDefaultAutomationValue(effect, static_cast<unsigned>(p));
@@ -318,7 +318,7 @@ bool CPCMAudTrack::DeleteEffectAutomation(std::int32_t effectID, bool /*withUndo
                 {
                     std::unique_ptr<CTrackEnvelopePoint> reset(firstPoint->Clone());
                     reset->Value = defaultValue;
-                    AddEnvelopePointUndo(2, target, reset.get(), firstPoint);
+                    AddEnvelopePointUndo(2, target, firstPoint, reset.get());
                 }
             }
             for (IAutomationLane* lane : automationLanes)

@@ -13,6 +13,8 @@
 
 #include "CProject.h"
 
+#include "text/GuiUtilities.h"
+
 #include "fileutil/Log.h"
 #include "tonehub/effects/CAudioEffect.h"
 #include "tonehub/effects/CEffectChain.h"
@@ -86,26 +88,6 @@ bool IsInsideFolder(const std::string& path, const std::string& folder)
     return !relative.empty() && *relative.begin() != ".." && relative.is_relative();
 }
 
-// A text with exactly the conversions %s, %f, %f (precision allowed).
-bool FormatTakesPathAndTwoNumbers(const char* text)
-{
-    std::string kinds;
-    for (const char* p = text; *p != '\0'; ++p)
-    {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p != '\0' && std::strchr("-+ #0123456789.", *p) != nullptr)
-            ++p;
-        if (*p == '\0')
-            return false;
-        kinds += *p;
-    }
-    return kinds == "sff";
-}
-
 // Whether the disk of a file's folder holds a float stereo render of `ms` at
 // `rate`; needed and available in GB.
 bool DiskHasRoom(const std::string& path, double ms, DWORD rate, double& needed, double& available)
@@ -166,25 +148,34 @@ bool CPCMAudTrack::RenderFrozenFile(double start, double end, bool& cancelled)
     engineTrack->SetAutomationBypass(1);
     if (strip != nullptr)
         strip->SetIsActive(false);
+    // The fader starts at its render values instead of ramping to them from the
+    // live ones (a ramp would sound in the file's first milliseconds).
+    if (buffer != nullptr)
+        buffer->Reset(0);
     mixer->Unlock();
 
     bool ok = worker.Start(0, project->GetRootGroup(true), &list, frozenFilePath, mixer, kConvWav, format, 0, 0, 0, 0,
                            0, engineTrack->GetTrackID(), start, 1, end) != 0;
-    while (ok && worker.Working())
+    while (ok && !cancelled)
     {
+        project->ShowProgress(4, worker.Progress() * 100.0);
+        if (project->CancelRequested())
+        {
+            worker.Abort(1);
+            cancelled = true;
+            break;
+        }
+        if (!worker.Working())
+            break;
         // The message thread keeps dispatching while the worker renders.
         if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
             manager != nullptr && manager->isThisTheMessageThread())
             manager->runDispatchLoopUntil(100);
         else
             juce::Thread::sleep(100);
-        project->ShowProgress(4, worker.Progress() * 100.0);
-        if (project->CancelRequested())
-        {
-            worker.Abort(1);
-            cancelled = true;
-        }
     }
+    while (worker.Working())
+        juce::Thread::sleep(5);
     if (ok && !cancelled && worker.LastError() == RWERR_None)
         project->ShowProgress(4, 100.0);
     else
@@ -198,6 +189,8 @@ bool CPCMAudTrack::RenderFrozenFile(double start, double end, bool& cancelled)
         strip->SetIsActive(true);
     engineTrack->SetPan(pan);
     engineTrack->SetAutomationBypass(bypass);
+    if (buffer != nullptr)
+        buffer->Reset(0);
     mixer->Unlock();
     return ok;
 }
@@ -489,12 +482,11 @@ void CPCMAudTrack::ShowOutOfSpace(const char* path, double needed, double availa
     IAudioTrackProject* project = AudioTracks().project;
     if (project == nullptr)
         return;
-    char format[512] = {};
-    MyLoadString("Err_OutOfSpaceFreeze_Body", format, sizeof format);
     // The text takes a path and two amounts; anything else falls back to English.
-    if (!FormatTakesPathAndTwoNumbers(format))
-        std::snprintf(format, sizeof format, "%s",
-                      "There is not enough room on the disk to render \"%s\".\n%.2f GB are needed and %.2f GB are free.");
+    char format[512] = {};
+    LoadCheckedFormat("Err_OutOfSpaceFreeze_Body", "sff",
+                      "There is not enough room on the disk to render \"%s\".\n%.2f GB are needed and %.2f GB are free.",
+                      format, sizeof format);
     char body[2048];
     std::snprintf(body, sizeof body, format, path, needed, available);
     project->ShowError("Err_OutOfSpaceFreeze_Title", body);

@@ -223,7 +223,14 @@ CTrackEnvelope* CPCMAudTrack::EnvelopeForTarget(const TAutomationTarget& target,
 void CPCMAudTrack::RecordEnvelopeChange(int op, const TAutomationTarget& target, const CTrackEnvelopePoint* oldPoint,
                                         const CTrackEnvelopePoint* newPoint)
 {
-    AddEnvelopePointUndo(op, target, op == 1 ? oldPoint : newPoint, op == 0 ? nullptr : oldPoint);
+    // Insert: the new point; removal: the point removed; change: the point
+    // before, then after.
+    if (op == 0)
+        AddEnvelopePointUndo(0, target, newPoint, nullptr);
+    else if (op == 1)
+        AddEnvelopePointUndo(1, target, oldPoint, nullptr);
+    else
+        AddEnvelopePointUndo(2, target, oldPoint, newPoint);
 }
 
 void CPCMAudTrack::ShiftEnvelopePoints(CTrackEnvelope* envelope, double time, double offset,

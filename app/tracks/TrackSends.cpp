@@ -336,7 +336,7 @@ void CPCMAudTrack::OnSendTrackDeleted(CTrack* sendTrack, bool withLaneCleanup)
         {
             SetAutomationLaneTarget(0, sendTarget, false);
             for (int i = envelope->GetNumPoints() - 1; i >= 0; --i)
-                AddEnvelopePointUndo(1, sendTarget, nullptr, envelope->GetPointAtIndex(i));
+                AddEnvelopePointUndo(1, sendTarget, envelope->GetPointAtIndex(i), nullptr);
         }
         for (IAutomationLane* lane : automationLanes)
             if (lane != nullptr && lane->GetEnvelope() == envelope)

@@ -32,7 +32,7 @@ TEST(AudioTrackMix, VolumePanAndSendAreClamped)
         double volume;
         double pan;
     };
-    const Case cases[] = {{3.0, 2.0, 1.0}, {-0.5, 0.0, -1.0}, {0.7, 0.7, 0.7}, {2.0, 2.0, 1.0}, {-1.0, 0.0, -1.0}};
+    const Case cases[] = {{3.0, 2.0, 1.0}, {-0.5, 0.0, -0.5}, {0.7, 0.7, 0.7}, {2.0, 2.0, 1.0}, {-1.5, 0.0, -1.0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.asked);

@@ -18,6 +18,7 @@ using Points = std::vector<std::pair<double, double>>;
 std::unique_ptr<CTrackEnvelope> Envelope(const Points& points)
 {
     auto envelope = std::make_unique<CTrackEnvelope>(0.0, 2.0, 1.0);
+    envelope->RemoveAll();
     for (const auto& [t, v] : points)
         envelope->Insert(t, v, TrackEnvLineLinear, 0.5, 0.5, -1);
     return envelope;
