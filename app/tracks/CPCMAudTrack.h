@@ -201,10 +201,6 @@ public:
     void UpdateEffectsButton() override;
     void RecordAutomationForUndo() override;
     void OnDelete(bool withUndo) override;
-    CTrackEnvelope* GetAutomationEnvelope(const TAutomationTarget& target, bool create) override
-    {
-        return EnvelopeForTarget(target, create);
-    }
     bool AddEffectAutomationPoint(int effectIndex, int parameter, double timeMs, double value) override;
     bool AddEffectAutomationPoint(CAudioEffect* effect, int parameter, double timeMs, double value, bool withStep,
                                   bool recordUndo);
@@ -400,7 +396,6 @@ protected:
                             double& startField, double value, const std::function<void(double)>& set,
                             const std::function<void(double, int)>& linked);
     void SetStripParameterUnderLock(int processor, int parameter, double value);
-    CTrackEnvelope* EnvelopeForTarget(const TAutomationTarget& target, bool create);
     void RecordEnvelopeChange(int op, const TAutomationTarget& target, const CTrackEnvelopePoint* oldPoint,
                               const CTrackEnvelopePoint* newPoint);
     void SendDestinationToMaster(CTrack* departing, bool withUndo, bool underTrackLock, bool leaveParent);

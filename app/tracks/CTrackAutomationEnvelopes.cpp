@@ -30,15 +30,11 @@
 
 namespace
 {
-bool IsEffectType(int type) { return type >= kAutoEffect && type <= kAutoInstrumentEffect; }
-
 bool CurrentTime(double& timeMs)
 {
     IAutomationServices* services = AutomationServices();
     return services != nullptr && services->GetCurrentTime(timeMs);
 }
-
-bool MixerPlaysOrRecords(CPCMMixer* mixer) { return mixer != nullptr && (mixer->Playing() != 0 || mixer->Recording() != 0); }
 } // namespace
 
 // ---- engine send numbers ----

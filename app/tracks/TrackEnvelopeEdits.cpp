@@ -175,50 +175,6 @@ bool RemoveEnvelopeTimeFrom(CTrackEnvelope* envelope, double start, double lengt
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/mixer/FXSend.h"
 
-CTrackEnvelope* CPCMAudTrack::EnvelopeForTarget(const TAutomationTarget& target, bool create)
-{
-    CPCMMixer* mixer = GetCurrentMixer();
-    if (mixer == nullptr || engineTrack == nullptr)
-        return nullptr;
-    switch (target.type)
-    {
-    case kAutoVolume:
-        return create ? mixer->CreateVolumeAutomation(engineTrack) : mixer->GetVolumeAutomation(engineTrack);
-    case kAutoPan:
-        return create ? mixer->CreatePanAutomation(engineTrack) : mixer->GetPanAutomation(engineTrack);
-    case kAutoMute:
-        return create ? mixer->CreateMuteAutomation(engineTrack) : mixer->GetMuteAutomation(engineTrack);
-    case kAutoSolo:
-        return create ? mixer->CreateSoloAutomation(engineTrack) : mixer->GetSoloAutomation(engineTrack);
-    case kAutoEffect:
-    {
-        CEffectChain* chain = GetEffectChain();
-        auto* effect = chain != nullptr ? dynamic_cast<CAudioEffectV2*>(chain->GetEffect(target.effectIndex)) : nullptr;
-        if (effect == nullptr || target.parameter < 0)
-            return nullptr;
-        const auto parameter = static_cast<unsigned>(target.parameter);
-        if (CTrackEnvelope* envelope = mixer->GetAutomation(engineTrack, effect, parameter))
-            return envelope;
-        return create ? mixer->CreateAutomation(engineTrack, effect, 2, parameter,
-                                                mixer->GetDefaultAutomationValue(effect, parameter))
-                      : nullptr;
-    }
-    case kAutoSend:
-    {
-        auto* sendTrack = dynamic_cast<CPCMAudTrack*>(CTrack::FindByTrackID(static_cast<std::uint32_t>(target.parameter)));
-        CPCMTrack* bus = sendTrack != nullptr ? sendTrack->GetEngineTrack() : nullptr;
-        if (bus == nullptr)
-            return nullptr;
-        if (CTrackEnvelope* envelope = mixer->GetSendAutomation(engineTrack, bus))
-            return envelope;
-        return create ? mixer->CreateSendAutomation(engineTrack, bus) : nullptr;
-    }
-    case kAutoTempo:
-        return reinterpret_cast<CTrackEnvelope*>(mixer->GetTempoAutomation());
-    default:
-        return nullptr;
-    }
-}
 
 void CPCMAudTrack::RecordEnvelopeChange(int op, const TAutomationTarget& target, const CTrackEnvelopePoint* oldPoint,
                                         const CTrackEnvelopePoint* newPoint)
@@ -303,7 +259,7 @@ bool CPCMAudTrack::AddEffectAutomationPoint(CAudioEffect* effect, int parameter,
     if (index < 0)
         return false;
     const TAutomationTarget target{kAutoEffect, index, parameter};
-    CTrackEnvelope* envelope = EnvelopeForTarget(target, true);
+    CTrackEnvelope* envelope = GetAutomationEnvelope(target, true);
     if (envelope == nullptr)
         return false;
     auto insert = [&](double t, double v) {
