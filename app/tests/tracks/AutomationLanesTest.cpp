@@ -15,20 +15,6 @@ using namespace automationtest;
 
 namespace
 {
-std::unique_ptr<CPCMMixer> MakeMixer()
-{
-    _tInitMixer setup{};
-    setup.bufferCount = 2;
-    setup.format.wFormatTag = WAVE_FORMAT_PCM;
-    setup.format.nChannels = 2;
-    setup.format.nSamplesPerSec = 48000;
-    setup.format.wBitsPerSample = 16;
-    setup.format.nBlockAlign = 4;
-    setup.format.nAvgBytesPerSec = 48000 * 4;
-    setup.bufferSize = 4000;
-    return std::make_unique<CPCMMixer>(&setup);
-}
-
 class AutomationLanes : public ::testing::Test
 {
 protected:

@@ -19,6 +19,21 @@
 
 namespace automationtest
 {
+// A 48 kHz stereo mixer on no device.
+inline std::unique_ptr<CPCMMixer> MakeMixer()
+{
+    _tInitMixer setup{};
+    setup.bufferCount = 2;
+    setup.format.wFormatTag = WAVE_FORMAT_PCM;
+    setup.format.nChannels = 2;
+    setup.format.nSamplesPerSec = 48000;
+    setup.format.wBitsPerSample = 16;
+    setup.format.nBlockAlign = 4;
+    setup.format.nAvgBytesPerSec = 48000 * 4;
+    setup.bufferSize = 4000;
+    return std::make_unique<CPCMMixer>(&setup);
+}
+
 // A lane that keeps what the track sets on it; its views are plain components.
 class TestLane : public IAutomationLane, public IAutomationLaneControls
 {
