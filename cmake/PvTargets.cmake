@@ -6,6 +6,31 @@ function(pv_warnings target)
         $<$<COMPILE_LANGUAGE:CXX>:-Wno-dangling-pointer>)
 endfunction()
 
+# pv_precompile_headers(TARGET PRIVATE headers... | TARGET REUSE_FROM other)
+# Precompiled with PV_PCH; otherwise the same headers are force-included, so
+# that a ccache entry made in one clone of the tree serves every other clone
+# (a precompiled header differs per tree and makes every compile miss).
+function(pv_precompile_headers target mode)
+    if(mode STREQUAL "REUSE_FROM")
+        get_target_property(headers ${ARGV2} PV_FORCED_HEADERS)
+    else()
+        set(headers ${ARGN})
+    endif()
+    set_target_properties(${target} PROPERTIES PV_FORCED_HEADERS "${headers}")
+    if(PV_PCH)
+        if(mode STREQUAL "REUSE_FROM")
+            target_precompile_headers(${target} REUSE_FROM ${ARGV2})
+        else()
+            target_precompile_headers(${target} PRIVATE ${headers})
+        endif()
+        return()
+    endif()
+    foreach(header IN LISTS headers)
+        string(REGEX REPLACE "^<(.*)>$" "\\1" header "${header}")
+        target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-include${header}>")
+    endforeach()
+endfunction()
+
 # Shared libraries resolve every symbol at link time, except in a fuzz build,
 # where the sanitizer and coverage symbols come from the program.
 function(pv_no_undefined target)
