@@ -1135,36 +1135,34 @@ int CVyoCustomDropdown::ItemAtPoint(int x, int y)
 int CVyoCustomDropdown::CountColumns(bool hideBarWhenOne)
 {
     m_visibleColumns = 1;
-    const int count = GetShownCount();
     if (m_style.maxColumns < 2 || m_rowHeight <= 0)
         return 1;
-    const int first = juce::jmin(m_style.maxVisibleRows,
-                                 (getHeight() - GetHeaderHeight(HasSearchBox(), false)) / m_rowHeight);
-    const int further = juce::jmin(m_style.maxVisibleRows, (getHeight() - GetHeaderHeight(false, false)) / m_rowHeight);
-    if (first <= 0 || further <= 0)
-        return 1;
-    int answer = 1;
-    if (first >= count)
-        answer = 1;
-    else
-    {
-        const int fitting = juce::jmax(1, m_style.maxColumns);
-        if (first + (fitting - 1) * further < count)
-        {
-            ShowHorizontalScrollBar(true);
-            answer = fitting;
-        }
-        else
-        {
-            ShowHorizontalScrollBar(false);
-            answer = 1 + (count - first + further - 1) / further;
-        }
-    }
-    if (answer == 1 && hideBarWhenOne)
+    const TDropdownGeometry g = CurrentGeometry();
+    bool bar = false;
+    const int answer = CountColumnsFor(g, getHeight(), bar);
+    if (answer > 1)
+        ShowHorizontalScrollBar(bar);
+    else if (hideBarWhenOne)
         ShowHorizontalScrollBar(false);
-    m_rowsFirstColumn = first;
-    m_rowsFurtherColumns = further;
     return answer;
+}
+
+TDropdownGeometry CVyoCustomDropdown::CurrentGeometry()
+{
+    TDropdownGeometry g(m_style);
+    g.anchor = AnchorScreenRect();
+    g.monitor = MonitorArea(g.anchor.getTopLeft());
+    g.centreMonitor = MonitorArea(g.anchor.getCentre());
+    g.rowHeight = m_rowHeight;
+    g.rowsShown = static_cast<int>(m_shown.size());
+    g.topLevelRows = static_cast<int>(GetRows().size());
+    g.columnWidth = m_columnWidth;
+    g.doubledBorder = HasBorder() ? int(2.0f * GetBorderWidth()) : 0;
+    g.searchBarHeight = m_headerHeight;
+    g.searchBox = HasSearchBox();
+    g.horizontalBarHeight = m_horizontalBar ? m_horizontalBar->GetHeight() : 0;
+    g.haveMonitor = m_style.anchorComponent || m_style.positionComponent;
+    return g;
 }
 
 juce::Rectangle<int> CVyoCustomDropdown::MonitorArea(juce::Point<int> point) const
@@ -1253,7 +1251,9 @@ void CVyoCustomDropdown::CreateSearchBox(int width, int height)
     m_searchBox = std::make_unique<CDropdownSearchBox>(*this, m_style.fonts[2]);
     m_searchBox->AddObserver(this);
     addAndMakeVisible(*m_searchBox);
-    m_searchBox->setBounds(1, m_upward ? getHeight() - height - 1 : 1, juce::jmax(1, width - 2), height);
+    // With columns growing to the left the band heads the last column.
+    const int x = m_visibleColumns > 1 && !m_growRight ? getWidth() - width - 1 : 1;
+    m_searchBox->setBounds(x, m_upward ? getHeight() - height - 1 : 1, juce::jmax(1, width - 2), height);
     m_searchBox->toFront(false);
 }
 
@@ -1297,7 +1297,6 @@ std::int64_t CVyoCustomDropdown::ShowDropdown()
     m_hotRow = -1;
     m_trackingLatch = false;
 
-    const auto monitor = MonitorArea(anchor.getTopLeft());
     bool anyHeader = false;
     for (const auto& row : GetRows())
         if (InfoOf(row.get())->kind == kDropdownSubMenu && !row->children.empty())
@@ -1307,75 +1306,23 @@ std::int64_t CVyoCustomDropdown::ShowDropdown()
         CreateSubmenuArrow();
         m_columnWidth += m_arrowColumnWidth;
     }
-    const int doubled = HasBorder() ? int(2.0f * GetBorderWidth()) : 0;
-    const int shownRows = GetShownCount();
-    const int rows = juce::jmin(m_style.maxVisibleRows, shownRows);
-    int width = m_columnWidth + doubled;
-    int left = juce::jmax(anchor.getX(), monitor.getX());
-    if (left + width > monitor.getRight())
-        left = monitor.getRight() - 1 - width;
-    juce::Rectangle<int> bounds(left, anchor.getBottom(), width, rows * m_rowHeight + GetHeaderHeight(HasSearchBox(), false));
-    int columns = 1;
-    if (m_style.maxColumns >= 2 && m_rowHeight > 0)
-    {
-        const int room = juce::jmax(1, (monitor.getRight() - anchor.getX()) / (m_columnWidth + 5));
-        const int roomLeft = juce::jmax(1, (anchor.getRight() - monitor.getX()) / (m_columnWidth + 5));
-        if (m_style.columnsToTheLeft && roomLeft >= room)
-            m_growRight = false;
-        const int fit = m_growRight ? room : roomLeft;
-        // Below unless the rows that fit there are few and the room above is larger.
-        const int header = GetHeaderHeight(HasSearchBox(), false);
-        const int roomBelow = monitor.getBottom() - anchor.getBottom() - 2;
-        const int roomAbove = anchor.getY() - monitor.getY() - 3;
-        const int fitBelow = juce::jmax(0, (roomBelow - header) / m_rowHeight);
-        const int fitAbove = juce::jmax(0, (roomAbove - header) / m_rowHeight);
-        const bool keepBelow = m_style.keepBelow && fitBelow >= m_style.minRowsBelow;
-        const bool up = roomBelow < roomAbove && fitBelow < rows && fitBelow < fitAbove &&
-                        fitBelow < juce::jmax(m_style.maxVisibleRows, 10) / 2 && !keepBelow;
-        const int perColumn = juce::jmax(1, juce::jmin(m_style.maxVisibleRows, up ? fitAbove : fitBelow));
-        const int needed = (shownRows + perColumn - 1) / perColumn;
-        columns = juce::jmax(1, std::min({fit, needed, m_style.maxColumns}));
-        if (columns > 1)
-        {
-            m_columnWidth = juce::jmin(m_columnWidth, m_style.maxColumnWidth > 0 ? m_style.maxColumnWidth : m_columnWidth);
-            width = doubled + columns * (m_columnWidth + 5) - 3;
-            bounds = bounds.withWidth(width).withHeight(juce::jmin(rows, perColumn) * m_rowHeight +
-                                                        GetHeaderHeight(HasSearchBox(), false));
-            if (!m_growRight)
-                bounds.setX(anchor.getRight() - width);
-            if (bounds.getRight() > monitor.getRight())
-                bounds.setX(monitor.getRight() - width - 1);
-            if (up)
-            {
-                m_upward = true;
-                bounds.setY(anchor.getY() - bounds.getHeight());
-            }
-        }
-    }
-    if (columns <= 1)
-        bounds = PlaceSingleColumn(bounds, anchor, monitor, rows, m_rowHeight, m_headerHeight,
-                                   GetHeaderHeight(HasSearchBox(), false), m_style.keepBelow, m_style.minRowsBelow,
-                                   static_cast<int>(GetRows().size()), m_upward);
-    if (m_style.minListWidth > bounds.getWidth())
-        bounds.setWidth(m_style.minListWidth);
-    m_visibleColumns = columns;
-    m_multiColumnKeys = columns > 1;
+    GetHorizontalBarHeight(); // the bar's thickness enters the placement above the anchor
+    const TDropdownGeometry geometry = CurrentGeometry();
+    const TDropdownPlacement placed = PlaceList(geometry);
+    m_upward = placed.upward;
+    m_growRight = placed.growRight;
+    m_columnWidth = placed.columnWidth;
+    m_visibleColumns = placed.visibleColumns;
+    m_multiColumnKeys = placed.visibleColumns > 1;
     m_container.addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
-    m_container.setBounds(bounds);
+    m_container.setBounds(placed.bounds);
     setBounds(m_container.getLocalBounds());
-    ComputeColumnLayout();
-    if (m_horizontalBarShown && m_horizontalBar)
+    if (m_style.maxColumns >= 2 && m_visibleColumns > 1)
     {
-        // The horizontal bar goes below the rows, not over the last one.
-        auto grown = m_container.getBounds().withHeight(m_container.getHeight() + m_horizontalBar->GetHeight());
-        if (m_upward)
-            grown.setY(m_container.getY() - m_horizontalBar->GetHeight());
-        if (grown.getBottom() > monitor.getBottom())
-            grown.setY(juce::jmax(monitor.getY(), monitor.getBottom() - grown.getHeight()));
-        m_container.setBounds(grown);
-        setBounds(m_container.getLocalBounds());
         ComputeColumnLayout();
+        UpdateHorizontalScrollBar(false);
     }
+    const int columns = m_visibleColumns;
     if (HasSearchBox())
         CreateSearchBox(columns > 1 ? m_columnWidth : getWidth(), m_headerHeight);
     UpdateScrollBars();

@@ -39,6 +39,8 @@ constexpr int kDropdownVerticalMessage = 1824;
 constexpr int kDropdownHorizontalMessage = 1823;
 constexpr int kSubmenuVerticalBarId = 1914;
 constexpr int kSubmenuVerticalMessage = 1826;
+constexpr int kSubmenuHorizontalBarId = 1915;
+constexpr int kSubmenuHorizontalMessage = 1825;
 constexpr int kDropdownSearchChanged = 1921;
 constexpr int kDropdownSearchCleared = 1922;
 
@@ -254,6 +256,82 @@ struct TDropdownStyle
     int repaintPeriod = 0;
 };
 
+// What placing an open list depends on: anchor and monitor on the screen, the sizes measured at opening and the
+// style's limits. The drop-down fills it at opening; the placement operations are pure functions of it.
+struct TDropdownGeometry
+{
+    TDropdownGeometry() = default;
+    explicit TDropdownGeometry(const TDropdownStyle& style);
+
+    juce::Rectangle<int> anchor;
+    juce::Rectangle<int> monitor;       // the monitor holding the anchor's top-left point
+    juce::Rectangle<int> centreMonitor; // the monitor holding the anchor's centre (empty: monitor)
+    int rowHeight = 0;
+    int rowsShown = 0;
+    int topLevelRows = 0;
+    int columnWidth = 0;
+    int doubledBorder = 0;
+    int searchBarHeight = 0; // the search band's height, 0 without one
+    bool searchBox = false;
+    int horizontalBarHeight = 0;
+    int listTopMargin = 0;
+    int listBottomMargin = 0;
+    int maxVisibleRows = 30;
+    int maxColumns = 1;
+    int maxColumnWidth = 500;
+    int minListWidth = -1;
+    int minRowsBelow = 20;
+    bool keepBelow = false;
+    bool columnsToTheLeft = false;
+    bool haveMonitor = true; // an anchor, a position component or an owner window gives the monitor
+
+    // Borders, margins, the search band (withSearchBar) or the top margin, and the horizontal bar.
+    int HeaderHeight(bool withSearchBar, bool withHorizontalBar) const;
+    int Rows() const { return juce::jmin(maxVisibleRows, rowsShown); }
+};
+
+// Where an open list goes: its screen rectangle and how its columns are laid.
+struct TDropdownPlacement
+{
+    juce::Rectangle<int> bounds;
+    bool upward = false;
+    bool growRight = true;
+    int visibleColumns = 1;
+    int columnsNeeded = 1;
+    int columnWidth = 0;
+};
+
+// What placing a sub-menu window depends on (screen pixels).
+struct TSubmenuGeometry
+{
+    RECT header{0, 0, 0, -1}; // the header row on the screen
+    juce::Rectangle<int> monitor;
+    int rows = 0;
+    int rowHeight = 0;
+    int columnWidth = 0;
+    int mainColumnWidth = 0;
+    int maxRows = 30;
+    int maxColumns = 1;
+    int topMargin = 8;
+    int doubledBorder = 0;
+    int systemHorizontalBar = 0; // the system's bar thicknesses
+    int systemVerticalBar = 0;
+    int horizontalBarHeight = 0; // the drop-down's own bars
+    int verticalBarWidth = 0;
+};
+
+struct TSubmenuPlacement
+{
+    juce::Rectangle<int> bounds;
+    int columnWidth = 0;
+    int rowsPerColumn = 0;
+    int columnsShown = 1;
+    int columnsNeeded = 1;
+    bool verticalBar = false;
+    bool horizontalBar = false;
+    bool onTheLeft = false;
+};
+
 // Listeners of owners (GuiEditDrop): told with 0 when the drop-down is destroyed.
 class VyoCustomDropdownListener
 {
@@ -380,6 +458,20 @@ public:
                                                   juce::Rectangle<int> monitor, int rows, int rowHeight,
                                                   int headerHeight, int searchHeaderHeight, bool keepBelow,
                                                   int minRowsBelow, int topLevelRows, bool& upward);
+    // Placement of an open list, pure functions of the geometry. Rectangles are screen rectangles.
+    static TDropdownPlacement PlaceList(const TDropdownGeometry& g);
+    static TDropdownPlacement PlaceBelow(const TDropdownGeometry& g, juce::Rectangle<int> container);
+    static juce::Rectangle<int> PlaceAbove(const TDropdownGeometry& g, juce::Rectangle<int> container,
+                                           bool shrinkToRows);
+    static bool FitsInOneColumn(const TDropdownGeometry& g);
+    static int ColumnsFitting(const TDropdownGeometry& g, bool toRight);
+    static int GetColumnsWidth(int columns, int columnWidth, int doubledBorder);
+    // Columns for a list of that height: the answer of CountColumns (bar: the horizontal bar is wanted) and the
+    // columns all rows need.
+    static int CountColumnsFor(const TDropdownGeometry& g, int listHeight, bool& bar);
+    static int ColumnsNeededFor(const TDropdownGeometry& g, int listHeight);
+    // The geometry of this drop-down as it stands (sizes measured at opening).
+    TDropdownGeometry CurrentGeometry();
     // The exit paths trace these texts; the last one is kept here.
     juce::String GetLastTrace() const { return m_lastTrace; }
 
@@ -455,9 +547,18 @@ public:
     void OnSubmenuMouseUp(juce::Point<int> p);
     void PaintSubmenu(juce::Graphics& g);
     void OnSubmenuFocusLost();
-    // The sub-menu window's screen rectangle for a header row (x, y, width, height); false when nothing fits.
-    static bool PlaceSubmenu(RECT headerScreen, juce::Rectangle<int> monitor, int columnWidth, int rows,
-                             int rowHeight, int maxRows, int margins, int border, juce::Rectangle<int>& out);
+    // The sub-menu window's screen rectangle and columns for a header row; false when no column fits.
+    static bool PlaceSubmenu(const TSubmenuGeometry& g, TSubmenuPlacement& out);
+    // A visible column of the open sub-menu in window coordinates (left, top, right, bottom).
+    RECT SubmenuColumnRect(int column);
+    void OnSubmenuHorizontalScroll(int position);
+    void OnSubmenuVerticalScroll(int position);
+    void OnSubmenuWheel(int direction);
+    int GetSubmenuFirstColumn() const { return m_subFirstColumn; }
+    int GetSubmenuColumnsShown() const { return m_subColumnsShown; }
+    int GetSubmenuColumnsNeeded() const { return m_subColumnsNeeded; }
+    int GetSubmenuColumnWidth() const { return m_subColumnWidth; }
+    GuiScrollbar* GetSubmenuHorizontalBar() const { return m_subHorizontalBar.get(); }
 
     // --- Search box, filter, rename, tooltips, drops (14.131) ---
     void ApplySearchFilter(const char* text);
@@ -622,7 +723,13 @@ private:
     int m_subPressed = -1;
     int m_subFirstRow = 0;
     int m_subColumnWidth = 0;
-    int m_subRowsShown = 0;
+    int m_subRowsShown = 0; // rows per column
+    int m_subFirstColumn = 0;
+    int m_subColumnsShown = 1;
+    int m_subColumnsNeeded = 1;
+    bool m_subVerticalNeeded = false;
+    bool m_subHorizontalNeeded = false;
+    std::unique_ptr<GuiScrollbar> m_subHorizontalBar;
     bool m_subOpening = false;
     bool m_subClosing = false;
     bool m_subFocusWanted = false;

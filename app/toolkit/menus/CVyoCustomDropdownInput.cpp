@@ -817,15 +817,9 @@ void CVyoCustomDropdown::Notify(int message, void* data, Observable*)
         repaint();
     }
     else if (message == kSubmenuVerticalMessage && data)
-    {
-        const int fit = m_rowHeight > 0 && m_subMenu
-                            ? (m_subMenu->getHeight() - 2 * m_style.subMenuTopMargin) / m_rowHeight
-                            : m_subRowsShown;
-        m_subFirstRow = juce::jmax(0, juce::jmin(SubmenuRowCount() - fit,
-                                                 static_cast<int>(static_cast<TScrollPosition*>(data)->newPosition)));
-        if (m_subMenu)
-            m_subMenu->repaint();
-    }
+        OnSubmenuVerticalScroll(static_cast<int>(static_cast<TScrollPosition*>(data)->newPosition));
+    else if (message == kSubmenuHorizontalMessage && data)
+        OnSubmenuHorizontalScroll(static_cast<int>(static_cast<TScrollPosition*>(data)->newPosition));
     else if (message == kDropdownHorizontalMessage && data)
     {
         m_firstColumn = static_cast<int>(static_cast<TScrollPosition*>(data)->newPosition);
@@ -838,8 +832,8 @@ void CVyoCustomDropdown::NotificationsWanted(Observable* from)
 {
     if (from == m_verticalBar.get() || from == m_horizontalBar.get())
         from->RegisterObservations(this, kDropdownVerticalMessage, kDropdownHorizontalMessage, -1);
-    else if (from == m_subVerticalBar.get())
-        from->RegisterObservations(this, kSubmenuVerticalMessage, -1);
+    else if (from == m_subVerticalBar.get() || from == m_subHorizontalBar.get())
+        from->RegisterObservations(this, kSubmenuVerticalMessage, kSubmenuHorizontalMessage, -1);
     else
         from->RegisterObservations(this, kDropdownSearchChanged, kDropdownSearchCleared, -1);
 }
@@ -968,11 +962,16 @@ void CVyoCustomDropdown::PaintList(juce::Graphics& g, bool subMenu)
         RECT rr;
         if (subMenu)
         {
-            const int top = b + m_style.subMenuTopMargin + (i - first) * m_rowHeight;
-            const int bar = m_subVerticalBar && m_subVerticalBar->IsShown() ? m_subVerticalBar->GetWidth() : 0;
-            rr = {b, top, m_subMenu->getWidth() - b - bar, top + m_rowHeight};
-            if (top >= m_subMenu->getHeight() - b)
+            // Rows run down a column and on into the next one; stop after the last visible column.
+            const int perColumn = juce::jmax(1, m_subRowsShown);
+            const int k = m_subColumnsShown > 1 ? (i - first) / perColumn : 0;
+            if (k >= m_subColumnsShown)
                 break;
+            const RECT c = SubmenuColumnRect(m_subFirstColumn + k);
+            const int top = c.top + (i - first - k * perColumn) * m_rowHeight;
+            if (m_subColumnsShown <= 1 && top >= c.bottom)
+                break;
+            rr = {c.left, top, juce::jmin(c.right, c.left + m_subColumnWidth), top + m_rowHeight};
         }
         else
         {
@@ -1075,6 +1074,15 @@ void CVyoCustomDropdown::PaintList(juce::Graphics& g, bool subMenu)
             g.setColour(juce::Colours::black), g.drawRect(r, 1);
         if (!subMenu && i == m_dropTargetRow)
             g.setColour(m_style.selectedText), g.drawRect(r, 1);
+    }
+    if (subMenu && m_subColumnsShown > 1)
+    {
+        g.setColour(m_style.columnDividerColour);
+        for (int k = 1; k < m_subColumnsShown; ++k)
+        {
+            const RECT c = SubmenuColumnRect(m_subFirstColumn + k);
+            g.drawLine(float(c.left - 3), 2.0f, float(c.left - 3), float(c.bottom - 2), 1.0f);
+        }
     }
     if (!subMenu && m_visibleColumns > 1)
     {
@@ -1699,28 +1707,13 @@ TDropdownItemInfo* CVyoCustomDropdown::SubmenuItemAt(int row)
                : nullptr;
 }
 
-bool CVyoCustomDropdown::PlaceSubmenu(RECT h, juce::Rectangle<int> m, int columnWidth, int rows, int rowHeight,
-                                      int maxRows, int margins, int border, juce::Rectangle<int>& out)
-{
-    if (rows < 1 || rowHeight < 1)
-        return false;
-    const int v = juce::jmin(maxRows, rows, m.getHeight() / rowHeight);
-    const int height = v * rowHeight + margins + border;
-    const int width = columnWidth + border;
-    int x = h.right - 2;
-    if (h.right + width > m.getRight())
-        x = h.left - width - 2;
-    int y = h.top;
-    if (y + height > m.getBottom())
-        y = m.getBottom() - height;
-    out = {x, y, width, height};
-    return true;
-}
-
 void CVyoCustomDropdown::ShowSubmenu(int row, int initialHot, bool grabFocus)
 {
     Locked lock(*this);
     m_subFirstRow = 0;
+    m_subFirstColumn = 0;
+    m_subColumnsShown = 1;
+    m_subColumnsNeeded = 1;
     m_subHot = -1;
     TDropdownItemInfo* item = GetItemAt(row);
     if (!item || !item->enabled)
@@ -1732,97 +1725,138 @@ void CVyoCustomDropdown::ShowSubmenu(int row, int initialHot, bool grabFocus)
     }
     if (item->entry->children.empty() || m_rowHeight < 1)
         return;
-    m_subHeader = item;
-    m_openSubRow = row;
-    m_subColumnWidth = m_columnWidth;
-    if (m_style.subMenuFitsTexts)
-    {
-        int widest = 0;
-        for (auto& c : item->entry->children)
-            widest = juce::jmax(widest, m_looks[0].font.getStringWidth(c->displayText));
-        if (widest > 0)
-            m_subColumnWidth = widest + 2 * m_style.textInset + m_looks[0].font.getStringWidth("MMMMM") +
-                               (m_columnShown[0] ? m_imageColumnWidth : 0) + (m_columnShown[1] ? m_imageColumnWidth : 0);
-    }
-    const RECT local = GetItemRect(row);
-    const auto topLeft = localPointToGlobal(juce::Point<int>(local.left, local.top));
-    const RECT screen{topLeft.x, topLeft.y, topLeft.x + (local.right - local.left), topLeft.y + (local.bottom - local.top)};
-    const auto monitor = MonitorArea(topLeft);
-    juce::Rectangle<int> bounds;
-    const int d = HasBorder() ? int(2.0f * GetBorderWidth()) : 0;
     // While searching the sub-menu holds the matched children only.
     int subCount = static_cast<int>(item->entry->children.size());
     if (m_searchHits)
         for (const auto& shown : m_shown)
             if (shown.item == item)
                 subCount = shown.hit && shown.hit->nested ? static_cast<int>(shown.hit->nested->size()) : 0;
-    if (!PlaceSubmenu(screen, monitor, m_subColumnWidth, subCount, m_rowHeight, m_style.subMenuMaxVisibleRows,
-                      2 * m_style.subMenuTopMargin, d, bounds))
+    if (subCount < 1)
         return;
+    TSubmenuGeometry g;
+    g.columnWidth = m_columnWidth;
+    if (m_style.subMenuFitsTexts)
+    {
+        int widest = 0;
+        for (auto& c : item->entry->children)
+        {
+            auto* child = reinterpret_cast<TDropdownItemInfo*>(static_cast<std::intptr_t>(c->data));
+            int fontLook = 0, backLook = 0, kindLook = 0;
+            const int look = child ? LookFor(child, -2, true, fontLook, backLook, kindLook) : 0;
+            widest = juce::jmax(widest, m_looks[look].font.getStringWidth(c->displayText));
+        }
+        if (widest > 0)
+            g.columnWidth = widest + 2 * m_style.textInset + m_looks[0].font.getStringWidth("MMMMM") +
+                            (m_columnShown[0] ? m_imageColumnWidth : 0) + (m_columnShown[1] ? m_imageColumnWidth : 0);
+    }
+    const RECT local = GetItemRect(row);
+    const auto topLeft = localPointToGlobal(juce::Point<int>(local.left, local.top));
+    g.header = {topLeft.x, topLeft.y, topLeft.x + (local.right - local.left), topLeft.y + (local.bottom - local.top)};
+    g.monitor = MonitorArea(topLeft);
+    g.rows = subCount;
+    g.rowHeight = m_rowHeight;
+    g.mainColumnWidth = m_columnWidth;
+    g.maxRows = m_style.subMenuMaxVisibleRows;
+    g.maxColumns = m_style.subMenuMaxColumns;
+    g.topMargin = m_style.subMenuTopMargin;
+    g.doubledBorder = HasBorder() ? int(2.0f * GetBorderWidth()) : 0;
+    g.systemHorizontalBar = GetSystemMetrics(SM_CYHSCROLL);
+    g.systemVerticalBar = GetSystemMetrics(SM_CXVSCROLL);
     if (!m_subMenu)
         m_subMenu = std::make_unique<CustomSubMenu>(*this);
-    m_subRowsShown = (bounds.getHeight() - 2 * m_style.subMenuTopMargin - d) / m_rowHeight;
-    const bool needBar = m_subRowsShown < subCount;
-    if (!m_subVerticalBar)
-    {
+    auto makeBar = [&](std::unique_ptr<GuiScrollbar>& bar, bool vertical) {
+        if (bar)
+            return;
         CImageManager* images = m_style.imageManager ? m_style.imageManager : gGuiToolkit.imageManager;
-        m_subVerticalBar = std::make_unique<GuiScrollbar>(kSubmenuVerticalBarId, true, m_style.scrollBarElement.toRawUTF8(),
-                                                          images, m_style.skin, kSubmenuVerticalMessage);
-        m_subVerticalBar->AddObserver(this);
-        m_subMenu->addChildComponent(*m_subVerticalBar);
-        m_subVerticalBar->Hide();
-    }
-    if (needBar)
-    {
-        // The rows keep their width; the bar goes beside them.
-        const int barWidth = m_subVerticalBar->GetWidth();
-        if (bounds.getX() + bounds.getWidth() + barWidth > monitor.getRight())
-            bounds.setX(bounds.getX() - barWidth);
-        bounds.setWidth(bounds.getWidth() + barWidth);
-    }
+        bar = std::make_unique<GuiScrollbar>(vertical ? kSubmenuVerticalBarId : kSubmenuHorizontalBarId, vertical,
+                                             m_style.scrollBarElement.toRawUTF8(), images, m_style.skin,
+                                             vertical ? kSubmenuVerticalMessage : kSubmenuHorizontalMessage);
+        bar->AddObserver(this);
+        m_subMenu->addChildComponent(*bar);
+        bar->Hide();
+    };
+    makeBar(m_subVerticalBar, true);
+    makeBar(m_subHorizontalBar, false);
+    g.verticalBarWidth = m_subVerticalBar->GetWidth();
+    g.horizontalBarHeight = m_subHorizontalBar->GetHeight();
+    TSubmenuPlacement placed;
+    if (!PlaceSubmenu(g, placed))
+        return;
+    m_subHeader = item;
+    m_openSubRow = row;
+    m_subColumnWidth = placed.columnWidth;
+    m_subRowsShown = placed.rowsPerColumn;
+    m_subColumnsShown = placed.columnsShown;
+    m_subColumnsNeeded = placed.columnsNeeded;
+    m_subVerticalNeeded = placed.verticalBar;
+    m_subHorizontalNeeded = placed.horizontalBar;
+    const auto bounds = placed.bounds;
+
     m_subOpening = true;
     if (!m_subMenu->isOnDesktop())
         m_subMenu->addToDesktop(juce::ComponentPeer::windowIsTemporary);
     m_subMenu->setBounds(bounds);
     m_subMenu->setVisible(true);
-    m_subMenu->setAlwaysOnTop(true);
-    m_subMenu->SetBorder(HasBorder() ? 1 : 0, GetBorderWidth(), GetBorderColour(), GetBorderColour());
-    if (needBar)
-    {
-        const int b = HasBorder() ? int(GetBorderWidth()) : 0;
-        static_cast<KYRGuiObject*>(m_subVerticalBar.get())->SetPosition(bounds.getWidth() - b - m_subVerticalBar->GetWidth(), b);
-        m_subVerticalBar->SetSize(m_subVerticalBar->GetWidth(), juce::jmax(1, bounds.getHeight() - 2 * b));
-        m_subVerticalBar->SetRange(0, subCount);
-        m_subVerticalBar->SetPageSize(m_subRowsShown);
-        m_subVerticalBar->SetStepSizes(1, m_subRowsShown);
-        m_subVerticalBar->SetPosition(0, false);
-        m_subVerticalBar->Show();
-        m_subVerticalBar->toFront(false);
-    }
-    else
-        m_subVerticalBar->Hide();
     const bool focus = grabFocus || !m_searchBox || !m_searchBox->GetEdit().hasKeyboardFocus(true);
     m_subMenu->toFront(focus);
+    m_subMenu->setAlwaysOnTop(true);
+    m_subMenu->SetBorder(HasBorder() ? 1 : 0, GetBorderWidth(), GetBorderColour(), GetBorderColour());
     m_subOpening = false;
+
+    const int b = HasBorder() ? int(GetBorderWidth()) : 0;
+    const int fit = (bounds.getHeight() - 2 * m_style.subMenuTopMargin) / m_rowHeight;
+    if (m_subVerticalNeeded && fit < subCount)
+    {
+        auto* bar = m_subVerticalBar.get();
+        static_cast<KYRGuiObject*>(bar)->SetPosition(bounds.getWidth() - b - bar->GetWidth(), b);
+        bar->SetSize(bar->GetWidth(), juce::jmax(1, bounds.getHeight() - 2 * b));
+        bar->SetRange(0, subCount);
+        bar->SetPageSize(fit);
+        bar->SetStepSizes(1, fit);
+        bar->SetPosition(0, false);
+        bar->Show();
+        bar->toFront(false);
+    }
+    else
+    {
+        m_subVerticalNeeded = false;
+        m_subVerticalBar->Hide();
+    }
+    if (m_subHorizontalNeeded)
+    {
+        auto* bar = m_subHorizontalBar.get();
+        static_cast<KYRGuiObject*>(bar)->SetPosition(b, bounds.getHeight() - b - bar->GetHeight());
+        bar->SetSize(juce::jmax(1, bounds.getWidth() - 2 * b), bar->GetHeight());
+        bar->SetRange(0, m_subColumnsNeeded);
+        bar->SetPageSize(m_subColumnsShown);
+        bar->SetStepSizes(1, 1);
+        bar->SetPosition(0, false);
+        bar->Show();
+        bar->toFront(false);
+    }
+    else
+        m_subHorizontalBar->Hide();
+    repaint();
+    m_subMenu->repaint();
+
     m_subHot = initialHot >= 0 ? initialHot : -1;
     if (m_subHot < 0 && item->highlightChild)
-        for (int i = 0; i < static_cast<int>(item->entry->children.size()); ++i)
+        for (int i = 0; i < subCount; ++i)
             if (SubmenuItemAt(i) == item->highlightChild)
                 m_subHot = i;
-    if (m_subHot < 0 && item->scrollChild)
+    if (m_subHot >= 0)
+        ScrollSubmenuToRow(m_subHot);
+    else if (item->scrollChild)
         for (int i = 0; i < subCount; ++i)
             if (SubmenuItemAt(i) == item->scrollChild)
                 ScrollSubmenuToRow(i);
-    if (m_subHot >= 0)
-        ScrollSubmenuToRow(m_subHot);
-    repaint();
-    m_subMenu->repaint();
     if (focus)
     {
         m_subOpening = true;
         m_subMenu->grabKeyboardFocus();
         m_subOpening = false;
     }
+    m_subMenu->setTopLeftPosition(bounds.getPosition());
 }
 
 void CVyoCustomDropdown::CloseSubmenu()
@@ -1832,6 +1866,7 @@ void CVyoCustomDropdown::CloseSubmenu()
     m_openSubRow = -1;
     m_subTimerRow = -1;
     m_subFirstRow = 0;
+    m_subFirstColumn = 0;
     if (m_subMenu && m_subMenu->isOnDesktop())
         m_subMenu->removeFromDesktop();
     StopTimerSafe(3729);
@@ -1842,6 +1877,11 @@ void CVyoCustomDropdown::CloseSubmenu()
 
 void CVyoCustomDropdown::ScrollSubmenuTo(int firstRow)
 {
+    if (m_subHorizontalNeeded)
+    {
+        OnSubmenuHorizontalScroll(m_subRowsShown > 0 ? firstRow / m_subRowsShown : 0);
+        return;
+    }
     const int maxFirst = juce::jmax(0, SubmenuRowCount() - m_subRowsShown);
     m_subFirstRow = juce::jlimit(0, maxFirst, firstRow);
     if (m_subVerticalBar && m_subVerticalBar->IsShown())
@@ -1852,21 +1892,110 @@ void CVyoCustomDropdown::ScrollSubmenuTo(int firstRow)
 
 void CVyoCustomDropdown::ScrollSubmenuToRow(int row)
 {
+    Locked lock(*this);
     if (row < 0 || !IsSubmenuVisible() || row >= SubmenuRowCount() || m_subRowsShown < 1)
         return;
-    if (row < m_subFirstRow)
-        ScrollSubmenuTo(row);
-    else if (row >= m_subFirstRow + m_subRowsShown)
-        ScrollSubmenuTo(row - m_subRowsShown + 1);
+    if (!m_subHorizontalNeeded)
+    {
+        if (row < m_subFirstRow)
+            ScrollSubmenuTo(row);
+        else if (row >= m_subFirstRow + m_subRowsShown)
+            ScrollSubmenuTo(row - m_subRowsShown + 1);
+        return;
+    }
+    // Step one column at a time until the row is in view.
+    const int v = m_subRowsShown;
+    const int span = v * m_subColumnsShown;
+    int first = m_subFirstRow;
+    int position = m_subFirstColumn;
+    while (row < first && position > 0)
+        first -= v, --position;
+    while (row >= first + span && position < m_subColumnsNeeded - m_subColumnsShown)
+        first += v, ++position;
+    if (m_subHorizontalBar)
+        m_subHorizontalBar->SetPosition(position, false);
+    OnSubmenuHorizontalScroll(position);
+}
+
+void CVyoCustomDropdown::OnSubmenuHorizontalScroll(int position)
+{
+    if (!m_subMenu || !m_subMenu->isOnDesktop())
+        return;
+    const int v = juce::jmax(1, m_subRowsShown);
+    const int n = SubmenuRowCount();
+    const int last = n % v == 0 ? v : n % v;
+    const int m = juce::jmax(0, n - last - v * (m_subColumnsShown - 1));
+    m_subFirstColumn = juce::jmin(m, juce::jmax(position, 0));
+    m_subFirstRow = juce::jmin(juce::jmax(v * position, 0), m);
+    m_subMenu->repaint();
+}
+
+void CVyoCustomDropdown::OnSubmenuVerticalScroll(int position)
+{
+    if (!m_subMenu || !m_subMenu->isOnDesktop() || m_rowHeight <= 0)
+        return;
+    const int fit = (m_subMenu->getHeight() - 2 * m_style.subMenuTopMargin) / m_rowHeight;
+    m_subFirstRow = juce::jmax(0, juce::jmin(SubmenuRowCount() - fit, juce::jmax(position, 0)));
+    m_subMenu->repaint();
+}
+
+void CVyoCustomDropdown::OnSubmenuWheel(int direction)
+{
+    if (m_subHorizontalBar && m_subHorizontalBar->IsShown())
+    {
+        const auto position = m_subHorizontalBar->SetPosition(m_subFirstColumn + direction, false);
+        OnSubmenuHorizontalScroll(static_cast<int>(position));
+    }
+    else if (m_subVerticalBar && m_subVerticalBar->IsShown())
+    {
+        const auto position = m_subVerticalBar->SetPosition(m_subFirstRow + direction, false);
+        OnSubmenuVerticalScroll(static_cast<int>(position));
+    }
+}
+
+RECT CVyoCustomDropdown::SubmenuColumnRect(int column)
+{
+    if (!m_subMenu)
+        return {0, 0, 0, -1};
+    int width = m_subMenu->getWidth();
+    int height = m_subMenu->getHeight();
+    if (m_subHorizontalBar && m_subHorizontalBar->IsShown())
+        height -= m_subHorizontalBar->GetHeight();
+    else if (m_subVerticalBar && m_subVerticalBar->IsShown())
+        width -= m_subVerticalBar->GetWidth();
+    const int b = HasBorder() ? int(GetBorderWidth()) : 0;
+    RECT r{b, b + m_style.subMenuTopMargin, width - b, height - (b + m_style.subMenuBottomMargin)};
+    if (m_subColumnsShown > 1)
+    {
+        r.left = b + (column - m_subFirstColumn) * (m_subColumnWidth + 5);
+        r.right = juce::jmin(r.left + m_subColumnWidth, width - b);
+    }
+    return r;
 }
 
 int CVyoCustomDropdown::SubmenuRowAt(int x, int y)
 {
     if (!m_subMenu || !m_subHeader || x < 0 || y < 0 || x >= m_subMenu->getWidth() || y >= m_subMenu->getHeight())
         return -1;
-    const int b = HasBorder() ? int(GetBorderWidth()) : 0;
-    const int row = (y - b - m_style.subMenuTopMargin) / juce::jmax(1, m_rowHeight) + m_subFirstRow;
-    return juce::jlimit(0, juce::jmax(0, SubmenuRowCount() - 1), y < b + m_style.subMenuTopMargin ? m_subFirstRow : row);
+    const int rowHeight = juce::jmax(1, m_rowHeight);
+    if (m_subColumnsShown <= 1)
+    {
+        const RECT c = SubmenuColumnRect(0);
+        const int row = (y - c.top) / rowHeight + m_subFirstRow;
+        return juce::jlimit(0, juce::jmax(0, SubmenuRowCount() - 1), y < c.top ? m_subFirstRow : row);
+    }
+    for (int k = 0; k < m_subColumnsShown; ++k)
+    {
+        const RECT c = SubmenuColumnRect(m_subFirstColumn + k);
+        if (x > c.right)
+            continue;
+        if (x < c.left || y < c.top || y > c.bottom)
+            return -1;
+        const int perColumn = (c.bottom - c.top + 1) / rowHeight;
+        const int row = m_subFirstRow + k * perColumn + (y - c.top) / rowHeight;
+        return row < SubmenuRowCount() ? row : -1;
+    }
+    return -1;
 }
 
 bool CVyoCustomDropdown::OnSubmenuKey(const juce::KeyPress& key)
@@ -1895,13 +2024,17 @@ bool CVyoCustomDropdown::OnSubmenuKey(const juce::KeyPress& key)
         move(-1);
     else if (code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey)
     {
-        if (m_subVerticalBar && m_subVerticalBar->IsShown())
+        if (m_subVerticalNeeded || m_subHorizontalNeeded)
             move(code == juce::KeyPress::pageUpKey ? -m_subRowsShown : m_subRowsShown);
     }
     else if (code == juce::KeyPress::homeKey)
         m_subHot = -1, move(1);
     else if (code == juce::KeyPress::endKey)
         m_subHot = -1, move(-1);
+    else if (code == juce::KeyPress::leftKey && m_subHorizontalNeeded)
+        move(-m_subRowsShown);
+    else if (code == juce::KeyPress::rightKey && m_subHorizontalNeeded)
+        move(m_subRowsShown);
     else if (code == juce::KeyPress::leftKey)
     {
         const int header = m_openSubRow;
@@ -2013,12 +2146,12 @@ void CustomSubMenu::mouseUp(const juce::MouseEvent& e)
         m_owner.OnSubmenuMouseUp(e.getPosition());
 }
 
-void CustomSubMenu::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void CustomSubMenu::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (wheel.deltaY == 0.0f)
+    if (!isEnabled() || e.mods.isAnyMouseButtonDown() || !getLocalBounds().contains(e.getPosition()) ||
+        wheel.deltaY == 0.0f)
         return;
-    const int direction = (wheel.deltaY > 0) != wheel.isReversed ? -1 : 1;
-    m_owner.ScrollSubmenuTo(m_owner.m_subFirstRow + direction);
+    m_owner.OnSubmenuWheel((wheel.deltaY > 0) != wheel.isReversed ? -1 : 1);
 }
 
 bool CustomSubMenu::keyPressed(const juce::KeyPress& key)

@@ -733,3 +733,369 @@ TEST(CustomDropdownOpen, SubMenuAndSearchBandScreenshot)
     out.flush();
     EXPECT_GT(file.getSize(), 0);
 }
+
+namespace
+{
+// A 1280 x 1024 monitor, 20-pixel rows, columns of 100 pixels, no border and no margins.
+TDropdownGeometry Geometry(juce::Rectangle<int> anchor, int rows, int maxColumns)
+{
+    TDropdownGeometry g;
+    g.anchor = anchor;
+    g.monitor = {0, 0, 1280, 1024};
+    g.rowHeight = 20;
+    g.rowsShown = g.topLevelRows = rows;
+    g.columnWidth = 100;
+    g.horizontalBarHeight = 10;
+    g.maxColumns = maxColumns;
+    return g;
+}
+}
+
+TEST(CustomDropdownPlacement, ListPlacementNearEveryEdge)
+{
+    struct Case
+    {
+        const char* what;
+        TDropdownGeometry g;
+        juce::Rectangle<int> bounds;
+        bool upward;
+        bool growRight;
+        int visible;
+    };
+    auto with = [](TDropdownGeometry g, const std::function<void(TDropdownGeometry&)>& change) {
+        change(g);
+        return g;
+    };
+    const Case cases[] = {
+        {"few rows in the middle stay below in one column", Geometry({100, 100, 80, 20}, 10, 4),
+         {100, 120, 100, 201}, false, true, 1},
+        {"many rows near the bottom open upward in columns", Geometry({100, 900, 80, 20}, 100, 4),
+         {100, 289, 417, 611}, true, true, 4},
+        {"under the top edge they stay below in columns", Geometry({100, 0, 80, 20}, 100, 4),
+         {100, 20, 417, 601}, false, true, 4},
+        {"keep-below holds a list that has its minimum rows below",
+         with(Geometry({100, 700, 80, 20}, 100, 4),
+              [](TDropdownGeometry& g) { g.keepBelow = true, g.minRowsBelow = 10, g.maxVisibleRows = 40; }),
+         {100, 720, 417, 302}, false, true, 4},
+        {"without keep-below the same list goes up",
+         with(Geometry({100, 700, 80, 20}, 100, 4),
+              [](TDropdownGeometry& g) { g.minRowsBelow = 10, g.maxVisibleRows = 40; }),
+         {100, 2, 312, 698}, true, true, 3},
+        {"near the right edge columns grow to the left",
+         with(Geometry({1100, 900, 80, 20}, 100, 4), [](TDropdownGeometry& g) { g.columnsToTheLeft = true; }),
+         {863, 289, 417, 611}, true, false, 4},
+        {"near the right edge without left columns: one column, upward",
+         Geometry({1100, 900, 80, 20}, 100, 4), {1100, 19, 100, 881}, true, true, 1},
+        {"a one-column list past the right edge is pushed one pixel inside", Geometry({1250, 100, 80, 20}, 10, 1),
+         {1179, 120, 100, 200}, false, true, 1},
+        {"a search band below: one row goes to a second column",
+         with(Geometry({100, 380, 80, 20}, 30, 4),
+              [](TDropdownGeometry& g) { g.searchBox = true, g.searchBarHeight = 24; }),
+         {100, 400, 207, 622}, false, true, 2},
+        {"the same list without the band fits one column", Geometry({100, 380, 80, 20}, 30, 4),
+         {100, 400, 100, 601}, false, true, 1},
+        {"a search band above an upward list",
+         with(Geometry({100, 900, 80, 20}, 100, 4),
+              [](TDropdownGeometry& g) { g.searchBox = true, g.searchBarHeight = 24; }),
+         {100, 289, 417, 611}, true, true, 4},
+        {"the minimum list width widens a narrow list",
+         with(Geometry({100, 100, 80, 20}, 10, 1), [](TDropdownGeometry& g) { g.minListWidth = 300; }),
+         {100, 120, 300, 200}, false, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const auto placed = CVyoCustomDropdown::PlaceList(c.g);
+        EXPECT_EQ(placed.bounds, c.bounds) << c.what << ": " << placed.bounds.toString();
+        EXPECT_EQ(placed.upward, c.upward) << c.what;
+        EXPECT_EQ(placed.growRight, c.growRight) << c.what;
+        EXPECT_EQ(placed.visibleColumns, c.visible) << c.what;
+        EXPECT_GE(placed.bounds.getY(), c.g.monitor.getY()) << c.what;
+        EXPECT_LE(placed.bounds.getBottom(), c.g.monitor.getBottom()) << c.what;
+        EXPECT_LE(placed.bounds.getRight(), c.g.monitor.getRight()) << c.what;
+    }
+    // The minimum width is shared by the columns.
+    auto wide = Geometry({100, 900, 80, 20}, 100, 4);
+    wide.minListWidth = 800;
+    const auto placed = CVyoCustomDropdown::PlaceList(wide);
+    EXPECT_EQ(placed.bounds.getWidth(), 800);
+    EXPECT_EQ(placed.columnWidth, 200);
+}
+
+TEST(CustomDropdownPlacement, AboveFitsAndColumnWidths)
+{
+    // Above the anchor: shrinking to rows leaves whole rows under the band; without it the bar's height is kept.
+    auto g = Geometry({100, 500, 80, 20}, 100, 4);
+    g.searchBox = true;
+    g.searchBarHeight = 24;
+    const juce::Rectangle<int> c(100, 520, 417, 100);
+    const auto shrunk = CVyoCustomDropdown::PlaceAbove(g, c, true);
+    EXPECT_EQ(shrunk.getBottom(), 500);
+    EXPECT_EQ((shrunk.getHeight() - 24) % 20, 0) << shrunk.toString();
+    EXPECT_GE(shrunk.getY(), 2);
+    const auto kept = CVyoCustomDropdown::PlaceAbove(g, c, false);
+    EXPECT_EQ(kept.getY(), 2);
+    EXPECT_EQ(kept.getBottom(), 500);
+    EXPECT_EQ(kept.getX(), 100);
+    EXPECT_EQ(kept.getWidth(), 417);
+
+    struct Fits
+    {
+        const char* what;
+        juce::Rectangle<int> anchor;
+        int rows;
+        int maxRows;
+        bool haveMonitor;
+        bool fits;
+    } fits[] = {
+        {"room below", {100, 100, 80, 20}, 20, 30, true, true},
+        {"room above", {100, 900, 80, 20}, 20, 30, true, true},
+        {"neither side holds 50 rows", {100, 500, 80, 20}, 50, 60, true, false},
+        {"more rows than the style shows", {100, 100, 80, 20}, 20, 10, true, false},
+        {"nothing gives a monitor", {100, 100, 80, 20}, 20, 30, false, false},
+    };
+    for (const auto& f : fits)
+    {
+        auto fg = Geometry(f.anchor, f.rows, 4);
+        fg.maxVisibleRows = f.maxRows;
+        fg.haveMonitor = f.haveMonitor;
+        EXPECT_EQ(CVyoCustomDropdown::FitsInOneColumn(fg), f.fits) << f.what;
+    }
+
+    EXPECT_EQ(CVyoCustomDropdown::ColumnsFitting(Geometry({100, 100, 80, 20}, 10, 4), true), 11);
+    EXPECT_EQ(CVyoCustomDropdown::ColumnsFitting(Geometry({100, 100, 80, 20}, 10, 4), false), 1);
+    EXPECT_EQ(CVyoCustomDropdown::ColumnsFitting(Geometry({1100, 100, 80, 20}, 10, 4), false), 10);
+    EXPECT_EQ(CVyoCustomDropdown::GetColumnsWidth(1, 100, 2), 102);
+    EXPECT_EQ(CVyoCustomDropdown::GetColumnsWidth(3, 100, 2), 314);
+}
+
+TEST(CustomDropdownPlacement, SubMenuSidesAndColumns)
+{
+    auto geometry = [](RECT header, int rows, int maxColumns) {
+        TSubmenuGeometry g;
+        g.header = header;
+        g.monitor = {0, 0, 1280, 1024};
+        g.rows = rows;
+        g.rowHeight = 20;
+        g.columnWidth = g.mainColumnWidth = 100;
+        g.maxColumns = maxColumns;
+        g.topMargin = 8;
+        g.doubledBorder = 2;
+        g.systemHorizontalBar = g.systemVerticalBar = 16;
+        g.horizontalBarHeight = 10;
+        g.verticalBarWidth = 12;
+        return g;
+    };
+    struct Case
+    {
+        const char* what;
+        TSubmenuGeometry g;
+        bool shown;
+        juce::Rectangle<int> bounds;
+        int columns;
+        int columnWidth;
+        bool verticalBar;
+        bool horizontalBar;
+    } cases[] = {
+        {"beside the row on the right", geometry({100, 100, 300, 120}, 5, 1), true, {298, 100, 102, 118}, 1, 100,
+         false, false},
+        {"left of a row near the right edge", geometry({1100, 100, 1250, 120}, 5, 1), true, {996, 100, 102, 118}, 1,
+         100, false, false},
+        {"moved up near the bottom", geometry({100, 1000, 300, 1020}, 5, 1), true, {298, 906, 102, 118}, 1, 100,
+         false, false},
+        {"a long one-column menu scrolls", geometry({100, 100, 300, 120}, 40, 1), true, {298, 100, 102, 618}, 1, 100,
+         true, false},
+        {"K fits many: three columns on the right", geometry({100, 100, 300, 120}, 100, 3), true,
+         {298, 100, 312, 628}, 3, 100, false, true},
+        {"K none, J many: three columns on the left", geometry({1000, 100, 1200, 120}, 100, 3), true,
+         {686, 100, 312, 628}, 3, 100, false, true},
+        {"K two, J none: two columns on the right", geometry({100, 100, 1070, 120}, 100, 3), true,
+         {1068, 100, 207, 628}, 2, 100, false, true},
+        {"one column on each side: the right one", geometry({200, 100, 1100, 120}, 100, 3), true,
+         {1098, 100, 114, 618}, 1, 100, true, false},
+        {"one column on the left cut to its space", geometry({109, 100, 1180, 120}, 100, 3), true,
+         {2, 100, 105, 618}, 1, 91, true, false},
+        {"no column on either side", geometry({60, 100, 1230, 120}, 100, 3), false, {}, 0, 0, false, false},
+        {"all rows in one column need no columns", geometry({100, 100, 300, 120}, 20, 3), true,
+         {298, 100, 102, 418}, 1, 100, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        TSubmenuPlacement placed;
+        ASSERT_EQ(CVyoCustomDropdown::PlaceSubmenu(c.g, placed), c.shown) << c.what;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(placed.bounds, c.bounds) << c.what << ": " << placed.bounds.toString();
+        EXPECT_EQ(placed.columnsShown, c.columns) << c.what;
+        EXPECT_EQ(placed.columnWidth, c.columnWidth) << c.what;
+        EXPECT_EQ(placed.verticalBar, c.verticalBar) << c.what;
+        EXPECT_EQ(placed.horizontalBar, c.horizontalBar) << c.what;
+    }
+    // A wider sub-menu column than the list's grows by the system bar when it scrolls.
+    auto wide = geometry({100, 100, 300, 120}, 40, 1);
+    wide.columnWidth = 120;
+    TSubmenuPlacement placed;
+    ASSERT_TRUE(CVyoCustomDropdown::PlaceSubmenu(wide, placed));
+    EXPECT_EQ(placed.bounds.getWidth(), 138);
+}
+
+namespace
+{
+// A list with a sub-menu header (data 2) of `children` children under a left-hand anchor.
+void FillWithSubmenu(CVyoCustomDropdown& d, juce::Component& anchor, int children, int maxColumns, bool searchBox)
+{
+    auto style = PlainStyle(maxColumns, searchBox);
+    style.anchorComponent = &anchor;
+    style.subMenuMaxColumns = 3;
+    style.subMenuMaxVisibleRows = 10;
+    style.subMenuFitsTexts = false;
+    style.columnWidth = 120;
+    d.ApplyStyle(style);
+    d.AddItemText("Plain", 1);
+    d.AddItemText("Sounds", 2, kDropdownSubMenu);
+    for (int i = 0; i < children; ++i)
+    {
+        TDropdownItem child;
+        child.text = "Sound " + juce::String(i);
+        child.data = 1000 + i;
+        child.parentData = 2;
+        d.AddItem(child);
+    }
+}
+
+juce::Point<int> Centre(const RECT& r, int row, int rowHeight)
+{
+    return {(r.left + r.right) / 2, r.top + row * rowHeight + rowHeight / 2};
+}
+}
+
+TEST(CustomDropdownOpen, MultiColumnSubMenuHitsScrollsAndMovesByColumns)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    OpenFixture f;
+    f.anchor.setTopLeftPosition(20, 20);
+    CVyoCustomDropdown d;
+    FillWithSubmenu(d, f.anchor, 95, 1, false);
+    struct Seen
+    {
+        int columns = 0, needed = 0, perColumn = 0, gap = 0, hitFirst = -1, hitSecond = -1, hitGap = 0,
+            hitBelow = 0, scrolledColumn = -1, scrolledRow = -1, hitAfterScroll = -1, lastColumn = -1,
+            lastFirstRow = -1, backColumn = -1, rightHot = -1, leftHot = -1, wheelColumn = -1, endHot = -1,
+            endColumn = -1, columnWidth = 0, listColumnWidth = -1;
+        bool horizontal = false, vertical = true;
+    } seen;
+    WhenModal([&] {
+        d.ShowSubmenu(1, -1, true);
+        seen.columns = d.GetSubmenuColumnsShown();
+        seen.needed = d.GetSubmenuColumnsNeeded();
+        seen.perColumn = d.GetSubmenuRowsShown();
+        seen.horizontal = d.GetSubmenuHorizontalBar() && d.GetSubmenuHorizontalBar()->IsShown();
+        seen.vertical = d.GetSubmenuBar() && d.GetSubmenuBar()->IsShown();
+        const RECT c0 = d.SubmenuColumnRect(0), c1 = d.SubmenuColumnRect(1);
+        seen.gap = c1.left - c0.left;
+        const int rh = d.GetRowHeight();
+        auto at = [&](const RECT& c, int row) {
+            const auto p = Centre(c, row, rh);
+            return d.SubmenuRowAt(p.x, p.y);
+        };
+        seen.hitFirst = at(c0, 3);
+        seen.hitSecond = at(c1, 2);
+        seen.hitGap = d.SubmenuRowAt(c0.right + 2, c0.top + 5);
+        seen.hitBelow = d.SubmenuRowAt((c0.left + c0.right) / 2, c0.bottom + 2);
+        seen.columnWidth = d.GetSubmenuColumnWidth();
+        seen.listColumnWidth = d.GetColumnWidth();
+        d.OnSubmenuHorizontalScroll(2);
+        seen.scrolledColumn = d.GetSubmenuFirstColumn();
+        seen.scrolledRow = d.GetSubmenuFirstRow();
+        seen.hitAfterScroll = at(d.SubmenuColumnRect(2), 0);
+        d.ScrollSubmenuToRow(94);
+        seen.lastColumn = d.GetSubmenuFirstColumn();
+        seen.lastFirstRow = d.GetSubmenuFirstRow();
+        d.ScrollSubmenuToRow(5);
+        seen.backColumn = d.GetSubmenuFirstColumn();
+        // Right and Left move the hot row a column over; the view follows.
+        d.OnSubmenuKey(juce::KeyPress(juce::KeyPress::downKey));
+        d.OnSubmenuKey(juce::KeyPress(juce::KeyPress::downKey));
+        d.OnSubmenuKey(juce::KeyPress(juce::KeyPress::rightKey));
+        seen.rightHot = d.GetSubmenuHotRow();
+        d.OnSubmenuKey(juce::KeyPress(juce::KeyPress::leftKey));
+        seen.leftHot = d.GetSubmenuHotRow();
+        d.OnSubmenuWheel(1);
+        seen.wheelColumn = d.GetSubmenuFirstColumn();
+        d.OnSubmenuKey(juce::KeyPress(juce::KeyPress::endKey));
+        seen.endHot = d.GetSubmenuHotRow();
+        seen.endColumn = d.GetSubmenuFirstColumn();
+        d.CloseDropdown(true);
+    });
+    EXPECT_EQ(d.ShowDropdown(), -1);
+    EXPECT_EQ(seen.perColumn, 10);
+    EXPECT_EQ(seen.needed, 10);
+    EXPECT_EQ(seen.columns, 3);
+    EXPECT_TRUE(seen.horizontal);
+    EXPECT_FALSE(seen.vertical);
+    EXPECT_EQ(seen.columnWidth, seen.listColumnWidth); // the texts are not measured
+    EXPECT_EQ(seen.gap, seen.columnWidth + 5);
+    EXPECT_EQ(seen.hitFirst, 3);
+    EXPECT_EQ(seen.hitSecond, 12);
+    EXPECT_EQ(seen.hitGap, -1);
+    EXPECT_EQ(seen.hitBelow, -1);
+    EXPECT_EQ(seen.scrolledColumn, 2);
+    EXPECT_EQ(seen.scrolledRow, 20);
+    EXPECT_EQ(seen.hitAfterScroll, 20);
+    EXPECT_EQ(seen.lastColumn, 7); // columns 7, 8 and 9 show rows 70..94
+    EXPECT_EQ(seen.lastFirstRow, 70);
+    EXPECT_EQ(seen.backColumn, 0);
+    EXPECT_EQ(seen.rightHot, 11);
+    EXPECT_EQ(seen.leftHot, 1);
+    EXPECT_EQ(seen.wheelColumn, 1);
+    EXPECT_EQ(seen.endHot, 94);
+    EXPECT_EQ(seen.endColumn, 7);
+}
+
+TEST(CustomDropdownOpen, MultiColumnListAndSubMenuScreenshot)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    OpenFixture f;
+    const auto monitor = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    f.anchor.setTopLeftPosition(monitor.getX() + 20, monitor.getY() + 20);
+    CVyoCustomDropdown d;
+    FillWithSubmenu(d, f.anchor, 45, 3, true);
+    d.GetStyle().maxVisibleRows = 12;
+    d.GetStyle().listTopMargin = d.GetStyle().listBottomMargin = 2;
+    for (int i = 0; i < 70; ++i)
+        d.AddItemText("Preset " + juce::String(i + 1), 10 + i);
+    juce::Image shot;
+    int visible = 0, submenuColumns = 0;
+    WhenModal([&] {
+        visible = d.GetVisibleColumns();
+        d.SetHotItem(1);
+        d.ShowSubmenu(1, 12, false);
+        submenuColumns = d.GetSubmenuColumnsShown();
+        auto* sub = d.GetSubmenu();
+        ASSERT_NE(sub, nullptr);
+        auto& container = d.GetContainer();
+        const auto area = container.getScreenBounds().getUnion(sub->getScreenBounds());
+        shot = juce::Image(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        {
+            juce::Graphics g(shot);
+            g.fillAll(juce::Colours::lightgrey);
+            g.drawImageAt(container.createComponentSnapshot(container.getLocalBounds()),
+                          container.getScreenX() - area.getX(), container.getScreenY() - area.getY());
+            g.drawImageAt(sub->createComponentSnapshot(sub->getLocalBounds()), sub->getScreenX() - area.getX(),
+                          sub->getScreenY() - area.getY());
+        }
+        d.OnSubmenuKey(juce::KeyPress(juce::KeyPress::returnKey));
+    });
+    EXPECT_EQ(d.ShowDropdown(), 1012);
+    EXPECT_GT(visible, 1);
+    EXPECT_GT(submenuColumns, 1);
+    ASSERT_TRUE(shot.isValid());
+    const auto file = OutputFolder().getChildFile("dropdown-multicolumn-submenu.png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    juce::PNGImageFormat().writeImageToStream(shot, out);
+    out.flush();
+    EXPECT_GT(file.getSize(), 0);
+}
