@@ -1314,6 +1314,7 @@ std::int64_t CVyoCustomDropdown::ShowDropdown()
     m_columnWidth = placed.columnWidth;
     m_visibleColumns = placed.visibleColumns;
     m_multiColumnKeys = placed.visibleColumns > 1;
+    m_keyboardNavigation = m_multiColumnKeys;
     m_container.addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
     m_container.setBounds(placed.bounds);
     setBounds(m_container.getLocalBounds());

@@ -1531,6 +1531,21 @@ void CVyoCustomDropdown::RefitOpenList()
 {
     if (!m_container.isOnDesktop() || m_rowHeight <= 0)
         return;
+    if (m_multiColumnKeys && m_style.maxColumns >= 2)
+    {
+        // Several columns: as many as the rows now need, kept at the side they grow from.
+        const int doubled = HasBorder() ? int(2.0f * GetBorderWidth()) : 0;
+        m_visibleColumns = juce::jmax(1, CountColumns(true));
+        const int width = juce::jmax(GetColumnsWidth(m_visibleColumns, m_columnWidth, doubled), AnchorScreenRect().getWidth());
+        const int x = m_growRight ? m_container.getX() : m_container.getRight() - width;
+        m_container.setBounds(x, m_container.getY(), width, m_container.getHeight());
+        if (m_searchBox)
+        {
+            const int boxX = m_visibleColumns > 1 && !m_growRight ? getWidth() - m_columnWidth - 1 : 1;
+            m_searchBox->setTopLeftPosition(boxX, m_upward ? getHeight() - m_searchBox->getHeight() - 1 : 1);
+        }
+        return;
+    }
     const auto monitor = MonitorArea(m_container.getScreenPosition());
     const int header = GetHeaderHeight(HasSearchBox(), false);
     int rows = juce::jmin(m_style.maxVisibleRows, GetShownCount());

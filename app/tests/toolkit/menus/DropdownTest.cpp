@@ -1099,3 +1099,48 @@ TEST(CustomDropdownOpen, MultiColumnListAndSubMenuScreenshot)
     out.flush();
     EXPECT_GT(file.getSize(), 0);
 }
+
+TEST(CustomDropdownOpen, FilteringRefitsTheColumns)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    OpenFixture f;
+    f.anchor.setTopLeftPosition(20, 20);
+    CVyoCustomDropdown d;
+    auto style = PlainStyle(3, true);
+    style.anchorComponent = &f.anchor;
+    style.columnWidth = 120;
+    d.ApplyStyle(style);
+    AddRows(d, 100);
+    struct Seen
+    {
+        int visibleAtOpen = 0, widthAtOpen = 0, xAtOpen = 0, shownFiltered = 0, visibleFiltered = 0,
+            widthFiltered = 0, xFiltered = -1, visibleCleared = 0, widthCleared = 0, columnWidth = 0;
+    } seen;
+    WhenModal([&] {
+        auto& c = d.GetContainer();
+        seen.visibleAtOpen = d.GetVisibleColumns();
+        seen.widthAtOpen = c.getWidth();
+        seen.xAtOpen = c.getX();
+        seen.columnWidth = d.GetColumnWidth();
+        d.ApplySearchFilter("Row 7");
+        seen.shownFiltered = d.GetShownCount();
+        seen.visibleFiltered = d.GetVisibleColumns();
+        seen.widthFiltered = c.getWidth();
+        seen.xFiltered = c.getX();
+        d.ApplySearchFilter("");
+        seen.visibleCleared = d.GetVisibleColumns();
+        seen.widthCleared = c.getWidth();
+        d.CloseDropdown(true);
+    });
+    EXPECT_EQ(d.ShowDropdown(), -1);
+    EXPECT_EQ(seen.visibleAtOpen, 3);
+    EXPECT_EQ(seen.widthAtOpen, CVyoCustomDropdown::GetColumnsWidth(3, seen.columnWidth, 0));
+    ASSERT_GT(seen.shownFiltered, 0);
+    ASSERT_LT(seen.shownFiltered, 20);
+    EXPECT_EQ(seen.visibleFiltered, 1);
+    EXPECT_EQ(seen.widthFiltered, juce::jmax(seen.columnWidth, f.anchor.getWidth()));
+    EXPECT_EQ(seen.xFiltered, seen.xAtOpen);
+    EXPECT_EQ(seen.visibleCleared, 3);
+    EXPECT_EQ(seen.widthCleared, seen.widthAtOpen);
+}
