@@ -564,7 +564,12 @@ bool CVyoCustomDropdown::OnMouseWheel(int direction)
     if (direction != -1 && direction != 1)
         return false;
     if (m_visibleColumns > 1)
+    {
+        // Not handled, but a shown horizontal bar moves a column first.
+        if (!m_style.inlineMode && m_horizontalBarShown)
+            ScrollColumns(0, direction < 0 ? 0 : 1);
         return false;
+    }
     const int before = m_topRow;
     ScrollRows(0, direction < 0 ? 0 : 1);
     if (before != m_topRow && IsSubmenuVisible())

@@ -551,8 +551,8 @@ TEST(CustomDropdownOpen, MultiColumnListScrollsByColumns)
     struct Seen
     {
         int visible = 0, used = 0, perColumn = 0, lastFirst = -1, lastTop = -1, backFirst = -1, shownFirst = -1,
-            rightHot = -1, leftHot = -1;
-        bool bar = false;
+            rightHot = -1, leftHot = -1, wheelFirst = -1;
+        bool bar = false, wheelHandled = true;
     } seen;
     WhenModal([&] {
         seen.visible = d.GetVisibleColumns();
@@ -572,6 +572,8 @@ TEST(CustomDropdownOpen, MultiColumnListScrollsByColumns)
         seen.backFirst = d.GetFirstColumn();
         d.EnsureRowVisible(99);
         seen.shownFirst = d.GetFirstColumn();
+        seen.wheelHandled = d.OnMouseWheel(-1); // the wheel moves the horizontal bar a column back
+        seen.wheelFirst = d.GetFirstColumn();
         d.CloseDropdown(true);
     });
     EXPECT_EQ(d.ShowDropdown(), -1);
@@ -586,6 +588,8 @@ TEST(CustomDropdownOpen, MultiColumnListScrollsByColumns)
     EXPECT_EQ(seen.lastTop, seen.lastFirst * seen.perColumn);
     EXPECT_EQ(seen.backFirst, seen.lastFirst - 1);
     EXPECT_EQ(seen.shownFirst, seen.used - seen.visible);
+    EXPECT_FALSE(seen.wheelHandled);
+    EXPECT_EQ(seen.wheelFirst, seen.shownFirst - 1);
 }
 
 TEST(CustomDropdownOpen, LongSubMenuScrollsAndEscapeClosesOnlyIt)
