@@ -29,6 +29,46 @@ void AddRows(CVyoCustomDropdown& d, int count, std::int64_t firstData = 100)
         d.AddItemText("Row " + juce::String(i), firstData + i);
 }
 
+// Three columns of 120 pixels and 100 rows under the anchor.
+void FillColumns(CVyoCustomDropdown& d, juce::Component& anchor, bool searchBox)
+{
+    auto style = PlainStyle(3, searchBox);
+    style.anchorComponent = &anchor;
+    style.columnWidth = 120;
+    d.ApplyStyle(style);
+    AddRows(d, 100);
+}
+
+// The open list and its sub-menu window as one picture.
+juce::Image SnapshotWithSubmenu(CVyoCustomDropdown& d)
+{
+    auto* sub = d.GetSubmenu();
+    auto& container = d.GetContainer();
+    if (!sub)
+        return {};
+    const auto area = container.getScreenBounds().getUnion(sub->getScreenBounds());
+    juce::Image shot(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    juce::Graphics g(shot);
+    g.drawImageAt(container.createComponentSnapshot(container.getLocalBounds()),
+                  container.getScreenX() - area.getX(), container.getScreenY() - area.getY());
+    g.drawImageAt(sub->createComponentSnapshot(sub->getLocalBounds()), sub->getScreenX() - area.getX(),
+                  sub->getScreenY() - area.getY());
+    return shot;
+}
+
+void SaveShot(const juce::Image& shot, const char* name)
+{
+    ASSERT_TRUE(shot.isValid());
+    const auto file = OutputFolder().getChildFile(name);
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        juce::PNGImageFormat().writeImageToStream(shot, out);
+    }
+    EXPECT_GT(file.getSize(), 0);
+}
+
 struct DestroyWatcher : VyoCustomDropdownListener
 {
     int destroyed = 0;
@@ -543,11 +583,7 @@ TEST(CustomDropdownOpen, MultiColumnListScrollsByColumns)
     OpenFixture f;
     f.anchor.setTopLeftPosition(20, 20);
     CVyoCustomDropdown d;
-    auto style = PlainStyle(3, false);
-    style.anchorComponent = &f.anchor;
-    style.columnWidth = 120;
-    d.ApplyStyle(style);
-    AddRows(d, 100);
+    FillColumns(d, f.anchor, false);
     struct Seen
     {
         int visible = 0, used = 0, perColumn = 0, lastFirst = -1, lastTop = -1, backFirst = -1, shownFirst = -1,
@@ -652,11 +688,7 @@ TEST(CustomDropdownOpen, MultiColumnListOpensUpwardNearTheBottom)
     const auto monitor = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     f.anchor.setTopLeftPosition(20, monitor.getBottom() - 60);
     CVyoCustomDropdown d;
-    auto style = PlainStyle(3, false);
-    style.anchorComponent = &f.anchor;
-    style.columnWidth = 120;
-    d.ApplyStyle(style);
-    AddRows(d, 100);
+    FillColumns(d, f.anchor, false);
     juce::Rectangle<int> bounds;
     bool upward = false;
     int visible = 0;
@@ -708,18 +740,7 @@ TEST(CustomDropdownOpen, SubMenuAndSearchBandScreenshot)
         d.SetHotItem(headerRow);
         d.ShowSubmenu(headerRow, 1, false);
         subRows = d.SubmenuRowCount();
-        auto* sub = d.GetSubmenu();
-        ASSERT_NE(sub, nullptr);
-        auto& container = d.GetContainer();
-        const auto area = container.getScreenBounds().getUnion(sub->getScreenBounds());
-        shot = juce::Image(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-        {
-            juce::Graphics g(shot);
-            g.drawImageAt(container.createComponentSnapshot(container.getLocalBounds()),
-                          container.getScreenX() - area.getX(), container.getScreenY() - area.getY());
-            g.drawImageAt(sub->createComponentSnapshot(sub->getLocalBounds()), sub->getScreenX() - area.getX(),
-                          sub->getScreenY() - area.getY());
-        }
+        shot = SnapshotWithSubmenu(d);
         // Return in the sub-menu picks its hot child.
         juce::KeyPress enter(juce::KeyPress::returnKey);
         d.keyPressed(enter);
@@ -728,14 +749,7 @@ TEST(CustomDropdownOpen, SubMenuAndSearchBandScreenshot)
     EXPECT_EQ(d.ShowDropdown(), 41);
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(subRows, 4);
-    ASSERT_TRUE(shot.isValid());
-    const auto file = OutputFolder().getChildFile("dropdown-submenu-search.png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    juce::PNGImageFormat().writeImageToStream(shot, out);
-    out.flush();
-    EXPECT_GT(file.getSize(), 0);
+    SaveShot(shot, "dropdown-submenu-search.png");
 }
 
 namespace
@@ -1076,32 +1090,13 @@ TEST(CustomDropdownOpen, MultiColumnListAndSubMenuScreenshot)
         d.SetHotItem(1);
         d.ShowSubmenu(1, 12, false);
         submenuColumns = d.GetSubmenuColumnsShown();
-        auto* sub = d.GetSubmenu();
-        ASSERT_NE(sub, nullptr);
-        auto& container = d.GetContainer();
-        const auto area = container.getScreenBounds().getUnion(sub->getScreenBounds());
-        shot = juce::Image(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-        {
-            juce::Graphics g(shot);
-            g.fillAll(juce::Colours::lightgrey);
-            g.drawImageAt(container.createComponentSnapshot(container.getLocalBounds()),
-                          container.getScreenX() - area.getX(), container.getScreenY() - area.getY());
-            g.drawImageAt(sub->createComponentSnapshot(sub->getLocalBounds()), sub->getScreenX() - area.getX(),
-                          sub->getScreenY() - area.getY());
-        }
+        shot = SnapshotWithSubmenu(d);
         d.OnSubmenuKey(juce::KeyPress(juce::KeyPress::returnKey));
     });
     EXPECT_EQ(d.ShowDropdown(), 1012);
     EXPECT_GT(visible, 1);
     EXPECT_GT(submenuColumns, 1);
-    ASSERT_TRUE(shot.isValid());
-    const auto file = OutputFolder().getChildFile("dropdown-multicolumn-submenu.png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    juce::PNGImageFormat().writeImageToStream(shot, out);
-    out.flush();
-    EXPECT_GT(file.getSize(), 0);
+    SaveShot(shot, "dropdown-multicolumn-submenu.png");
 }
 
 TEST(CustomDropdownOpen, FilteringRefitsTheColumns)
@@ -1111,11 +1106,7 @@ TEST(CustomDropdownOpen, FilteringRefitsTheColumns)
     OpenFixture f;
     f.anchor.setTopLeftPosition(20, 20);
     CVyoCustomDropdown d;
-    auto style = PlainStyle(3, true);
-    style.anchorComponent = &f.anchor;
-    style.columnWidth = 120;
-    d.ApplyStyle(style);
-    AddRows(d, 100);
+    FillColumns(d, f.anchor, true);
     struct Seen
     {
         int visibleAtOpen = 0, widthAtOpen = 0, xAtOpen = 0, shownFiltered = 0, visibleFiltered = 0,
