@@ -1063,12 +1063,11 @@ RECT CVyoCustomDropdown::GetItemRect(int row)
     if (m_rowHeight <= 0 || row < 0)
         return r;
     const int b = HasBorder() ? int(GetBorderWidth()) : 0;
-    const int listTop = b + (m_style.inlineMode ? 0 : (m_upward ? m_style.listTopMargin : m_headerHeight));
-    const int listBottom = getHeight() - b - HorizontalBarSpace() -
-                           (m_style.inlineMode ? 0 : (m_upward ? m_headerHeight : m_style.listBottomMargin));
-    const int perColumn = juce::jmax(1, (listBottom - listTop) / m_rowHeight);
     if (m_visibleColumns <= 1)
     {
+        const int listTop = b + (m_style.inlineMode ? 0 : (m_upward ? m_style.listTopMargin : m_headerHeight));
+        const int listBottom = getHeight() - b - HorizontalBarSpace() -
+                               (m_style.inlineMode ? 0 : (m_upward ? m_headerHeight : m_style.listBottomMargin));
         if (row < m_topRow)
             return r;
         const int top = listTop + (row - m_topRow) * m_rowHeight;
@@ -1078,17 +1077,79 @@ RECT CVyoCustomDropdown::GetItemRect(int row)
         return {b, top, getWidth() - b - (m_verticalBar && m_verticalBar->IsShown() ? m_verticalBar->GetWidth() : 0),
                 bottom};
     }
-    for (int c = 0; c < m_visibleColumns; ++c)
+    for (int c = m_firstColumn; c < m_firstColumn + m_visibleColumns; ++c)
     {
-        const int first = m_topRow + c * perColumn;
-        if (row >= first && row < first + perColumn)
+        const int first = FirstRowOfColumn(c);
+        if (row >= first && row < first + RowsOfColumn(c))
         {
-            const int left = b + c * (m_columnWidth + 5);
-            const int top = listTop + (row - first) * m_rowHeight;
-            return {left, top, left + m_columnWidth, top + m_rowHeight};
+            const RECT column = GetColumnRect(c);
+            const int top = column.top + (row - first) * m_rowHeight;
+            return {column.left, top, column.right, top + m_rowHeight};
         }
     }
     return r;
+}
+
+int CVyoCustomDropdown::ColumnRows(bool band)
+{
+    if (m_rowHeight < 1)
+        return 0;
+    const int b = HasBorder() ? int(GetBorderWidth()) : 0;
+    const int inner = getHeight() - 2 * b - HorizontalBarSpace();
+    const int height = band && m_headerHeight > 0
+                           ? inner - m_headerHeight - (m_upward ? m_style.listTopMargin : m_style.listBottomMargin)
+                           : inner - m_style.listTopMargin - m_style.listBottomMargin;
+    return juce::jmax(0, height / m_rowHeight);
+}
+
+RECT CVyoCustomDropdown::GetColumnRect(int column)
+{
+    const int b = HasBorder() ? int(GetBorderWidth()) : 0;
+    const int bar = m_verticalBar && m_verticalBar->IsShown() ? m_verticalBar->GetWidth() : 0;
+    const int bandColumn = m_growRight ? m_firstColumn : m_firstColumn + m_visibleColumns - 1;
+    RECT r{b, b + m_style.listTopMargin, getWidth() - b - bar,
+           getHeight() - b - HorizontalBarSpace() - m_style.listBottomMargin};
+    if (m_headerHeight > 0 && column == bandColumn)
+    {
+        if (m_upward)
+            r.bottom = getHeight() - b - HorizontalBarSpace() - m_headerHeight;
+        else
+            r.top = b + m_headerHeight;
+    }
+    r.left = b + (column - m_firstColumn) * (m_columnWidth + 5);
+    r.right = juce::jmin(r.left + m_columnWidth, r.right);
+    return r;
+}
+
+int CVyoCustomDropdown::RowsOfColumn(int column)
+{
+    // Growing left, the band moves with the page: every column keeps the band column's rows.
+    const int bandColumn = m_growRight ? m_firstColumn : m_firstColumn + m_visibleColumns - 1;
+    return ColumnRows(!m_growRight || column == bandColumn);
+}
+
+int CVyoCustomDropdown::FirstRowOfColumn(int column)
+{
+    if (m_visibleColumns < 2)
+        return m_topRow;
+    if (column <= 0)
+        return 0;
+    const int f = ColumnRows(true);
+    const int o = m_growRight ? ColumnRows(false) : f;
+    int first = f + (column - 1) * o;
+    // The first visible column is the band's: it shows its last rows.
+    if (column == m_firstColumn && o > f)
+        first += o - f;
+    return juce::jmax(0, first);
+}
+
+int CVyoCustomDropdown::LastRowShown()
+{
+    const int count = GetShownCount();
+    if (m_visibleColumns < 2)
+        return juce::jmin(m_topRow + RowsInView(), count) - 1;
+    const int last = m_firstColumn + m_visibleColumns - 1;
+    return juce::jmin(FirstRowOfColumn(last) + RowsOfColumn(last), count) - 1;
 }
 
 RECT CVyoCustomDropdown::GetItemTextRect(int row)
@@ -1122,7 +1183,7 @@ int CVyoCustomDropdown::ItemAtPoint(int x, int y)
     if (m_rowHeight < 1 || x < 0 || y < 0 || x >= getWidth() || y >= getHeight())
         return -1;
     const int count = static_cast<int>(m_shown.size());
-    const int last = m_topRow + (m_visibleColumns > 1 ? RowsInView() * m_visibleColumns : RowsInView() + 1);
+    const int last = m_visibleColumns > 1 ? LastRowShown() + 1 : m_topRow + RowsInView() + 1;
     for (int row = m_topRow; row < juce::jmin(count, last); ++row)
     {
         const RECT r = GetItemRect(row);

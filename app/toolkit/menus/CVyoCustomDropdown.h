@@ -444,6 +444,13 @@ public:
     RECT GetItemTextRect(int row);
     RECT GetItemImageRect(int row, bool firstColumn);
     int ItemAtPoint(int x, int y);
+    // Multi-column geometry on the current page: a visible column's rectangle (right and bottom exclusive), its
+    // first row, and the last row shown. The search band heads the first visible column (the last one when the
+    // columns grow left); with columns growing right the others are taller by the band.
+    RECT GetColumnRect(int column);
+    int FirstRowOfColumn(int column);
+    int RowsOfColumn(int column);
+    int LastRowShown();
     int GetColumnWidth() const { return m_columnWidth; }
     int GetVisibleColumns() const { return m_visibleColumns; }
     int GetUsedColumns() const { return m_usedColumns; }
@@ -632,6 +639,8 @@ private:
     GuiScrollbar* MakeBar(bool vertical);
     // Rows in one column of the multi-column layout.
     int RowsPerColumn();
+    // Rows a column holds: with the search band (band) or without.
+    int ColumnRows(bool band);
     int HorizontalBarSpace() const;
     int LastStartColumn();
     void NotifySelection();

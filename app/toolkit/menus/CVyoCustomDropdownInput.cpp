@@ -79,10 +79,12 @@ void CVyoCustomDropdown::MoveHotColumn(int direction)
     const int count = GetShownCount();
     if (m_hotRow < 0 || m_hotRow >= count || m_visibleColumns < 2 || direction == 0)
         return;
-    const int perColumn = RowsPerColumn();
     const RECT old = GetItemRect(m_hotRow);
     const int centre = (old.top + old.bottom) / 2;
-    int column = (m_hotRow - m_topRow) / perColumn;
+    int column = 0;
+    for (int k = 0; k < m_visibleColumns; ++k)
+        if (m_hotRow >= FirstRowOfColumn(m_firstColumn + k))
+            column = k;
     if (direction < 0)
     {
         if (column > 0)
@@ -102,8 +104,8 @@ void CVyoCustomDropdown::MoveHotColumn(int direction)
             return;
     }
     // The row of that column level with the old one, else the column's last row.
-    const int first = m_topRow + column * perColumn;
-    const int end = juce::jmin(first + perColumn, count);
+    const int first = FirstRowOfColumn(m_firstColumn + column);
+    const int end = juce::jmin(first + RowsOfColumn(m_firstColumn + column), count);
     if (first >= end)
         return;
     int row = end - 1;
@@ -828,7 +830,7 @@ void CVyoCustomDropdown::Notify(int message, void* data, Observable*)
     else if (message == kDropdownHorizontalMessage && data)
     {
         m_firstColumn = static_cast<int>(static_cast<TScrollPosition*>(data)->newPosition);
-        m_topRow = m_firstColumn * RowsPerColumn();
+        m_topRow = FirstRowOfColumn(m_firstColumn);
         repaint();
     }
 }
@@ -1289,7 +1291,7 @@ void CVyoCustomDropdown::UpdateHorizontalScrollBar(bool keepPosition)
         bar->SetStepSizes(1, 1);
         ShowHorizontalScrollBar(true);
         m_firstColumn = juce::jlimit(0, LastStartColumn(), m_firstColumn);
-        m_topRow = m_firstColumn * RowsPerColumn();
+        m_topRow = FirstRowOfColumn(m_firstColumn);
         bar->SetPosition(m_firstColumn, false);
     }
     else
@@ -1356,10 +1358,11 @@ void CVyoCustomDropdown::ScrollColumns(int position, int action)
     default: break;
     }
     first = juce::jlimit(0, last, first);
-    m_topRow = first * RowsPerColumn();
-    if (first != m_firstColumn)
+    const bool changed = first != m_firstColumn;
+    m_firstColumn = first;
+    m_topRow = FirstRowOfColumn(first);
+    if (changed)
     {
-        m_firstColumn = first;
         if (m_horizontalBar)
             m_horizontalBar->SetPosition(first, false);
         InvalidateWithList();
@@ -1380,7 +1383,6 @@ void CVyoCustomDropdown::EnsureRowVisible(int row)
         return;
     if (m_style.maxColumns >= 2 && m_visibleColumns > 1)
     {
-        const int page = RowsPerColumn() * m_visibleColumns;
         while (row < m_topRow && m_firstColumn > 0)
         {
             const int before = m_firstColumn;
@@ -1388,7 +1390,7 @@ void CVyoCustomDropdown::EnsureRowVisible(int row)
             if (before == m_firstColumn)
                 break;
         }
-        while (row >= m_topRow + page)
+        while (row > LastRowShown())
         {
             const int before = m_firstColumn;
             ScrollColumns(0, 1);
@@ -1443,8 +1445,10 @@ void CVyoCustomDropdown::ComputeColumnLayout()
     if (count == 0 || m_rowHeight <= 0 || m_style.maxColumns < 2 || m_visibleColumns <= 1)
         return;
     auto layout = [&] {
-        const int perColumn = RowsPerColumn();
-        m_usedColumns = juce::jmax(1, (count + perColumn - 1) / perColumn);
+        // The band's column first, then the further columns.
+        const int f = juce::jmax(1, ColumnRows(true));
+        const int o = m_growRight ? juce::jmax(1, ColumnRows(false)) : f;
+        m_usedColumns = count <= f ? 1 : 1 + (count - f + o - 1) / o;
     };
     layout();
     if (m_usedColumns < m_visibleColumns)

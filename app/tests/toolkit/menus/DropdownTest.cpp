@@ -1139,3 +1139,51 @@ TEST(CustomDropdownOpen, FilteringRefitsTheColumns)
     EXPECT_EQ(seen.visibleCleared, 3);
     EXPECT_EQ(seen.widthCleared, seen.widthAtOpen);
 }
+
+TEST(CustomDropdownOpen, SearchBandHeadsTheFirstColumnOnly)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    OpenFixture f;
+    f.anchor.setTopLeftPosition(20, 20);
+    CVyoCustomDropdown d;
+    FillColumns(d, f.anchor, true);
+    struct Seen
+    {
+        int band = 0, further = 0, secondFirst = -1, firstTop = -1, secondTop = -1, hitSecondTop = -1,
+            scrolledTop = -1, scrolledLastOfFirst = -1, scrolledNext = -1, hotRight = -1, rowHeight = 0;
+    } seen;
+    WhenModal([&] {
+        seen.rowHeight = d.GetRowHeight();
+        seen.band = d.RowsOfColumn(0);
+        seen.further = d.RowsOfColumn(1);
+        seen.secondFirst = d.FirstRowOfColumn(1);
+        seen.firstTop = d.GetItemRect(0).top;
+        const RECT second = d.GetItemRect(seen.secondFirst);
+        seen.secondTop = second.top;
+        seen.hitSecondTop = d.ItemAtPoint((second.left + second.right) / 2, second.top + 2);
+        // Scrolled one column on, that column comes first under the band and shows its last rows.
+        d.ScrollColumns(0, 1);
+        seen.scrolledTop = d.GetTopRow();
+        seen.scrolledLastOfFirst = d.FirstRowOfColumn(1) + d.RowsOfColumn(1) - 1;
+        seen.scrolledNext = d.FirstRowOfColumn(2);
+        d.ScrollColumns(0, 6);
+        d.SetHotItem(0);
+        d.MoveHotColumn(1);
+        seen.hotRight = d.GetHotRow();
+        d.CloseDropdown(true);
+    });
+    EXPECT_EQ(d.ShowDropdown(), -1);
+    ASSERT_GT(seen.band, 0);
+    EXPECT_GT(seen.further, seen.band); // the band costs the first column rows
+    EXPECT_EQ(seen.secondFirst, seen.band);
+    EXPECT_EQ(seen.secondTop, 0);
+    EXPECT_GT(seen.firstTop, 0);
+    EXPECT_EQ(seen.hitSecondTop, seen.band);
+    EXPECT_EQ(seen.scrolledTop, seen.further); // rows band .. further - 1 were shown by the page before
+    EXPECT_EQ(seen.scrolledLastOfFirst, seen.band + seen.further - 1);
+    EXPECT_EQ(seen.scrolledNext, seen.band + seen.further);
+    // Right goes to the row of the second column level with row 0, which sits under the band.
+    ASSERT_GT(seen.rowHeight, 0);
+    EXPECT_EQ(seen.hotRight, seen.band + (seen.firstTop + seen.rowHeight / 2) / seen.rowHeight);
+}
