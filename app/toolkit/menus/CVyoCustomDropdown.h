@@ -457,6 +457,7 @@ public:
     int GetTopRow() const { return m_topRow; }
     int GetHotRow() const { return m_hotRow; }
     bool OpensUpward() const { return m_upward; }
+    bool ColumnsGrowRight() const { return m_growRight; }
     bool IsHorizontalBarShown() const { return m_horizontalBarShown; }
     int GetCloseRequests() const { return m_closeRequests; }
     int GetArrowColumnWidth() const { return m_arrowColumnWidth; }

@@ -1187,3 +1187,47 @@ TEST(CustomDropdownOpen, SearchBandHeadsTheFirstColumnOnly)
     ASSERT_GT(seen.rowHeight, 0);
     EXPECT_EQ(seen.hotRight, seen.band + (seen.firstTop + seen.rowHeight / 2) / seen.rowHeight);
 }
+
+TEST(CustomDropdownOpen, ColumnsGrowLeftAtTheRightEdge)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    OpenFixture f;
+    const auto monitor = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    f.anchor.setTopLeftPosition(monitor.getRight() - 170, monitor.getY() + 20);
+    CVyoCustomDropdown d;
+    FillColumns(d, f.anchor, true);
+    d.GetStyle().columnsToTheLeft = true;
+    struct Seen
+    {
+        bool growRight = true;
+        int visible = 0, right = 0, boxX = -1, boxRight = -1, width = 0, columnWidth = 0, lastShown = -1,
+            nextFirst = -1;
+        std::vector<int> rows;
+    } seen;
+    WhenModal([&] {
+        seen.growRight = d.ColumnsGrowRight();
+        seen.visible = d.GetVisibleColumns();
+        seen.right = d.GetContainer().getScreenBounds().getRight();
+        seen.width = d.getWidth();
+        seen.columnWidth = d.GetColumnWidth();
+        if (auto* box = d.GetSearchBox())
+            seen.boxX = box->getX(), seen.boxRight = box->getRight();
+        for (int k = 0; k < seen.visible; ++k)
+            seen.rows.push_back(d.RowsOfColumn(k));
+        seen.lastShown = d.LastRowShown();
+        seen.nextFirst = d.FirstRowOfColumn(seen.visible);
+        d.CloseDropdown(true);
+    });
+    EXPECT_EQ(d.ShowDropdown(), -1);
+    EXPECT_FALSE(seen.growRight);
+    EXPECT_GT(seen.visible, 1);
+    EXPECT_EQ(seen.right, monitor.getRight());
+    // The band heads the last column, and every column holds as many rows as that one.
+    EXPECT_GT(seen.boxX, seen.width / 2);
+    EXPECT_LE(seen.boxRight, seen.width);
+    ASSERT_EQ(static_cast<int>(seen.rows.size()), seen.visible);
+    for (int rows : seen.rows)
+        EXPECT_EQ(rows, seen.rows.front());
+    EXPECT_EQ(seen.nextFirst, seen.lastShown + 1); // no row is shown twice or skipped
+}
