@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace menutest;
 
 namespace
@@ -576,13 +578,28 @@ TEST(CustomDropdownOpen, SearchBandHandsKeysAndFilters)
     EXPECT_EQ(seen.hotCleared, -1);
 }
 
-TEST(CustomDropdownOpen, MultiColumnListScrollsByColumns)
+// An anchor at (20, 20) and a drop-down, on a display only.
+class CustomDropdownColumns : public ::testing::Test
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
-    OpenFixture f;
-    f.anchor.setTopLeftPosition(20, 20);
-    CVyoCustomDropdown d;
+protected:
+    void SetUp() override
+    {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "no display";
+        fixture = std::make_unique<OpenFixture>();
+        fixture->anchor.setTopLeftPosition(20, 20);
+        dropdown = std::make_unique<CVyoCustomDropdown>();
+    }
+    void TearDown() override { dropdown.reset(); }
+
+    std::unique_ptr<OpenFixture> fixture;
+    std::unique_ptr<CVyoCustomDropdown> dropdown;
+};
+
+TEST_F(CustomDropdownColumns, MultiColumnListScrollsByColumns)
+{
+    OpenFixture& f = *fixture;
+    CVyoCustomDropdown& d = *dropdown;
     FillColumns(d, f.anchor, false);
     struct Seen
     {
@@ -986,13 +1003,10 @@ juce::Point<int> Centre(const RECT& r, int row, int rowHeight)
 }
 }
 
-TEST(CustomDropdownOpen, MultiColumnSubMenuHitsScrollsAndMovesByColumns)
+TEST_F(CustomDropdownColumns, MultiColumnSubMenuHitsScrollsAndMovesByColumns)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
-    OpenFixture f;
-    f.anchor.setTopLeftPosition(20, 20);
-    CVyoCustomDropdown d;
+    OpenFixture& f = *fixture;
+    CVyoCustomDropdown& d = *dropdown;
     FillWithSubmenu(d, f.anchor, 95, 1, false);
     struct Seen
     {
@@ -1070,14 +1084,12 @@ TEST(CustomDropdownOpen, MultiColumnSubMenuHitsScrollsAndMovesByColumns)
     EXPECT_EQ(seen.endColumn, 7);
 }
 
-TEST(CustomDropdownOpen, MultiColumnListAndSubMenuScreenshot)
+TEST_F(CustomDropdownColumns, MultiColumnListAndSubMenuScreenshot)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
-    OpenFixture f;
+    OpenFixture& f = *fixture;
     const auto monitor = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     f.anchor.setTopLeftPosition(monitor.getX() + 20, monitor.getY() + 20);
-    CVyoCustomDropdown d;
+    CVyoCustomDropdown& d = *dropdown;
     FillWithSubmenu(d, f.anchor, 45, 3, true);
     d.GetStyle().maxVisibleRows = 12;
     d.GetStyle().listTopMargin = d.GetStyle().listBottomMargin = 2;
@@ -1099,13 +1111,10 @@ TEST(CustomDropdownOpen, MultiColumnListAndSubMenuScreenshot)
     SaveShot(shot, "dropdown-multicolumn-submenu.png");
 }
 
-TEST(CustomDropdownOpen, FilteringRefitsTheColumns)
+TEST_F(CustomDropdownColumns, FilteringRefitsTheColumns)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
-    OpenFixture f;
-    f.anchor.setTopLeftPosition(20, 20);
-    CVyoCustomDropdown d;
+    OpenFixture& f = *fixture;
+    CVyoCustomDropdown& d = *dropdown;
     FillColumns(d, f.anchor, true);
     struct Seen
     {
@@ -1140,13 +1149,10 @@ TEST(CustomDropdownOpen, FilteringRefitsTheColumns)
     EXPECT_EQ(seen.widthCleared, seen.widthAtOpen);
 }
 
-TEST(CustomDropdownOpen, SearchBandHeadsTheFirstColumnOnly)
+TEST_F(CustomDropdownColumns, SearchBandHeadsTheFirstColumnOnly)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
-    OpenFixture f;
-    f.anchor.setTopLeftPosition(20, 20);
-    CVyoCustomDropdown d;
+    OpenFixture& f = *fixture;
+    CVyoCustomDropdown& d = *dropdown;
     FillColumns(d, f.anchor, true);
     struct Seen
     {
@@ -1188,14 +1194,12 @@ TEST(CustomDropdownOpen, SearchBandHeadsTheFirstColumnOnly)
     EXPECT_EQ(seen.hotRight, seen.band + (seen.firstTop + seen.rowHeight / 2) / seen.rowHeight);
 }
 
-TEST(CustomDropdownOpen, ColumnsGrowLeftAtTheRightEdge)
+TEST_F(CustomDropdownColumns, ColumnsGrowLeftAtTheRightEdge)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display";
-    OpenFixture f;
+    OpenFixture& f = *fixture;
     const auto monitor = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     f.anchor.setTopLeftPosition(monitor.getRight() - 170, monitor.getY() + 20);
-    CVyoCustomDropdown d;
+    CVyoCustomDropdown& d = *dropdown;
     FillColumns(d, f.anchor, true);
     d.GetStyle().columnsToTheLeft = true;
     struct Seen
