@@ -1,0 +1,374 @@
+// Recordings through the engine's real recording path (capture devices are
+// stand-ins fed with a ramp): a take holds exactly what came in, too-short
+// takes go with their files, every loop pass becomes a take on the lane its
+// recording mode gives (earlier passes muted in Takes and Replace), passes
+// still queued at stop are finished and kept, and a start that cannot name
+// or create every file is refused without leaving a file behind.
+#include "../../../tonehub/tests/recording/RecordingTestSupport.h"
+#include "RecordingSession.h"
+#include "TransportTestSupport.h"
+
+#include "tonehub/mixer/BufferType.h"
+#include "tonehub/mixer/CPCMTrack.h"
+#include "tonehub/sounds/CPCMSound.h"
+#include "tonehub/sounds/EngineTempFolder.h"
+#include "utilities/FileSystemHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace transport;
+using transporttest::FakeEngine;
+using transporttest::FakeProject;
+
+namespace
+{
+struct Take
+{
+    CPCMSound* sound;
+    double length;
+    bool muted;
+    int lane;
+};
+
+struct FakeRecordingTrack : IRecordingTrack
+{
+    int index = 0;
+    std::string name = "Vox";
+    int mode = 0;
+    CPCMTrack* engine = nullptr;
+    int lane = 0;
+    int laneCount = 1;
+    std::vector<Take> takes;
+    std::vector<std::pair<CPCMSound*, int>> recordingClips; // sound, lane
+    int removed = 0;
+
+    ~FakeRecordingTrack() override
+    {
+        for (Take& t : takes)
+        {
+            CAudioAtom* atom = t.sound;
+            DeleteAtom(&atom);
+        }
+    }
+    int GetTrackIndex() override { return index; }
+    std::string GetTrackName() override { return name; }
+    bool IsArmedForArrangement() override { return engine != nullptr; }
+    int GetRecordMode() override { return mode; }
+    CPCMTrack* GetEngineTrack() override { return engine; }
+    int GetRecordedEffectID() override { return 0; }
+    int GetRecordingLane() override { return lane; }
+    void SetRecordingLane(int l) override { lane = l; }
+    int GetLaneCount() override { return laneCount; }
+    bool AddRecordingClip(CPCMSound* sound, double, int l) override
+    {
+        laneCount = std::max(laneCount, l + 1);
+        recordingClips.emplace_back(sound, l);
+        return true;
+    }
+    bool FinishRecordingClip(CPCMSound* sound, double length, bool mute) override
+    {
+        int l = -1;
+        for (auto& c : recordingClips)
+            if (c.first == sound)
+                l = c.second;
+        takes.push_back({sound, length, mute, l});
+        return true;
+    }
+    void RemoveRecordingClip(CPCMSound*) override { ++removed; }
+    double grownTo = 0.0;
+    void ResizeRecordingClip(CPCMSound*, double length) override { grownTo = length; }
+};
+
+struct FakeRecordingProject : IRecordingProject
+{
+    std::string folder;
+    std::vector<IRecordingTrack*> tracks;
+    std::vector<std::string> messages;
+    std::vector<std::string> recorded;
+    std::vector<IRecordingTrack*> GetAudioTracks() override { return tracks; }
+    std::string GetRecordingFolder() override { return folder; }
+    void ShowMessage(const char* body, const char*, const std::string&) override { messages.push_back(body); }
+    void AddRecordedFile(const std::string& path) override { recorded.push_back(path); }
+};
+
+class Recording : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rectest::InstallRecordWriteLinks();
+        setup = rectest::MixerSetup();
+        mixer = std::make_unique<rectest::StandInInputMixer>(&setup);
+        mixer->InitRecording(&setup);
+        char pattern[] = "/tmp/pvtransport-rec-XXXXXX";
+        folder = mkdtemp(pattern);
+        project.folder = folder.string() + "/takes/";
+        // Peak files of the recordings (their length while they grow) go here.
+        SetTempSndPath((folder.string() + "/peaks").c_str());
+        bar = std::make_unique<CMixMasterBar>(engine, transportProject, mixer.get());
+        session = std::make_unique<RecordingSession>(*mixer, *bar, project, transportProject.undo);
+    }
+    void TearDown() override
+    {
+        session.reset();
+        bar.reset();
+        mixer->EndRecording();
+        tracks.clear();
+        mixer.reset();
+        rectest::RemoveRecordWriteLinks();
+        SetTempSndPath(nullptr);
+        chmod(project.folder.c_str(), 0755);
+        fs::remove_all(folder);
+    }
+
+    FakeRecordingTrack& Track(int device = 0)
+    {
+        tracks.push_back(std::make_unique<FakeRecordingTrack>());
+        FakeRecordingTrack& t = *tracks.back();
+        mixer->AddTrack();
+        const int number = mixer->GetNumberOfTracks() - 1;
+        EXPECT_TRUE(mixer->ArmTrack(number, device, 2));
+        t.engine = mixer->GetTrack(number);
+        t.index = static_cast<int>(tracks.size()) - 1;
+        project.tracks.push_back(&t);
+        return t;
+    }
+
+    // What the first mix pass of the playback that a recording starts does.
+    bool Start(const RecordingPreferences& prefs = {}, double at = 0.0)
+    {
+        if (!session->StartRecording(prefs, at, base))
+            return false;
+        mixer->StartSynchronizedRecording();
+        return true;
+    }
+
+    // Feeds frames of the ramp from frame `first` in blocks of 441.
+    void Feed(int first, int frames)
+    {
+        WAVEFORMATEX format = rectest::Pcm16(2);
+        for (int done = 0; done < frames;)
+        {
+            const int n = std::min(441, frames - done);
+            std::vector<std::int16_t> data = rectest::Ramp(first + done, n);
+            bufferType block{};
+            block.format = &format;
+            block.byteLength = static_cast<DWORD>(data.size() * 2);
+            block.data = data.data();
+            mixer->Lock();
+            mixer->WriteIncomingBuffer(&block, 0, ArmedSourceInputDevice);
+            mixer->Unlock();
+            done += n;
+        }
+    }
+
+    std::vector<std::string> FilesInFolder() const
+    {
+        std::vector<std::string> files;
+        if (fs::exists(project.folder))
+            for (const auto& e : fs::directory_iterator(project.folder))
+                files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    static void ExpectRamp(const std::string& path, int first, int frames)
+    {
+        const auto samples = rectest::ReadWavSamples(path);
+        ASSERT_EQ(samples.size(), static_cast<size_t>(frames) * 2) << path;
+        for (int i = 0; i < frames; ++i)
+        {
+            ASSERT_EQ(samples[2 * i], rectest::RampSample(first + i, 0)) << path << " frame " << i;
+            ASSERT_EQ(samples[2 * i + 1], rectest::RampSample(first + i, 1)) << path << " frame " << i;
+        }
+    }
+
+    _tInitMixer setup{};
+    std::unique_ptr<rectest::StandInInputMixer> mixer;
+    fs::path folder;
+    FakeEngine engine;
+    FakeProject transportProject;
+    FakeRecordingProject project;
+    std::unique_ptr<CMixMasterBar> bar;
+    std::unique_ptr<RecordingSession> session;
+    std::vector<std::unique_ptr<FakeRecordingTrack>> tracks;
+    const WAVEFORMATEX base = rectest::Pcm16(2);
+};
+} // namespace
+
+TEST_F(Recording, SingleTakeHoldsTheSourceAndJoinsOneUndoSet)
+{
+    FakeRecordingTrack& track = Track();
+    track.name = "Lead Vox";
+    SetNextUniqueFileID(6);
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(fs::is_directory(project.folder)); // the folder was made
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 1);
+    ASSERT_EQ(track.recordingClips.size(), 1u);
+    Feed(0, 8820);
+    // The recording timer grows the clip to what the write thread has written.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do
+        EXPECT_FALSE(session->RecordingTimerTick());
+    while (track.grownTo < 199.0 && std::chrono::steady_clock::now() < until);
+    // Peaks count whole milliseconds.
+    EXPECT_NEAR(track.grownTo, 200.0, 1.0);
+    ASSERT_TRUE(session->StopRecording(0));
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+
+    ASSERT_EQ(track.takes.size(), 1u);
+    EXPECT_NEAR(track.takes[0].length, 200.0, 0.5);
+    EXPECT_FALSE(track.takes[0].muted);
+    ASSERT_EQ(project.recorded.size(), 1u);
+    EXPECT_EQ(fs::path(project.recorded[0]).filename(), "01 Lead Vox [7].wav");
+    ExpectRamp(project.recorded[0], 0, 8820);
+}
+
+TEST_F(Recording, TooShortTakesGoWithTheirFiles)
+{
+    struct Case
+    {
+        int frames;
+        bool kept;
+    } cases[] = {{661, false}, {882, true}}; // 15 ms, 20 ms
+    for (const auto& c : cases)
+    {
+        FakeRecordingTrack& track = Track();
+        ASSERT_TRUE(Start());
+        Feed(0, c.frames);
+        ASSERT_TRUE(session->StopRecording(0));
+        EXPECT_EQ(track.takes.size(), c.kept ? 1u : 0u) << c.frames;
+        EXPECT_EQ(track.removed, c.kept ? 0 : 1) << c.frames;
+        EXPECT_EQ(FilesInFolder().size(), c.kept ? 1u : 0u) << c.frames;
+        for (const auto& f : FilesInFolder())
+            fs::remove(fs::path(project.folder) / f);
+        project.tracks.clear();
+        track.engine = nullptr;
+    }
+}
+
+TEST_F(Recording, LoopPassesBecomeTakesByRecordingMode)
+{
+    struct Case
+    {
+        int mode;
+        std::vector<int> lanes;
+        std::vector<bool> muted;
+    } cases[] = {
+        {0, {0, 1, 2, 3}, {true, true, true, false}},    // Takes
+        {1, {0, 1, 2, 3}, {false, false, false, false}}, // Overdub
+        {2, {0, 0, 0, 0}, {true, true, true, false}},    // Replace
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        project.tracks.clear();
+        FakeRecordingTrack& track = Track();
+        track.mode = c.mode;
+        bar->SetLoopRegion(0.0, 100.0, true); // 4410 frames a pass
+        ASSERT_TRUE(Start());
+        // Three whole passes, then a fourth that the stop ends.
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            ASSERT_TRUE(session->WaitForPreparedPasses(5000));
+            Feed(pass * 4410, pass < 3 ? 4410 : 3087);
+            session->FinishQueuedPasses();
+        }
+        EXPECT_EQ(session->MissedPassCount(), 0);
+        ASSERT_TRUE(session->StopRecording(0));
+        bar->SetLoopRegion(0.0, 0.0, false);
+
+        ASSERT_EQ(track.takes.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(track.takes[i].lane, c.lanes[i]) << i;
+            // The last pass is finished by the stop, unmuted.
+            EXPECT_EQ(track.takes[i].muted, c.muted[i]) << i;
+            EXPECT_NEAR(track.takes[i].length, i < 3 ? 100.0 : 70.0, 0.5) << i;
+        }
+        ASSERT_EQ(project.recorded.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            ExpectRamp(project.recorded[i], i * 4410, i < 3 ? 4410 : 3087);
+        // The prepared next file is gone.
+        EXPECT_EQ(FilesInFolder().size(), 4u);
+        for (const auto& f : FilesInFolder())
+            fs::remove(fs::path(project.folder) / f);
+        project.recorded.clear();
+        track.engine = nullptr;
+    }
+}
+
+TEST_F(Recording, PassesStillQueuedAtStopAreFinishedAndKept)
+{
+    FakeRecordingTrack& track = Track();
+    bar->SetLoopRegion(0.0, 100.0, true);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(session->WaitForPreparedPasses(5000));
+    Feed(0, 4410);
+    ASSERT_TRUE(session->WaitForPreparedPasses(5000));
+    Feed(4410, 4410);
+    Feed(8820, 1000);
+    // No asynchronous update ran: two passes wait in the queue.
+    ASSERT_TRUE(session->StopRecording(0));
+    ASSERT_EQ(track.takes.size(), 3u);
+    ASSERT_EQ(project.recorded.size(), 3u);
+    ExpectRamp(project.recorded[0], 0, 4410);
+    ExpectRamp(project.recorded[1], 4410, 4410);
+    ExpectRamp(project.recorded[2], 8820, 1000);
+    EXPECT_EQ(FilesInFolder().size(), 3u);
+}
+
+TEST_F(Recording, RefusedStartsLeaveNothingBehind)
+{
+    // A second track whose name cannot be a file name refuses the start; the
+    // first track's file is removed again.
+    Track();
+    FakeRecordingTrack& second = Track();
+    second.name = std::string(300, 'n');
+    EXPECT_FALSE(session->StartRecording({}, 0.0, base));
+    EXPECT_EQ(project.messages.back(), "Err_RecordFileProblem");
+    EXPECT_TRUE(FilesInFolder().empty());
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+    EXPECT_FALSE(mixer->Recording());
+
+    // An unknown file type.
+    second.name = "ok";
+    RecordingPreferences prefs;
+    prefs.recordingFileType = 3;
+    EXPECT_FALSE(session->StartRecording(prefs, 0.0, base));
+    EXPECT_EQ(project.messages.back(), "Err_RecordFileProblem");
+
+    // A folder that cannot be written.
+    fs::create_directories(project.folder);
+    chmod(project.folder.c_str(), 0555);
+    if (access(project.folder.c_str(), W_OK) != 0) // root can write anyway
+    {
+        EXPECT_FALSE(session->StartRecording({}, 0.0, base));
+        EXPECT_EQ(project.messages.back(), "Err_RecordFileProblem");
+        EXPECT_TRUE(FilesInFolder().empty());
+    }
+    chmod(project.folder.c_str(), 0755);
+
+    // No folder at all.
+    project.folder = "";
+    EXPECT_FALSE(session->StartRecording({}, 0.0, base));
+    EXPECT_EQ(project.messages.back(), "RecFolderMissing_Body");
+
+    // Nothing armed.
+    project.folder = folder.string() + "/takes/";
+    project.tracks.clear();
+    EXPECT_FALSE(session->StartRecording({}, 0.0, base));
+    EXPECT_EQ(project.messages.back(), "Record_ErrorNothingArmedBody");
+
+    // Punch ends before the start, no loop.
+    Track();
+    bar->SetPunchRange(0.0, 500.0);
+    EXPECT_FALSE(session->StartRecording({}, 1000.0, base));
+    EXPECT_EQ(project.messages.back(), "RecordAfterPunchIn_Body");
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+}
