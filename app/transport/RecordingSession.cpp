@@ -267,6 +267,11 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
     // 4. A file and a queue entry per track; any failure refuses the whole start.
     m_mixer.Lock();
     const bool wasPlaying = m_mixer.Playing() != 0;
+    double leadIn = 0.0;
+    if (!wasPlaying && m_prefs.recordCountIn && m_prefs.recordCountInMeasures >= 1)
+        leadIn = ComputeCountInLeadIn(*m_mixer.GetTempoMap(), startAdj, m_loopOn, m_loopStartAdj, m_loopEndAdj,
+                                      std::clamp(m_prefs.recordCountInMeasures, 1, 8));
+    m_mixer.SetLeadInTime(leadIn);
     for (size_t i = 0; i < m_tracks.size(); ++i)
     {
         TrackRecording& r = *m_tracks[i];

@@ -82,6 +82,10 @@ struct RecordingPreferences
     int flacCompression = 5;
     // bLimitFrameRate: the recording timer runs every 500 ms instead of 50.
     bool limitFrameRate = false;
+    // bRecordCountIn, recordCountInMeasures (1 to 8): measures counted in
+    // before a recording that starts the transport.
+    bool recordCountIn = false;
+    int recordCountInMeasures = 1;
 };
 
 class RecordingSession : public ILoopPassHandler, private juce::AsyncUpdater, private juce::Timer

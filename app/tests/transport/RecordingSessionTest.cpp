@@ -142,6 +142,7 @@ protected:
     // What the first mix pass of the playback that a recording starts does.
     bool Start(const RecordingPreferences& prefs = {}, double at = 0.0)
     {
+        transportProject.indicator = at;
         if (!session->StartRecording(prefs, at, base))
             return false;
         mixer->StartSynchronizedRecording();
@@ -227,6 +228,23 @@ TEST_F(Recording, SingleTakeHoldsTheSourceAndJoinsOneUndoSet)
     ASSERT_EQ(project.recorded.size(), 1u);
     EXPECT_EQ(fs::path(project.recorded[0]).filename(), "01 Lead Vox [7].wav");
     ExpectRamp(project.recorded[0], 0, 8820);
+}
+
+TEST_F(Recording, CountInSkipsTheMeasuresBeforeTheStart)
+{
+    // 120 BPM 4/4: a start at 2000 ms (measure 2) with one measure counted
+    // in begins the take 2000.5 ms of input later.
+    Track();
+    RecordingPreferences prefs;
+    prefs.recordCountIn = true;
+    prefs.recordCountInMeasures = 1;
+    ASSERT_TRUE(Start(prefs, 2000.0));
+    EXPECT_NEAR(mixer->GetLeadInTime(), 2000.5, 1e-6);
+    Feed(0, 88200 + 4410);
+    ASSERT_TRUE(session->StopRecording(0));
+    ASSERT_EQ(project.recorded.size(), 1u);
+    // 2000.5 ms of 44.1 kHz input are 88,222 frames.
+    ExpectRamp(project.recorded[0], 88222, 88200 + 4410 - 88222);
 }
 
 TEST_F(Recording, TooShortTakesGoWithTheirFiles)
