@@ -131,7 +131,8 @@ bool RecordingSession::EndSoundFile(TrackRecording& /*r*/, CPCMSound* sound, dou
 void RecordingSession::FinishTake(TrackRecording& r, CPCMSound* sound, const std::string& path, bool place, bool mute)
 {
     double length = 0.0;
-    if (!EndSoundFile(r, sound, length))
+    const bool endedOk = EndSoundFile(r, sound, length);
+    if (!endedOk)
     {
         LogFmtA("Record(RECORD_END) Failed! Removing recording clip 0x%p to track %i", static_cast<void*>(sound), r.index);
         r.track->RemoveRecordingClip(sound);

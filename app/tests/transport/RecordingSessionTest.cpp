@@ -247,6 +247,53 @@ TEST_F(Recording, CountInSkipsTheMeasuresBeforeTheStart)
     ExpectRamp(project.recorded[0], 88222, 88200 + 4410 - 88222);
 }
 
+TEST_F(Recording, OggAndFlacTakesAreReadableByTheRealTools)
+{
+    struct Case
+    {
+        int type;
+        const char* check;
+    } cases[] = {{kRecordOgg, "ogginfo"}, {kRecordFlac, "flac -t"}};
+    for (const auto& c : cases)
+    {
+        project.tracks.clear();
+        Track();
+        RecordingPreferences prefs;
+        prefs.recordingFileType = c.type;
+        prefs.flacCompression = 8;
+        ASSERT_TRUE(Start(prefs));
+        Feed(0, 44100);
+        ASSERT_TRUE(session->StopRecording(0));
+        // The file is kept whether or not the engine could load it back as a clip.
+        const auto files = FilesInFolder();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string path = project.folder + files[0];
+        EXPECT_EQ(fs::path(path).extension(), c.type == kRecordOgg ? ".ogg" : ".flac");
+        EXPECT_EQ(std::system((std::string(c.check) + " '" + path + "' >/dev/null 2>&1").c_str()), 0) << path;
+        char command[1024];
+        std::snprintf(command, sizeof command, "soxi -s '%s' 2>/dev/null", path.c_str());
+        std::string samples;
+        if (FILE* pipe = popen(command, "r"))
+        {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, pipe))
+                samples = line;
+            pclose(pipe);
+        }
+        EXPECT_EQ(std::atoi(samples.c_str()), 44100) << path;
+        if (c.type == kRecordFlac)
+        {
+            // Lossless: the decoded samples are the source's.
+            const std::string wav = folder.string() + "/decoded.wav";
+            ASSERT_EQ(std::system(("flac -s -d -f -o '" + wav + "' '" + path + "'").c_str()), 0);
+            ExpectRamp(wav, 0, 44100);
+            fs::remove(wav);
+        }
+        fs::remove(path);
+        project.recorded.clear();
+    }
+}
+
 TEST_F(Recording, TooShortTakesGoWithTheirFiles)
 {
     struct Case
