@@ -169,7 +169,7 @@ private:
     RecordingPreferences m_prefs;
     std::string m_folder;
     std::vector<std::unique_ptr<TrackRecording>> m_tracks;
-    bool m_recording = false;
+    std::atomic<bool> m_recording{false};
     double m_recordStartTime = 0.0;
     // Loop and punch as they stood at the start (tempo-adjusted); the engine
     // thread reads only these.
