@@ -3,6 +3,7 @@
 #include "UndoSets.h"
 
 #include "fileutil/Log.h"
+#include "tonehub/midi/CMidiSound.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/mixer/RecordWriteThread.h"
@@ -25,6 +26,15 @@ namespace transport
 namespace
 {
 void ReleaseSound(CPCMSound*& sound)
+{
+    if (!sound)
+        return;
+    CAudioAtom* atom = sound;
+    DeleteAtom(&atom);
+    sound = nullptr;
+}
+
+void ReleaseMidiSound(CMidiSound*& sound)
 {
     if (!sound)
         return;
@@ -174,6 +184,11 @@ bool RecordingSession::SetRecordingWindow(double x)
 
 void RecordingSession::AbandonStart(size_t upTo, bool deleteFiles)
 {
+    for (auto& m : m_midiTracks)
+    {
+        CMidiSound* sound = m->sound.exchange(nullptr);
+        ReleaseMidiSound(sound);
+    }
     for (size_t i = 0; i < upTo && i < m_tracks.size(); ++i)
     {
         TrackRecording& r = *m_tracks[i];
@@ -195,6 +210,7 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
         return false;
     m_prefs = preferences;
     m_tracks.clear();
+    m_midiTracks.clear();
 
     // 1. The recording folder, made when missing.
     m_folder = NormaliseRecordingFolder(m_project.GetRecordingFolder());
@@ -232,6 +248,7 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
         if (m_undo.GetUndoSetFreezeCount() > 0)
             m_undo.UnfreezeUndoSet();
         m_tracks.clear();
+        m_midiTracks.clear();
         return false;
     };
 
@@ -258,7 +275,23 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
                 r->mode);
         m_tracks.push_back(std::move(r));
     }
-    if (m_tracks.empty())
+    for (IRecordingMidiTrack* track : m_project.GetMidiTracks())
+    {
+        if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
+            continue;
+        auto r = std::make_unique<MidiRecording>();
+        r->track = track;
+        CPCMTrack* engineTrack = track->GetEngineTrack();
+        r->engineTrackID = engineTrack->GetTrackID();
+        r->device = engineTrack->GetInputDevice();
+        r->sourceType = engineTrack->GetInputSourceType();
+        r->channel = engineTrack->GetInputChannels();
+        r->mode = track->GetRecordMode();
+        LogFmtA("CMixMasterBar::StartRecording() Recording MIDI Track (%d) '%s' mode= %d", track->GetTrackIndex(),
+                track->GetTrackName().c_str(), r->mode);
+        m_midiTracks.push_back(std::move(r));
+    }
+    if (m_tracks.empty() && m_midiTracks.empty())
     {
         Log("Start Recording: Nothing to record! Exiting.");
         m_project.ShowMessage("Record_ErrorNothingArmedBody", "Record_ErrorNothingArmedTitle", {});
@@ -308,6 +341,24 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
         }
     }
 
+    for (auto& m : m_midiTracks)
+    {
+        CMidiSound* sound = NewMidiSound(*m, m_mixer.GetTempoMap()->GetRealTime(startAdj));
+        if (m_mixer.RecordMidiQueue(sound, m->device, m->sourceType, m->channel, false) == 0)
+        {
+            ReleaseMidiSound(sound);
+            AbandonStart(m_tracks.size(), true);
+            m_mixer.CancelRecordingQueue();
+            m_mixer.SetLeadInTime(0.0);
+            m_mixer.Unlock();
+            m_project.ShowMessage("Err_RecordFileProblem", "Err_RecordFileProblemTitle", m->track->GetTrackName());
+            return refuse();
+        }
+        m->sound.store(sound);
+        if (!wasPlaying)
+            m_mixer.SetSyncRecording();
+    }
+
     // 5. Where the recording starts and what the engine records of it.
     m_recordStartTime = startAdj;
     if (m_loopOn && (startAdj < m_loopStartAdj || startAdj >= m_loopEndAdj))
@@ -352,6 +403,13 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
         r->track->SetRecordingLane(lane);
         r->track->AddRecordingClip(r->sound.load(), clipStart, lane);
     }
+    for (auto& m : m_midiTracks)
+    {
+        const int lanes = std::max(1, m->track->GetLaneCount());
+        const int lane = std::clamp(m->track->GetRecordingLane(), 0, lanes - 1);
+        m->track->SetRecordingLane(lane);
+        m->track->AddRecordingClip(m->sound.load(), clipStart, lane);
+    }
     m_mixer.Unlock();
     if (!wasPlaying)
         m_bar.PlayFrom(m_recordStartTime, 0.0);
@@ -367,8 +425,49 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
 
 void RecordingSession::OnLoopPass(int kind, int id)
 {
-    if (!m_recording || kind == kLoopPassMidi)
+    if (!m_recording)
         return;
+    if (kind == kLoopPassMidi)
+    {
+        bool swappedMidi = false;
+        for (auto& m : m_midiTracks)
+        {
+            CMidiSound* old = m->sound.load();
+            CMidiSound* next = m->prepared.exchange(nullptr);
+            if (!old || !next)
+            {
+                m_missedPasses.fetch_add(1);
+                if (next)
+                    m->prepared.store(next);
+                continue;
+            }
+            if (m_mixer.SwapRecordMidiQueueEntry(old, next) == 0)
+            {
+                m->prepared.store(next);
+                m_missedPasses.fetch_add(1);
+                continue;
+            }
+            if (!m_midiPasses.Push(MidiPassEntry{m.get(), old, next}))
+            {
+                m_mixer.SwapRecordMidiQueueEntry(next, old);
+                m->prepared.store(next);
+                m_droppedPasses.fetch_add(1);
+                continue;
+            }
+            m->sound.store(next);
+            swappedMidi = true;
+        }
+        SetRecordingWindow(m_loopStartAdj);
+        m_mixer.InitMIDILeadInRecordingLengthSamples(false);
+        if (swappedMidi)
+        {
+            m_prepareRequests.fetch_add(1);
+            m_workerWake.notify_one();
+            m_passPending.store(true);
+            triggerAsyncUpdate();
+        }
+        return;
+    }
     const bool device = kind == kLoopPassDevice;
     int sampleRate = 0;
     bool swapped = false;
@@ -456,6 +555,45 @@ void RecordingSession::FinishQueuedPasses()
         r.track->AddRecordingClip(entry.next, start, nextLane);
         r.path = nextPath;
     }
+    MidiPassEntry midi{};
+    while (m_midiPasses.Pop(midi))
+    {
+        MidiRecording& r = *midi.recording;
+        const int lane = r.track->GetRecordingLane();
+        FinishMidiTake(r, midi.finished, true, r.mode != 1);
+        const int nextLane = r.mode == 2 ? lane : lane + 1;
+        r.track->SetRecordingLane(nextLane);
+        NewUndoSet(m_undo, "UNDO_Recording");
+        double start = tempo ? tempo->GetRealTime(m_loopStartAdj) : m_loopStartAdj;
+        if (m_punchOn && m_loopStartAdj <= m_punchStartAdj && tempo)
+            start = tempo->GetRealTime(m_punchStartAdj);
+        r.track->AddRecordingClip(midi.next, start, nextLane);
+    }
+}
+
+CMidiSound* RecordingSession::NewMidiSound(const MidiRecording& r, double absoluteOffsetReal)
+{
+    auto* sound = new CMidiSound();
+    sound->SetTrackIDWithoutLocking(static_cast<int>(r.engineTrackID));
+    sound->SetAbsoluteOffset(absoluteOffsetReal);
+    return sound;
+}
+
+void RecordingSession::FinishMidiTake(MidiRecording& r, CMidiSound* sound, bool loopPass, bool mute)
+{
+    const double rate = m_mixer.GetFormat().nSamplesPerSec;
+    const double length = rate > 0 ? sound->GetTotalSamplesRecorded() * 1000.0 / rate : 0.0;
+    m_undo.NextUndoSet();
+    const bool finished = sound->FinishRecording(length);
+    const double minimum = loopPass ? 0.0 : 1.0;
+    if (!finished || !(sound->GetMediaLength() > minimum) || !sound->HasMIDIEvents())
+    {
+        // A MIDI recording without notes goes without a message.
+        r.track->RemoveRecordingClip(sound);
+        ReleaseMidiSound(sound);
+        return;
+    }
+    r.track->FinishRecordingClip(sound, length, mute);
 }
 
 // --- The worker that makes the next pass's file ------------------------------------------
@@ -517,6 +655,16 @@ void RecordingSession::WorkerLoop()
             }
             r->prepared.store(sound);
         }
+        for (auto& m : m_midiTracks)
+        {
+            if (m->prepared.load())
+                continue;
+            // The next pass starts at the loop start, or at the punch start when that is later.
+            double offset = m_loopStartAdj;
+            if (m_punchOn && m_punchStartAdj > offset)
+                offset = m_punchStartAdj;
+            m->prepared.store(NewMidiSound(*m, m_mixer.GetTempoMap()->GetRealTime(offset)));
+        }
         m_workerDone.notify_all();
     }
 }
@@ -526,7 +674,9 @@ bool RecordingSession::WaitForPreparedPasses(int timeoutMs)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock<std::mutex> lock(m_workerLock);
     return m_workerDone.wait_until(lock, until, [this] {
-        return std::all_of(m_tracks.begin(), m_tracks.end(), [](const auto& r) { return r->prepared.load() != nullptr; });
+        return std::all_of(m_tracks.begin(), m_tracks.end(), [](const auto& r) { return r->prepared.load() != nullptr; }) &&
+               std::all_of(m_midiTracks.begin(), m_midiTracks.end(),
+                           [](const auto& r) { return r->prepared.load() != nullptr; });
     });
 }
 
@@ -612,6 +762,15 @@ bool RecordingSession::StopRecording(int reason)
         }
         FinishTake(*r, sound, path, reason == 0, false);
     }
+    for (auto& m : m_midiTracks)
+    {
+        CMidiSound* prepared = m->prepared.exchange(nullptr);
+        ReleaseMidiSound(prepared);
+        CMidiSound* sound = m->sound.exchange(nullptr);
+        // A forced stop leaves MIDI recordings as they are.
+        if (sound && reason == 0)
+            FinishMidiTake(*m, sound, false, false);
+    }
     {
         std::lock_guard<std::mutex> guard(m_workerLock);
         m_soundPaths.clear();
@@ -622,6 +781,7 @@ bool RecordingSession::StopRecording(int reason)
         m_undo.UnfreezeUndoSet();
     m_undo.NextUndoSet();
     m_tracks.clear();
+    m_midiTracks.clear();
     return true;
 }
 } // namespace transport

@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <map>
@@ -23,18 +24,19 @@
 
 class CPCMMixer;
 class CPCMSound;
+class CMidiSound;
 class CPCMTrack;
 class CUndoMgr;
 class CConv2FileObj;
 
 namespace transport
 {
-// What a recording asks of an armed audio track (the audio track kinds
-// implement it; its clips come from the clips subsystem).
-class IRecordingTrack
+// What a recording asks of an armed track of either kind (the track kinds
+// implement it; their clips come from the clips subsystem).
+class IRecordingTrackBase
 {
 public:
-    virtual ~IRecordingTrack() = default;
+    virtual ~IRecordingTrackBase() = default;
     // Place in the track list (the file name uses index + 1) and name.
     virtual int GetTrackIndex() = 0;
     virtual std::string GetTrackName() = 0;
@@ -43,11 +45,17 @@ public:
     // Recording modes 0 Takes, 1 Overdub, 2 Replace.
     virtual int GetRecordMode() = 0;
     virtual CPCMTrack* GetEngineTrack() = 0;
-    // Above 0: the track records the output of this effect.
-    virtual int GetRecordedEffectID() = 0;
     virtual int GetRecordingLane() = 0;
     virtual void SetRecordingLane(int lane) = 0;
     virtual int GetLaneCount() = 0;
+};
+
+// An audio-path track recording into a sound with a file.
+class IRecordingTrack : public IRecordingTrackBase
+{
+public:
+    // Above 0: the track records the output of this effect.
+    virtual int GetRecordedEffectID() = 0;
     // A clip that shows the growing sound at a real time on a lane.
     virtual bool AddRecordingClip(CPCMSound* sound, double startReal, int lane) = 0;
     // The recording clip of this sound ended with its file kept: it becomes a
@@ -60,13 +68,24 @@ public:
     virtual void ResizeRecordingClip(CPCMSound* sound, double lengthMs) = 0;
 };
 
+// A MIDI track recording into a MIDI sound.
+class IRecordingMidiTrack : public IRecordingTrackBase
+{
+public:
+    virtual bool AddRecordingClip(CMidiSound* sound, double startReal, int lane) = 0;
+    // The recorded notes become a normal clip (with undo); the track takes over the sound.
+    virtual bool FinishRecordingClip(CMidiSound* sound, double lengthMs, bool mute) = 0;
+    virtual void RemoveRecordingClip(CMidiSound* sound) = 0;
+};
+
 // What a recording asks of the project.
 class IRecordingProject
 {
 public:
     virtual ~IRecordingProject() = default;
-    // The audio-path tracks of the track list, in list order.
+    // The audio-path tracks and the MIDI tracks of the track list, in list order.
     virtual std::vector<IRecordingTrack*> GetAudioTracks() = 0;
+    virtual std::vector<IRecordingMidiTrack*> GetMidiTracks() = 0;
     virtual std::string GetRecordingFolder() = 0;
     // A message box by string-table keys; arg fills the body's %s when given.
     virtual void ShowMessage(const char* bodyKey, const char* titleKey, const std::string& arg) = 0;
@@ -149,6 +168,25 @@ private:
         CPCMSound* finished;
         CPCMSound* next;
     };
+    struct MidiRecording
+    {
+        IRecordingMidiTrack* track = nullptr;
+        std::uint32_t engineTrackID = 0;
+        int device = -1;
+        int sourceType = 0;
+        int channel = -1;
+        int mode = 0;
+        std::atomic<CMidiSound*> sound{nullptr};
+        std::atomic<CMidiSound*> prepared{nullptr};
+    };
+    struct MidiPassEntry
+    {
+        MidiRecording* recording;
+        CMidiSound* finished;
+        CMidiSound* next;
+    };
+    CMidiSound* NewMidiSound(const MidiRecording& r, double absoluteOffsetReal);
+    void FinishMidiTake(MidiRecording& r, CMidiSound* sound, bool loopPass, bool mute);
 
     CPCMSound* CreateRecordingSound(TrackRecording& r, std::string& path, bool& ok);
     CConv2FileObj* CreateWriter(const std::string& path, const WAVEFORMATEX& format);
@@ -181,6 +219,8 @@ private:
     double m_punchEndAdj = 0.0;
 
     EngineEventQueue<PassEntry> m_passes{256};
+    std::vector<std::unique_ptr<MidiRecording>> m_midiTracks;
+    EngineEventQueue<MidiPassEntry> m_midiPasses{256};
     std::atomic<int> m_missedPasses{0};
     std::atomic<int> m_droppedPasses{0};
     std::atomic<bool> m_passPending{false};

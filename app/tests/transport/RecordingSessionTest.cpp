@@ -8,6 +8,8 @@
 #include "RecordingSession.h"
 #include "TransportTestSupport.h"
 
+#include "tonehub/midi/CMidiSound.h"
+#include "tonehub/midi/MidiEvent.h"
 #include "tonehub/mixer/BufferType.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/sounds/CPCMSound.h"
@@ -84,10 +86,51 @@ struct FakeRecordingTrack : IRecordingTrack
     void ResizeRecordingClip(CPCMSound*, double length) override { grownTo = length; }
 };
 
+struct FakeMidiTrack : IRecordingMidiTrack
+{
+    CPCMTrack* engine = nullptr;
+    int mode = 0;
+    int lane = 0;
+    int laneCount = 1;
+    std::vector<std::pair<CMidiSound*, int>> recordingClips;
+    std::vector<std::pair<CMidiSound*, bool>> takes; // sound, muted
+    int removed = 0;
+    ~FakeMidiTrack() override
+    {
+        for (auto& t : takes)
+        {
+            CAudioAtom* atom = t.first;
+            DeleteAtom(&atom);
+        }
+    }
+    int GetTrackIndex() override { return 0; }
+    std::string GetTrackName() override { return "Keys"; }
+    bool IsArmedForArrangement() override { return engine != nullptr; }
+    int GetRecordMode() override { return mode; }
+    CPCMTrack* GetEngineTrack() override { return engine; }
+    int GetRecordingLane() override { return lane; }
+    void SetRecordingLane(int l) override { lane = l; }
+    int GetLaneCount() override { return laneCount; }
+    bool AddRecordingClip(CMidiSound* sound, double, int l) override
+    {
+        laneCount = std::max(laneCount, l + 1);
+        recordingClips.emplace_back(sound, l);
+        return true;
+    }
+    bool FinishRecordingClip(CMidiSound* sound, double, bool mute) override
+    {
+        takes.emplace_back(sound, mute);
+        return true;
+    }
+    void RemoveRecordingClip(CMidiSound*) override { ++removed; }
+};
+
 struct FakeRecordingProject : IRecordingProject
 {
     std::string folder;
     std::vector<IRecordingTrack*> tracks;
+    std::vector<IRecordingMidiTrack*> midiTracks;
+    std::vector<IRecordingMidiTrack*> GetMidiTracks() override { return midiTracks; }
     std::vector<std::string> messages;
     std::vector<std::string> recorded;
     std::vector<IRecordingTrack*> GetAudioTracks() override { return tracks; }
@@ -292,6 +335,56 @@ TEST_F(Recording, OggAndFlacTakesAreReadableByTheRealTools)
         fs::remove(path);
         project.recorded.clear();
     }
+}
+
+TEST_F(Recording, MidiInputBecomesAClipWithTheNotesPlayed)
+{
+    FakeMidiTrack keys;
+    mixer->AddMidiTrack();
+    ASSERT_TRUE(mixer->ArmTrack(mixer->GetNumberOfTracks() - 1, -1, -1));
+    keys.engine = mixer->GetTrack(mixer->GetNumberOfTracks() - 1);
+    project.midiTracks.push_back(&keys);
+    ASSERT_TRUE(Start());
+    auto cycle = [&](int frames, std::vector<std::pair<std::uint32_t, int>> events) {
+        CMyList* list = mixer->GetBufferMidiEvents();
+        list->RemoveAll();
+        for (const auto& [message, offset] : events)
+            list->AppendToTail(reinterpret_cast<void*>(static_cast<std::uintptr_t>(message)), offset);
+        mixer->Lock();
+        mixer->WriteIncomingMidi(frames);
+        mixer->Unlock();
+        list->RemoveAll();
+    };
+    cycle(4410, {{0x00643C90, 0}, {0x00003C90, 2205}, {0x00503E90, 3000}}); // C on and off (velocity 0), D on
+    cycle(4410, {{0x00003E80, 100}});
+    ASSERT_TRUE(session->StopRecording(0));
+    ASSERT_EQ(keys.takes.size(), 1u);
+    CMidiSound* sound = keys.takes[0].first;
+    std::vector<int> notesOn;
+    for (int i = 0; i < sound->GetMidiEventList()->NumNodes(); ++i)
+        if (_tMIDIEvent* e = sound->GetMidiEventByIndex(i); e && (e->message & 0xF0) == 0x90 && ((e->message >> 16) & 0x7F) > 0)
+            notesOn.push_back(static_cast<int>((e->message >> 8) & 0x7F));
+    EXPECT_EQ(notesOn, (std::vector<int>{60, 62}));
+    EXPECT_NEAR(sound->GetMediaLength(), 200.0, 1.0);
+    project.midiTracks.clear();
+}
+
+TEST_F(Recording, MidiRecordingWithoutNotesIsDropped)
+{
+    FakeMidiTrack keys;
+    mixer->AddMidiTrack();
+    ASSERT_TRUE(mixer->ArmTrack(mixer->GetNumberOfTracks() - 1, -1, -1));
+    keys.engine = mixer->GetTrack(mixer->GetNumberOfTracks() - 1);
+    project.midiTracks.push_back(&keys);
+    ASSERT_TRUE(Start());
+    mixer->Lock();
+    mixer->GetBufferMidiEvents()->RemoveAll();
+    mixer->WriteIncomingMidi(4410);
+    mixer->Unlock();
+    ASSERT_TRUE(session->StopRecording(0));
+    EXPECT_TRUE(keys.takes.empty());
+    EXPECT_EQ(keys.removed, 1);
+    project.midiTracks.clear();
 }
 
 TEST_F(Recording, TooShortTakesGoWithTheirFiles)
