@@ -1,6 +1,7 @@
 #include "CMixMasterBar.h"
 
 #include "RecordingRules.h"
+#include "RecordingSession.h"
 #include "UndoSets.h"
 
 #include "fileutil/Log.h"
@@ -85,6 +86,7 @@ bool CMixMasterBar::PlayFrom(double time, double realTime)
     {
         Log("Err_NoPlaybackDevice");
         Stop();
+        EndRecordingIfActive(1);
         return false;
     }
     if (!(length > 0.0 || m_isRecording || live))
@@ -123,6 +125,34 @@ void CMixMasterBar::StopTransport()
         m_engine.Stop();
     else
         m_stopPressed = false;
+}
+
+// --- Recording ------------------------------------------------------------------------
+
+bool CMixMasterBar::OnRecordButton(const RecordingPreferences& preferences, const WAVEFORMATEX& baseFormat)
+{
+    if (!m_session)
+        return false;
+    if (m_session->IsRecording() || m_engine.IsRecording())
+    {
+        EndRecordingIfActive(0);
+        return false;
+    }
+    if (!m_session->StartRecording(preferences, m_project.GetIndicatorTime(), baseFormat))
+        return false;
+    Log("MasterBar MN_START_RECORDING");
+    m_project.SendProjectMessage(MN_START_RECORDING, nullptr);
+    return true;
+}
+
+bool CMixMasterBar::EndRecordingIfActive(int reason)
+{
+    if (!m_session || !m_session->IsRecording())
+        return false;
+    const bool ended = m_session->StopRecording(reason);
+    Log("MasterBar MN_STOP_RECORDING");
+    m_project.SendProjectMessage(MN_STOP_RECORDING, nullptr);
+    return ended;
 }
 
 // --- Loop and punch --------------------------------------------------------------
@@ -414,6 +444,8 @@ void CMixMasterBar::OnMixStop()
     }
     m_isPlayingFromBar = false;
     m_stopPressed = false;
+    if (m_engine.IsRecording())
+        EndRecordingIfActive(0);
     Log("Exit MasterBar MN_MIX_STOP");
 }
 

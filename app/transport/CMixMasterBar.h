@@ -95,6 +95,9 @@ public:
     virtual void OnLoopPass(int kind, int id) = 0;
 };
 
+class RecordingSession;
+struct RecordingPreferences;
+
 class CMixMasterBar : public MixCallbackClass,
                       public FXCallbackClass,
                       public Observer,
@@ -122,6 +125,14 @@ public:
     bool IsPlayingFromBar() const { return m_isPlayingFromBar; }
     bool IsRecording() const { return m_isRecording; }
     void SetRecording(bool on) { m_isRecording = on; }
+
+    // --- Recording (message thread) ------------------------------------------
+    void SetRecordingSession(RecordingSession* session) { m_session = session; }
+    // The record button: ends a running recording, else starts one at the
+    // main indicator's time. True when a recording runs afterwards.
+    bool OnRecordButton(const RecordingPreferences& preferences, const WAVEFORMATEX& baseFormat);
+    // Ends a running recording (reason 1: forced by the project); sends MN_STOP_RECORDING.
+    bool EndRecordingIfActive(int reason);
 
     // --- Loop, punch, master volume (message thread) ------------------------
     void SetLoopRegion(double startAdj, double endAdj, bool enable);
@@ -235,6 +246,7 @@ private:
     ITransportEngine& m_engine;
     ITransportProject& m_project;
     CPCMMixer* m_mixer;
+    RecordingSession* m_session = nullptr;
 
     SectionRange m_loopSection;
     SectionRange m_punchSection;

@@ -301,6 +301,7 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
     // 4. A file and a queue entry per track; any failure refuses the whole start.
     m_mixer.Lock();
     const bool wasPlaying = m_mixer.Playing() != 0;
+    m_wasPlaying = wasPlaying;
     double leadIn = 0.0;
     if (!wasPlaying && m_prefs.recordCountIn && m_prefs.recordCountInMeasures >= 1)
         leadIn = ComputeCountInLeadIn(*m_mixer.GetTempoMap(), startAdj, m_loopOn, m_loopStartAdj, m_loopEndAdj,
@@ -742,6 +743,10 @@ bool RecordingSession::StopRecording(int reason)
     StopWorker();
     m_undo.NextUndoSet();
     Log("Stopping recording...");
+    // The playback the recording started ends with it.
+    m_bar.SetRecording(false);
+    if (!m_wasPlaying)
+        m_bar.Stop();
 
     // Passes the engine handed over but the message thread has not finished
     // yet: their files are ended and kept, and they become takes.

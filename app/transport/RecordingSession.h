@@ -209,6 +209,7 @@ private:
     std::vector<std::unique_ptr<TrackRecording>> m_tracks;
     std::atomic<bool> m_recording{false};
     double m_recordStartTime = 0.0;
+    bool m_wasPlaying = false;
     // Loop and punch as they stood at the start (tempo-adjusted); the engine
     // thread reads only these.
     bool m_loopOn = false;

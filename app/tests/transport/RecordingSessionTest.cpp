@@ -273,6 +273,27 @@ TEST_F(Recording, SingleTakeHoldsTheSourceAndJoinsOneUndoSet)
     ExpectRamp(project.recorded[0], 0, 8820);
 }
 
+TEST_F(Recording, RecordButtonStartsAndEndsWithTheProjectMessages)
+{
+    FakeRecordingTrack& track = Track();
+    bar->SetRecordingSession(session.get());
+    ASSERT_TRUE(bar->OnRecordButton({}, base));
+    mixer->StartSynchronizedRecording();
+    EXPECT_EQ(transportProject.Count(MN_START_RECORDING), 1);
+    EXPECT_TRUE(bar->IsRecording());
+    Feed(0, 4410);
+    EXPECT_TRUE(engine.playing); // the recording started playback
+    EXPECT_FALSE(bar->OnRecordButton({}, base));
+    EXPECT_FALSE(engine.playing); // and the stop ends it
+    EXPECT_EQ(transportProject.Count(MN_STOP_RECORDING), 1);
+    EXPECT_FALSE(bar->IsRecording());
+    EXPECT_EQ(track.takes.size(), 1u);
+    // Nothing runs: nothing to end.
+    EXPECT_FALSE(bar->EndRecordingIfActive(0));
+    EXPECT_EQ(transportProject.Count(MN_STOP_RECORDING), 1);
+    bar->SetRecordingSession(nullptr);
+}
+
 TEST_F(Recording, CountInSkipsTheMeasuresBeforeTheStart)
 {
     // 120 BPM 4/4: a start at 2000 ms (measure 2) with one measure counted
