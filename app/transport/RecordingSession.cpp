@@ -424,95 +424,85 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
 
 // --- Loop passes: engine thread -------------------------------------------------------
 
+namespace
+{
+// Swaps the prepared next pass in for the running one and hands the finished
+// pass over. Without a prepared pass, or when the engine or the hand-over
+// refuses, the engine goes on into the running take (still open, so nothing
+// recorded is lost) and the prepared pass waits for the next loop end.
+template <typename Sound, typename Recording, typename Queue, typename Entry, typename Swap, typename BeforeSwap>
+bool SwapInNextPass(Recording& r, Queue& passes, const Entry& entryOf, Swap swap, std::atomic<int>& missed,
+                    std::atomic<int>& dropped, BeforeSwap beforeSwap)
+{
+    Sound* old = r.sound.load();
+    Sound* next = r.prepared.exchange(nullptr);
+    if (!old || !next)
+    {
+        missed.fetch_add(1);
+        if (next)
+            r.prepared.store(next);
+        return false;
+    }
+    beforeSwap(next);
+    if (swap(old, next) == 0)
+    {
+        r.prepared.store(next);
+        missed.fetch_add(1);
+        return false;
+    }
+    if (!passes.Push(entryOf(old, next)))
+    {
+        swap(next, old);
+        r.prepared.store(next);
+        dropped.fetch_add(1);
+        return false;
+    }
+    r.sound.store(next);
+    return true;
+}
+} // namespace
+
 void RecordingSession::OnLoopPass(int kind, int id)
 {
     if (!m_recording)
         return;
+    bool swapped = false;
     if (kind == kLoopPassMidi)
     {
-        bool swappedMidi = false;
         for (auto& m : m_midiTracks)
         {
-            CMidiSound* old = m->sound.load();
-            CMidiSound* next = m->prepared.exchange(nullptr);
-            if (!old || !next)
-            {
-                m_missedPasses.fetch_add(1);
-                if (next)
-                    m->prepared.store(next);
-                continue;
-            }
-            if (m_mixer.SwapRecordMidiQueueEntry(old, next) == 0)
-            {
-                m->prepared.store(next);
-                m_missedPasses.fetch_add(1);
-                continue;
-            }
-            if (!m_midiPasses.Push(MidiPassEntry{m.get(), old, next}))
-            {
-                m_mixer.SwapRecordMidiQueueEntry(next, old);
-                m->prepared.store(next);
-                m_droppedPasses.fetch_add(1);
-                continue;
-            }
-            m->sound.store(next);
-            swappedMidi = true;
+            MidiRecording* rec = m.get();
+            swapped |= SwapInNextPass<CMidiSound>(
+                *rec, m_midiPasses, [rec](CMidiSound* old, CMidiSound* next) { return MidiPassEntry{rec, old, next}; },
+                [this](CMidiSound* a, CMidiSound* b) { return m_mixer.SwapRecordMidiQueueEntry(a, b); },
+                m_missedPasses, m_droppedPasses, [](CMidiSound*) {});
         }
         SetRecordingWindow(m_loopStartAdj);
         m_mixer.InitMIDILeadInRecordingLengthSamples(false);
-        if (swappedMidi)
-        {
-            m_prepareRequests.fetch_add(1);
-            m_workerWake.notify_one();
-            m_passPending.store(true);
-            triggerAsyncUpdate();
-        }
-        return;
     }
-    const bool device = kind == kLoopPassDevice;
-    int sampleRate = 0;
-    bool swapped = false;
-    for (auto& r : m_tracks)
-    {
-        const bool matches = device ? (r->sourceType != ArmedSourceEffect && r->device == id)
-                                    : (r->sourceType == ArmedSourceEffect && r->effectID == id);
-        if (!matches)
-            continue;
-        CPCMSound* old = r->sound.load();
-        CPCMSound* next = r->prepared.exchange(nullptr);
-        if (!old || !next)
-        {
-            // No next file yet: the engine goes on into the same take, which
-            // is still open, so nothing recorded is lost.
-            m_missedPasses.fetch_add(1);
-            if (next)
-                r->prepared.store(next);
-            continue;
-        }
-        sampleRate = static_cast<int>(r->format.nSamplesPerSec);
-        next->ForceRecording(true);
-        if (m_mixer.SwapRecordQueueEntry(old, next) == 0)
-        {
-            r->prepared.store(next);
-            m_missedPasses.fetch_add(1);
-            continue;
-        }
-        if (!m_passes.Push(PassEntry{r.get(), old, next}))
-        {
-            // No room to hand the pass over: swap back, the take goes on.
-            m_mixer.SwapRecordQueueEntry(next, old);
-            r->prepared.store(next);
-            m_droppedPasses.fetch_add(1);
-            continue;
-        }
-        r->sound.store(next);
-        swapped = true;
-    }
-    SetRecordingWindow(m_loopStartAdj);
-    if (device)
-        m_mixer.InitLeadInRecordingLengthSamples(id, sampleRate > 0 ? sampleRate : static_cast<int>(m_mixer.GetFormat().nSamplesPerSec), false);
     else
-        m_mixer.InitRecordableSourceLeadInRecordingLengthSamples(false, id);
+    {
+        const bool device = kind == kLoopPassDevice;
+        int sampleRate = static_cast<int>(m_mixer.GetFormat().nSamplesPerSec);
+        for (auto& r : m_tracks)
+        {
+            const bool matches = device ? (r->sourceType != ArmedSourceEffect && r->device == id)
+                                        : (r->sourceType == ArmedSourceEffect && r->effectID == id);
+            if (!matches)
+                continue;
+            sampleRate = static_cast<int>(r->format.nSamplesPerSec);
+            TrackRecording* rec = r.get();
+            swapped |= SwapInNextPass<CPCMSound>(
+                *rec, m_passes, [rec](CPCMSound* old, CPCMSound* next) { return PassEntry{rec, old, next}; },
+                [this](CPCMSound* a, CPCMSound* b) { return m_mixer.SwapRecordQueueEntry(a, b); }, m_missedPasses,
+                m_droppedPasses, [](CPCMSound* next) { next->ForceRecording(true); });
+        }
+        SetRecordingWindow(m_loopStartAdj);
+        if (device)
+            m_mixer.InitLeadInRecordingLengthSamples(id, sampleRate, false);
+        else
+            m_mixer.InitRecordableSourceLeadInRecordingLengthSamples(false, id);
+    }
     if (swapped)
     {
         m_prepareRequests.fetch_add(1);
@@ -534,7 +524,6 @@ void RecordingSession::FinishQueuedPasses()
     if (const int missed = m_missedPasses.load())
         LogFmtA("Recording: %d loop passes went on into their take (next file not ready)", missed);
     PassEntry entry{};
-    TempoMap* tempo = m_mixer.GetTempoMap();
     while (m_passes.Pop(entry))
     {
         TrackRecording& r = *entry.recording;
@@ -550,10 +539,7 @@ void RecordingSession::FinishQueuedPasses()
         const int nextLane = r.mode == 2 ? lane : lane + 1;
         r.track->SetRecordingLane(nextLane);
         NewUndoSet(m_undo, "UNDO_Recording");
-        double start = tempo ? tempo->GetRealTime(m_loopStartAdj) : m_loopStartAdj;
-        if (m_punchOn && m_loopStartAdj <= m_punchStartAdj && tempo)
-            start = tempo->GetRealTime(m_punchStartAdj);
-        r.track->AddRecordingClip(entry.next, start, nextLane);
+        r.track->AddRecordingClip(entry.next, NextPassStartReal(), nextLane);
         r.path = nextPath;
     }
     MidiPassEntry midi{};
@@ -565,11 +551,15 @@ void RecordingSession::FinishQueuedPasses()
         const int nextLane = r.mode == 2 ? lane : lane + 1;
         r.track->SetRecordingLane(nextLane);
         NewUndoSet(m_undo, "UNDO_Recording");
-        double start = tempo ? tempo->GetRealTime(m_loopStartAdj) : m_loopStartAdj;
-        if (m_punchOn && m_loopStartAdj <= m_punchStartAdj && tempo)
-            start = tempo->GetRealTime(m_punchStartAdj);
-        r.track->AddRecordingClip(midi.next, start, nextLane);
+        r.track->AddRecordingClip(midi.next, NextPassStartReal(), nextLane);
     }
+}
+
+double RecordingSession::NextPassStartReal()
+{
+    // The loop start, or the punch start when punching in later in the loop.
+    const double start = m_punchOn && m_loopStartAdj <= m_punchStartAdj ? m_punchStartAdj : m_loopStartAdj;
+    return m_mixer.GetTempoMap()->GetRealTime(start);
 }
 
 CMidiSound* RecordingSession::NewMidiSound(const MidiRecording& r, double absoluteOffsetReal)
@@ -660,11 +650,7 @@ void RecordingSession::WorkerLoop()
         {
             if (m->prepared.load())
                 continue;
-            // The next pass starts at the loop start, or at the punch start when that is later.
-            double offset = m_loopStartAdj;
-            if (m_punchOn && m_punchStartAdj > offset)
-                offset = m_punchStartAdj;
-            m->prepared.store(NewMidiSound(*m, m_mixer.GetTempoMap()->GetRealTime(offset)));
+            m->prepared.store(NewMidiSound(*m, NextPassStartReal()));
         }
         m_workerDone.notify_all();
     }

@@ -186,6 +186,7 @@ private:
         CMidiSound* next;
     };
     CMidiSound* NewMidiSound(const MidiRecording& r, double absoluteOffsetReal);
+    double NextPassStartReal();
     void FinishMidiTake(MidiRecording& r, CMidiSound* sound, bool loopPass, bool mute);
 
     CPCMSound* CreateRecordingSound(TrackRecording& r, std::string& path, bool& ok);

@@ -182,6 +182,14 @@ protected:
         return t;
     }
 
+    void ArmMidi(FakeMidiTrack& keys)
+    {
+        mixer->AddMidiTrack();
+        ASSERT_TRUE(mixer->ArmTrack(mixer->GetNumberOfTracks() - 1, -1, -1));
+        keys.engine = mixer->GetTrack(mixer->GetNumberOfTracks() - 1);
+        project.midiTracks.push_back(&keys);
+    }
+
     // What the first mix pass of the playback that a recording starts does.
     bool Start(const RecordingPreferences& prefs = {}, double at = 0.0)
     {
@@ -361,10 +369,7 @@ TEST_F(Recording, OggAndFlacTakesAreReadableByTheRealTools)
 TEST_F(Recording, MidiInputBecomesAClipWithTheNotesPlayed)
 {
     FakeMidiTrack keys;
-    mixer->AddMidiTrack();
-    ASSERT_TRUE(mixer->ArmTrack(mixer->GetNumberOfTracks() - 1, -1, -1));
-    keys.engine = mixer->GetTrack(mixer->GetNumberOfTracks() - 1);
-    project.midiTracks.push_back(&keys);
+    ArmMidi(keys);
     ASSERT_TRUE(Start());
     auto cycle = [&](int frames, std::vector<std::pair<std::uint32_t, int>> events) {
         CMyList* list = mixer->GetBufferMidiEvents();
@@ -393,10 +398,7 @@ TEST_F(Recording, MidiInputBecomesAClipWithTheNotesPlayed)
 TEST_F(Recording, MidiRecordingWithoutNotesIsDropped)
 {
     FakeMidiTrack keys;
-    mixer->AddMidiTrack();
-    ASSERT_TRUE(mixer->ArmTrack(mixer->GetNumberOfTracks() - 1, -1, -1));
-    keys.engine = mixer->GetTrack(mixer->GetNumberOfTracks() - 1);
-    project.midiTracks.push_back(&keys);
+    ArmMidi(keys);
     ASSERT_TRUE(Start());
     mixer->Lock();
     mixer->GetBufferMidiEvents()->RemoveAll();
