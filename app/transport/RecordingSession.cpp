@@ -25,16 +25,9 @@ namespace transport
 {
 namespace
 {
-void ReleaseSound(CPCMSound*& sound)
-{
-    if (!sound)
-        return;
-    CAudioAtom* atom = sound;
-    DeleteAtom(&atom);
-    sound = nullptr;
-}
-
-void ReleaseMidiSound(CMidiSound*& sound)
+// Drops the session's reference of a sound (CPCMSound or CMidiSound).
+template <typename Sound>
+void ReleaseSound(Sound*& sound)
 {
     if (!sound)
         return;
@@ -187,7 +180,7 @@ void RecordingSession::AbandonStart(size_t upTo, bool deleteFiles)
     for (auto& m : m_midiTracks)
     {
         CMidiSound* sound = m->sound.exchange(nullptr);
-        ReleaseMidiSound(sound);
+        ReleaseSound(sound);
     }
     for (size_t i = 0; i < upTo && i < m_tracks.size(); ++i)
     {
@@ -347,7 +340,7 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
         CMidiSound* sound = NewMidiSound(*m, m_mixer.GetTempoMap()->GetRealTime(startAdj));
         if (m_mixer.RecordMidiQueue(sound, m->device, m->sourceType, m->channel, false) == 0)
         {
-            ReleaseMidiSound(sound);
+            ReleaseSound(sound);
             AbandonStart(m_tracks.size(), true);
             m_mixer.CancelRecordingQueue();
             m_mixer.SetLeadInTime(0.0);
@@ -581,7 +574,7 @@ void RecordingSession::FinishMidiTake(MidiRecording& r, CMidiSound* sound, bool 
     {
         // A MIDI recording without notes goes without a message.
         r.track->RemoveRecordingClip(sound);
-        ReleaseMidiSound(sound);
+        ReleaseSound(sound);
         return;
     }
     r.track->FinishRecordingClip(sound, length, mute);
@@ -756,7 +749,7 @@ bool RecordingSession::StopRecording(int reason)
     for (auto& m : m_midiTracks)
     {
         CMidiSound* prepared = m->prepared.exchange(nullptr);
-        ReleaseMidiSound(prepared);
+        ReleaseSound(prepared);
         CMidiSound* sound = m->sound.exchange(nullptr);
         // A forced stop leaves MIDI recordings as they are.
         if (sound && reason == 0)
