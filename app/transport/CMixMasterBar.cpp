@@ -35,6 +35,7 @@ CMixMasterBar::CMixMasterBar(ITransportEngine& engine, ITransportProject& projec
         m_mixer->AddObserver(this);
         m_mixer->SetMixCallback(this);
         m_mixer->SetFXCallback(this);
+        m_mixer->SetHardwarePermissionInterface(this);
     }
     g_bar.store(this);
 }
@@ -48,6 +49,7 @@ CMixMasterBar::~CMixMasterBar()
             m_mixer->SetMixCallback(nullptr);
         if (m_mixer->GetFXCallback() == this)
             m_mixer->SetFXCallback(nullptr);
+        m_mixer->SetHardwarePermissionInterface(nullptr);
         m_mixer->RemoveObserver(this);
     }
     cancelPendingUpdate();
@@ -686,6 +688,28 @@ const char* CMixMasterBar::GetTrackName(CPCMTrack* track)
             return name;
         }
     return nullptr;
+}
+
+void CMixMasterBar::SetMidiDevicePermissions(std::vector<std::string> disabledInputs,
+                                             std::vector<std::string> surfaceDevices)
+{
+    auto permissions = std::make_shared<const MidiPermissions>(
+        MidiPermissions{std::move(disabledInputs), std::move(surfaceDevices)});
+    std::atomic_store(&m_midiPermissions, std::shared_ptr<const MidiPermissions>(permissions));
+}
+
+bool CMixMasterBar::MayOpenMidiDevice(int /*device*/, const char* name)
+{
+    const auto permissions = std::atomic_load(&m_midiPermissions);
+    if (!permissions || !name)
+        return true;
+    auto listed = [name](const std::vector<std::string>& list) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    // A control surface's device is always allowed, even when switched off as an input.
+    if (listed(permissions->surfaces))
+        return true;
+    return !listed(permissions->disabled);
 }
 
 const char* CMixMasterBar::GetTrackLabel(CPCMTrack* track) { return GetTrackName(track); }

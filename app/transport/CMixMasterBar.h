@@ -8,6 +8,7 @@
 #include "TransportServices.h"
 
 #include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/mixer/MixerDeviceTypes.h"
 #include "utilities/CUndoAtom.h"
 #include "utilities/Observer.h"
 
@@ -100,6 +101,7 @@ struct RecordingPreferences;
 
 class CMixMasterBar : public MixCallbackClass,
                       public FXCallbackClass,
+                      public HardwarePermissionInterface,
                       public Observer,
                       private juce::AsyncUpdater
 {
@@ -204,6 +206,12 @@ public:
     void MelodyneSetPosition(std::intptr_t, std::intptr_t, std::intptr_t) override {}
     double GetMelodyneTime() override { return 0.0; }
 
+    // MIDI inputs the user switched off, and the devices control surfaces use
+    // (always allowed); replaced as a whole, read by engine threads.
+    void SetMidiDevicePermissions(std::vector<std::string> disabledInputs, std::vector<std::string> surfaceDevices);
+    // HardwarePermissionInterface (any thread).
+    bool MayOpenMidiDevice(int device, const char* name) override;
+
     // FXCallbackClass (engine threads).
     void EffectNotice(void* data) override;
     void ParameterAutomated(FXAutomationEvent* event) override;
@@ -275,6 +283,12 @@ private:
     // Names for engine threads: an immutable list swapped in whole.
     using NameList = std::vector<std::pair<const CPCMTrack*, std::string>>;
     std::shared_ptr<const NameList> m_names;
+    struct MidiPermissions
+    {
+        std::vector<std::string> disabled;
+        std::vector<std::string> surfaces;
+    };
+    std::shared_ptr<const MidiPermissions> m_midiPermissions;
 };
 
 // The undo record of a master volume edit.

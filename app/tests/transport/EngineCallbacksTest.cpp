@@ -231,3 +231,24 @@ TEST(EngineCallbacks, TrackNamesReadableFromEngineThreadsWhileReplaced)
     EXPECT_EQ(bad.load(), 0);
     EXPECT_EQ(bar.GetTrackName(reinterpret_cast<CPCMTrack*>(0x20)), nullptr);
 }
+
+TEST(EngineCallbacks, MidiInputsSwitchedOffStayAllowedForControlSurfaces)
+{
+    FakeEngine engine;
+    FakeProject project;
+    CMixMasterBar bar(engine, project);
+    EXPECT_TRUE(bar.MayOpenMidiDevice(0, "Keys"));
+    bar.SetMidiDevicePermissions({"Keys", "Pads"}, {"Pads"});
+    struct Case
+    {
+        const char* name;
+        bool allowed;
+    } cases[] = {{"Keys", false}, {"Pads", true}, {"Other", true}};
+    for (const auto& c : cases)
+    {
+        bool allowed = !c.allowed;
+        std::thread engineThread([&] { allowed = bar.MayOpenMidiDevice(1, c.name); });
+        engineThread.join();
+        EXPECT_EQ(allowed, c.allowed) << c.name;
+    }
+}
