@@ -1,0 +1,555 @@
+// Recordings through the engine's real recording path (capture devices are
+// stand-ins fed with a ramp): a take holds exactly what came in, too-short
+// takes go with their files, every loop pass becomes a take on the lane its
+// recording mode gives (earlier passes muted in Takes and Replace), passes
+// still queued at stop are finished and kept, and a start that cannot name
+// or create every file is refused without leaving a file behind.
+#include "../../../tonehub/tests/recording/RecordingTestSupport.h"
+#include "RecordingSession.h"
+#include "TransportTestSupport.h"
+
+#include "tonehub/midi/CMidiSound.h"
+#include "tonehub/midi/MidiEvent.h"
+#include "tonehub/mixer/BufferType.h"
+#include "tonehub/mixer/CPCMTrack.h"
+#include "tonehub/sounds/CPCMSound.h"
+#include "tonehub/sounds/EngineTempFolder.h"
+#include "utilities/FileSystemHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace transport;
+using transporttest::FakeEngine;
+using transporttest::FakeProject;
+
+namespace
+{
+struct Take
+{
+    CPCMSound* sound;
+    double length;
+    bool muted;
+    int lane;
+};
+
+struct FakeRecordingTrack : IRecordingTrack
+{
+    int index = 0;
+    std::string name = "Vox";
+    int mode = 0;
+    CPCMTrack* engine = nullptr;
+    int lane = 0;
+    int laneCount = 1;
+    std::vector<Take> takes;
+    std::vector<std::pair<CPCMSound*, int>> recordingClips; // sound, lane
+    int removed = 0;
+
+    ~FakeRecordingTrack() override
+    {
+        for (Take& t : takes)
+        {
+            CAudioAtom* atom = t.sound;
+            DeleteAtom(&atom);
+        }
+    }
+    int GetTrackIndex() override { return index; }
+    std::string GetTrackName() override { return name; }
+    bool IsArmedForArrangement() override { return engine != nullptr; }
+    int GetRecordMode() override { return mode; }
+    CPCMTrack* GetEngineTrack() override { return engine; }
+    int GetRecordedEffectID() override { return 0; }
+    int GetRecordingLane() override { return lane; }
+    void SetRecordingLane(int l) override { lane = l; }
+    int GetLaneCount() override { return laneCount; }
+    bool AddRecordingClip(CPCMSound* sound, double, int l) override
+    {
+        laneCount = std::max(laneCount, l + 1);
+        recordingClips.emplace_back(sound, l);
+        return true;
+    }
+    bool FinishRecordingClip(CPCMSound* sound, double length, bool mute) override
+    {
+        int l = -1;
+        for (auto& c : recordingClips)
+            if (c.first == sound)
+                l = c.second;
+        takes.push_back({sound, length, mute, l});
+        return true;
+    }
+    void RemoveRecordingClip(CPCMSound*) override { ++removed; }
+    double grownTo = 0.0;
+    void ResizeRecordingClip(CPCMSound*, double length) override { grownTo = length; }
+};
+
+struct FakeMidiTrack : IRecordingMidiTrack
+{
+    CPCMTrack* engine = nullptr;
+    int mode = 0;
+    int lane = 0;
+    int laneCount = 1;
+    std::vector<std::pair<CMidiSound*, int>> recordingClips;
+    std::vector<std::pair<CMidiSound*, bool>> takes; // sound, muted
+    int removed = 0;
+    ~FakeMidiTrack() override
+    {
+        for (auto& t : takes)
+        {
+            CAudioAtom* atom = t.first;
+            DeleteAtom(&atom);
+        }
+    }
+    int GetTrackIndex() override { return 0; }
+    std::string GetTrackName() override { return "Keys"; }
+    bool IsArmedForArrangement() override { return engine != nullptr; }
+    int GetRecordMode() override { return mode; }
+    CPCMTrack* GetEngineTrack() override { return engine; }
+    int GetRecordingLane() override { return lane; }
+    void SetRecordingLane(int l) override { lane = l; }
+    int GetLaneCount() override { return laneCount; }
+    bool AddRecordingClip(CMidiSound* sound, double, int l) override
+    {
+        laneCount = std::max(laneCount, l + 1);
+        recordingClips.emplace_back(sound, l);
+        return true;
+    }
+    bool FinishRecordingClip(CMidiSound* sound, double, bool mute) override
+    {
+        takes.emplace_back(sound, mute);
+        return true;
+    }
+    void RemoveRecordingClip(CMidiSound*) override { ++removed; }
+};
+
+struct FakeRecordingProject : IRecordingProject
+{
+    std::string folder;
+    std::vector<IRecordingTrack*> tracks;
+    std::vector<IRecordingMidiTrack*> midiTracks;
+    std::vector<IRecordingMidiTrack*> GetMidiTracks() override { return midiTracks; }
+    std::vector<std::string> messages;
+    std::vector<std::string> recorded;
+    std::vector<IRecordingTrack*> GetAudioTracks() override { return tracks; }
+    std::string GetRecordingFolder() override { return folder; }
+    void ShowMessage(const char* body, const char*, const std::string&) override { messages.push_back(body); }
+    void AddRecordedFile(const std::string& path) override { recorded.push_back(path); }
+};
+
+class Recording : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rectest::InstallRecordWriteLinks();
+        setup = rectest::MixerSetup();
+        mixer = std::make_unique<rectest::StandInInputMixer>(&setup);
+        mixer->InitRecording(&setup);
+        char pattern[] = "/tmp/pvtransport-rec-XXXXXX";
+        folder = mkdtemp(pattern);
+        project.folder = folder.string() + "/takes/";
+        // Peak files of the recordings (their length while they grow) go here.
+        SetTempSndPath((folder.string() + "/peaks").c_str());
+        bar = std::make_unique<CMixMasterBar>(engine, transportProject, mixer.get());
+        session = std::make_unique<RecordingSession>(*mixer, *bar, project, transportProject.undo);
+    }
+    void TearDown() override
+    {
+        session.reset();
+        bar.reset();
+        mixer->EndRecording();
+        tracks.clear();
+        mixer.reset();
+        rectest::RemoveRecordWriteLinks();
+        SetTempSndPath(nullptr);
+        chmod(project.folder.c_str(), 0755);
+        fs::remove_all(folder);
+    }
+
+    FakeRecordingTrack& Track(int device = 0)
+    {
+        tracks.push_back(std::make_unique<FakeRecordingTrack>());
+        FakeRecordingTrack& t = *tracks.back();
+        mixer->AddTrack();
+        const int number = mixer->GetNumberOfTracks() - 1;
+        EXPECT_TRUE(mixer->ArmTrack(number, device, 2));
+        t.engine = mixer->GetTrack(number);
+        t.index = static_cast<int>(tracks.size()) - 1;
+        project.tracks.push_back(&t);
+        return t;
+    }
+
+    void ArmMidi(FakeMidiTrack& keys)
+    {
+        mixer->AddMidiTrack();
+        ASSERT_TRUE(mixer->ArmTrack(mixer->GetNumberOfTracks() - 1, -1, -1));
+        keys.engine = mixer->GetTrack(mixer->GetNumberOfTracks() - 1);
+        project.midiTracks.push_back(&keys);
+    }
+
+    // What the first mix pass of the playback that a recording starts does.
+    bool Start(const RecordingPreferences& prefs = {}, double at = 0.0)
+    {
+        transportProject.indicator = at;
+        if (!session->StartRecording(prefs, at, base))
+            return false;
+        mixer->StartSynchronizedRecording();
+        return true;
+    }
+
+    // Feeds frames of the ramp from frame `first` in blocks of 441.
+    void Feed(int first, int frames)
+    {
+        WAVEFORMATEX format = rectest::Pcm16(2);
+        for (int done = 0; done < frames;)
+        {
+            const int n = std::min(441, frames - done);
+            std::vector<std::int16_t> data = rectest::Ramp(first + done, n);
+            bufferType block{};
+            block.format = &format;
+            block.byteLength = static_cast<DWORD>(data.size() * 2);
+            block.data = data.data();
+            mixer->Lock();
+            mixer->WriteIncomingBuffer(&block, 0, ArmedSourceInputDevice);
+            mixer->Unlock();
+            done += n;
+        }
+    }
+
+    std::vector<std::string> FilesInFolder() const
+    {
+        std::vector<std::string> files;
+        if (fs::exists(project.folder))
+            for (const auto& e : fs::directory_iterator(project.folder))
+                files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    static void ExpectRamp(const std::string& path, int first, int frames)
+    {
+        const auto samples = rectest::ReadWavSamples(path);
+        ASSERT_EQ(samples.size(), static_cast<size_t>(frames) * 2) << path;
+        for (int i = 0; i < frames; ++i)
+        {
+            ASSERT_EQ(samples[2 * i], rectest::RampSample(first + i, 0)) << path << " frame " << i;
+            ASSERT_EQ(samples[2 * i + 1], rectest::RampSample(first + i, 1)) << path << " frame " << i;
+        }
+    }
+
+    _tInitMixer setup{};
+    std::unique_ptr<rectest::StandInInputMixer> mixer;
+    fs::path folder;
+    FakeEngine engine;
+    FakeProject transportProject;
+    FakeRecordingProject project;
+    std::unique_ptr<CMixMasterBar> bar;
+    std::unique_ptr<RecordingSession> session;
+    std::vector<std::unique_ptr<FakeRecordingTrack>> tracks;
+    const WAVEFORMATEX base = rectest::Pcm16(2);
+};
+} // namespace
+
+TEST_F(Recording, SingleTakeHoldsTheSourceAndJoinsOneUndoSet)
+{
+    FakeRecordingTrack& track = Track();
+    track.name = "Lead Vox";
+    SetNextUniqueFileID(6);
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(fs::is_directory(project.folder)); // the folder was made
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 1);
+    ASSERT_EQ(track.recordingClips.size(), 1u);
+    Feed(0, 8820);
+    // The recording timer grows the clip to what the write thread has written.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do
+        EXPECT_FALSE(session->RecordingTimerTick());
+    while (track.grownTo < 199.0 && std::chrono::steady_clock::now() < until);
+    // Peaks count whole milliseconds.
+    EXPECT_NEAR(track.grownTo, 200.0, 1.0);
+    ASSERT_TRUE(session->StopRecording(0));
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+
+    ASSERT_EQ(track.takes.size(), 1u);
+    EXPECT_NEAR(track.takes[0].length, 200.0, 0.5);
+    EXPECT_FALSE(track.takes[0].muted);
+    ASSERT_EQ(project.recorded.size(), 1u);
+    EXPECT_EQ(fs::path(project.recorded[0]).filename(), "01 Lead Vox [7].wav");
+    ExpectRamp(project.recorded[0], 0, 8820);
+}
+
+TEST_F(Recording, RecordButtonStartsAndEndsWithTheProjectMessages)
+{
+    FakeRecordingTrack& track = Track();
+    bar->SetRecordingSession(session.get());
+    ASSERT_TRUE(bar->OnRecordButton({}, base));
+    mixer->StartSynchronizedRecording();
+    EXPECT_EQ(transportProject.Count(MN_START_RECORDING), 1);
+    EXPECT_TRUE(bar->IsRecording());
+    Feed(0, 4410);
+    EXPECT_TRUE(engine.playing); // the recording started playback
+    EXPECT_FALSE(bar->OnRecordButton({}, base));
+    EXPECT_FALSE(engine.playing); // and the stop ends it
+    EXPECT_EQ(transportProject.Count(MN_STOP_RECORDING), 1);
+    EXPECT_FALSE(bar->IsRecording());
+    EXPECT_EQ(track.takes.size(), 1u);
+    // Nothing runs: nothing to end.
+    EXPECT_FALSE(bar->EndRecordingIfActive(0));
+    EXPECT_EQ(transportProject.Count(MN_STOP_RECORDING), 1);
+    bar->SetRecordingSession(nullptr);
+}
+
+TEST_F(Recording, CountInSkipsTheMeasuresBeforeTheStart)
+{
+    // 120 BPM 4/4: a start at 2000 ms (measure 2) with one measure counted
+    // in begins the take 2000.5 ms of input later.
+    Track();
+    RecordingPreferences prefs;
+    prefs.recordCountIn = true;
+    prefs.recordCountInMeasures = 1;
+    ASSERT_TRUE(Start(prefs, 2000.0));
+    EXPECT_NEAR(mixer->GetLeadInTime(), 2000.5, 1e-6);
+    Feed(0, 88200 + 4410);
+    ASSERT_TRUE(session->StopRecording(0));
+    ASSERT_EQ(project.recorded.size(), 1u);
+    // 2000.5 ms of 44.1 kHz input are 88,222 frames.
+    ExpectRamp(project.recorded[0], 88222, 88200 + 4410 - 88222);
+}
+
+TEST_F(Recording, OggAndFlacTakesAreReadableByTheRealTools)
+{
+    struct Case
+    {
+        int type;
+        const char* check;
+    } cases[] = {{kRecordOgg, "ogginfo"}, {kRecordFlac, "flac -t"}};
+    for (const auto& c : cases)
+    {
+        project.tracks.clear();
+        Track();
+        RecordingPreferences prefs;
+        prefs.recordingFileType = c.type;
+        prefs.flacCompression = 8;
+        ASSERT_TRUE(Start(prefs));
+        Feed(0, 44100);
+        ASSERT_TRUE(session->StopRecording(0));
+        // The file is kept whether or not the engine could load it back as a clip.
+        const auto files = FilesInFolder();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string path = project.folder + files[0];
+        EXPECT_EQ(fs::path(path).extension(), c.type == kRecordOgg ? ".ogg" : ".flac");
+        EXPECT_EQ(std::system((std::string(c.check) + " '" + path + "' >/dev/null 2>&1").c_str()), 0) << path;
+        char command[1024];
+        std::snprintf(command, sizeof command, "soxi -s '%s' 2>/dev/null", path.c_str());
+        std::string samples;
+        if (FILE* pipe = popen(command, "r"))
+        {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, pipe))
+                samples = line;
+            pclose(pipe);
+        }
+        EXPECT_EQ(std::atoi(samples.c_str()), 44100) << path;
+        if (c.type == kRecordFlac)
+        {
+            // Lossless: the decoded samples are the source's.
+            const std::string wav = folder.string() + "/decoded.wav";
+            ASSERT_EQ(std::system(("flac -s -d -f -o '" + wav + "' '" + path + "'").c_str()), 0);
+            ExpectRamp(wav, 0, 44100);
+            fs::remove(wav);
+        }
+        fs::remove(path);
+        project.recorded.clear();
+    }
+}
+
+TEST_F(Recording, MidiInputBecomesAClipWithTheNotesPlayed)
+{
+    FakeMidiTrack keys;
+    ArmMidi(keys);
+    ASSERT_TRUE(Start());
+    auto cycle = [&](int frames, std::vector<std::pair<std::uint32_t, int>> events) {
+        CMyList* list = mixer->GetBufferMidiEvents();
+        list->RemoveAll();
+        for (const auto& [message, offset] : events)
+            list->AppendToTail(reinterpret_cast<void*>(static_cast<std::uintptr_t>(message)), offset);
+        mixer->Lock();
+        mixer->WriteIncomingMidi(frames);
+        mixer->Unlock();
+        list->RemoveAll();
+    };
+    cycle(4410, {{0x00643C90, 0}, {0x00003C90, 2205}, {0x00503E90, 3000}}); // C on and off (velocity 0), D on
+    cycle(4410, {{0x00003E80, 100}});
+    ASSERT_TRUE(session->StopRecording(0));
+    ASSERT_EQ(keys.takes.size(), 1u);
+    CMidiSound* sound = keys.takes[0].first;
+    std::vector<int> notesOn;
+    for (int i = 0; i < sound->GetMidiEventList()->NumNodes(); ++i)
+        if (_tMIDIEvent* e = sound->GetMidiEventByIndex(i); e && (e->message & 0xF0) == 0x90 && ((e->message >> 16) & 0x7F) > 0)
+            notesOn.push_back(static_cast<int>((e->message >> 8) & 0x7F));
+    EXPECT_EQ(notesOn, (std::vector<int>{60, 62}));
+    EXPECT_NEAR(sound->GetMediaLength(), 200.0, 1.0);
+    project.midiTracks.clear();
+}
+
+TEST_F(Recording, MidiRecordingWithoutNotesIsDropped)
+{
+    FakeMidiTrack keys;
+    ArmMidi(keys);
+    ASSERT_TRUE(Start());
+    mixer->Lock();
+    mixer->GetBufferMidiEvents()->RemoveAll();
+    mixer->WriteIncomingMidi(4410);
+    mixer->Unlock();
+    ASSERT_TRUE(session->StopRecording(0));
+    EXPECT_TRUE(keys.takes.empty());
+    EXPECT_EQ(keys.removed, 1);
+    project.midiTracks.clear();
+}
+
+TEST_F(Recording, TooShortTakesGoWithTheirFiles)
+{
+    struct Case
+    {
+        int frames;
+        bool kept;
+    } cases[] = {{661, false}, {882, true}}; // 15 ms, 20 ms
+    for (const auto& c : cases)
+    {
+        FakeRecordingTrack& track = Track();
+        ASSERT_TRUE(Start());
+        Feed(0, c.frames);
+        ASSERT_TRUE(session->StopRecording(0));
+        EXPECT_EQ(track.takes.size(), c.kept ? 1u : 0u) << c.frames;
+        EXPECT_EQ(track.removed, c.kept ? 0 : 1) << c.frames;
+        EXPECT_EQ(FilesInFolder().size(), c.kept ? 1u : 0u) << c.frames;
+        for (const auto& f : FilesInFolder())
+            fs::remove(fs::path(project.folder) / f);
+        project.tracks.clear();
+        track.engine = nullptr;
+    }
+}
+
+TEST_F(Recording, LoopPassesBecomeTakesByRecordingMode)
+{
+    struct Case
+    {
+        int mode;
+        std::vector<int> lanes;
+        std::vector<bool> muted;
+    } cases[] = {
+        {0, {0, 1, 2, 3}, {true, true, true, false}},    // Takes
+        {1, {0, 1, 2, 3}, {false, false, false, false}}, // Overdub
+        {2, {0, 0, 0, 0}, {true, true, true, false}},    // Replace
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        project.tracks.clear();
+        FakeRecordingTrack& track = Track();
+        track.mode = c.mode;
+        bar->SetLoopRegion(0.0, 100.0, true); // 4410 frames a pass
+        ASSERT_TRUE(Start());
+        // Three whole passes, then a fourth that the stop ends.
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            ASSERT_TRUE(session->WaitForPreparedPasses(5000));
+            Feed(pass * 4410, pass < 3 ? 4410 : 3087);
+            session->FinishQueuedPasses();
+        }
+        EXPECT_EQ(session->MissedPassCount(), 0);
+        ASSERT_TRUE(session->StopRecording(0));
+        bar->SetLoopRegion(0.0, 0.0, false);
+
+        ASSERT_EQ(track.takes.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(track.takes[i].lane, c.lanes[i]) << i;
+            // The last pass is finished by the stop, unmuted.
+            EXPECT_EQ(track.takes[i].muted, c.muted[i]) << i;
+            EXPECT_NEAR(track.takes[i].length, i < 3 ? 100.0 : 70.0, 0.5) << i;
+        }
+        ASSERT_EQ(project.recorded.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            ExpectRamp(project.recorded[i], i * 4410, i < 3 ? 4410 : 3087);
+        // The prepared next file is gone.
+        EXPECT_EQ(FilesInFolder().size(), 4u);
+        for (const auto& f : FilesInFolder())
+            fs::remove(fs::path(project.folder) / f);
+        project.recorded.clear();
+        track.engine = nullptr;
+    }
+}
+
+TEST_F(Recording, PassesStillQueuedAtStopAreFinishedAndKept)
+{
+    FakeRecordingTrack& track = Track();
+    bar->SetLoopRegion(0.0, 100.0, true);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(session->WaitForPreparedPasses(5000));
+    Feed(0, 4410);
+    ASSERT_TRUE(session->WaitForPreparedPasses(5000));
+    Feed(4410, 4410);
+    Feed(8820, 1000);
+    // No asynchronous update ran: two passes wait in the queue.
+    ASSERT_TRUE(session->StopRecording(0));
+    ASSERT_EQ(track.takes.size(), 3u);
+    ASSERT_EQ(project.recorded.size(), 3u);
+    ExpectRamp(project.recorded[0], 0, 4410);
+    ExpectRamp(project.recorded[1], 4410, 4410);
+    ExpectRamp(project.recorded[2], 8820, 1000);
+    EXPECT_EQ(FilesInFolder().size(), 3u);
+}
+
+TEST_F(Recording, RefusedStartsLeaveNothingBehind)
+{
+    // A second track whose name cannot be a file name refuses the start; the
+    // first track's file is removed again.
+    Track();
+    FakeRecordingTrack& second = Track();
+    second.name = std::string(300, 'n');
+    EXPECT_FALSE(session->StartRecording({}, 0.0, base));
+    EXPECT_EQ(project.messages.back(), "Err_RecordFileProblem");
+    EXPECT_TRUE(FilesInFolder().empty());
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+    EXPECT_FALSE(mixer->Recording());
+
+    // An unknown file type.
+    second.name = "ok";
+    RecordingPreferences prefs;
+    prefs.recordingFileType = 3;
+    EXPECT_FALSE(session->StartRecording(prefs, 0.0, base));
+    EXPECT_EQ(project.messages.back(), "Err_RecordFileProblem");
+
+    // A folder that cannot be written.
+    fs::create_directories(project.folder);
+    chmod(project.folder.c_str(), 0555);
+    if (access(project.folder.c_str(), W_OK) != 0) // root can write anyway
+    {
+        EXPECT_FALSE(session->StartRecording({}, 0.0, base));
+        EXPECT_EQ(project.messages.back(), "Err_RecordFileProblem");
+        EXPECT_TRUE(FilesInFolder().empty());
+    }
+    chmod(project.folder.c_str(), 0755);
+
+    // No folder at all.
+    project.folder = "";
+    EXPECT_FALSE(session->StartRecording({}, 0.0, base));
+    EXPECT_EQ(project.messages.back(), "RecFolderMissing_Body");
+
+    // Nothing armed.
+    project.folder = folder.string() + "/takes/";
+    project.tracks.clear();
+    EXPECT_FALSE(session->StartRecording({}, 0.0, base));
+    EXPECT_EQ(project.messages.back(), "Record_ErrorNothingArmedBody");
+
+    // Punch ends before the start, no loop.
+    Track();
+    bar->SetPunchRange(0.0, 500.0);
+    EXPECT_FALSE(session->StartRecording({}, 1000.0, base));
+    EXPECT_EQ(project.messages.back(), "RecordAfterPunchIn_Body");
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+}

@@ -1,0 +1,238 @@
+// Starting and ending a recording of the armed audio tracks, and loop
+// recording: at each loop pass the engine thread swaps in the next pass's
+// sound, whose file a worker thread made ahead of time; the finished passes
+// become takes on the message thread.
+#pragma once
+
+#include "CMixMasterBar.h"
+#include "EngineEventQueue.h"
+#include "RecordingRules.h"
+
+#include "platform/wintypes.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <condition_variable>
+#include <memory>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CPCMMixer;
+class CPCMSound;
+class CMidiSound;
+class CPCMTrack;
+class CUndoMgr;
+class CConv2FileObj;
+
+namespace transport
+{
+// What a recording asks of an armed track of either kind (the track kinds
+// implement it; their clips come from the clips subsystem).
+class IRecordingTrackBase
+{
+public:
+    virtual ~IRecordingTrackBase() = default;
+    // Place in the track list (the file name uses index + 1) and name.
+    virtual int GetTrackIndex() = 0;
+    virtual std::string GetTrackName() = 0;
+    // Armed to record into the arrangement (not into the performance panel).
+    virtual bool IsArmedForArrangement() = 0;
+    // Recording modes 0 Takes, 1 Overdub, 2 Replace.
+    virtual int GetRecordMode() = 0;
+    virtual CPCMTrack* GetEngineTrack() = 0;
+    virtual int GetRecordingLane() = 0;
+    virtual void SetRecordingLane(int lane) = 0;
+    virtual int GetLaneCount() = 0;
+};
+
+// An audio-path track recording into a sound with a file.
+class IRecordingTrack : public IRecordingTrackBase
+{
+public:
+    // Above 0: the track records the output of this effect.
+    virtual int GetRecordedEffectID() = 0;
+    // A clip that shows the growing sound at a real time on a lane.
+    virtual bool AddRecordingClip(CPCMSound* sound, double startReal, int lane) = 0;
+    // The recording clip of this sound ended with its file kept: it becomes a
+    // normal clip of the track (with undo), muted when asked. The track takes
+    // over the sound.
+    virtual bool FinishRecordingClip(CPCMSound* sound, double lengthMs, bool mute) = 0;
+    // The recording clip of this sound goes away without a trace.
+    virtual void RemoveRecordingClip(CPCMSound* sound) = 0;
+    // The recording clip of this sound grew to this length.
+    virtual void ResizeRecordingClip(CPCMSound* sound, double lengthMs) = 0;
+};
+
+// A MIDI track recording into a MIDI sound.
+class IRecordingMidiTrack : public IRecordingTrackBase
+{
+public:
+    virtual bool AddRecordingClip(CMidiSound* sound, double startReal, int lane) = 0;
+    // The recorded notes become a normal clip (with undo); the track takes over the sound.
+    virtual bool FinishRecordingClip(CMidiSound* sound, double lengthMs, bool mute) = 0;
+    virtual void RemoveRecordingClip(CMidiSound* sound) = 0;
+};
+
+// What a recording asks of the project.
+class IRecordingProject
+{
+public:
+    virtual ~IRecordingProject() = default;
+    // The audio-path tracks and the MIDI tracks of the track list, in list order.
+    virtual std::vector<IRecordingTrack*> GetAudioTracks() = 0;
+    virtual std::vector<IRecordingMidiTrack*> GetMidiTracks() = 0;
+    virtual std::string GetRecordingFolder() = 0;
+    // A message box by string-table keys; arg fills the body's %s when given.
+    virtual void ShowMessage(const char* bodyKey, const char* titleKey, const std::string& arg) = 0;
+    // The project's list of recorded files (newest first).
+    virtual void AddRecordedFile(const std::string& path) = 0;
+};
+
+// Preferences a recording reads.
+struct RecordingPreferences
+{
+    int recordingFileType = kRecordWav;
+    int oggVorbisRecordQuality = 60;
+    int flacCompression = 5;
+    // bLimitFrameRate: the recording timer runs every 500 ms instead of 50.
+    bool limitFrameRate = false;
+    // bRecordCountIn, recordCountInMeasures (1 to 8): measures counted in
+    // before a recording that starts the transport.
+    bool recordCountIn = false;
+    int recordCountInMeasures = 1;
+};
+
+class RecordingSession : public ILoopPassHandler, private juce::AsyncUpdater, private juce::Timer
+{
+public:
+    RecordingSession(CPCMMixer& mixer, CMixMasterBar& bar, IRecordingProject& project, CUndoMgr& undo);
+    ~RecordingSession() override;
+    RecordingSession(const RecordingSession&) = delete;
+    RecordingSession& operator=(const RecordingSession&) = delete;
+
+    // Message thread. Starts a recording of every armed audio track at the
+    // tempo-adjusted time; false (nothing left behind) when it cannot.
+    bool StartRecording(const RecordingPreferences& preferences, double startAdj, const WAVEFORMATEX& baseFormat);
+    // Message thread. Ends the recording: queued loop passes first, then each
+    // track's last take. reason 1: a forced stop (files kept, no clips placed).
+    bool StopRecording(int reason);
+    bool IsRecording() const { return m_recording; }
+
+    // Message thread: turns finished loop passes into takes (the bar's
+    // asynchronous update calls it; tests call it directly).
+    void FinishQueuedPasses();
+    // Waits until every track has its next pass prepared (tests, bounded).
+    bool WaitForPreparedPasses(int timeoutMs);
+    // Passes the engine went on recording into the same take because no next
+    // file was ready.
+    int MissedPassCount() const { return m_missedPasses.load(); }
+
+    // The recording timer's work: grows the recording clips and stops a WAV
+    // recording five seconds before the 4 GiB limit (message "RecordingTooLarge").
+    // True when it stopped the recording.
+    bool RecordingTimerTick();
+
+    // Engine thread: a recording passed the loop end.
+    void OnLoopPass(int kind, int id) override;
+
+    // The recording window the engine gets for a start at x (tempo-adjusted).
+    bool SetRecordingWindow(double x);
+
+private:
+    struct TrackRecording
+    {
+        IRecordingTrack* track = nullptr;
+        CPCMTrack* engineTrack = nullptr;
+        int device = 0;
+        int sourceType = 0;
+        int channels = 2;
+        int effectID = 0;
+        std::string name;
+        int index = 0;
+        int mode = 0;
+        WAVEFORMATEX format{};
+        std::atomic<CPCMSound*> sound{nullptr}; // the pass being recorded
+        std::string path;
+        // The next pass, made by the worker; taken by the engine thread.
+        std::atomic<CPCMSound*> prepared{nullptr};
+        std::string preparedPath; // written by the worker before prepared is set
+    };
+    struct PassEntry
+    {
+        TrackRecording* recording;
+        CPCMSound* finished;
+        CPCMSound* next;
+    };
+    struct MidiRecording
+    {
+        IRecordingMidiTrack* track = nullptr;
+        std::uint32_t engineTrackID = 0;
+        int device = -1;
+        int sourceType = 0;
+        int channel = -1;
+        int mode = 0;
+        std::atomic<CMidiSound*> sound{nullptr};
+        std::atomic<CMidiSound*> prepared{nullptr};
+    };
+    struct MidiPassEntry
+    {
+        MidiRecording* recording;
+        CMidiSound* finished;
+        CMidiSound* next;
+    };
+    CMidiSound* NewMidiSound(const MidiRecording& r, double absoluteOffsetReal);
+    double NextPassStartReal();
+    void FinishMidiTake(MidiRecording& r, CMidiSound* sound, bool loopPass, bool mute);
+
+    CPCMSound* CreateRecordingSound(TrackRecording& r, std::string& path, bool& ok);
+    CConv2FileObj* CreateWriter(const std::string& path, const WAVEFORMATEX& format);
+    bool EndSoundFile(TrackRecording& r, CPCMSound* sound, double& lengthMs);
+    void FinishTake(TrackRecording& r, CPCMSound* sound, const std::string& path, bool place, bool mute);
+    void AbandonStart(size_t upTo, bool deleteFiles);
+    void StartWorker();
+    void StopWorker();
+    void WorkerLoop();
+    void DiscardPrepared(TrackRecording& r);
+    void handleAsyncUpdate() override;
+    void timerCallback() override { RecordingTimerTick(); }
+
+    CPCMMixer& m_mixer;
+    CMixMasterBar& m_bar;
+    IRecordingProject& m_project;
+    CUndoMgr& m_undo;
+    RecordingPreferences m_prefs;
+    std::string m_folder;
+    std::vector<std::unique_ptr<TrackRecording>> m_tracks;
+    std::atomic<bool> m_recording{false};
+    double m_recordStartTime = 0.0;
+    bool m_wasPlaying = false;
+    // Loop and punch as they stood at the start (tempo-adjusted); the engine
+    // thread reads only these.
+    bool m_loopOn = false;
+    double m_loopStartAdj = 0.0;
+    double m_loopEndAdj = 0.0;
+    bool m_punchOn = false;
+    double m_punchStartAdj = 0.0;
+    double m_punchEndAdj = 0.0;
+
+    EngineEventQueue<PassEntry> m_passes{256};
+    std::vector<std::unique_ptr<MidiRecording>> m_midiTracks;
+    EngineEventQueue<MidiPassEntry> m_midiPasses{256};
+    std::atomic<int> m_missedPasses{0};
+    std::atomic<int> m_droppedPasses{0};
+    std::atomic<bool> m_passPending{false};
+
+    std::thread m_worker;
+    std::mutex m_workerLock;
+    std::condition_variable m_workerWake;
+    std::condition_variable m_workerDone;
+    bool m_workerStop = false;
+    std::map<const CPCMSound*, std::string> m_soundPaths; // under m_workerLock
+    std::atomic<int> m_prepareRequests{0};
+};
+} // namespace transport
