@@ -1,4 +1,5 @@
 #include "ClipEnvelopeChunks.h"
+#include "StoredFields.h"
 
 #include "fileutil/CRefObj.h"
 #include "fileutil/Log.h"
@@ -13,20 +14,6 @@ namespace
 {
 constexpr double kVersionCurrent = 9.0;
 constexpr double kVersionOld = 1.0;
-
-template <typename T>
-T ReadStored(const BYTE* at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-template <typename T>
-void WriteStored(BYTE* at, T value)
-{
-    std::memcpy(at, &value, sizeof value);
-}
 
 double ClampPivot(double pivot) { return pivot >= 0.0 ? std::min(pivot, 1.0) : 0.0; }
 
@@ -162,7 +149,7 @@ bool ReadWholeChunk(CRIFF* riff, std::vector<BYTE>& data, std::size_t& size)
     return true;
 }
 
-bool CurrentChunkIs(CRIFF* riff, DWORD id)
+bool CurrentChunkHolds(CRIFF* riff, DWORD id)
 {
     _chunkInfo master{};
     _subChunk sub{};
@@ -257,7 +244,7 @@ bool ApplyClipEnvelopeData(const BYTE* data, std::size_t size, bool oldChunk, IC
 
 bool LoadNewClipEnvelopes(CRIFF* riff, IClipEnvelopeHost& clip)
 {
-    if (riff == nullptr || !CurrentChunkIs(riff, kEnv4ChunkID))
+    if (riff == nullptr || !CurrentChunkHolds(riff, kEnv4ChunkID))
         return ApplyClipEnvelopeData(nullptr, 0, false, clip);
     std::vector<BYTE> data;
     std::size_t size = 0;
@@ -268,7 +255,7 @@ bool LoadNewClipEnvelopes(CRIFF* riff, IClipEnvelopeHost& clip)
 
 bool LoadOldClipEnvelopes(CRIFF* riff, IClipEnvelopeHost& clip)
 {
-    if (riff == nullptr || !CurrentChunkIs(riff, kEnvlChunkID))
+    if (riff == nullptr || !CurrentChunkHolds(riff, kEnvlChunkID))
         return false;
     std::vector<BYTE> data;
     std::size_t size = 0;

@@ -1,4 +1,5 @@
 #include "MIDIMappingManager.h"
+#include "StoredFields.h"
 
 #include "CPCMAudTrack.h"
 #include "CTrack.h"
@@ -18,20 +19,6 @@ namespace
 {
 std::atomic<MIDIMappingManager*> gInstance{nullptr};
 
-template <typename T>
-void WriteStored(BYTE* at, T value)
-{
-    std::memcpy(at, &value, sizeof value);
-}
-
-template <typename T>
-T ReadStored(const BYTE* at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 // The kind of a short message for matching: 0 when not handled.
 int MessageKind(std::uint32_t message)
 {
@@ -49,14 +36,6 @@ int MessageKind(std::uint32_t message)
 constexpr int kModifierShift = 4;
 constexpr int kModifierCtrl = 8;
 constexpr int kModifierAlt = 16;
-
-bool CurrentChunkIs(CRIFF* riff, DWORD id)
-{
-    _chunkInfo master{};
-    _subChunk sub{};
-    riff->GetCurrentChunkInfo(&master, &sub);
-    return sub.chunkID == id;
-}
 
 // Reads the current chunk's first `size` bytes (zeros past a shorter chunk).
 bool ReadChunkHead(CRIFF* riff, BYTE* out, int size)
