@@ -538,3 +538,33 @@ int MIDIMappingManager::GetRegisteredControlCount() const
     CSmartLock guard(&lock);
     return static_cast<int>(learnableControls.size());
 }
+
+// ---- effect parameter mappings (undo records) -------------------------------------------
+
+void* MIDIMappingManager::FindEffect(int effectId)
+{
+    EffectsFactory* factory = EffectsFactory::GetInstance();
+    return factory != nullptr ? factory->FindByID(effectId) : nullptr;
+}
+
+void MIDIMappingManager::RemoveParamControl(void* effect, int trackId, int parameterIndex)
+{
+    CTrack* track = CTrack::FindByTrackID(static_cast<std::uint32_t>(trackId));
+    if (IMappedMIDIControl* mapping = FindOrCreateEffectMapping(static_cast<CAudioEffect*>(effect), track, false))
+        mapping->RemoveParamControl(parameterIndex);
+}
+
+void MIDIMappingManager::RemoveControlWithID(void* effect, int trackId, const juce::Uuid& id)
+{
+    CTrack* track = CTrack::FindByTrackID(static_cast<std::uint32_t>(trackId));
+    if (IMappedMIDIControl* mapping = FindOrCreateEffectMapping(static_cast<CAudioEffect*>(effect), track, false))
+        mapping->RemoveControlWithID(id);
+}
+
+void* MIDIMappingManager::AddParamControl(void* effect, int trackId, const TEffectMappingState& state,
+                                          const juce::Uuid& id)
+{
+    CTrack* track = CTrack::FindByTrackID(static_cast<std::uint32_t>(trackId));
+    IMappedMIDIControl* mapping = FindOrCreateEffectMapping(static_cast<CAudioEffect*>(effect), track, true);
+    return mapping != nullptr ? mapping->AddParamControl(state, id) : nullptr;
+}

@@ -6,6 +6,8 @@
 
 #include "MidiMappings.h"
 
+#include "EffectMappingUndo.h"
+
 #include "fileutil/CRIFF.h"
 #include "utilities/CLock.h"
 #include "valuecontrols/ValueControlSupport.h"
@@ -24,7 +26,9 @@ constexpr int kMappingRecordSize = 24;
 // Queued messages beyond this are dropped (with one log line per burst).
 constexpr std::size_t kMappingQueueLimit = 4096;
 
-class MIDIMappingManager : public IMidiMappingService, private juce::AsyncUpdater
+class MIDIMappingManager : public IMidiMappingService,
+                           public IEffectMappingManager,
+                           private juce::AsyncUpdater
 {
 public:
     explicit MIDIMappingManager(IMidiMappingProvider* provider);
@@ -73,6 +77,14 @@ public:
     void RegisterControl(MidiLearnControl* control, int kind, int target) override;
     void UnregisterControl(MidiLearnControl* control) override;
     int GetRegisteredControlCount() const;
+
+    // IEffectMappingManager (undo records of effect parameter mappings).
+    void* FindEffect(int effectId) override;
+    void Lock() override { lock.Lock(); }
+    void Unlock() override { lock.Unlock(); }
+    void RemoveParamControl(void* effect, int trackId, int parameterIndex) override;
+    void RemoveControlWithID(void* effect, int trackId, const juce::Uuid& id) override;
+    void* AddParamControl(void* effect, int trackId, const TEffectMappingState& state, const juce::Uuid& id) override;
 
 private:
     void handleAsyncUpdate() override;

@@ -9,11 +9,13 @@
 namespace juce
 {
 class Graphics;
+class Uuid;
 template <typename>
 class Rectangle;
 } // namespace juce
 class CAudioEffect;
 class CRIFF;
+struct TEffectMappingState;
 class CTrack;
 class MidiLearnControl;
 
@@ -63,6 +65,13 @@ public:
     virtual CAudioEffect* GetMappedEffect() const { return nullptr; }
     virtual CTrack* GetMappedTrack() const { return nullptr; }
     virtual int CountParameterMappings() const { return 0; }
+    // Kind 3: parameter mappings, for the undo records of mapping edits.
+    // Removes the first mapping of the parameter; the mapping with the id.
+    virtual void RemoveParamControl(int /*parameterIndex*/) {}
+    virtual void RemoveControlWithID(const juce::Uuid& /*id*/) {}
+    // Learns the state's message without undo, resolves its device, takes the
+    // range, active flag, display order and id; the new parameter mapping.
+    virtual void* AddParamControl(const TEffectMappingState& /*state*/, const juce::Uuid& /*id*/) { return nullptr; }
 };
 
 class IMidiMappingProvider

@@ -78,6 +78,14 @@ public:
     CAudioEffect* GetMappedEffect() const override { return effect; }
     CTrack* GetMappedTrack() const override { return track; }
     int CountParameterMappings() const override { return parameterMappings; }
+    void RemoveParamControl(int parameterIndex) override { removedParameters.push_back(parameterIndex); }
+    void* AddParamControl(const TEffectMappingState& state, const juce::Uuid&) override
+    {
+        addedParameters.push_back(state.parameterIndex);
+        return this;
+    }
+    std::vector<int> removedParameters;
+    std::vector<int> addedParameters;
 
     struct Message
     {
@@ -391,4 +399,25 @@ TEST_F(MidiMapping, LoadReadsEveryMappingAndStopsBeforeTheNextChunk)
     EXPECT_EQ(other.GetControlCount(), 2);
     EXPECT_EQ(static_cast<FakeMapping*>(other.GetControl(1))->savedValue, 12);
     EXPECT_EQ(first, second);
+}
+
+TEST_F(MidiMapping, EffectMappingEditsReachTheEffectsMappingOnItsTrack)
+{
+    auto mixer = automationtest::MakeMixer();
+    automationtest::AudioTrack track(*mixer, kTrackAudio, false);
+    CGain gain;
+    TEffectMappingState state;
+    state.parameterIndex = 4;
+    const int trackId = static_cast<int>(track.GetTrackID());
+    manager.RemoveParamControl(&gain, trackId, 4);
+    EXPECT_EQ(manager.GetControlCount(), 0) << "removing makes no mapping";
+    void* added = manager.AddParamControl(&gain, trackId, state, juce::Uuid());
+    ASSERT_NE(added, nullptr);
+    auto* mapping = static_cast<FakeMapping*>(manager.FindOrCreateEffectMapping(&gain, &track, false));
+    ASSERT_EQ(mapping, added);
+    EXPECT_EQ(mapping->addedParameters, (std::vector<int>{4}));
+    manager.RemoveParamControl(&gain, trackId, 4);
+    EXPECT_EQ(mapping->removedParameters, (std::vector<int>{4}));
+    EXPECT_EQ(manager.FindEffect(987654), nullptr);
+    manager.RemoveAllControls();
 }
