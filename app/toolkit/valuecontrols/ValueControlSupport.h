@@ -117,6 +117,8 @@ public:
     int GetLearnHighlight() const { return m_highlight; }
     // The mapping manager switches learn mode; the control repaints.
     virtual void SetLearnHighlight(int state);
+    // The learn target or a mapping changed: the overlay is drawn again.
+    virtual void OnMappingChanged() { RepaintForLearn(); }
     // Part 0: the identity the owner set; part 1: the owner's place in the bank (-1: none).
     int GetMappingId(int part) const;
     IValueControlOwner* GetOwnerTrack() const { return m_owner; }
