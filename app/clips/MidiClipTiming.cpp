@@ -1,0 +1,39 @@
+#include "MidiClipTiming.h"
+
+#include <cmath>
+
+int BarLineAtOrAfter(double ms, int numerator, int denominator, double tempo)
+{
+    if (numerator < 1)
+        numerator = 4;
+    if (denominator < 1)
+        denominator = 4;
+    if (!(tempo > 0.0) || !std::isfinite(tempo))
+        tempo = 120.0;
+    if (!std::isfinite(ms))
+        ms = 0.0;
+    const double beat = (4.0 / denominator) * 60000.0 / tempo;
+    const double beats = std::fabs(ms / beat);
+    long long measure = static_cast<long long>(std::floor(beats / numerator));
+    long long beatInMeasure = static_cast<long long>(beats - static_cast<double>(numerator * measure));
+    double fraction = beats - static_cast<double>(numerator * measure) - static_cast<double>(beatInMeasure);
+    if (ms < 0.0)
+    {
+        beatInMeasure = numerator - 1 - beatInMeasure;
+        measure = -(measure + 1);
+        fraction = 1.0 - fraction;
+    }
+    if (fraction >= 0.99)
+    {
+        fraction = 0.0;
+        if (++beatInMeasure >= numerator)
+        {
+            beatInMeasure = 0;
+            ++measure;
+        }
+    }
+    else if (fraction < 0.001)
+        fraction = 0.0;
+    const long long bars = (beatInMeasure != 0 || fraction != 0.0) ? measure + 2 : measure + 1;
+    return static_cast<int>(bars);
+}
