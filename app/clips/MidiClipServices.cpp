@@ -49,3 +49,10 @@ void CMidiClipVoiceList::SetDefaultDrumVoices()
     for (const int note : {36, 38, 42, 46, 49, 51, 41, 43, 45})
         m_shown.push_back(note);
 }
+
+void ShowStoredVoices(IMidiVoiceSet& voices, const std::int32_t* notes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (notes[i] >= 0 && notes[i] <= 127 && voices.IsHidden(notes[i]))
+            voices.AddVoice(notes[i], -1, false);
+}

@@ -6,6 +6,7 @@
 
 #include "platform/wintypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,3 +73,7 @@ public:
 private:
     std::vector<int> m_shown; // display order
 };
+
+// Shows the stored drum voices in file order: each note 0-127 that is still
+// hidden moves to the end of the shown voices; others are skipped.
+void ShowStoredVoices(IMidiVoiceSet& voices, const std::int32_t* notes, int count);
