@@ -6,6 +6,8 @@ namespace
 {
 MidiVoiceSetFactory g_voiceSetFactory = nullptr;
 IMidiDrumMaps* g_drumMaps = nullptr;
+IMidiClipHost* g_host = nullptr;
+IClipEnvelopeChunks* g_envelopeChunks = nullptr;
 } // namespace
 
 void SetMidiVoiceSetFactory(MidiVoiceSetFactory factory) { g_voiceSetFactory = factory; }
@@ -17,6 +19,17 @@ std::unique_ptr<IMidiVoiceSet> MakeMidiVoiceSet()
             return set;
     return std::make_unique<CMidiClipVoiceList>();
 }
+
+bool& MidiClipContentsShown()
+{
+    static bool shown = true;
+    return shown;
+}
+
+void SetMidiClipHost(IMidiClipHost* host) { g_host = host; }
+IMidiClipHost* GetMidiClipHost() { return g_host; }
+void SetClipEnvelopeChunks(IClipEnvelopeChunks* chunks) { g_envelopeChunks = chunks; }
+IClipEnvelopeChunks* GetClipEnvelopeChunks() { return g_envelopeChunks; }
 
 void SetMidiDrumMaps(IMidiDrumMaps* maps) { g_drumMaps = maps; }
 IMidiDrumMaps* GetMidiDrumMaps() { return g_drumMaps; }

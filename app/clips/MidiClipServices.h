@@ -12,6 +12,10 @@
 #include <vector>
 
 class CAudioEffect;
+class CClip;
+class IClipSlot;
+class CRIFF;
+class CTrack;
 
 // The drum and step voices a MIDI clip shows: notes 0-127, each either shown
 // (at a display position) or hidden.
@@ -51,6 +55,51 @@ public:
     // Either of the flags that suppress automatic assignment is set.
     virtual bool AutoAssignSuppressed() = 0;
 };
+
+// The project, performance panel, transport and editors as a MIDI clip
+// reaches them.
+class IMidiClipHost
+{
+public:
+    virtual ~IMidiClipHost() = default;
+    virtual IClipSlot* FindSlot(std::int32_t slotId) = 0;
+    // The index of the track that will own the clip being loaded (set by the
+    // MIDI track and the performance panel before they call the clip's Load).
+    virtual int GetCurrentLoadTrackIndex() = 0;
+    virtual bool IsSaveCancelled() = 0;
+    // The editors (sound tab, piano roll) show the editor clip again.
+    virtual void RefreshEditor() = 0;
+    // The sound tab shows this clip.
+    virtual void ShowInSoundTab(CClip* clip) = 0;
+    virtual bool IsTransportPlaying() = 0;
+    virtual bool IsTransportRecording() = 0;
+    virtual void StopTransport() = 0;
+    virtual bool IsPlayingInPanel(CClip* clip) = 0;
+    // The project's engine-restart lock, taken without waiting.
+    virtual bool TryLockRestart() = 0;
+    virtual void UnlockRestart() = 0;
+    // The drum-map index a MIDI track keeps (-1 none), for clips of files
+    // older than 7.0 that did not store their own drum map.
+    virtual int GetTrackDrumMapIndex(CTrack* track) = 0;
+};
+
+// The chunks of a clip's envelope editor, written after the clip's list and
+// read back there (the automation subsystem's envelope editor).
+class IClipEnvelopeChunks
+{
+public:
+    virtual ~IClipEnvelopeChunks() = default;
+    virtual bool SaveClipEnvelope(CClip* clip, CRIFF* riff) = 0;
+    virtual bool LoadClipEnvelope(CClip* clip, CRIFF* riff) = 0;
+};
+
+void SetMidiClipHost(IMidiClipHost* host);
+IMidiClipHost* GetMidiClipHost();
+void SetClipEnvelopeChunks(IClipEnvelopeChunks* chunks);
+IClipEnvelopeChunks* GetClipEnvelopeChunks();
+
+// Whether clips draw their contents (notes) at all.
+bool& MidiClipContentsShown();
 
 using MidiVoiceSetFactory = std::unique_ptr<IMidiVoiceSet> (*)();
 void SetMidiVoiceSetFactory(MidiVoiceSetFactory factory);
