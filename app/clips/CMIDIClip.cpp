@@ -839,7 +839,8 @@ bool CMIDIClip::RestoreToUndoState(const TMIDIClipState& state)
             else if (Tracks().projectServices != nullptr)
                 Tracks().projectServices->RemoveClip(this);
         }
-        if (!state.detached)
+        // Placed only where the target exists: a clip on no track is not "on a track".
+        if (!state.detached && target != nullptr)
             placement = state.placement;
 
         detached = state.detached;

@@ -234,6 +234,8 @@ bool CMIDIClip::Load(CRIFF* riff)
         }
 
         // Shown drum voices: only a 4-byte count and exactly that many notes.
+        // The sound's reader may have walked past them: look from the list's start.
+        riff->SeekToLevelBeginning();
         if (voices != nullptr && riff->SeekToChunk(FOURCC_MIDI_VOICE_COUNT, 0, 1))
         {
             riff->GetCurrentChunkInfo(&master, &current);
