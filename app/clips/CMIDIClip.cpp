@@ -362,7 +362,7 @@ void CMIDIClip::SetObeyTempoMap(bool value, bool withUndo)
             SetClipSize(width, GetHeight(), true);
     }
     if (withUndo)
-        AddUndo(true, "UNDO_ClipFollowTempo", false);
+        AddUndo(false, nullptr, false);
     RefreshTrack();
     Invalidate();
 }
@@ -384,7 +384,7 @@ void CMIDIClip::SetTempo(double newTempo, bool withUndo)
     RepositionOnTrack(true);
     NotifySoundChanged();
     if (withUndo)
-        AddUndo(true, "UNDO_ClipTempo", false);
+        AddUndo(false, nullptr, false);
 }
 
 void CMIDIClip::SetObeyKeyMap(bool value, bool withUndo)
@@ -398,7 +398,7 @@ void CMIDIClip::SetObeyKeyMap(bool value, bool withUndo)
     MarkPreviewStale();
     Invalidate();
     if (withUndo)
-        AddUndo(true, "UNDO_ClipFollowKey", false);
+        AddUndo(false, nullptr, false);
 }
 
 void CMIDIClip::SetMuted(bool value, bool withUndo)
@@ -413,7 +413,7 @@ void CMIDIClip::SetMuted(bool value, bool withUndo)
     muted = value;
     UpdateColours();
     if (withUndo)
-        AddUndo(true, value ? "UNDO_MuteClip" : "UNDO_UnmuteClip", false);
+        AddUndo(false, nullptr, false);
     UpdateTextDisplay();
     NotifySoundChanged();
 }
@@ -432,7 +432,7 @@ void CMIDIClip::SetKey(std::int32_t newKey, bool withUndo)
     UpdateKeySignatureAccidentals();
     NotifySoundChanged();
     if (withUndo)
-        AddUndo(true, "UNDO_ClipKey", false);
+        AddUndo(false, nullptr, false);
 }
 
 void CMIDIClip::SetMinorKey(bool minor, bool withUndo)
@@ -444,7 +444,7 @@ void CMIDIClip::SetMinorKey(bool minor, bool withUndo)
     sound->SetSoundIsMajor(!minor);
     UpdateKeySignatureAccidentals();
     if (withUndo)
-        AddUndo(true, "UNDO_ClipKey", false);
+        AddUndo(false, nullptr, false);
 }
 
 void CMIDIClip::SetTimeSig(int numerator, int denominator, bool withUndo)
@@ -458,7 +458,7 @@ void CMIDIClip::SetTimeSig(int numerator, int denominator, bool withUndo)
     sound->SetSoundMeterNumerator(numerator);
     sound->SetSoundMeterDenominator(denominator);
     if (withUndo)
-        AddUndo(true, "UNDO_ClipTimeSig", false);
+        AddUndo(false, nullptr, false);
 }
 
 void CMIDIClip::SetRate(double rate, bool withUndo)
@@ -486,7 +486,7 @@ void CMIDIClip::SetRate(double rate, bool withUndo)
     RepositionOnTrack(true);
     NotifySoundChanged();
     if (withUndo)
-        AddUndo(true, "UNDO_ClipRate", false);
+        AddUndo(false, nullptr, false);
     RefreshTrack();
     Invalidate();
 }
@@ -509,7 +509,7 @@ void CMIDIClip::SetPitchShift(double semitones, bool withUndo)
     NotifySoundChanged();
     Invalidate();
     if (withUndo)
-        AddUndo(true, "UNDO_ClipPitch", false);
+        AddUndo(false, nullptr, false);
 }
 
 void CMIDIClip::SetMediaLength(double length, bool withUndo)
@@ -520,7 +520,7 @@ void CMIDIClip::SetMediaLength(double length, bool withUndo)
         SaveUndoState();
     sound->SetMediaLength(length);
     if (withUndo)
-        AddUndo(true, "UNDO_ClipLength", false);
+        AddUndo(false, nullptr, false);
     Invalidate();
     RequestEditorRefresh();
     NotifySoundChanged();
@@ -551,7 +551,7 @@ void CMIDIClip::SetLoopPoints(double start, double end, bool withUndo, bool shif
     MarkPreviewStale();
     RequestEditorRefresh();
     if (withUndo)
-        AddUndo(true, "UNDO_LoopPoints", false);
+        AddUndo(false, nullptr, false);
     Invalidate();
 }
 
@@ -574,7 +574,7 @@ void CMIDIClip::SetLength(double length, bool withUndo)
     if (withUndo)
     {
         NotifySoundChanged();
-        AddUndo(true, "UNDO_ClipLength", false);
+        AddUndo(false, nullptr, false);
     }
     RefreshTrack();
 }
@@ -614,7 +614,7 @@ void CMIDIClip::SetVirtualTimeStart(double offset, bool withUndo, bool /*flag*/)
     Invalidate();
     if (withUndo)
     {
-        AddUndo(true, "UNDO_ClipCrop", false);
+        AddUndo(false, nullptr, false);
         RequestEditorRefresh();
     }
 }
@@ -640,7 +640,7 @@ void CMIDIClip::SetAbsoluteOffset(double start, bool withUndo)
     if (GetTrack() != nullptr && GetSlot() == nullptr && perPixel > 0.0)
         SetPosition(static_cast<int>(GetTempoAdjustedStart() / perPixel), GetY());
     if (withUndo)
-        AddUndo(true, "UNDO_MoveClip", false);
+        AddUndo(false, nullptr, false);
     RefreshTrack();
 }
 
@@ -657,7 +657,7 @@ void CMIDIClip::SetLoopToTrim()
         {
             sound->SetLoopStart(start);
             sound->SetLoopEnd(end);
-            AddUndo(true, "UNDO_SetLoopToTrim", false);
+            AddUndo(false, nullptr, false);
             Invalidate();
             NotifySoundChanged();
         }

@@ -193,7 +193,7 @@ void CMIDIClip::SetMusicalScale(std::int32_t scale, bool withUndo)
     if (sound != nullptr)
         sound->SetMusicalScale(static_cast<_pal_Scales>(scale));
     if (withUndo)
-        AddUndo(true, "UNDO_ClipScale", false);
+        AddUndo(false, nullptr, false);
 }
 
 void CMIDIClip::AutoAssignDrumMap()
