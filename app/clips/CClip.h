@@ -26,7 +26,7 @@
 
 class CTrack;
 class IClipSlot;
-class CTrackEnvelope;
+class CEnvelope;
 
 // Clip kinds.
 enum TClipKind : std::int32_t
@@ -195,7 +195,7 @@ public:
     CTrack* GetTrack() const override;
     virtual bool HasEnvelopes() { return false; }
     virtual void OnEnvelopeChanged(std::int32_t /*type*/) {}
-    virtual CTrackEnvelope* GetEnvelope(std::int32_t /*type*/) { return nullptr; }
+    virtual CEnvelope* GetEnvelope(std::int32_t /*type*/) { return nullptr; }
     virtual int GetNumLoopPoints() { return 0; }
     virtual double GetLoopPoint(int /*index*/, bool /*inBeats*/) { return 0.0; }
     virtual std::uint64_t GetGroup() const { return group; }
