@@ -319,6 +319,22 @@ double CMIDIClip::GetNumLoops()
     return loop > 0.0 ? GetLength() / loop : -1.0;
 }
 
+CEnvelope* CMIDIClip::GetEnvelope(std::int32_t type)
+{
+    if (sound == nullptr)
+        return nullptr;
+    switch (type)
+    {
+    case kMidiEnvVolume: return sound->GetVolumeEnv();
+    case kMidiEnvPan: return sound->GetPanEnv();
+    case kMidiEnvLowPassCutoff: return sound->GetLowPassCutOffEnvelope();
+    case kMidiEnvLowPassResonance: return sound->GetLowPassResonanceEnvelope();
+    case kMidiEnvHighPassCutoff: return sound->GetHighPassCutOffEnvelope();
+    case kMidiEnvHighPassResonance: return sound->GetHighPassResonanceEnvelope();
+    default: return nullptr;
+    }
+}
+
 int CMIDIClip::GetNumLoopPoints() { return sound != nullptr ? sound->GetNumLoopPoints(false) : 0; }
 
 double CMIDIClip::GetLoopPoint(int index, bool inBeats)

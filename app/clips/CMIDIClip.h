@@ -103,6 +103,8 @@ public:
     void SetMidiChannel(int channel) override;
     int GetMidiChannel() const override;
     bool HasEnvelopes() override { return true; }
+    // Types 0 to 5: the sound's six clip envelopes.
+    CEnvelope* GetEnvelope(std::int32_t type) override;
 
     // ---- own operations ----
     virtual void SetMediaLength(double length, bool withUndo);

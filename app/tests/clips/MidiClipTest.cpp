@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <cstring>
 
 using namespace clipstest;
@@ -388,4 +390,141 @@ TEST(MidiClip, PreviewSoundIsAPrivateUnmutedCopy)
     clip->CleanUpPreviewSound();
     EXPECT_EQ(clip->GetPreviewSound(), nullptr);
     EXPECT_EQ(clip->playCursorX, -1);
+}
+
+TEST(MidiClip, NotesAreDrawnTwoRowsHighAndCentred)
+{
+    ScopedClipEnvironment env;
+    HeldClip clip;
+    MakeFourBars(*clip.clip);
+    const double perPixel = clip->GetTimePerPixel();
+    ASSERT_GT(perPixel, 0.0);
+    CMidiSound* sound = clip->GetSound();
+    sound->AddMidiNote(60, 0, 100, 64, 0.0, 10 * perPixel, -1);
+    sound->AddMidiNote(64, 0, 100, 64, 20 * perPixel, 30 * perPixel, -1);
+    // A zero-length note still shows one pixel.
+    sound->AddMidiNote(62, 0, 100, 64, 40 * perPixel, 40 * perPixel, -1);
+
+    juce::Image image(juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g(image);
+        clip->PaintNotes(g, {0, 18, 100, 40}, juce::Colours::red, 0.0);
+    }
+    const auto red = [&](int x, int y) { return image.getPixelAt(x, y) == juce::Colours::red; };
+    // 60..64 in 40 rows: two pixels a semitone, lifted by 20 - 5 above the bottom (58).
+    EXPECT_TRUE(red(5, 41));
+    EXPECT_TRUE(red(5, 42));
+    EXPECT_FALSE(red(5, 40));
+    EXPECT_FALSE(red(5, 43));
+    EXPECT_TRUE(red(25, 33));
+    EXPECT_TRUE(red(25, 34));
+    EXPECT_FALSE(red(15, 41)); // between the notes
+    EXPECT_TRUE(red(40, 37));  // the zero-length note, pitch 62
+    // Transposed past 127 a note is not drawn at all.
+    juce::Image shifted(juce::Image::ARGB, 100, 60, true);
+    sound->AddMidiNote(125, 0, 100, 64, 60 * perPixel, 70 * perPixel, -1);
+    clip->SetPitchShift(5.0, false);
+    {
+        juce::Graphics g(shifted);
+        clip->PaintNotes(g, {0, 18, 100, 40}, juce::Colours::red, 0.0);
+    }
+    bool any = false;
+    for (int y = 0; y < 60; ++y)
+        any = any || shifted.getPixelAt(65, y) == juce::Colours::red;
+    EXPECT_FALSE(any);
+}
+
+namespace
+{
+// The arrangement's track list and the project's clip commands over tracks the test owns.
+class FakeArrangement : public ITrackList, public ITrackProjectServices
+{
+public:
+    std::vector<CTrack*> tracks;
+    // ITrackList
+    int GetTrackCount() const override { return static_cast<int>(tracks.size()); }
+    CTrack* GetTrack(int n) const override { return n >= 0 && n < GetTrackCount() ? tracks[static_cast<size_t>(n)] : nullptr; }
+    void AddTrack(CTrack*, bool) override {}
+    void InsertTrack(CTrack*, int, bool) override {}
+    void ResizeTrack(int, int, bool, bool, bool, int) override {}
+    CTrack* GetParentTrack(CTrack*) const override { return nullptr; }
+    int GetChildTrackCount(CTrack*) const override { return 0; }
+    int GetDeepestNestingLevel() const override { return 0; }
+    bool GroupsExist() const override { return false; }
+    void SetGroupsExist(bool) override {}
+    void LayoutArrangement() override {}
+    CTrack* GetMasterTrack() const override { return nullptr; }
+    // ITrackProjectServices
+    bool IsLoading() const override { return false; }
+    bool IsClipDragInProgress() const override { return false; }
+    void SelectTrack(int) override {}
+    void SelectClip(ITrackClip*) override {}
+    void DeselectClip(ITrackClip*) override {}
+    std::int32_t GetEditorClipID() const override { return editorClip; }
+    void SetEditorClipID(std::int32_t id) override { editorClip = id; }
+    bool ClipExists(std::int32_t id) const override { return CClip::FindByID(id) != nullptr; }
+    std::int32_t GetSoundPageClipID() const override { return 0; }
+    void ClearSoundPage() override {}
+    ITrackClip* SplitClipAt(ITrackClip*, double) override { return nullptr; }
+    void RemoveClip(ITrackClip* clip) override
+    {
+        if (CTrack* track = clip->GetTrack())
+            track->RemoveClip(clip, false);
+    }
+    bool IsPanelSoloOn() const override { return false; }
+    CTrack* GetCaretTrack() const override { return nullptr; }
+    int GetCaretLane() const override { return -1; }
+    void ReplaceCaret() override {}
+    bool GetPunchRegion(double&, double&) const override { return false; }
+    bool GetLoopRecording(double&, double&) const override { return false; }
+    bool CreatesPerformanceColumns() const override { return false; }
+    void AddLaneToSelectedTracks() override {}
+    void DeleteUnusedLanes() override {}
+    bool IsPerformancePanelFocused() const override { return false; }
+    void MutePanelColumn(std::int32_t, bool) override {}
+    void SelectPanelColumn(std::int32_t) override {}
+    void SelectRange(CTrack*, double, double, int, int) override {}
+    void SetLastSelectedClip(ITrackClip*) override {}
+    std::int32_t editorClip = 0;
+};
+} // namespace
+
+TEST(MidiClip, UndoOfAnAddedClipRemovesItAndRedoPutsItBackOnItsLane)
+{
+    ScopedClipEnvironment env;
+    FakeArrangement arrangement;
+    Tracks().trackList = &arrangement;
+    Tracks().projectServices = &arrangement;
+    auto first = std::make_unique<PlainTrack>();
+    auto second = std::make_unique<PlainTrack>();
+    second->InsertLane(false, false, 1, false, -1, false, false);
+    arrangement.tracks = {first.get(), second.get()};
+
+    HeldClip clip;
+    MakeFourBars(*clip.clip);
+    clip->GetSound()->SetAbsoluteOffset(3000.0);
+    clip->SetName("Hook", false);
+    ASSERT_TRUE(second->AddClip(clip.clip, 3000.0, false, 1));
+    env.undo.NextUndoSet("UNDO_AddClip");
+    clip->AddUndoSnapshot();
+    const TMIDIClipState placed = StateOf(*clip.clip);
+    EXPECT_EQ(placed.trackIndex, 1);
+    EXPECT_EQ(placed.laneIndex, 1);
+    EXPECT_EQ(placed.placement, 1);
+
+    env.undo.Undo();
+    EXPECT_EQ(clip->GetTrack(), nullptr);
+    EXPECT_EQ(second->FindClipById(clip->GetClipID()), nullptr);
+    EXPECT_EQ(clip->GetRefCount(), 2); // the test and the undo record
+
+    env.undo.Redo();
+    EXPECT_EQ(clip->GetTrack(), second.get());
+    EXPECT_EQ(second->FindClipById(clip->GetClipID()), clip.clip);
+    EXPECT_EQ(second->FindLaneIndex(clip->GetLaneID()), 1);
+    EXPECT_DOUBLE_EQ(clip->GetAbsoluteOffset(false), 3000.0);
+    EXPECT_STREQ(clip->GetClipName(), "Hook");
+    EXPECT_TRUE(SameState(StateOf(*clip.clip), placed));
+
+    second->RemoveClip(clip.clip, false);
+    arrangement.tracks.clear();
 }
