@@ -15,20 +15,11 @@
 #include <fstream>
 
 using namespace clipstest;
+using miditest::HeldClip;
 
 namespace
 {
 constexpr DWORD kTailChunk = MakeChunkID('E', 'n', 'v', 'x');
-
-struct HeldClip
-{
-    HeldClip() : clip(new CMIDIClip()) { clip->IncrementRefCount(); }
-    ~HeldClip() { DeleteMyObject(clip); }
-    HeldClip(const HeldClip&) = delete;
-    HeldClip& operator=(const HeldClip&) = delete;
-    CMIDIClip* operator->() const { return clip; }
-    CMIDIClip* clip;
-};
 
 struct LoadResult
 {

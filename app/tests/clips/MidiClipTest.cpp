@@ -2,6 +2,7 @@
 // and its undo, doubling and extending, key signatures, drum maps.
 #include "CMIDIClip.h"
 #include "ClipTestSupport.h"
+#include "MidiClipTestSupport.h"
 
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/midi/MidiController.h"
@@ -15,20 +16,10 @@
 #include <cstring>
 
 using namespace clipstest;
+using miditest::HeldClip;
 
 namespace
 {
-// A clip the test holds one reference on (undo records may hold more).
-struct HeldClip
-{
-    HeldClip() : clip(new CMIDIClip()) { clip->IncrementRefCount(); }
-    ~HeldClip() { DeleteMyObject(clip); }
-    HeldClip(const HeldClip&) = delete;
-    HeldClip& operator=(const HeldClip&) = delete;
-    CMIDIClip* operator->() const { return clip; }
-    CMIDIClip* clip;
-};
-
 // 4 bars of 4/4 at 120 bpm (8000 ms) with the loop over the whole media.
 void MakeFourBars(CMIDIClip& clip)
 {

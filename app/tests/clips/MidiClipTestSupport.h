@@ -2,6 +2,8 @@
 // fixture writer beside these tests.
 #pragma once
 
+#include "CMIDIClip.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +52,17 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A clip the test holds one reference on (undo records may hold more).
+struct HeldClip
+{
+    HeldClip() : clip(new CMIDIClip()) { clip->IncrementRefCount(); }
+    ~HeldClip() { DeleteMyObject(clip); }
+    HeldClip(const HeldClip&) = delete;
+    HeldClip& operator=(const HeldClip&) = delete;
+    CMIDIClip* operator->() const { return clip; }
+    CMIDIClip* clip;
 };
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path)
