@@ -519,3 +519,62 @@ TEST(MidiClip, UndoOfAnAddedClipRemovesItAndRedoPutsItBackOnItsLane)
     second->RemoveClip(clip.clip, false);
     arrangement.tracks.clear();
 }
+
+namespace
+{
+class FakeHost : public IMidiClipHost
+{
+public:
+    IClipSlot* FindSlot(std::int32_t) override { return nullptr; }
+    int GetCurrentLoadTrackIndex() override { return -1; }
+    bool IsSaveCancelled() override { return false; }
+    void RefreshEditor() override { ++refreshes; }
+    void ShowInSoundTab(CClip*) override {}
+    bool IsTransportPlaying() override { return false; }
+    bool IsTransportRecording() override { return false; }
+    void StopTransport() override {}
+    bool IsPlayingInPanel(CClip*) override { return false; }
+    bool TryLockRestart() override { return restartLockFree; }
+    void UnlockRestart() override {}
+    int GetTrackDrumMapIndex(CTrack*) override { return -1; }
+    bool restartLockFree = true;
+    int refreshes = 0;
+};
+
+struct ScopedHost
+{
+    explicit ScopedHost(IMidiClipHost* host) { SetMidiClipHost(host); }
+    ~ScopedHost() { SetMidiClipHost(nullptr); }
+};
+} // namespace
+
+TEST(MidiClip, ARestartThatFindsTheLockBusyIsDeferred)
+{
+    ScopedClipEnvironment env;
+    FakeHost host;
+    ScopedHost scoped(&host);
+    HeldClip clip;
+    MakeFourBars(*clip.clip);
+    clip->SetLoopPoints(0.0, 4000.0, false, false);
+    EXPECT_FALSE(clip->soundRestartPending);
+    host.restartLockFree = false;
+    clip->SetLoopPoints(0.0, 2000.0, false, false);
+    EXPECT_TRUE(clip->soundRestartPending);
+}
+
+TEST(MidiClip, UntrimmedMeansWholeMediaAndNoTranspose)
+{
+    ScopedClipEnvironment env;
+    HeldClip clip;
+    MakeFourBars(*clip.clip);
+    clip->SetObeyKeyMap(false, false);
+    EXPECT_TRUE(clip->IsUntrimmed());
+    clip->SetLoopPoints(0.0, 4000.0, false, false);
+    EXPECT_FALSE(clip->IsUntrimmed());
+    clip->SetLoopPoints(0.0, 8000.0, false, false);
+    clip->SetPitchShift(2.0, false);
+    EXPECT_FALSE(clip->IsUntrimmed());
+    clip->SetPitchShift(0.0, false);
+    clip->SetLength(6000.0, false);
+    EXPECT_FALSE(clip->IsUntrimmed());
+}
