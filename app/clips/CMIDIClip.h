@@ -153,6 +153,8 @@ public:
     bool IsUntrimmed() override;
     void SetRecording(bool value) override;
     void SetSlot(IClipSlot* newSlot, bool holdReference) override;
+    // The same as one undo step; nameSet names the current set "UNDO_PPDragMIDIClip".
+    void SetSlotWithUndo(IClipSlot* newSlot, bool withUndo, bool nameSet);
     void CopyPropertiesFrom(CClip* source) override;
     void ResetProperties() override;
 

@@ -14,6 +14,7 @@
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CMyArrayList.h"
+#include "utilities/CUndoMgr.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -256,6 +257,19 @@ void CMIDIClip::SetSlot(IClipSlot* newSlot, bool holdReference)
             if (auto* audioTrack = dynamic_cast<CPCMAudTrack*>(laneTrack))
                 sound->SetTrackID(audioTrack->engineTrackID);
         sound->SetAbsoluteOffset(0.0);
+    }
+}
+
+void CMIDIClip::SetSlotWithUndo(IClipSlot* newSlot, bool withUndo, bool nameSet)
+{
+    if (withUndo)
+        SaveUndoState();
+    SetSlot(newSlot, true);
+    if (withUndo)
+    {
+        if (nameSet)
+            TrackUndoManager().SetCurrentUndoSetName("UNDO_PPDragMIDIClip");
+        AddUndo(false, nullptr, false);
     }
 }
 

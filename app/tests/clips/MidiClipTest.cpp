@@ -578,3 +578,24 @@ TEST(MidiClip, UntrimmedMeansWholeMediaAndNoTranspose)
     clip->SetLength(6000.0, false);
     EXPECT_FALSE(clip->IsUntrimmed());
 }
+
+TEST(MidiClip, MovingIntoASlotIsOneNamedUndoStep)
+{
+    ScopedClipEnvironment env;
+    auto laneTrack = std::make_unique<PlainTrack>();
+    PlainSlot slot;
+    slot.laneTrack = laneTrack.get();
+    HeldClip clip;
+    MakeFourBars(*clip.clip);
+    clip->GetSound()->SetAbsoluteOffset(1500.0);
+    env.undo.NextUndoSet("UNDO_Other");
+    clip->SetSlotWithUndo(&slot, true, true);
+    EXPECT_EQ(clip->GetSlot(), &slot);
+    EXPECT_EQ(clip->GetPlacement(), kClipInPanelSlot);
+    EXPECT_DOUBLE_EQ(clip->GetSound()->AbsoluteOffset(), 0.0);
+    EXPECT_EQ(env.undo.NumUndoNodes(), 1);
+    ASSERT_NE(env.undo.GetUndoSetName(), nullptr);
+    EXPECT_STREQ(env.undo.GetUndoSetName(), "UNDO_PPDragMIDIClip");
+    clip->SetSlot(nullptr, false);
+    slot.SetClip(nullptr);
+}
