@@ -446,3 +446,43 @@ void CPCMSound::RecalculateRateChangeList()
     map->Unlock();
     Unlock();
 }
+
+void CPCMSound::ObeyTempoMap(bool on)
+{
+    if (on == mObeyTempoMap)
+        return;
+    mObeyTempoMap = on;
+    LengthInputsChanged();
+    RecalculateRateChangeList();
+}
+
+void CPCMSound::ObeyKeyMap(bool on)
+{
+    if (on == mObeyKeyMap)
+        return;
+    mObeyKeyMap = on;
+    RecalculateRateChangeList();
+}
+
+void CPCMSound::ForceSoundTempo(bool on, double tempo)
+{
+    tempo = finiteOrZero(tempo);
+    mForceTempo = on && tempo > 0.0;
+    mForcedTempo = mForceTempo ? tempo : 0.0;
+    LengthInputsChanged();
+    RecalculateRateChangeList();
+}
+
+void CPCMSound::ForceKey(bool on, int key)
+{
+    mForceKey = on && key >= 0 && key <= 11;
+    mForcedKey = mForceKey ? key : -1;
+    RecalculateRateChangeList();
+}
+
+void CPCMSound::ForceTimeSig(int numerator, int denominator)
+{
+    mMeterNumerator = numerator;
+    mMeterDenominator = denominator;
+    LengthInputsChanged();
+}

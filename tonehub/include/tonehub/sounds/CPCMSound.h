@@ -202,6 +202,14 @@ public:
     int GetSoundRootNote();
     bool GetSoundHasRootNote();
     static double KeyToPitchChange(int key, double target);
+    // The settings a clip forces on its sound: following the project's tempo
+    // and key maps, its own tempo (on with a tempo above 0), its root note
+    // (off: key -1) and its time signature.
+    void ObeyTempoMap(bool on);
+    void ObeyKeyMap(bool on);
+    void ForceSoundTempo(bool on, double tempo);
+    void ForceKey(bool on, int key);
+    void ForceTimeSig(int numerator, int denominator);
     void RecalculateRateChangeList();
     CMyArrayList* GetRateChanges();
     CMyArrayList* GetPitchChanges();

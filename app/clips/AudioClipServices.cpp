@@ -1,0 +1,7 @@
+#include "AudioClipServices.h"
+
+AudioClipEnvironment& AudioClips()
+{
+    static AudioClipEnvironment environment;
+    return environment;
+}

@@ -1,0 +1,260 @@
+// The clip of an audio track: a CClip that plays one engine sound
+// (CPCMSound), its restorable state record and its undo record.
+#pragma once
+
+#include "CClip.h"
+
+#include "utilities/CUndoAtom.h"
+
+#include <cstdint>
+
+class CPCMSound;
+class CEnvelope;
+
+// The whole restorable state of an audio clip. Made zero-filled by
+// CAudioClip::GetUndoState (or MakeEmptyAudioClipState), copied with memcpy and
+// compared with memcmp, so that padding never differs.
+struct TAudioClipState
+{
+    double position;
+    double length;
+    double cropOffset;
+    double loopStart;
+    double loopEnd;
+    std::int32_t trackIndex;
+    std::int32_t laneIndex;
+    double rate;
+    double pitchShift;
+    char name[256];
+    double snapPoint;
+    std::uint8_t followsKey;
+    std::int32_t key;
+    double tempo;
+    std::uint8_t followsTempo;
+    std::uint8_t pitchRateCorrect;
+    std::uint8_t major;
+    std::uint8_t selected;
+    std::uint8_t editorClip;
+    std::uint8_t locked;
+    std::uint8_t muted;
+    std::int32_t channelFlags;
+    std::int32_t phaseInvertFlags;
+    std::uint8_t vocalReducer;
+    double normalizeVolume;
+    std::uint8_t normalized;
+    std::uint8_t tempoForced;
+    double forcedTempo;
+    std::uint8_t keyForced;
+    std::int32_t forcedKey;
+    std::uint8_t preserveFormants;
+    std::uint8_t noiseReductionOn;
+    double noiseReductionAmount;
+    std::int32_t noisePrintStart;
+    std::int32_t noisePrintEnd;
+    std::uint64_t group;
+    std::int32_t placement;
+    std::int32_t slotNumber;
+    std::int32_t triggerMode;
+    std::int32_t snapInterval;
+    std::uint8_t useGlobalSnap;
+    std::int32_t controlMode;
+    std::int32_t loop;
+    std::int32_t timeSigDenominator;
+    std::int32_t timeSigNumerator;
+    std::uint8_t usesWarpMarkers;
+    TClipEditorViewA editorViewA;
+    TClipEditorViewB editorViewB;
+    std::int32_t pitchEditorView;
+    std::uint8_t quickFadeIn;
+    std::uint8_t quickFadeOut;
+    std::int32_t colourIndex;
+    std::uint8_t useTrackColour;
+    std::uint8_t detached;
+    std::int32_t musicalScale;
+};
+
+// A fresh record: zero except the first editor group's factors (1.0),
+// colour index -1 and use-track-colour on.
+void MakeEmptyAudioClipState(TAudioClipState& state);
+bool AudioClipStatesEqual(const TAudioClipState& a, const TAudioClipState& b);
+
+class CAudioClip;
+
+// The undo record of an audio clip: 0 added, 1 removed, 2 changed. It holds
+// one reference on its clip; each clone takes its own.
+class CAudioClipUndo : public CUndoAtom
+{
+public:
+    enum Kind : std::int32_t
+    {
+        kAdded = 0,
+        kRemoved = 1,
+        kChanged = 2,
+    };
+    CAudioClipUndo(std::int32_t kind, const TAudioClipState& before, const TAudioClipState& after, CAudioClip* clip);
+    ~CAudioClipUndo() override;
+    CUndoAtom* Clone() override;
+    void Apply(bool redo) override;
+
+    std::int32_t GetKind() const { return kind; }
+    CAudioClip* GetClip() const { return clip; }
+    const TAudioClipState& GetBefore() const { return before; }
+    const TAudioClipState& GetAfter() const { return after; }
+
+private:
+    CAudioClipUndo(const CAudioClipUndo& other);
+
+    std::int32_t kind;
+    TAudioClipState before;
+    TAudioClipState after;
+    CAudioClip* clip;
+};
+
+class CAudioClip : public CClip
+{
+public:
+    // An empty clip; a sound comes from LoadFromFile or the chunk.
+    CAudioClip();
+    ~CAudioClip() override;
+
+    // A clip around a sound made elsewhere (a recording): it takes a reference
+    // on the sound and starts in the recording state.
+    static CAudioClip* CreateForSound(CPCMSound* sound);
+    // A copy with a copy of the source's sound.
+    static CAudioClip* CreateCopy(CAudioClip& source);
+    // A copy holding only the part of the source's sound between two offsets.
+    static CAudioClip* CreateRangeCopy(CAudioClip& source, double startOffset, double endOffset);
+
+    // Live audio clips of the process, in construction order.
+    static int LiveAudioClipCount();
+    static CAudioClip* GetLiveAudioClip(int index);
+
+    CPCMSound* GetSound() const { return sound; }
+
+    // ---- state and undo ----
+    bool GetUndoState(TAudioClipState& state) const;
+    bool RestoreToUndoState(const TAudioClipState& state);
+    void SaveUndoState() override;
+    bool AddUndo(bool newSet, const char* undoKey, bool force) override;
+    void AddUndoSnapshot() override;
+    void RestoreUndoState() override;
+    const TAudioClipState& GetSavedState() const { return savedState; }
+
+    // ---- CClip operations ----
+    bool IsValid() override;
+    CClip* Copy(double startOffset, double endOffset) override;
+    void ResetProperties() override;
+    bool HasSound() override { return sound != nullptr; }
+    void SetSlot(IClipSlot* slot, bool holdReference) override;
+    void SetSlot(IClipSlot* slot, bool holdReference, bool nameUndoSet);
+    const char* GetFilePath() const override;
+    void NotifySoundChanged() override;
+    bool IsUntrimmed() override;
+    bool GetObeyTempoMap() const override;
+    void SetObeyTempoMap(bool on, bool withUndo) override;
+    double GetTempo() const override { return tempo; }
+    bool HasDetectedTempo() override;
+    double GetDetectedTempo() override;
+    void SetTempo(double value, bool withUndo) override;
+    bool GetObeyKeyMap() const override;
+    void SetObeyKeyMap(bool on, bool withUndo) override;
+    bool GetPitchRateCorrect() const override;
+    void SetPitchRateCorrect(bool on, bool withUndo) override;
+    bool IsMuted() const override { return muted; }
+    void SetMuted(bool on, bool withUndo) override { SetMutedSound(on, withUndo, true); }
+    // toSound false changes the clip's flag and look but not the sound's mute bit.
+    void SetMutedSound(bool on, bool withUndo, bool toSound);
+    std::int32_t GetKey() const override { return key; }
+    void SetKey(std::int32_t value, bool withUndo) override;
+    int GetTimeSigNumerator() const override;
+    int GetTimeSigDenominator() const override;
+    void SetTimeSig(int numerator, int denominator, bool withUndo) override;
+    void SetFadeIn(std::int32_t length) override;
+    void SetFadeOut(std::int32_t length) override;
+    double GetRate() const override;
+    void SetRate(double rate, bool withUndo) override;
+    double GetPitchShift() const override;
+    void SetPitchShift(double semitones, bool withUndo) override;
+    void SetMusicalScale(std::int32_t scale, bool withUndo) override;
+    void SetLoopPoints(double start, double end, bool withUndo, bool shiftEnvelopes) override;
+    double GetLoopStart() const override;
+    double GetLoopEnd() const override;
+    bool HasLoopButton() override { return true; }
+    bool HasPlayButton() override { return true; }
+    bool HasEnvelopes() override { return true; }
+    KYRGuiObject* GetTrackBody() const override;
+    double GetAbsoluteOffset(bool fromPixels) const override;
+    double GetLength() const override;
+    double GetMediaLength() const override;
+    double GetTempoAdjustedStart() const override;
+    double GetTempoAdjustedLength() const override;
+    double GetVirtualTimeStart() const override;
+    void SetAbsoluteOffset(double start, bool withUndo) override;
+    void SetTempoAdjustedStart(double start, bool withUndo) override;
+    void SetTempoAdjustedLength(double length, bool withUndo) override;
+    void SetLength(double length, bool withUndo) override;
+    bool Reload() override { return Reload(false, false, nullptr); }
+    bool Reload(bool showProgress, bool flag, const char* newPath);
+    void SetVirtualTimeStart(double offset, bool withUndo, bool flag) override;
+    void SetLengthInLoops(double loops, bool withUndo) override;
+    double GetNumLoops() override;
+    int GetNumLoopPoints() override;
+    double GetLoopPoint(int index, bool inBeats) override;
+    void SetRecording(bool on) override;
+    void SetLocked(bool value, bool withUndo) override;
+    // The sound's clip-buffer envelope of a type (0 volume .. 6 pitch).
+    CEnvelope* GetEnvelope(std::int32_t type) override;
+    void OnEnvelopeChanged(std::int32_t type) override;
+    const char* GetMenuHelpTopic() const override { return "audio-clip-right-click-menu"; }
+    const char* GetHelpPageName() const override { return "audio-clips"; }
+    const char* GetHelpMenuKey() const override { return "help.audioClips"; }
+    void Notify(int message, void* data, Observable* from) override;
+
+    // ---- operations of the audio clip ----
+    void CopyFrom(CAudioClip* source, bool withEnvelopes);
+    bool GetIsMajor() const;
+    void SetIsMajor(bool value, bool withUndo);
+    bool TryToFindFile(const char* path, char* newPath);
+
+    // ---- loading ----
+    bool LoadFromFile(const char* path, bool withBeatData, bool showProgress, bool fullLoad);
+    bool ParseBeatDataIfMissing();
+    bool ReparseData(bool withBeatData, bool showProgress, const char* newPath);
+    // Hands the clip a sound (the clip owns it from now on). A sound it held
+    // before is taken out of its group and released.
+    void TakeSound(CPCMSound* newSound);
+
+    // Progress of a read (the engine's callbacks write them).
+    std::int64_t loadTotalBytes = 0;
+    std::int64_t loadBytesRead = 0;
+    bool loadCancelled = false;
+    std::int32_t loadPercent = 0;
+    bool reparsing = false;
+    bool previewStale = false;
+    bool normalized = false;
+    double manualRate = 1.0;
+    std::int32_t pitchEditorView = 0;
+    std::int32_t noisePrintStart = 0;
+    std::int32_t noisePrintEnd = 0;
+
+    // Clip names from file paths: the last component without its extension.
+    static juce::String NameFromPath(const char* path);
+
+private:
+    struct CopyTag
+    {
+    };
+    CAudioClip(CopyTag, CAudioClip& source, bool range, double startOffset, double endOffset);
+    void InitAudioFields();
+    // Steps of the engine-edit pattern.
+    struct EditScope;
+    void FinishGeometry(bool moveToo);
+    void RepaintRegion(double oldStart, double oldEnd);
+    void CopySoundSettings(CAudioClip& source);
+    static int LoadProgress(unsigned long bytes, void* clip, bool quiet);
+
+    CPCMSound* sound = nullptr;
+    CPCMSound* previewSound = nullptr;
+    TAudioClipState savedState;
+    bool muted = false;
+};

@@ -1,0 +1,7 @@
+#include "ClipServices.h"
+
+ClipEnvironment& Clips()
+{
+    static ClipEnvironment environment;
+    return environment;
+}
