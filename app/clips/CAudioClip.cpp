@@ -566,8 +566,10 @@ bool CAudioClip::RestoreToUndoState(const TAudioClipState& state)
         // Slots are found again by the performance panel (state.slotNumber).
         SetPlacement(state.placement);
     }
-    else if (state.detached == 0 && state.placement == kClipOnTrack)
+    else
     {
+        // Not placed by a track here: the sound keeps the recorded start.
+        MixerLock lock;
         sound->SetAbsoluteOffset(position);
     }
     {

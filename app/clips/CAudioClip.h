@@ -216,6 +216,11 @@ public:
     void SetIsMajor(bool value, bool withUndo);
     bool TryToFindFile(const char* path, char* newPath);
 
+    // ---- the project file ----
+    bool Save(CRIFF* riff) override;
+    bool Load(CRIFF* riff) override;
+    bool LegacyLoad(CRIFF* riff) override;
+
     // ---- loading ----
     bool LoadFromFile(const char* path, bool withBeatData, bool showProgress, bool fullLoad);
     bool ParseBeatDataIfMissing();
@@ -251,7 +256,10 @@ private:
     void FinishGeometry(bool moveToo);
     void RepaintRegion(double oldStart, double oldEnd);
     void CopySoundSettings(CAudioClip& source);
-    static int LoadProgress(unsigned long bytes, void* clip, bool quiet);
+    bool FindAndLoadSound(const unsigned char* record, double version, CRIFF* riff, bool& foundBeforeSearch);
+    bool FindAndLoadOldSound(const unsigned char* record, double version, CRIFF* riff, bool withBeatData);
+    bool LoadWarpMarkers(CRIFF* riff);
+    bool SaveWarpMarkers(CRIFF* riff);
 
     CPCMSound* sound = nullptr;
     CPCMSound* previewSound = nullptr;
