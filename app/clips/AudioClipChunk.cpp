@@ -225,6 +225,28 @@ std::string ResolveRelative(const std::string& projectPath, const std::string& r
     return FromStoredNotation(resolved);
 }
 
+// The current chunk when it has that id and at least minimum bytes, read into
+// a zeroed buffer of fieldSize bytes; logs its message (when given) on failure.
+bool ReadLegacyChunk(CRIFF* riff, DWORD id, int minimum, int fieldSize, std::vector<unsigned char>& out,
+                     const char* missingLog, const char* shortLog)
+{
+    _subChunk current{};
+    riff->GetCurrentChunkInfo(nullptr, &current);
+    if (current.chunkID != id || current.chunkSize < static_cast<DWORD>(minimum))
+    {
+        if (missingLog != nullptr)
+            Log(missingLog);
+        return false;
+    }
+    if (!ReadRecord(riff, current.chunkSize, std::max(minimum, fieldSize), out))
+    {
+        if (shortLog != nullptr)
+            Log(shortLog);
+        return false;
+    }
+    return true;
+}
+
 int TrackCountMinusOne()
 {
     return Tracks().trackList != nullptr ? Tracks().trackList->GetTrackCount() - 1 : -1;
@@ -407,6 +429,22 @@ bool CAudioClip::SaveWarpMarkers(CRIFF* riff)
 
 // ---- loading ----
 
+bool CAudioClip::SearchMissingSound(const std::string& path, bool withBeatData, const char* what, bool listed)
+{
+    char found[kPathField] = {};
+    if (!TryToFindFile(path.c_str(), found))
+    {
+        ReportMissing(("Unable to find " + std::string(what) + " %s.").c_str(), path, listed);
+        return false;
+    }
+    if (!LoadFromFile(found, withBeatData, false, true))
+    {
+        ReportMissing(("Unable to load " + std::string(what) + " %s.").c_str(), path, listed);
+        return false;
+    }
+    return !LoadCancelled();
+}
+
 bool CAudioClip::FindAndLoadSound(const unsigned char* record, double version, CRIFF* riff, bool& foundBeforeSearch)
 {
     foundBeforeSearch = false;
@@ -473,18 +511,7 @@ bool CAudioClip::FindAndLoadSound(const unsigned char* record, double version, C
                 return false;
         }
     }
-    char found[kPathField] = {};
-    if (!TryToFindFile(absolute.c_str(), found))
-    {
-        ReportMissing("Unable to find sound %s.", absolute, true);
-        return false;
-    }
-    if (!attempt(found))
-    {
-        ReportMissing("Unable to load sound %s.", absolute, true);
-        return false;
-    }
-    return !LoadCancelled();
+    return SearchMissingSound(absolute, beatData, "sound", true);
 }
 
 bool CAudioClip::FindAndLoadOldSound(const unsigned char* record, double version, CRIFF* riff, bool withBeatData)
@@ -547,18 +574,7 @@ bool CAudioClip::FindAndLoadOldSound(const unsigned char* record, double version
                 return false;
         }
     }
-    char found[kPathField] = {};
-    if (!TryToFindFile(absolute.c_str(), found))
-    {
-        ReportMissing("Unable to find sound %s.", absolute, false);
-        return false;
-    }
-    if (!attempt(found))
-    {
-        ReportMissing("Unable to load sound %s.", absolute, false);
-        return false;
-    }
-    return !LoadCancelled();
+    return SearchMissingSound(absolute, withBeatData, "sound", false);
 }
 
 bool CAudioClip::Load(CRIFF* riff)
@@ -925,19 +941,12 @@ bool CAudioClip::LegacyLoad(CRIFF* riff)
         Log("CAudioClip::LegacyLoad - returning false!");
         return false;
     }
-    riff->GetCurrentChunkInfo(nullptr, &current);
-    if (current.chunkID != FOURCC_LEGACY_SND_REF_CHUNK || current.chunkSize < kSrefSize)
-    {
-        Log("CAudioClip::LegacyLoad failed to find FOURCC_LEGACY_SND_REF_CHUNK - returning false");
-        return false;
-    }
     std::vector<unsigned char> sref;
-    if (!ReadRecord(riff, current.chunkSize, kSrefSize, sref))
-    {
-        Log("CAudioClip::LegacyLoad failed to find correctly sized FOURCC_LEGACY_SND_REF_CHUNK (readSize != "
-            "subChunk.chunkSize) - returning false");
+    if (!ReadLegacyChunk(riff, FOURCC_LEGACY_SND_REF_CHUNK, kSrefSize, kSrefSize, sref,
+                         "CAudioClip::LegacyLoad failed to find FOURCC_LEGACY_SND_REF_CHUNK - returning false",
+                         "CAudioClip::LegacyLoad failed to find correctly sized FOURCC_LEGACY_SND_REF_CHUNK (readSize "
+                         "!= subChunk.chunkSize) - returning false"))
         return false;
-    }
     const std::string stored = GetText(sref.data(), 0, kSrefSize);
     const std::string projectPath = ProjectFilePath(riff);
     LogFmtA("Legacy Load Path: %s, Legacy Project File Path: %s", stored.c_str(), FolderOf(projectPath).c_str());
@@ -970,41 +979,20 @@ bool CAudioClip::LegacyLoad(CRIFF* riff)
         if (LoadCancelled())
             return false;
     }
-    if (!loaded)
-    {
-        char found[kPathField] = {};
-        if (!TryToFindFile(stored.c_str(), found))
-        {
-            ReportMissing("Unable to find legacy sound %s.", stored, false);
-            return false;
-        }
-        if (!attempt(found))
-        {
-            ReportMissing("Unable to load legacy sound %s.", stored, false);
-            return false;
-        }
-    }
+    if (!loaded && !SearchMissingSound(stored, false, "legacy sound", false))
+        return false;
     if (sound->ReadEnvelopesNew(riff) == 0)
         return false;
     riff->SeekToNextChunk();
-    riff->GetCurrentChunkInfo(nullptr, &current);
-    if (current.chunkID != FOURCC_LEGACY_SOUND_DATA_CHUNK || current.chunkSize < 16)
-    {
-        Log("CAudioClip::LegacyLoad failed to find FOURCC_LEGACY_SOUND_DATA_CHUNK - returning false");
-        return false;
-    }
     std::vector<unsigned char> pcmc;
-    if (!ReadRecord(riff, current.chunkSize, 32, pcmc))
-    {
-        Log("CAudioClip::LegacyLoad failed to load FOURCC_LEGACY_SOUND_DATA_CHUNK (readSize != "
-            "subChunk.chunkSize) - returning false");
+    if (!ReadLegacyChunk(riff, FOURCC_LEGACY_SOUND_DATA_CHUNK, 16, 32, pcmc,
+                         "CAudioClip::LegacyLoad failed to find FOURCC_LEGACY_SOUND_DATA_CHUNK - returning false",
+                         "CAudioClip::LegacyLoad failed to load FOURCC_LEGACY_SOUND_DATA_CHUNK (readSize != "
+                         "subChunk.chunkSize) - returning false"))
         return false;
-    }
     riff->SeekToNextChunk();
-    riff->GetCurrentChunkInfo(nullptr, &current);
     std::vector<unsigned char> zbr2;
-    if (current.chunkID != kLegacyPlacementChunk || current.chunkSize < 24 ||
-        !ReadRecord(riff, current.chunkSize, 24, zbr2))
+    if (!ReadLegacyChunk(riff, kLegacyPlacementChunk, 24, 24, zbr2, nullptr, nullptr))
         return false;
     riff->SeekToNextChunk();
 

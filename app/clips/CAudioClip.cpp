@@ -3,6 +3,7 @@
 #include "CAudioClip.h"
 
 #include "AudioClipServices.h"
+#include "ClipEngineLock.h"
 #include "ClipServices.h"
 
 #include "CLane.h"
@@ -57,24 +58,6 @@ double AdjustedTime(double real)
     TempoMap* map = CurrentTempoMap();
     return map != nullptr ? map->GetTempoAdjustedTime(real) : real;
 }
-
-// Holds the engine lock for a scope (nothing without a mixer).
-struct MixerLock
-{
-    MixerLock() : mixer(GetCurrentMixer())
-    {
-        if (mixer != nullptr)
-            mixer->Lock();
-    }
-    ~MixerLock()
-    {
-        if (mixer != nullptr)
-            mixer->Unlock();
-    }
-    MixerLock(const MixerLock&) = delete;
-    MixerLock& operator=(const MixerLock&) = delete;
-    CPCMMixer* mixer;
-};
 
 CClipAudioBuffer* ClipBufferOf(CPCMSound* sound)
 {
@@ -283,7 +266,7 @@ CAudioClip::~CAudioClip()
     LogFmtA("~CAudioClip 0x%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));
     if (sound != nullptr)
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         if (sound->Parent() != nullptr)
             sound->Remove();
         if (sound->GetPrivateData() == this)
@@ -319,7 +302,7 @@ void CAudioClip::TakeSound(CPCMSound* newSound)
         return;
     CPCMSound* old = sound;
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound = newSound;
         if (old != nullptr)
         {
@@ -475,7 +458,7 @@ bool CAudioClip::RestoreToUndoState(const TAudioClipState& state)
     const std::uint64_t oldGroup = GetGroup();
     CTrack* track = nullptr;
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         CAudioAtom* parent = sound->Parent();
         if (parent != nullptr)
             parent->RemoveSubAtom(sound, 0, 0);
@@ -569,11 +552,11 @@ bool CAudioClip::RestoreToUndoState(const TAudioClipState& state)
     else
     {
         // Not placed by a track here: the sound keeps the recorded start.
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->SetAbsoluteOffset(position);
     }
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         detached = state.detached != 0;
         triggerMode = state.triggerMode;
         snapInterval = state.snapInterval;
@@ -631,7 +614,7 @@ struct CAudioClip::EditScope
     {
         if (withUndo)
             clip.SaveUndoState();
-        lock = std::make_unique<MixerLock>();
+        lock = std::make_unique<ClipEngineLock>();
         if (regroup)
         {
             parent = clip.sound->Parent();
@@ -654,7 +637,7 @@ struct CAudioClip::EditScope
     double oldStart;
     double oldEnd;
     CAudioAtom* parent = nullptr;
-    std::unique_ptr<MixerLock> lock;
+    std::unique_ptr<ClipEngineLock> lock;
 };
 
 void CAudioClip::FinishGeometry(bool moveToo)
@@ -775,7 +758,7 @@ void CAudioClip::SetObeyKeyMap(bool on, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->SetPitchShift(GetPitchShift(), sound->PitchRateCorrect());
         sound->ObeyKeyMap(on);
     }
@@ -797,7 +780,7 @@ void CAudioClip::SetPitchRateCorrect(bool on, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->ObeyKeyMap(false);
         sound->SetPitchShift(0.0, on);
     }
@@ -816,7 +799,7 @@ void CAudioClip::SetMutedSound(bool on, bool withUndo, bool toSound)
         SaveUndoState();
     if (toSound)
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->Mute(on ? 1 : 0);
     }
     muted = on;
@@ -841,7 +824,7 @@ void CAudioClip::SetKey(std::int32_t value, bool withUndo)
         SaveUndoState();
     key = value;
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->ForceKey(true, value);
     }
     NotifySoundChanged();
@@ -870,7 +853,7 @@ void CAudioClip::SetTimeSig(int numerator, int denominator, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->ForceTimeSig(numerator, denominator);
     }
     NotifySoundChanged();
@@ -928,7 +911,7 @@ void CAudioClip::SetPitchShift(double semitones, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->ObeyKeyMap(false);
         sound->SetPitchShift(semitones, sound->PitchRateCorrect());
     }
@@ -947,7 +930,7 @@ void CAudioClip::SetMusicalScale(std::int32_t scale, bool withUndo)
     musicalScale = scale;
     if (sound != nullptr)
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->SetMusicalScale(static_cast<_pal_Scales>(scale));
     }
     if (withUndo)
@@ -1026,54 +1009,46 @@ void CAudioClip::ResetProperties()
 
 void CAudioClip::SetFadeIn(std::int32_t length)
 {
-    length = std::max(0, length);
-    const std::int32_t old = fadeInLength;
-    fadeInLength = length;
-    std::int32_t real = length;
-    if (GetObeyTempoMap())
-        real = std::max(0, static_cast<std::int32_t>(RealTime(GetTempoAdjustedStart() + length) -
-                                                     GetAbsoluteOffset(false)));
-    fadeInMs = real;
-    if (length != old)
-    {
-        const double perPixel = GetTimePerPixel();
-        const int pixels = perPixel > 0.0 ? static_cast<int>(std::max(old, length) / perPixel) + 1 : GetWidth();
-        RECT area{0, 0, std::min(GetWidth(), pixels), GetHeight()};
-        KYRGuiObject::Invalidate(&area);
-    }
-    if (!recording)
-        if (CClipAudioBuffer* buffer = ClipBufferOf(sound))
-        {
-            sound->Lock();
-            buffer->SetFadeInMs(static_cast<float>(real));
-            sound->Unlock();
-        }
+    ApplyFade(true, length);
 }
 
 void CAudioClip::SetFadeOut(std::int32_t length)
 {
+    ApplyFade(false, length);
+}
+
+// A fade in the clip's time base; the clip buffer takes it in real ms.
+void CAudioClip::ApplyFade(bool fadeIn, std::int32_t length)
+{
     length = std::max(0, length);
-    const std::int32_t old = fadeOutLength;
-    fadeOutLength = length;
+    std::int32_t& stored = fadeIn ? fadeInLength : fadeOutLength;
+    const std::int32_t old = stored;
+    stored = length;
     std::int32_t real = length;
     if (GetObeyTempoMap())
-        real = std::max(0, static_cast<std::int32_t>(GetEndTime(false) -
-                                                     RealTime(GetTempoAdjustedEnd() - length)));
-    fadeOutMs = real;
+        real = std::max(0, static_cast<std::int32_t>(
+                               fadeIn ? RealTime(GetTempoAdjustedStart() + length) - GetAbsoluteOffset(false)
+                                      : GetEndTime(false) - RealTime(GetTempoAdjustedEnd() - length)));
+    (fadeIn ? fadeInMs : fadeOutMs) = real;
     if (length != old)
     {
         const double perPixel = GetTimePerPixel();
         const int pixels = perPixel > 0.0 ? static_cast<int>(std::max(old, length) / perPixel) + 1 : GetWidth();
-        RECT area{std::max(0, GetWidth() - pixels), 0, GetWidth(), GetHeight()};
+        const int span = std::min(GetWidth(), pixels);
+        RECT area{fadeIn ? 0 : GetWidth() - span, 0, fadeIn ? span : GetWidth(), GetHeight()};
         KYRGuiObject::Invalidate(&area);
     }
-    if (!recording)
-        if (CClipAudioBuffer* buffer = ClipBufferOf(sound))
-        {
-            sound->Lock();
+    if (recording)
+        return;
+    if (CClipAudioBuffer* buffer = ClipBufferOf(sound))
+    {
+        sound->Lock();
+        if (fadeIn)
+            buffer->SetFadeInMs(static_cast<float>(real));
+        else
             buffer->SetFadeOutMs(static_cast<float>(real));
-            sound->Unlock();
-        }
+        sound->Unlock();
+    }
 }
 
 // ---- times and geometry ----
@@ -1152,7 +1127,7 @@ void CAudioClip::SetAbsoluteOffset(double start, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->Move(start);
     }
     const double perPixel = GetTimePerPixel();
@@ -1195,7 +1170,7 @@ void CAudioClip::SetLength(double length, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->SetVirtualLength(length, 1, 1);
     }
     if (GetTrack() != nullptr && GetPlacement() == kClipOnTrack)
@@ -1236,7 +1211,7 @@ void CAudioClip::SetVirtualTimeStart(double offset, bool withUndo, bool flag)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->SetVirtualTimeStart(offset, flag ? 1 : 0, flag ? 1 : 0);
     }
     Invalidate();
@@ -1275,7 +1250,7 @@ void CAudioClip::SetLoopPoints(double start, double end, bool withUndo, bool shi
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         if (end - start < kMinClipLength)
         {
             end = start + kMinClipLength;

@@ -7,6 +7,7 @@
 #include "utilities/CUndoAtom.h"
 
 #include <cstdint>
+#include <string>
 
 class CPCMSound;
 class CEnvelope;
@@ -254,10 +255,14 @@ private:
     // Steps of the engine-edit pattern.
     struct EditScope;
     void FinishGeometry(bool moveToo);
+    void ApplyFade(bool fadeIn, std::int32_t length);
     void RepaintRegion(double oldStart, double oldEnd);
     void CopySoundSettings(CAudioClip& source);
     bool FindAndLoadSound(const unsigned char* record, double version, CRIFF* riff, bool& foundBeforeSearch);
     bool FindAndLoadOldSound(const unsigned char* record, double version, CRIFF* riff, bool withBeatData);
+    // The missing-sounds search for a stored path; a failure is logged (and
+    // listed in the project's load errors when asked).
+    bool SearchMissingSound(const std::string& path, bool withBeatData, const char* what, bool listed);
     bool LoadWarpMarkers(CRIFF* riff);
     bool SaveWarpMarkers(CRIFF* riff);
 

@@ -124,7 +124,9 @@ TEST(AudioClipChunk, EveryVersionGateReadsItsLayout)
         EXPECT_DOUBLE_EQ(clip->GetTempo(), 96.0) << c.version;
         EXPECT_EQ(clip->GetKey(), 5) << c.version;
         if (c.version >= 1.3)
+        {
             EXPECT_DOUBLE_EQ(clip->GetSnapOffset(), 40.0) << c.version;
+        }
     }
 }
 
@@ -261,7 +263,7 @@ TEST(AudioClipChunk, SaveLoadSaveIsByteIdenticalAndReadsBackInPython)
     ASSERT_TRUE(SaveClip(*second, b));
     EXPECT_EQ(ReadAll(a), ReadAll(b));
 
-    const std::string dump = Capture("python3 " + Quote(FixtureScript().string()) + " dump " + Quote(a));
+    const std::string dump = Capture("/usr/bin/python3 " + Quote(FixtureScript().string()) + " dump " + Quote(a));
     EXPECT_NE(dump.find("size=1416 version=1.6"), std::string::npos) << dump;
     EXPECT_NE(dump.find("absolute=" + fixture.sound), std::string::npos) << dump;
     EXPECT_NE(dump.find("relative=\\Beat 01.wav"), std::string::npos) << dump;
