@@ -310,8 +310,9 @@ bool CAudioClip::ReparseData(bool withBeatData, bool showProgress, const char* n
         const bool oldForcedTempo = old->IsForceTempo();
         {
             ClipEngineLock lock;
-            if (getParentComponent() != nullptr || GetTrack() != nullptr)
-                haveState = GetUndoState(state);
+            // Taken on or off screen: a reload keeps the crop of a clip that is
+            // only held by the clipboard or an undo record too.
+            haveState = GetUndoState(state);
             fresh->SetVirtualLength(old->Length(0, 0, 0), 1, 1);
             // The clip's buffer settings move to the new sound.
             CClipAudioBuffer* from = dynamic_cast<CClipAudioBuffer*>(old->GetClipBuffer());
