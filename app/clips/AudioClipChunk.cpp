@@ -382,7 +382,10 @@ bool CAudioClip::Save(CRIFF* riff)
     Put(record, kEditorViewA + 16, editorViewA.factorB);
     Put(record, kEditorViewA + 24, editorViewA.valueA);
     Put(record, kEditorViewA + 32, editorViewA.valueB);
-    // No pitch-editor data exists on this system: its fields stay 0.
+    record[kPitchEditorData] = pitchEditorData;
+    Put<std::int32_t>(record, kPitchEditorSource, pitchEditorSourceID);
+    Put<std::int32_t>(record, kPitchEditorModification, pitchEditorModificationID);
+    Put<std::int32_t>(record, kPitchEditorView, pitchEditorData != 0 ? pitchEditorView : 0);
     Put<std::int32_t>(record, kLaunchLoop, loop ? 1 : 0);
     record[kQuickFadeIn] = state.quickFadeIn;
     record[kQuickFadeOut] = state.quickFadeOut;
@@ -841,6 +844,9 @@ bool CAudioClip::Load(CRIFF* riff)
     {
         state.loop = Get<std::int32_t>(record, kLaunchLoop);
         state.pitchEditorView = Get<std::int32_t>(record, kPitchEditorView);
+        pitchEditorData = record[kPitchEditorData];
+        pitchEditorSourceID = Get<std::int32_t>(record, kPitchEditorSource);
+        pitchEditorModificationID = Get<std::int32_t>(record, kPitchEditorModification);
     }
     if (v15)
     {
@@ -864,7 +870,9 @@ bool CAudioClip::Load(CRIFF* riff)
     // is for undo records, not for the file's own value.
     if (v16)
         colourIndex = state.colourIndex;
-    // Pitch-editor data (v1.4 on) needs the pitch editor, which this system does not have.
+    // Pitch-editor data (v1.4 on) would be restored here when the sound was
+    // found before the search; this system has no pitch editor, so the ids
+    // are only carried to the next save.
     (void)foundBeforeSearch;
     if (AudioClips().envelopes != nullptr && !AudioClips().envelopes->LoadClipEnvelope(*this, riff))
     {

@@ -226,6 +226,9 @@ CAudioClip::CAudioClip(CopyTag, CAudioClip& source, bool range, double startOffs
     normalized = source.normalized;
     manualRate = source.manualRate;
     pitchEditorView = source.pitchEditorView;
+    pitchEditorData = source.pitchEditorData;
+    pitchEditorSourceID = source.pitchEditorSourceID;
+    pitchEditorModificationID = source.pitchEditorModificationID;
     if (source.sound == nullptr)
         return;
     CPCMSound* copy = range ? new CPCMSound(*source.sound, startOffset, endOffset) : new CPCMSound(*source.sound);

@@ -240,6 +240,11 @@ public:
     bool normalized = false;
     double manualRate = 1.0;
     std::int32_t pitchEditorView = 0;
+    // Pitch-editor data named by a project from a system that has the editor:
+    // kept and written back unchanged (this system has no pitch editor).
+    std::uint8_t pitchEditorData = 0;
+    std::int32_t pitchEditorSourceID = 0;
+    std::int32_t pitchEditorModificationID = 0;
     std::int32_t noisePrintStart = 0;
     std::int32_t noisePrintEnd = 0;
 

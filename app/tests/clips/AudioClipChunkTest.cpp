@@ -252,7 +252,7 @@ TEST(AudioClipChunk, ShortAndTruncatedRecordsNeverCrash)
 TEST(AudioClipChunk, SaveLoadSaveIsByteIdenticalAndReadsBackInPython)
 {
     ChunkFixture fixture;
-    fixture.Fixture(1.6, fixture.sound, "", "name=Groove position=250 length=1200 tempo=100 colour=4 scale=2 markers=3");
+    fixture.Fixture(1.6, fixture.sound, "", "name=Groove position=250 length=1200 tempo=100 colour=4 scale=2 markers=3 ara=77");
     Held<CAudioClip> first(new CAudioClip());
     ASSERT_TRUE(LoadFixture(fixture.project, first));
     const std::string a = (fixture.folder / "a.plv").string();
@@ -268,7 +268,8 @@ TEST(AudioClipChunk, SaveLoadSaveIsByteIdenticalAndReadsBackInPython)
     EXPECT_NE(dump.find("absolute=" + fixture.sound), std::string::npos) << dump;
     EXPECT_NE(dump.find("relative=\\Beat 01.wav"), std::string::npos) << dump;
     EXPECT_NE(dump.find("position=250.0 length=1200.0 name=Groove tempo=100.0"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("colour=4 pad=0"), std::string::npos) << dump;
+    // Pitch-editor ids of another system are carried unchanged.
+    EXPECT_NE(dump.find("colour=4 ara=1/77/78/2 pad=0"), std::string::npos) << dump;
     EXPECT_NE(dump.find("chunk=AcWh size=4"), std::string::npos) << dump;
     EXPECT_NE(dump.find("chunk=AcWm size=48"), std::string::npos) << dump;
 }

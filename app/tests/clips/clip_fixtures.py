@@ -114,6 +114,10 @@ def clpa_record(version, absolute, relative, o):
         struct.pack_into("<d", rec, 944, 1.0)
         if version >= 1.4 - 1e-9:
             struct.pack_into("<i", rec, 1076, 1)
+            if "ara" in o:
+                rec[1064] = 1
+                struct.pack_into("<ii", rec, 1068, int(o["ara"]), int(o["ara"]) + 1)
+                struct.pack_into("<i", rec, 1080, 2)
         if version >= 1.6 - 1e-9:
             struct.pack_into("<i", rec, 1088, int(o.get("colour", 9)))
             rec[1092] = 1
@@ -162,6 +166,7 @@ def dump(path):
                 "tempo": struct.unpack_from("<d", rec, 872)[0],
                 "channels": struct.unpack_from("<i", rec, 900)[0],
                 "colour": struct.unpack_from("<i", rec, 1088)[0],
+                "ara": "%d/%d/%d/%d" % ((rec[1064],) + struct.unpack_from("<ii", rec, 1068) + struct.unpack_from("<i", rec, 1080)),
                 "pad": sum(rec[1360:1416]) + sum(rec[532:536]) + sum(rec[580:584]),
             }
             print(" ".join("%s=%s" % kv for kv in fields.items()))
