@@ -2,6 +2,7 @@
 // read, the reload that swaps the sound, and the missing-file search.
 #include "AudioClipServices.h"
 #include "CAudioClip.h"
+#include "ClipEngineLock.h"
 #include "ClipServices.h"
 
 #include "UndoSets.h"
@@ -20,23 +21,6 @@
 namespace
 {
 constexpr int kLoadBufferMs = 2000;
-
-struct MixerLock
-{
-    MixerLock() : mixer(GetCurrentMixer())
-    {
-        if (mixer != nullptr)
-            mixer->Lock();
-    }
-    ~MixerLock()
-    {
-        if (mixer != nullptr)
-            mixer->Unlock();
-    }
-    MixerLock(const MixerLock&) = delete;
-    MixerLock& operator=(const MixerLock&) = delete;
-    CPCMMixer* mixer;
-};
 
 IClipStatusBar* StatusBar()
 {
@@ -253,7 +237,7 @@ bool CAudioClip::ParseBeatDataIfMissing()
             CarryTempoAndKey(*this, sound, temporary);
             SetActivity(0, nullptr);
             {
-                MixerLock lock;
+                ClipEngineLock lock;
                 sound->CopyBeatMap(temporary->GetBeatMap());
             }
             result = true;
@@ -325,9 +309,10 @@ bool CAudioClip::ReparseData(bool withBeatData, bool showProgress, const char* n
         bool haveState = false;
         const bool oldForcedTempo = old->IsForceTempo();
         {
-            MixerLock lock;
-            if (getParentComponent() != nullptr || GetTrack() != nullptr)
-                haveState = GetUndoState(state);
+            ClipEngineLock lock;
+            // Taken on or off screen: a reload keeps the crop of a clip that is
+            // only held by the clipboard or an undo record too.
+            haveState = GetUndoState(state);
             fresh->SetVirtualLength(old->Length(0, 0, 0), 1, 1);
             // The clip's buffer settings move to the new sound.
             CClipAudioBuffer* from = dynamic_cast<CClipAudioBuffer*>(old->GetClipBuffer());
@@ -385,7 +370,7 @@ bool CAudioClip::Reload(bool showProgress, bool /*flag*/, const char* newPath)
         SaveUndoState();
         const double media = GetMediaLength();
         {
-            MixerLock lock;
+            ClipEngineLock lock;
             sound->SetVirtualTimeStart(0.0, 1, 1);
         }
         if (GetObeyTempoMap() && tempo > 0.0)
@@ -393,7 +378,7 @@ bool CAudioClip::Reload(bool showProgress, bool /*flag*/, const char* newPath)
         else
             SetTempoAdjustedLength(media * GetRate(), false);
         {
-            MixerLock lock;
+            ClipEngineLock lock;
             sound->SetLoopStart(0.0);
             sound->SetLoopEnd(media);
         }

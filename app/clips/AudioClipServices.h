@@ -9,6 +9,7 @@
 class CClip;
 class CTrack;
 class CSoundGroup;
+class CRIFF;
 
 // The status bar's progress and cancel for long reads.
 class IClipStatusBar
@@ -66,8 +67,64 @@ protected:
     ~IMissingSounds() = default;
 };
 
+// The project's list of load errors (one entry per distinct text).
+class IProjectErrorLog
+{
+public:
+    virtual void AddMessage(const char* text) = 0;
+
+protected:
+    ~IProjectErrorLog() = default;
+};
+
+// The project's media options while it saves: archive or copy a clip's file.
+class IClipMediaCollector
+{
+public:
+    enum Result
+    {
+        kKept = 0,        // the file stays where it is
+        kCollected = 1,   // newPath holds the archived or copied file
+        kFailed = -1,     // archiving or copying failed: the save stops
+    };
+    // archiving tells the caller which verb a failure logs.
+    virtual Result CollectMediaFile(const char* path, bool librarySound, char* newPath, int size,
+                                    bool& archiving) = 0;
+
+protected:
+    ~IClipMediaCollector() = default;
+};
+
+// The clip envelope's own chunks (the automation subsystem's envelope editor).
+class IClipEnvelopeStore
+{
+public:
+    virtual bool SaveClipEnvelope(CClip& clip, CRIFF* riff) = 0;
+    virtual bool LoadClipEnvelope(CClip& clip, CRIFF* riff) = 0;
+
+protected:
+    ~IClipEnvelopeStore() = default;
+};
+
+// The sound library (library sound ids and the paths of their files).
+class IClipSoundLibrary
+{
+public:
+    // The path of a library sound; false when the library does not know it.
+    virtual bool GetPathFromSoundID(std::int32_t soundID, const char* library, char* path, int size) = 0;
+    // The library sound of a file path.
+    virtual bool FindSoundByPath(const char* path, std::int32_t& soundID, char* library, int size) = 0;
+
+protected:
+    ~IClipSoundLibrary() = default;
+};
+
 struct AudioClipEnvironment
 {
+    IProjectErrorLog* errorLog = nullptr;
+    IClipMediaCollector* media = nullptr;
+    IClipEnvelopeStore* envelopes = nullptr;
+    IClipSoundLibrary* library = nullptr;
     IClipStatusBar* statusBar = nullptr;
     IAudioClipProject* project = nullptr;
     IMissingSounds* missingSounds = nullptr;

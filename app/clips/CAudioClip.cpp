@@ -3,6 +3,7 @@
 #include "CAudioClip.h"
 
 #include "AudioClipServices.h"
+#include "ClipEngineLock.h"
 #include "ClipServices.h"
 
 #include "CLane.h"
@@ -57,24 +58,6 @@ double AdjustedTime(double real)
     TempoMap* map = CurrentTempoMap();
     return map != nullptr ? map->GetTempoAdjustedTime(real) : real;
 }
-
-// Holds the engine lock for a scope (nothing without a mixer).
-struct MixerLock
-{
-    MixerLock() : mixer(GetCurrentMixer())
-    {
-        if (mixer != nullptr)
-            mixer->Lock();
-    }
-    ~MixerLock()
-    {
-        if (mixer != nullptr)
-            mixer->Unlock();
-    }
-    MixerLock(const MixerLock&) = delete;
-    MixerLock& operator=(const MixerLock&) = delete;
-    CPCMMixer* mixer;
-};
 
 CClipAudioBuffer* ClipBufferOf(CPCMSound* sound)
 {
@@ -243,6 +226,9 @@ CAudioClip::CAudioClip(CopyTag, CAudioClip& source, bool range, double startOffs
     normalized = source.normalized;
     manualRate = source.manualRate;
     pitchEditorView = source.pitchEditorView;
+    pitchEditorData = source.pitchEditorData;
+    pitchEditorSourceID = source.pitchEditorSourceID;
+    pitchEditorModificationID = source.pitchEditorModificationID;
     if (source.sound == nullptr)
         return;
     CPCMSound* copy = range ? new CPCMSound(*source.sound, startOffset, endOffset) : new CPCMSound(*source.sound);
@@ -283,7 +269,7 @@ CAudioClip::~CAudioClip()
     LogFmtA("~CAudioClip 0x%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));
     if (sound != nullptr)
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         if (sound->Parent() != nullptr)
             sound->Remove();
         if (sound->GetPrivateData() == this)
@@ -319,7 +305,7 @@ void CAudioClip::TakeSound(CPCMSound* newSound)
         return;
     CPCMSound* old = sound;
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound = newSound;
         if (old != nullptr)
         {
@@ -475,7 +461,7 @@ bool CAudioClip::RestoreToUndoState(const TAudioClipState& state)
     const std::uint64_t oldGroup = GetGroup();
     CTrack* track = nullptr;
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         CAudioAtom* parent = sound->Parent();
         if (parent != nullptr)
             parent->RemoveSubAtom(sound, 0, 0);
@@ -566,12 +552,14 @@ bool CAudioClip::RestoreToUndoState(const TAudioClipState& state)
         // Slots are found again by the performance panel (state.slotNumber).
         SetPlacement(state.placement);
     }
-    else if (state.detached == 0 && state.placement == kClipOnTrack)
+    else
     {
+        // Not placed by a track here: the sound keeps the recorded start.
+        ClipEngineLock lock;
         sound->SetAbsoluteOffset(position);
     }
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         detached = state.detached != 0;
         triggerMode = state.triggerMode;
         snapInterval = state.snapInterval;
@@ -629,7 +617,7 @@ struct CAudioClip::EditScope
     {
         if (withUndo)
             clip.SaveUndoState();
-        lock = std::make_unique<MixerLock>();
+        lock = std::make_unique<ClipEngineLock>();
         if (regroup)
         {
             parent = clip.sound->Parent();
@@ -652,7 +640,7 @@ struct CAudioClip::EditScope
     double oldStart;
     double oldEnd;
     CAudioAtom* parent = nullptr;
-    std::unique_ptr<MixerLock> lock;
+    std::unique_ptr<ClipEngineLock> lock;
 };
 
 void CAudioClip::FinishGeometry(bool moveToo)
@@ -773,7 +761,7 @@ void CAudioClip::SetObeyKeyMap(bool on, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->SetPitchShift(GetPitchShift(), sound->PitchRateCorrect());
         sound->ObeyKeyMap(on);
     }
@@ -795,7 +783,7 @@ void CAudioClip::SetPitchRateCorrect(bool on, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->ObeyKeyMap(false);
         sound->SetPitchShift(0.0, on);
     }
@@ -814,7 +802,7 @@ void CAudioClip::SetMutedSound(bool on, bool withUndo, bool toSound)
         SaveUndoState();
     if (toSound)
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->Mute(on ? 1 : 0);
     }
     muted = on;
@@ -839,7 +827,7 @@ void CAudioClip::SetKey(std::int32_t value, bool withUndo)
         SaveUndoState();
     key = value;
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->ForceKey(true, value);
     }
     NotifySoundChanged();
@@ -868,7 +856,7 @@ void CAudioClip::SetTimeSig(int numerator, int denominator, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->ForceTimeSig(numerator, denominator);
     }
     NotifySoundChanged();
@@ -926,7 +914,7 @@ void CAudioClip::SetPitchShift(double semitones, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->ObeyKeyMap(false);
         sound->SetPitchShift(semitones, sound->PitchRateCorrect());
     }
@@ -945,7 +933,7 @@ void CAudioClip::SetMusicalScale(std::int32_t scale, bool withUndo)
     musicalScale = scale;
     if (sound != nullptr)
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->SetMusicalScale(static_cast<_pal_Scales>(scale));
     }
     if (withUndo)
@@ -1024,54 +1012,46 @@ void CAudioClip::ResetProperties()
 
 void CAudioClip::SetFadeIn(std::int32_t length)
 {
-    length = std::max(0, length);
-    const std::int32_t old = fadeInLength;
-    fadeInLength = length;
-    std::int32_t real = length;
-    if (GetObeyTempoMap())
-        real = std::max(0, static_cast<std::int32_t>(RealTime(GetTempoAdjustedStart() + length) -
-                                                     GetAbsoluteOffset(false)));
-    fadeInMs = real;
-    if (length != old)
-    {
-        const double perPixel = GetTimePerPixel();
-        const int pixels = perPixel > 0.0 ? static_cast<int>(std::max(old, length) / perPixel) + 1 : GetWidth();
-        RECT area{0, 0, std::min(GetWidth(), pixels), GetHeight()};
-        KYRGuiObject::Invalidate(&area);
-    }
-    if (!recording)
-        if (CClipAudioBuffer* buffer = ClipBufferOf(sound))
-        {
-            sound->Lock();
-            buffer->SetFadeInMs(static_cast<float>(real));
-            sound->Unlock();
-        }
+    ApplyFade(true, length);
 }
 
 void CAudioClip::SetFadeOut(std::int32_t length)
 {
+    ApplyFade(false, length);
+}
+
+// A fade in the clip's time base; the clip buffer takes it in real ms.
+void CAudioClip::ApplyFade(bool fadeIn, std::int32_t length)
+{
     length = std::max(0, length);
-    const std::int32_t old = fadeOutLength;
-    fadeOutLength = length;
+    std::int32_t& stored = fadeIn ? fadeInLength : fadeOutLength;
+    const std::int32_t old = stored;
+    stored = length;
     std::int32_t real = length;
     if (GetObeyTempoMap())
-        real = std::max(0, static_cast<std::int32_t>(GetEndTime(false) -
-                                                     RealTime(GetTempoAdjustedEnd() - length)));
-    fadeOutMs = real;
+        real = std::max(0, static_cast<std::int32_t>(
+                               fadeIn ? RealTime(GetTempoAdjustedStart() + length) - GetAbsoluteOffset(false)
+                                      : GetEndTime(false) - RealTime(GetTempoAdjustedEnd() - length)));
+    (fadeIn ? fadeInMs : fadeOutMs) = real;
     if (length != old)
     {
         const double perPixel = GetTimePerPixel();
         const int pixels = perPixel > 0.0 ? static_cast<int>(std::max(old, length) / perPixel) + 1 : GetWidth();
-        RECT area{std::max(0, GetWidth() - pixels), 0, GetWidth(), GetHeight()};
+        const int span = std::min(GetWidth(), pixels);
+        RECT area{fadeIn ? 0 : GetWidth() - span, 0, fadeIn ? span : GetWidth(), GetHeight()};
         KYRGuiObject::Invalidate(&area);
     }
-    if (!recording)
-        if (CClipAudioBuffer* buffer = ClipBufferOf(sound))
-        {
-            sound->Lock();
+    if (recording)
+        return;
+    if (CClipAudioBuffer* buffer = ClipBufferOf(sound))
+    {
+        sound->Lock();
+        if (fadeIn)
+            buffer->SetFadeInMs(static_cast<float>(real));
+        else
             buffer->SetFadeOutMs(static_cast<float>(real));
-            sound->Unlock();
-        }
+        sound->Unlock();
+    }
 }
 
 // ---- times and geometry ----
@@ -1150,7 +1130,7 @@ void CAudioClip::SetAbsoluteOffset(double start, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->Move(start);
     }
     const double perPixel = GetTimePerPixel();
@@ -1193,7 +1173,7 @@ void CAudioClip::SetLength(double length, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->SetVirtualLength(length, 1, 1);
     }
     if (GetTrack() != nullptr && GetPlacement() == kClipOnTrack)
@@ -1234,7 +1214,7 @@ void CAudioClip::SetVirtualTimeStart(double offset, bool withUndo, bool flag)
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         sound->SetVirtualTimeStart(offset, flag ? 1 : 0, flag ? 1 : 0);
     }
     Invalidate();
@@ -1273,7 +1253,7 @@ void CAudioClip::SetLoopPoints(double start, double end, bool withUndo, bool shi
     if (withUndo)
         SaveUndoState();
     {
-        MixerLock lock;
+        ClipEngineLock lock;
         if (end - start < kMinClipLength)
         {
             end = start + kMinClipLength;

@@ -7,6 +7,7 @@
 #include "utilities/CUndoAtom.h"
 
 #include <cstdint>
+#include <string>
 
 class CPCMSound;
 class CEnvelope;
@@ -216,6 +217,11 @@ public:
     void SetIsMajor(bool value, bool withUndo);
     bool TryToFindFile(const char* path, char* newPath);
 
+    // ---- the project file ----
+    bool Save(CRIFF* riff) override;
+    bool Load(CRIFF* riff) override;
+    bool LegacyLoad(CRIFF* riff) override;
+
     // ---- loading ----
     bool LoadFromFile(const char* path, bool withBeatData, bool showProgress, bool fullLoad);
     bool ParseBeatDataIfMissing();
@@ -234,6 +240,11 @@ public:
     bool normalized = false;
     double manualRate = 1.0;
     std::int32_t pitchEditorView = 0;
+    // Pitch-editor data named by a project from a system that has the editor:
+    // kept and written back unchanged (this system has no pitch editor).
+    std::uint8_t pitchEditorData = 0;
+    std::int32_t pitchEditorSourceID = 0;
+    std::int32_t pitchEditorModificationID = 0;
     std::int32_t noisePrintStart = 0;
     std::int32_t noisePrintEnd = 0;
 
@@ -249,9 +260,16 @@ private:
     // Steps of the engine-edit pattern.
     struct EditScope;
     void FinishGeometry(bool moveToo);
+    void ApplyFade(bool fadeIn, std::int32_t length);
     void RepaintRegion(double oldStart, double oldEnd);
     void CopySoundSettings(CAudioClip& source);
-    static int LoadProgress(unsigned long bytes, void* clip, bool quiet);
+    bool FindAndLoadSound(const unsigned char* record, double version, CRIFF* riff, bool& foundBeforeSearch);
+    bool FindAndLoadOldSound(const unsigned char* record, double version, CRIFF* riff, bool withBeatData);
+    // The missing-sounds search for a stored path; a failure is logged (and
+    // listed in the project's load errors when asked).
+    bool SearchMissingSound(const std::string& path, bool withBeatData, const char* what, bool listed);
+    bool LoadWarpMarkers(CRIFF* riff);
+    bool SaveWarpMarkers(CRIFF* riff);
 
     CPCMSound* sound = nullptr;
     CPCMSound* previewSound = nullptr;

@@ -88,3 +88,8 @@ struct ClipEnvironment
 };
 
 ClipEnvironment& Clips();
+
+// The index in the track list of the track whose clips are being loaded; a
+// clip loaded without a track yet takes its track index from it.
+void SetCurrentLoadTrackIndex(std::int32_t index);
+std::int32_t CurrentLoadTrackIndex();

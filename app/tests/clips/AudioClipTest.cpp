@@ -3,6 +3,7 @@
 #include "AudioClipTestSupport.h"
 
 #include "tonehub/sounds/CPCMSound.h"
+#include "tonehub/tempo/CEnvelope.h"
 #include "utilities/CUndoMgr.h"
 
 #include <cmath>
@@ -302,4 +303,36 @@ TEST(AudioClipCopy, AClipAroundASoundTakesAReferenceAndRecords)
     EXPECT_EQ(sound->References(), 1);
     CAudioAtom* atom = sound;
     DeleteAtom(&atom);
+}
+
+TEST(AudioClipLoading, AReloadWithAReplacementKeepsPlaceCropEnvelopesAndFades)
+{
+    AudioFixture fixture;
+    auto clip = LoadClip(fixture, "first.wav", 2.0);
+    clip->SetLength(1500.0, false);
+    clip->SetVirtualTimeStart(100.0, false, true);
+    CEnvelope* volume = clip->GetEnvelope(0);
+    ASSERT_NE(volume, nullptr);
+    const int pointsBefore = volume->GetNumPoints();
+    volume->Insert(500.0, 0.25, 0, EnvLineLinear, 0.5, 0.5, true);
+    volume->Insert(900.0, 0.75, 0, EnvLineLinear, 0.5, 0.5, true);
+    clip->SetFadeIn(200);
+    CPCMSound* old = clip->GetSound();
+
+    // The same media length: nothing is reset, no undo step.
+    const std::string replacement = fixture.MakeWave("Second Take.wav", 2.0, 2);
+    ASSERT_TRUE(clip->Reload(false, false, replacement.c_str()));
+    EXPECT_NE(clip->GetSound(), old);
+    EXPECT_STREQ(clip->GetClipName(), "Second Take");
+    EXPECT_EQ(std::string(clip->GetFilePath()), replacement);
+    EXPECT_NEAR(clip->GetLength(), 1500.0, 0.5);
+    EXPECT_NEAR(clip->GetVirtualTimeStart(), 100.0, 0.5);
+    ASSERT_NE(clip->GetEnvelope(0), nullptr);
+    EXPECT_EQ(clip->GetEnvelope(0)->GetNumPoints(), pointsBefore + 2);
+    EXPECT_EQ(fixture.undo.CanUndo(), 0);
+
+    // A file that does not open keeps the clip's sound.
+    CPCMSound* kept = clip->GetSound();
+    EXPECT_FALSE(clip->ReparseData(false, false, (fixture.folder / "gone.wav").string().c_str()));
+    EXPECT_EQ(clip->GetSound(), kept);
 }

@@ -83,7 +83,7 @@ struct AudioFixture : ScopedClipEnvironment
     }
     std::string RunFixture(const std::string& arguments)
     {
-        const std::string command = "python3 " + Quote(FixtureScript().string()) + " " + arguments;
+        const std::string command = "/usr/bin/python3 " + Quote(FixtureScript().string()) + " " + arguments;
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return command;
     }
