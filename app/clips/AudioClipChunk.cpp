@@ -399,7 +399,7 @@ bool CAudioClip::Save(CRIFF* riff)
         Log("CAudioClip::Save failed on WriteSubChunk(FOURCC_AUDIO_CLIP) - returning false!");
         return false;
     }
-    if (AudioClips().envelopes != nullptr && !AudioClips().envelopes->SaveClipEnvelope(*this, riff))
+    if (Clips().envelopes != nullptr && !Clips().envelopes->SaveClipEnvelope(*this, riff))
     {
         Log("CAudioClip::Save failed on GetEnvelope()->Save(riff) - returning false!");
         return false;
@@ -706,7 +706,7 @@ bool CAudioClip::Load(CRIFF* riff)
         if (state.keyForced)
             sound->ForceKey(true, state.forcedKey);
         RestoreToUndoState(state);
-        if (AudioClips().envelopes != nullptr && !AudioClips().envelopes->LoadClipEnvelope(*this, riff))
+        if (Clips().envelopes != nullptr && !Clips().envelopes->LoadClipEnvelope(*this, riff))
         {
             Log(v10 ? "CAudioClip::Legacy - failed on reading envelope - returning false!"
                     : "AudioClip::Load failed to load Guienvelope! returning false!");
@@ -874,7 +874,7 @@ bool CAudioClip::Load(CRIFF* riff)
     // found before the search; this system has no pitch editor, so the ids
     // are only carried to the next save.
     (void)foundBeforeSearch;
-    if (AudioClips().envelopes != nullptr && !AudioClips().envelopes->LoadClipEnvelope(*this, riff))
+    if (Clips().envelopes != nullptr && !Clips().envelopes->LoadClipEnvelope(*this, riff))
     {
         Log("AudioClip::Load failed to load Guienvelope! returning false!");
         return false;

@@ -95,17 +95,6 @@ protected:
     ~IClipMediaCollector() = default;
 };
 
-// The clip envelope's own chunks (the automation subsystem's envelope editor).
-class IClipEnvelopeStore
-{
-public:
-    virtual bool SaveClipEnvelope(CClip& clip, CRIFF* riff) = 0;
-    virtual bool LoadClipEnvelope(CClip& clip, CRIFF* riff) = 0;
-
-protected:
-    ~IClipEnvelopeStore() = default;
-};
-
 // The sound library (library sound ids and the paths of their files).
 class IClipSoundLibrary
 {
@@ -123,7 +112,6 @@ struct AudioClipEnvironment
 {
     IProjectErrorLog* errorLog = nullptr;
     IClipMediaCollector* media = nullptr;
-    IClipEnvelopeStore* envelopes = nullptr;
     IClipSoundLibrary* library = nullptr;
     IClipStatusBar* statusBar = nullptr;
     IAudioClipProject* project = nullptr;

@@ -4,6 +4,7 @@
 #include "CMIDIClip.h"
 
 #include "CTrack.h"
+#include "ClipServices.h"
 #include "TrackServices.h"
 
 #include "fileutil/CRIFF.h"
@@ -129,8 +130,8 @@ bool CMIDIClip::Save(CRIFF* riff)
     bool saved = false;
     if (UsesEnvelopeEditor())
     {
-        IClipEnvelopeChunks* envelope = GetClipEnvelopeChunks();
-        saved = envelope == nullptr || envelope->SaveClipEnvelope(this, riff);
+        IClipEnvelopeStore* envelope = Clips().envelopes;
+        saved = envelope == nullptr || envelope->SaveClipEnvelope(*this, riff);
     }
     if (!saved)
         Log("CMIDIClip::Save failed on GetEnvelope()->Save(riff) - returning false!");
@@ -264,9 +265,9 @@ bool CMIDIClip::Load(CRIFF* riff)
     // Always leave the list at its end, whatever failed inside it.
     riff->Ascend();
     riff->SeekToNextChunk();
-    if (IClipEnvelopeChunks* envelope = GetClipEnvelopeChunks(); envelope != nullptr && UsesEnvelopeEditor())
+    if (IClipEnvelopeStore* envelope = Clips().envelopes; envelope != nullptr && UsesEnvelopeEditor())
     {
-        if (!envelope->LoadClipEnvelope(this, riff))
+        if (!envelope->LoadClipEnvelope(*this, riff))
         {
             Log("CMIDIClip::Load failed to load Guienvelope! returning false!");
             return false;

@@ -11,6 +11,7 @@ class CClip;
 class CTrack;
 class CClipGroupManager;
 class Observer;
+class CRIFF;
 
 // A slot of the performance panel that holds one clip.
 class IClipSlot
@@ -78,6 +79,18 @@ protected:
     ~IClipTransport() = default;
 };
 
+// The clip envelope's own chunks of either clip kind, written after the
+// clip's own chunk (the automation subsystem's envelope editor).
+class IClipEnvelopeStore
+{
+public:
+    virtual bool SaveClipEnvelope(CClip& clip, CRIFF* riff) = 0;
+    virtual bool LoadClipEnvelope(CClip& clip, CRIFF* riff) = 0;
+
+protected:
+    ~IClipEnvelopeStore() = default;
+};
+
 // The registry the program fills at start-up (tests fill it themselves).
 struct ClipEnvironment
 {
@@ -85,6 +98,7 @@ struct ClipEnvironment
     IClipTransport* transport = nullptr;
     // The project's linked-clip groups.
     CClipGroupManager* clipGroups = nullptr;
+    IClipEnvelopeStore* envelopes = nullptr;
 };
 
 ClipEnvironment& Clips();

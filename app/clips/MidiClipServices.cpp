@@ -7,7 +7,6 @@ namespace
 MidiVoiceSetFactory g_voiceSetFactory = nullptr;
 IMidiDrumMaps* g_drumMaps = nullptr;
 IMidiClipHost* g_host = nullptr;
-IClipEnvelopeChunks* g_envelopeChunks = nullptr;
 } // namespace
 
 void SetMidiVoiceSetFactory(MidiVoiceSetFactory factory) { g_voiceSetFactory = factory; }
@@ -28,8 +27,6 @@ bool& MidiClipContentsShown()
 
 void SetMidiClipHost(IMidiClipHost* host) { g_host = host; }
 IMidiClipHost* GetMidiClipHost() { return g_host; }
-void SetClipEnvelopeChunks(IClipEnvelopeChunks* chunks) { g_envelopeChunks = chunks; }
-IClipEnvelopeChunks* GetClipEnvelopeChunks() { return g_envelopeChunks; }
 
 void SetMidiDrumMaps(IMidiDrumMaps* maps) { g_drumMaps = maps; }
 IMidiDrumMaps* GetMidiDrumMaps() { return g_drumMaps; }

@@ -83,20 +83,9 @@ public:
     virtual int GetTrackDrumMapIndex(CTrack* track) = 0;
 };
 
-// The chunks of a clip's envelope editor, written after the clip's list and
-// read back there (the automation subsystem's envelope editor).
-class IClipEnvelopeChunks
-{
-public:
-    virtual ~IClipEnvelopeChunks() = default;
-    virtual bool SaveClipEnvelope(CClip* clip, CRIFF* riff) = 0;
-    virtual bool LoadClipEnvelope(CClip* clip, CRIFF* riff) = 0;
-};
 
 void SetMidiClipHost(IMidiClipHost* host);
 IMidiClipHost* GetMidiClipHost();
-void SetClipEnvelopeChunks(IClipEnvelopeChunks* chunks);
-IClipEnvelopeChunks* GetClipEnvelopeChunks();
 
 // Whether clips draw their contents (notes) at all.
 bool& MidiClipContentsShown();
