@@ -130,3 +130,18 @@ TEST(AudioTrackState, DuplicatingAFrozenTrackWhoseFileIsGoneCopiesNothing)
     EXPECT_STREQ("", audio->frozenFilePath);
     EXPECT_TRUE(w.project.rendered.empty());
 }
+
+TEST(AudioTrackState, AFaderDragIsOneUndoStepEndingAtItsLastValue)
+{
+    KindsWorld w;
+    CAudioTrack& t = w.AddAudio();
+    const double start = t.GetVolume();
+    const int nodes = w.undo.NumUndoNodes();
+    t.SetVolumeFromSlider(0.5);
+    t.SetVolumeFromSlider(0.3);
+    EXPECT_EQ(nodes + 1, w.undo.NumUndoNodes());
+    w.undo.Undo();
+    EXPECT_DOUBLE_EQ(start, t.GetVolume());
+    w.undo.Redo();
+    EXPECT_DOUBLE_EQ(0.3, t.GetVolume());
+}
