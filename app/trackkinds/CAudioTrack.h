@@ -116,6 +116,11 @@ public:
     // The fader controls the volume (not the input level).
     bool IsFaderOnVolume() const;
 
+    // ---- the arm menu's choices ----
+    // One chosen item (value: the slider's 0..100); false when not handled.
+    bool ProcessArmMenuItem(int id, double value);
+    bool OnArmMenuCommand(int commandID) override;
+
     // ---- tuner ----
     void SetTunerShown(bool on, bool withUndo);
     bool IsTunerShown() const;
@@ -157,6 +162,8 @@ private:
     void SwitchMonitoring(bool on);
     // The engine track takes the resolved input when it is neither armed nor primed.
     void GiveInputToEngine();
+    // A chosen input on an unarmed track; the engine track takes it when it listens.
+    void StoreInputWithoutArming(int device, int channel);
     void AfterArm(bool ok, bool fromEffect);
     void AfterDisarm(bool ok);
     void ShowArmButtons(bool show);
