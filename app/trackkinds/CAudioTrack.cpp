@@ -66,6 +66,17 @@ bool IsLoading()
     return services != nullptr && services->IsLoading();
 }
 
+// The track hears the project's broadcasts (1147 among them).
+void ObserveProject(CAudioTrack* track, bool observe)
+{
+    if (CProject* project = Tracks().project)
+    {
+        if (observe)
+            project->AddObserver(track);
+        else
+            project->RemoveObserver(track);
+    }
+}
 } // namespace
 
 // ---- construction ----
@@ -105,6 +116,7 @@ CAudioTrack::CAudioTrack() : CPCMAudTrack(kTrackAudio, true)
         InsertLane(false, false, -1, false, -1, true, true);
     inputLevel = 1.0;
     inputLevelReadable = true;
+    ObserveProject(this, true);
     SaveUndoState();
 }
 
@@ -159,12 +171,14 @@ CAudioTrack::CAudioTrack(const CAudioTrack& source) : CPCMAudTrack(source)
         // The track's own reference is the one AddClip took.
         copy->ReleaseReference();
     }
+    ObserveProject(this, true);
     SaveUndoState();
 }
 
 CAudioTrack::~CAudioTrack()
 {
     Log("Deleting CAudioTrack track");
+    ObserveProject(this, false);
     // Clips still on the track lose the track's reference.
     std::vector<ITrackClip*> held(clips.begin(), clips.end());
     for (ITrackClip* clip : held)
@@ -660,6 +674,7 @@ void CAudioTrack::OnDelete(bool withUndo)
         mixer->DeleteTrack(engineTrack);
     }
     engineTrack = nullptr;
+    ObserveProject(this, false);
 }
 
 void CAudioTrack::OnUnDelete()
@@ -682,6 +697,7 @@ void CAudioTrack::OnUnDelete()
     if (beforeState.track.frozen)
         frozen = false;
     ApplyState(beforeState);
+    ObserveProject(this, true);
 }
 
 // ---- freeze and tuner ----
