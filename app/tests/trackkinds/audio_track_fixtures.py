@@ -93,12 +93,12 @@ def chunk(cid, data):
     return body + (b"\0" if len(data) % 2 else b"")
 
 
-def record(spec):
-    size = spec.get("size", 1328)
+def record(wanted):
+    size = wanted.get("size", 1328)
     buf = bytearray(max(size, 1328))
-    values = {"version": spec.get("version", 1.5), "volume": 1.0, "inputDevice": -1, "inputChannel": 2,
+    values = {"version": wanted.get("version", 1.5), "volume": 1.0, "inputDevice": -1, "inputChannel": 2,
               "engineChannel": 2, "laneCount": 1, "height": 80, "width": 1.0, "colour": 0x00336699}
-    values.update({k: v for k, v in spec.items() if k in FIELDS})
+    values.update({k: v for k, v in wanted.items() if k in FIELDS})
     for name, value in values.items():
         offset, fmt = FIELDS[name]
         if fmt.endswith("s"):
@@ -107,18 +107,18 @@ def record(spec):
     return bytes(buf[:size])
 
 
-def write(path, spec):
-    body = chunk("TrkA", record(spec))
-    version = spec.get("version", 1.5)
-    lanes = spec["lanes"] if "lanes" in spec else [0] * spec.get("laneCount", 1)
+def write(path, wanted):
+    body = chunk("TrkA", record(wanted))
+    version = wanted.get("version", 1.5)
+    lanes = wanted["lanes"] if "lanes" in wanted else [0] * wanted.get("laneCount", 1)
     if version >= 1.5 - 1e-9:
         for flag in lanes:
             body += chunk("LanI", struct.pack("<iB31x", -1, flag))
-    for legacy, number, level, mode in spec.get("sends", []):
+    for legacy, number, level, mode in wanted.get("sends", []):
         body += chunk("SenI", struct.pack("<B3xid i28x", legacy, number, level, mode))
-    if spec.get("chain", True):
+    if wanted.get("chain", True):
         body += chunk("LIST", b"EfxL")
-    for cid, data in spec.get("extra", []):
+    for cid, data in wanted.get("extra", []):
         body += chunk(cid, bytes.fromhex(data))
     riff = b"RIFF" + struct.pack("<I", 4 + len(body)) + b"TEST" + body
     with open(path, "wb") as out:
