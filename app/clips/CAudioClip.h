@@ -2,6 +2,7 @@
 // (CPCMSound), its restorable state record and its undo record.
 #pragma once
 
+#include "CAudioTrackClips.h"
 #include "CClip.h"
 
 #include "utilities/CUndoAtom.h"
@@ -111,7 +112,7 @@ private:
     CAudioClip* clip;
 };
 
-class CAudioClip : public CClip
+class CAudioClip : public CClip, public IAudioTrackClip
 {
 public:
     // An empty clip; a sound comes from LoadFromFile or the chunk.
@@ -130,7 +131,20 @@ public:
     static int LiveAudioClipCount();
     static CAudioClip* GetLiveAudioClip(int index);
 
-    CPCMSound* GetSound() const { return sound; }
+    CPCMSound* GetSound() const override { return sound; }
+
+    // ---- what an audio track asks of its clips ----
+    int GetClipKind() const override { return GetKind(); }
+    bool IsAudioLoaded() const override;
+    bool IsRecordingClip() const override { return IsRecording(); }
+    void AddReference() override { IncrementRefCount(); }
+    void ReleaseReference() override;
+    void RecordAddRemoveUndo(bool added) override;
+    void StopPreviewAndPeaks() override;
+    IAudioTrackClip* CopyWhole() const override;
+    ITrackClip* AsTrackClip() override { return this; }
+    // Makes the audio track load its clips as CAudioClip.
+    static void InstallTrackClipFactory();
 
     // ---- state and undo ----
     bool GetUndoState(TAudioClipState& state) const;

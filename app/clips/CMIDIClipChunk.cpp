@@ -201,11 +201,10 @@ bool CMIDIClip::Load(CRIFF* riff)
         state.obeyTempoMap = sound->GetObeyTempoMap();
         state.tempo = GetTempo();
         state.muted = sound->Muted() != 0;
-        IMidiClipHost* host = GetMidiClipHost();
         if (GetTrack() != nullptr)
             state.trackIndex = TrackIndexOf(GetTrack());
         else
-            state.trackIndex = host != nullptr ? host->GetCurrentLoadTrackIndex() : -1;
+            state.trackIndex = CurrentLoadTrackIndex();
 
         TMidiClipRecordDefaults defaults;
         defaults.perfUseGlobalSnap = useGlobalSnap;

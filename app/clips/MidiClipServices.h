@@ -63,9 +63,6 @@ class IMidiClipHost
 public:
     virtual ~IMidiClipHost() = default;
     virtual IClipSlot* FindSlot(std::int32_t slotId) = 0;
-    // The index of the track that will own the clip being loaded (set by the
-    // MIDI track and the performance panel before they call the clip's Load).
-    virtual int GetCurrentLoadTrackIndex() = 0;
     virtual bool IsSaveCancelled() = 0;
     // The editors (sound tab, piano roll) show the editor clip again.
     virtual void RefreshEditor() = 0;

@@ -34,18 +34,6 @@
 
 namespace fs = std::filesystem;
 
-IAudioClipFactory*& AudioClipFactory()
-{
-    static IAudioClipFactory* factory = nullptr;
-    return factory;
-}
-
-int& CurrentLoadTrackIndex()
-{
-    static int index = -1;
-    return index;
-}
-
 namespace
 {
 IAudioTrackClip* AudioClipOf(ITrackClip* clip)

@@ -6,6 +6,7 @@
 
 #include "AudioArmInputs.h"
 #include "CAudioTrackClips.h"
+#include "ClipServices.h"
 #include "TrackChunkRecord.h"
 
 #include "AudioTrackServices.h"
@@ -748,7 +749,7 @@ bool CAudioTrack::Load(CRIFF* riff)
         IAudioTrackClip* clip = factory->CreateForLoad();
         if (clip == nullptr)
             break;
-        CurrentLoadTrackIndex() = trackNumber;
+        SetCurrentLoadTrackIndex(trackNumber);
         clip->AddReference();
         const bool ok = clip->Load(riff);
         if (ok && clip->AsTrackClip()->GetTrack() == nullptr)
@@ -761,7 +762,7 @@ bool CAudioTrack::Load(CRIFF* riff)
                 return false;
         }
     }
-    CurrentLoadTrackIndex() = -1;
+    SetCurrentLoadTrackIndex(-1);
 
     s.armedForPerformance = r.GetFlag(oArmedForPerformance);
     s.groupID = r.GetU64(oGroup);

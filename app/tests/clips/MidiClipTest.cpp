@@ -526,7 +526,6 @@ class FakeHost : public IMidiClipHost
 {
 public:
     IClipSlot* FindSlot(std::int32_t) override { return nullptr; }
-    int GetCurrentLoadTrackIndex() override { return -1; }
     bool IsSaveCancelled() override { return false; }
     void RefreshEditor() override { ++refreshes; }
     void ShowInSoundTab(CClip*) override {}

@@ -47,6 +47,10 @@ public:
 protected:
     ~IAudioClipFactory() = default;
 };
-IAudioClipFactory*& AudioClipFactory();
-// The index of the track whose clips are being loaded (clips without a track take it).
-int& CurrentLoadTrackIndex();
+inline IAudioClipFactory*& AudioClipFactory()
+{
+    static IAudioClipFactory* factory = nullptr;
+    return factory;
+}
+// The loader sets the index of the track whose clips are being loaded with
+// the clips' SetCurrentLoadTrackIndex (ClipServices.h).
