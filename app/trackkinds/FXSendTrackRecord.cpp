@@ -1,0 +1,827 @@
+// The mix record shared by the send, sub-mix, ReWire, output and
+// instrument-output chunks, and the sub-chunks that follow it.
+#include "FXSendTrackRecord.h"
+
+#include "CPCMAudTrack.h"
+#include "IAutomationLane.h"
+#include "TrackServices.h"
+
+#include "ProjectEffectChain.h"
+#include "ProjectFile.h"
+#include "text/GuiUtilities.h"
+
+#include "fileutil/CRefObj.h"
+#include "fileutil/Log.h"
+#include "tonehub/effects/CEffectChain.h"
+#include "tonehub/mixer/CAutomation.h"
+#include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/mixer/CPCMTrack.h"
+#include "tonehub/mixer/CTrackAudioBuffer.h"
+#include "tonehub/mixer/FXSend.h"
+#include "tonehub/tempo/CTrackEnvelope.h"
+#include "utilities/CMyList.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+TMixRecordLayout MakeFXSend()
+{
+    TMixRecordLayout l;
+    l.size = 856;
+    l.volume = 528, l.pan = 536, l.muted = 544, l.soloed = 545, l.colour = 548, l.selected = 552, l.height = 556;
+    l.volumeEnvelope = 564, l.panEnvelope = 565, l.muteEnvelope = 662, l.soloEnvelope = 663;
+    l.laneKind = 568, l.effectCount = 580, l.simpleEQ = 584, l.dialogOpen = 608, l.dialogBounds = 612;
+    l.midiSourceFlag = 636, l.midiSourceIndex = 640, l.hiddenInMixer = 644, l.trackID = 648;
+    l.laneCount = 652, l.lanesHeight = 656, l.volumeLock = 660, l.panLock = 661, l.groupID = 664;
+    l.engineTrackID = 672, l.preampDrive = 680, l.compressor = 688, l.parametricEQ = 696, l.channels = 800;
+    return l;
+}
+
+TMixRecordLayout MakeInstrumentOutput()
+{
+    TMixRecordLayout l;
+    l.size = 904;
+    l.volume = 528, l.pan = 536, l.muted = 544, l.soloed = 545, l.colour = 548, l.selected = 552, l.height = 556;
+    l.volumeEnvelope = 560, l.panEnvelope = 561, l.muteEnvelope = 704, l.soloEnvelope = 705;
+    l.sendEnvelopeCount = 564, l.laneKind = 568, l.effectCount = 580, l.simpleEQ = 584, l.dialogOpen = 608;
+    l.dialogBounds = 612, l.sendRecordCount = 636, l.midiSourceFlag = 672, l.midiSourceIndex = 676;
+    l.hiddenInMixer = 680, l.trackID = 684, l.laneCount = 688, l.lanesHeight = 692, l.volumeLock = 696;
+    l.panLock = 697, l.groupID = 712, l.engineTrackID = 720, l.preampDrive = 728, l.compressor = 736;
+    l.parametricEQ = 744;
+    return l;
+}
+
+TMixRecordLayout MakeMaster()
+{
+    TMixRecordLayout l;
+    l.size = 672;
+    l.colour = 524, l.selected = 528, l.height = 532, l.laneKind = 536, l.effectCount = 548;
+    l.dialogOpen = 552, l.dialogBounds = 556, l.midiSourceFlag = 572, l.midiSourceIndex = 576, l.trackID = 580;
+    l.laneCount = 584, l.lanesHeight = 588, l.volumeLock = 592, l.groupID = 600, l.engineTrackID = 608;
+    l.hiddenInMixer = 612;
+    return l;
+}
+
+TMixRecordLayout MakeOutput()
+{
+    TMixRecordLayout l;
+    l.size = 1008;
+    l.volume = 528, l.colour = 536, l.selected = 540, l.height = 544, l.laneKind = 548, l.effectCount = 560;
+    l.dialogOpen = 564, l.dialogBounds = 568, l.midiSourceFlag = 596, l.midiSourceIndex = 600, l.simpleEQ = 608;
+    l.hiddenInMixer = 632, l.pan = 640, l.volumeEnvelope = 648, l.panEnvelope = 649, l.trackID = 652;
+    l.laneCount = 656, l.lanesHeight = 660, l.volumeLock = 664, l.groupID = 672, l.engineTrackID = 680;
+    l.preampDrive = 688, l.compressor = 696, l.parametricEQ = 704, l.channels = 808;
+    return l;
+}
+
+TMixRecordLayout MakeSubMix()
+{
+    TMixRecordLayout l;
+    l.size = 912;
+    l.volume = 528, l.pan = 536, l.muted = 544, l.soloed = 545, l.colour = 548, l.selected = 552, l.height = 556;
+    l.volumeEnvelope = 564, l.panEnvelope = 565, l.sendEnvelopeCount = 568, l.laneKind = 572, l.effectCount = 584;
+    l.simpleEQ = 592, l.dialogOpen = 616, l.dialogBounds = 620, l.boundsAreSize = false, l.sendRecordCount = 644;
+    l.midiSourceFlag = 652, l.midiSourceIndex = 656, l.hiddenInMixer = 660, l.trackID = 664, l.laneCount = 668;
+    l.lanesHeight = 672, l.volumeLock = 676, l.panLock = 677, l.muteEnvelope = 678, l.soloEnvelope = 679;
+    l.groupID = 680, l.engineTrackID = 688, l.preampDrive = 704, l.compressor = 712, l.parametricEQ = 728;
+    l.channels = 832;
+    return l;
+}
+
+TMixRecordLayout MakeReWire()
+{
+    TMixRecordLayout l;
+    l.size = 928;
+    l.volume = 528, l.pan = 536, l.muted = 544, l.soloed = 545, l.colour = 548, l.selected = 552, l.height = 556;
+    l.volumeEnvelope = 564, l.panEnvelope = 565, l.laneKind = 568, l.effectCount = 580, l.simpleEQ = 584;
+    l.dialogOpen = 608, l.dialogBounds = 612, l.boundsAreSize = false, l.midiSourceFlag = 708;
+    l.midiSourceIndex = 712, l.hiddenInMixer = 716, l.sendEnvelopeCount = 720, l.sendRecordCount = 724;
+    l.trackID = 728, l.laneCount = 732, l.lanesHeight = 736, l.volumeLock = 740, l.panLock = 741;
+    l.muteEnvelope = 748, l.soloEnvelope = 749, l.groupID = 752, l.engineTrackID = 760, l.preampDrive = 768;
+    l.compressor = 776, l.parametricEQ = 784;
+    return l;
+}
+
+bool Fits(const std::vector<std::uint8_t>& b, int at, int size)
+{
+    return at >= 0 && static_cast<std::size_t>(at) + static_cast<std::size_t>(size) <= b.size();
+}
+
+// Offsets of the parametric block: ten knobs, then the switches and the gain.
+constexpr int kPeqKnob[10] = {0, 8, 24, 32, 40, 48, 56, 64, 72, 80};
+constexpr int kPeqLowShelf = 16, kPeqHighShelf = 88, kPeqCompressorOn = 89, kPeqPreampOn = 90, kPeqOn = 91,
+              kPeqGain = 96;
+} // namespace
+
+const TMixRecordLayout kFXSendLayout = MakeFXSend();
+const TMixRecordLayout kInstrumentOutputLayout = MakeInstrumentOutput();
+const TMixRecordLayout kMasterLayout = MakeMaster();
+const TMixRecordLayout kOutputLayout = MakeOutput();
+const TMixRecordLayout kSubMixLayout = MakeSubMix();
+const TMixRecordLayout kReWireLayout = MakeReWire();
+
+namespace mixrecord
+{
+std::int32_t GetInt(const std::vector<std::uint8_t>& b, int at)
+{
+    if (!Fits(b, at, 4))
+        return 0;
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | b[static_cast<std::size_t>(at + i)];
+    return static_cast<std::int32_t>(v);
+}
+
+std::uint64_t GetU64(const std::vector<std::uint8_t>& b, int at)
+{
+    if (!Fits(b, at, 8))
+        return 0;
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | b[static_cast<std::size_t>(at + i)];
+    return v;
+}
+
+double GetDouble(const std::vector<std::uint8_t>& b, int at)
+{
+    const std::uint64_t bits = GetU64(b, at);
+    double v = 0.0;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+std::uint8_t GetByte(const std::vector<std::uint8_t>& b, int at)
+{
+    return Fits(b, at, 1) ? b[static_cast<std::size_t>(at)] : 0;
+}
+
+std::string GetText(const std::vector<std::uint8_t>& b, int at, int size)
+{
+    std::string out;
+    for (int i = 0; i < size && Fits(b, at + i, 1); ++i)
+    {
+        const char c = static_cast<char>(b[static_cast<std::size_t>(at + i)]);
+        if (c == 0)
+            break;
+        out.push_back(c);
+    }
+    return out;
+}
+
+void PutInt(std::vector<std::uint8_t>& b, int at, std::int32_t v)
+{
+    if (!Fits(b, at, 4))
+        return;
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+void PutU64(std::vector<std::uint8_t>& b, int at, std::uint64_t v)
+{
+    if (!Fits(b, at, 8))
+        return;
+    for (int i = 0; i < 8; ++i)
+        b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void PutDouble(std::vector<std::uint8_t>& b, int at, double v)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, 8);
+    PutU64(b, at, bits);
+}
+
+void PutByte(std::vector<std::uint8_t>& b, int at, std::uint8_t v)
+{
+    if (Fits(b, at, 1))
+        b[static_cast<std::size_t>(at)] = v;
+}
+
+void PutText(std::vector<std::uint8_t>& b, int at, int size, const std::string& text)
+{
+    if (size <= 0 || !Fits(b, at, size))
+        return;
+    std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    // Never end inside a UTF-8 sequence.
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    std::fill(b.begin() + at, b.begin() + at + size, 0);
+    std::memcpy(b.data() + at, text.data(), n);
+}
+} // namespace mixrecord
+
+using namespace mixrecord;
+
+std::vector<std::uint8_t> EncodeMixRecord(const TMixRecordLayout& l, const TMixRecord& r)
+{
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(l.size), 0);
+    PutDouble(b, 0, r.version);
+    PutText(b, 8, 256, r.name);
+    PutText(b, 264, 260, r.icon);
+    auto putByte = [&](int at, bool v) {
+        if (at >= 0)
+            PutByte(b, at, v ? 1 : 0);
+    };
+    auto putInt = [&](int at, std::int32_t v) {
+        if (at >= 0)
+            PutInt(b, at, v);
+    };
+    auto putDouble = [&](int at, double v) {
+        if (at >= 0)
+            PutDouble(b, at, v);
+    };
+    putDouble(l.volume, r.volume);
+    putDouble(l.pan, r.pan);
+    putByte(l.muted, r.muted);
+    putByte(l.soloed, r.soloed);
+    putInt(l.colour, static_cast<std::int32_t>(r.colour & 0xFFFFFFu));
+    putByte(l.selected, r.selected);
+    putInt(l.height, r.height);
+    putByte(l.volumeEnvelope, r.volumeEnvelope);
+    putByte(l.panEnvelope, r.panEnvelope);
+    putByte(l.muteEnvelope, r.muteEnvelope);
+    putByte(l.soloEnvelope, r.soloEnvelope);
+    if (l.laneKind >= 0)
+    {
+        PutInt(b, l.laneKind, r.laneKind);
+        PutInt(b, l.laneKind + 4, r.laneEffect);
+        PutInt(b, l.laneKind + 8, r.laneTarget);
+    }
+    putInt(l.effectCount, r.effectCount);
+    if (l.simpleEQ >= 0)
+    {
+        PutDouble(b, l.simpleEQ, r.eqLow);
+        PutDouble(b, l.simpleEQ + 8, r.eqMid);
+        PutDouble(b, l.simpleEQ + 16, r.eqHigh);
+    }
+    putByte(l.dialogOpen, r.dialogOpen);
+    if (l.dialogBounds >= 0)
+        for (int i = 0; i < 4; ++i)
+            PutInt(b, l.dialogBounds + 4 * i, r.bounds[i]);
+    putByte(l.midiSourceFlag, r.midiSource);
+    putInt(l.midiSourceIndex, r.midiSourceIndex);
+    putByte(l.hiddenInMixer, r.hiddenInMixer);
+    putInt(l.trackID, r.trackID);
+    putInt(l.laneCount, r.laneCount);
+    putInt(l.lanesHeight, r.lanesHeight);
+    putByte(l.volumeLock, r.volumeLock);
+    putByte(l.panLock, r.panLock);
+    if (l.groupID >= 0)
+        PutU64(b, l.groupID, r.groupID);
+    putInt(l.engineTrackID, r.engineTrackID);
+    putDouble(l.preampDrive, r.preampDrive);
+    putDouble(l.compressor, r.compressor);
+    if (l.parametricEQ >= 0)
+    {
+        for (int i = 0; i < 10; ++i)
+            PutDouble(b, l.parametricEQ + kPeqKnob[i], r.peq[i]);
+        PutByte(b, l.parametricEQ + kPeqLowShelf, r.lowShelf ? 1 : 0);
+        PutByte(b, l.parametricEQ + kPeqHighShelf, r.highShelf ? 1 : 0);
+        PutByte(b, l.parametricEQ + kPeqCompressorOn, r.compressorOn ? 1 : 0);
+        PutByte(b, l.parametricEQ + kPeqPreampOn, r.preampOn ? 1 : 0);
+        PutByte(b, l.parametricEQ + kPeqOn, r.eqOn ? 1 : 0);
+        PutDouble(b, l.parametricEQ + kPeqGain, r.gainDb);
+    }
+    if (l.channels >= 0)
+    {
+        PutByte(b, l.channels, r.swap ? 1 : 0);
+        PutByte(b, l.channels + 1, r.invertLeft ? 1 : 0);
+        PutByte(b, l.channels + 2, r.invertRight ? 1 : 0);
+        PutByte(b, l.channels + 3, r.mono ? 1 : 0);
+        PutDouble(b, l.channels + 8, r.width);
+    }
+    putInt(l.sendEnvelopeCount, r.sendEnvelopeCount);
+    putInt(l.sendRecordCount, r.sendRecordCount);
+    return b;
+}
+
+TMixRecord DecodeMixRecord(const TMixRecordLayout& l, const std::vector<std::uint8_t>& b)
+{
+    TMixRecord r;
+    r.version = GetDouble(b, 0);
+    r.name = GetText(b, 8, 256);
+    r.icon = GetText(b, 264, 260);
+    auto byte = [&](int at) { return at >= 0 && GetByte(b, at) != 0; };
+    auto integer = [&](int at) { return at >= 0 ? GetInt(b, at) : 0; };
+    auto real = [&](int at, double otherwise) { return at >= 0 ? GetDouble(b, at) : otherwise; };
+    r.volume = real(l.volume, 1.0);
+    r.pan = real(l.pan, 0.0);
+    r.muted = byte(l.muted);
+    r.soloed = byte(l.soloed);
+    r.colour = static_cast<std::uint32_t>(integer(l.colour)) & 0xFFFFFFu;
+    r.selected = byte(l.selected);
+    r.height = integer(l.height);
+    r.volumeEnvelope = byte(l.volumeEnvelope);
+    r.panEnvelope = byte(l.panEnvelope);
+    r.muteEnvelope = byte(l.muteEnvelope);
+    r.soloEnvelope = byte(l.soloEnvelope);
+    if (l.laneKind >= 0)
+    {
+        r.laneKind = GetInt(b, l.laneKind);
+        r.laneEffect = GetInt(b, l.laneKind + 4);
+        r.laneTarget = GetInt(b, l.laneKind + 8);
+    }
+    r.effectCount = integer(l.effectCount);
+    if (l.simpleEQ >= 0)
+    {
+        r.eqLow = GetDouble(b, l.simpleEQ);
+        r.eqMid = GetDouble(b, l.simpleEQ + 8);
+        r.eqHigh = GetDouble(b, l.simpleEQ + 16);
+    }
+    r.dialogOpen = byte(l.dialogOpen);
+    if (l.dialogBounds >= 0)
+        for (int i = 0; i < 4; ++i)
+            r.bounds[i] = GetInt(b, l.dialogBounds + 4 * i);
+    r.midiSource = byte(l.midiSourceFlag);
+    r.midiSourceIndex = integer(l.midiSourceIndex);
+    r.hiddenInMixer = byte(l.hiddenInMixer);
+    r.trackID = integer(l.trackID);
+    r.laneCount = integer(l.laneCount);
+    r.lanesHeight = integer(l.lanesHeight);
+    r.volumeLock = byte(l.volumeLock);
+    r.panLock = byte(l.panLock);
+    r.groupID = l.groupID >= 0 ? GetU64(b, l.groupID) : 0;
+    r.engineTrackID = integer(l.engineTrackID);
+    r.preampDrive = real(l.preampDrive, 0.0);
+    r.compressor = real(l.compressor, 0.0);
+    if (l.parametricEQ >= 0)
+    {
+        for (int i = 0; i < 10; ++i)
+            r.peq[i] = GetDouble(b, l.parametricEQ + kPeqKnob[i]);
+        r.lowShelf = GetByte(b, l.parametricEQ + kPeqLowShelf) != 0;
+        r.highShelf = GetByte(b, l.parametricEQ + kPeqHighShelf) != 0;
+        r.compressorOn = GetByte(b, l.parametricEQ + kPeqCompressorOn) != 0;
+        r.preampOn = GetByte(b, l.parametricEQ + kPeqPreampOn) != 0;
+        r.eqOn = GetByte(b, l.parametricEQ + kPeqOn) != 0;
+        r.gainDb = GetDouble(b, l.parametricEQ + kPeqGain);
+    }
+    if (l.channels >= 0)
+    {
+        r.swap = GetByte(b, l.channels) != 0;
+        r.invertLeft = GetByte(b, l.channels + 1) != 0;
+        r.invertRight = GetByte(b, l.channels + 2) != 0;
+        r.mono = GetByte(b, l.channels + 3) != 0;
+        r.width = GetDouble(b, l.channels + 8);
+    }
+    r.sendEnvelopeCount = integer(l.sendEnvelopeCount);
+    r.sendRecordCount = integer(l.sendRecordCount);
+    return r;
+}
+
+bool ReadTrackRecord(CRIFF* riff, DWORD id, int minSize, std::vector<std::uint8_t>& out, std::string& why)
+{
+    if (riff == nullptr || riff->SeekToChunk(id, 0, 0) == 0)
+    {
+        why = "missing";
+        return false;
+    }
+    _chunkInfo master;
+    _subChunk current;
+    riff->GetCurrentChunkInfo(&master, &current);
+    if (current.chunkID != id || current.chunkSize < 8)
+    {
+        why = "short";
+        return false;
+    }
+    // Bytes past the record's own fields are never read, so a huge size costs nothing.
+    const int wanted = static_cast<int>(std::min<DWORD>(current.chunkSize, static_cast<DWORD>(minSize)));
+    out.assign(static_cast<std::size_t>(std::max(minSize, wanted)), 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(current.chunkSize <= static_cast<DWORD>(minSize)
+                                                                 ? current.chunkSize
+                                                                 : static_cast<DWORD>(minSize)));
+    CRefObj* stream = riff->GetRefObj();
+    const std::int64_t end = riff->GetCurrentSubChunkOffset() + 8 + static_cast<std::int64_t>(current.chunkSize);
+    if (stream == nullptr || end > stream->Size())
+    {
+        why = "read";
+        return false;
+    }
+    stream->Seek(riff->GetCurrentSubChunkOffset() + 8, 0);
+    const int got = riff->Read(bytes.data(), static_cast<int>(bytes.size()));
+    if (got != static_cast<int>(bytes.size()))
+    {
+        why = "read";
+        return false;
+    }
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    riff->SeekToNextChunk();
+    return true;
+}
+
+std::vector<std::string>*& TrackLoadErrorLog()
+{
+    static std::vector<std::string>* log = nullptr;
+    return log;
+}
+
+void AddTrackLoadError(const std::string& text)
+{
+    std::vector<std::string>* log = TrackLoadErrorLog();
+    Log(text.c_str());
+    if (log != nullptr && std::find(log->begin(), log->end(), text) == log->end())
+        log->push_back(text);
+}
+
+// ---- the mix part of a track ----
+
+namespace
+{
+CPCMMixer* Mixer()
+{
+    return GetCurrentMixer();
+}
+
+CTrackEnvelope* EnvelopeOf(CPCMTrack* engine, int which, bool create)
+{
+    CPCMMixer* mixer = Mixer();
+    if (mixer == nullptr || engine == nullptr)
+        return nullptr;
+    CTrackEnvelope* e = nullptr;
+    switch (which)
+    {
+    case 0:
+        e = mixer->GetVolumeAutomation(engine);
+        if (e == nullptr && create)
+            e = mixer->CreateVolumeAutomation(engine);
+        break;
+    case 1:
+        e = mixer->GetPanAutomation(engine);
+        if (e == nullptr && create)
+            e = mixer->CreatePanAutomation(engine);
+        break;
+    case 2:
+        e = mixer->GetMuteAutomation(engine);
+        if (e == nullptr && create)
+            e = mixer->CreateMuteAutomation(engine);
+        break;
+    default:
+        e = mixer->GetSoloAutomation(engine);
+        if (e == nullptr && create)
+            e = mixer->CreateSoloAutomation(engine);
+        break;
+    }
+    return e;
+}
+
+bool EnvelopeFlag(CPCMTrack* engine, int which)
+{
+    CTrackEnvelope* e = EnvelopeOf(engine, which, false);
+    return e != nullptr && e->HasBeenEdited();
+}
+
+std::uint32_t SnapColour(std::uint32_t colourRef)
+{
+    return static_cast<std::uint32_t>(GetNearestPaletteColour(static_cast<COLORREF>(colourRef))) & 0xFFFFFFu;
+}
+} // namespace
+
+void CaptureMixRecord(CPCMAudTrack& track, TMixRecord& r)
+{
+    TrackSettings s;
+    track.CaptureSettings(s);
+    CPCMTrack* engine = track.GetEngineTrack();
+    r.name = track.name;
+    r.icon = track.imageName;
+    r.volume = engine != nullptr ? s.volume : track.GetVolume();
+    r.pan = engine != nullptr ? s.pan : track.GetPan();
+    r.muted = s.muted;
+    r.soloed = s.soloed;
+    r.colour = engine != nullptr ? s.colour
+                                 : ((track.colour.getARGB() & 0xFFu) << 16) | (track.colour.getARGB() & 0xFF00u) |
+                                       ((track.colour.getARGB() >> 16) & 0xFFu);
+    r.selected = track.selected;
+    r.height = track.GetHeaderFrame() != nullptr ? track.GetHeaderFrame()->getHeight() : 0;
+    r.volumeEnvelope = EnvelopeFlag(engine, 0);
+    r.panEnvelope = EnvelopeFlag(engine, 1);
+    r.muteEnvelope = EnvelopeFlag(engine, 2);
+    r.soloEnvelope = EnvelopeFlag(engine, 3);
+    if (IAutomationLane* lane = track.GetAutomationLaneCount() > 0 ? track.GetAutomationLane(0) : nullptr)
+    {
+        const TAutomationTarget target = track.CurrentTargetOf(lane);
+        r.laneKind = target.type;
+        r.laneEffect = target.effectIndex;
+        r.laneTarget = target.parameter;
+        if (target.type == kAutoSend)
+            r.laneTarget = track.SendNumberOfTrackID(static_cast<std::uint32_t>(target.parameter));
+    }
+    CEffectChain* chain = track.GetEffectChain();
+    r.effectCount = chain != nullptr ? chain->NumEffects() : 0;
+    r.eqLow = s.eqLow;
+    r.eqMid = s.eqMid;
+    r.eqHigh = s.eqHigh;
+    r.dialogOpen = track.IsEffectsDialogOpen();
+    const TTrackRect& rect = track.effectsDialogRect;
+    r.bounds[0] = rect.left;
+    r.bounds[1] = rect.top;
+    r.bounds[2] = rect.right;
+    r.bounds[3] = rect.bottom;
+    r.midiSource = track.midiInputTrack != nullptr;
+    r.midiSourceIndex = track.midiInputTrack != nullptr ? track.midiInputTrack->GetTrackNumber() : 0;
+    r.hiddenInMixer = track.hiddenInMixer;
+    r.trackID = static_cast<std::int32_t>(track.GetTrackID());
+    r.laneCount = track.GetAutomationLaneCount();
+    r.lanesHeight = track.GetAutomationLanesHeight();
+    r.volumeLock = track.volumeLocked;
+    r.panLock = track.panLocked;
+    r.groupID = track.GetGroupID();
+    r.engineTrackID = engine != nullptr ? static_cast<std::int32_t>(engine->GetTrackID()) : track.engineTrackID;
+    r.preampDrive = s.preampDrive;
+    r.compressor = s.compressorPeakReduction;
+    const double knobs[10] = {s.peqLowGain,      s.peqLowFrequency, s.peqMid1Gain, s.peqMid1Frequency,
+                              s.peqMid1Q,        s.peqMid2Gain,     s.peqMid2Frequency, s.peqMid2Q,
+                              s.peqHighGain,     s.peqHighFrequency};
+    std::copy(std::begin(knobs), std::end(knobs), r.peq);
+    r.lowShelf = s.peqLowShelf;
+    r.highShelf = s.peqHighShelf;
+    r.compressorOn = s.compressorActive;
+    r.preampOn = s.preampActive;
+    r.eqOn = s.peqActive;
+    r.gainDb = (s.gain - 0.5) * 30.0;
+    r.swap = s.channels.swap;
+    r.invertLeft = s.channels.invertLeft;
+    r.invertRight = s.channels.invertRight;
+    r.mono = s.channels.mono;
+    r.width = s.channels.width;
+    r.sendEnvelopeCount = CountSendEnvelopes(engine);
+    r.sendRecordCount = CountSendRecords(engine);
+}
+
+void ApplyMixRecord(CPCMAudTrack& track, const TMixRecord& r, double stripVersion, double channelsVersion,
+                    double exactColourVersion)
+{
+    TrackSettings s;
+    track.CaptureSettings(s);
+    std::snprintf(s.name, sizeof s.name, "%s", r.name.c_str());
+    std::snprintf(s.imageName, sizeof s.imageName, "%s", r.icon.c_str());
+    std::snprintf(track.imageName, sizeof track.imageName, "%s", r.icon.c_str());
+    s.volume = r.volume;
+    s.pan = r.pan;
+    s.muted = r.muted;
+    s.soloed = r.soloed;
+    s.colour = r.version < exactColourVersion ? SnapColour(r.colour) : r.colour;
+    s.selected = r.selected;
+    s.eqLow = r.eqLow;
+    s.eqMid = r.eqMid;
+    s.eqHigh = r.eqHigh;
+    if (r.version >= stripVersion)
+    {
+        s.peqLowGain = r.peq[0];
+        s.peqLowFrequency = r.peq[1];
+        s.peqMid1Gain = r.peq[2];
+        s.peqMid1Frequency = r.peq[3];
+        s.peqMid1Q = r.peq[4];
+        s.peqMid2Gain = r.peq[5];
+        s.peqMid2Frequency = r.peq[6];
+        s.peqMid2Q = r.peq[7];
+        s.peqHighGain = r.peq[8];
+        s.peqHighFrequency = r.peq[9];
+        s.peqLowShelf = r.lowShelf;
+        s.peqHighShelf = r.highShelf;
+        s.compressorActive = r.compressorOn;
+        s.preampActive = r.preampOn;
+        s.peqActive = r.eqOn;
+        s.gain = r.gainDb / 30.0 + 0.5;
+    }
+    else
+    {
+        s.peqLowGain = s.peqLowFrequency = s.peqMid1Gain = s.peqMid1Frequency = s.peqMid1Q = 0.5;
+        s.peqMid2Gain = s.peqMid2Frequency = s.peqMid2Q = s.peqHighGain = s.peqHighFrequency = 0.5;
+        s.peqLowShelf = s.peqHighShelf = true;
+        s.compressorActive = s.preampActive = s.peqActive = false;
+        s.gain = 0.5;
+    }
+    s.channels = ChannelsState{};
+    if (r.version >= channelsVersion)
+        s.channels = ChannelsState{r.swap, r.invertLeft, r.invertRight, r.mono, r.width};
+    s.preampDrive = r.preampDrive;
+    s.compressorPeakReduction = r.compressor;
+    s.hiddenInMixer = r.hiddenInMixer;
+    s.volumeLocked = r.volumeLock;
+    s.panLocked = r.panLock;
+    s.groupID = r.groupID;
+    CPCMTrack* engine = track.GetEngineTrack();
+    CTrackAudioBuffer* buffer = engine != nullptr ? engine->GetTrackBuffer() : nullptr;
+    CEffectChain* chain = buffer != nullptr ? buffer->GetEffectsChain() : nullptr;
+    s.effectsChainActive = chain == nullptr || chain->IsActive();
+    track.ApplySettings(s);
+    track.volumeLocked = r.volumeLock;
+    track.panLocked = r.panLock;
+    track.hiddenInMixer = r.hiddenInMixer;
+    track.selected = r.selected;
+    track.SetGroupID(r.groupID);
+    track.midiInputTrackIndex = r.midiSource ? r.midiSourceIndex : -1;
+    track.effectsDialogRect = {r.bounds[0], r.bounds[1], r.bounds[2], r.bounds[3]};
+    if (r.height > 0)
+        if (ITrackList* list = Tracks().trackList; list != nullptr && track.GetTrackNumber() >= 0)
+            list->ResizeTrack(track.GetTrackNumber(), r.height, true, false, true, -1);
+    if (r.engineTrackID != 0 && engine != nullptr)
+    {
+        engine->ForcePCMTrackID(static_cast<std::uint32_t>(r.engineTrackID));
+        track.engineTrackID = r.engineTrackID;
+    }
+}
+
+void ApplyFirstLane(CPCMAudTrack& track, const TMixRecord& r)
+{
+    if (track.GetAutomationLaneCount() == 0)
+        return;
+    TAutomationTarget target{r.laneKind, r.laneEffect, r.laneTarget};
+    if (r.laneKind == kAutoSend)
+    {
+        CTrack* sendTrack = track.FindSendTrackByNumber(r.laneTarget);
+        target.parameter = sendTrack != nullptr ? static_cast<std::int32_t>(sendTrack->GetTrackID()) : 0;
+    }
+    track.SetAutomationLaneTarget(0, target, false, true);
+}
+
+// ---- sub-chunks ----
+
+namespace
+{
+std::vector<FXSend*> SendsOf(CPCMTrack* engine)
+{
+    std::vector<FXSend*> out;
+    if (engine == nullptr)
+        return out;
+    CMyList* list = engine->GetSendsOut();
+    for (int i = 0; i < list->NumNodes(); ++i)
+        if (auto* send = static_cast<FXSend*>(list->Index(i)))
+            out.push_back(send);
+    return out;
+}
+
+int SendNumberOf(CPCMTrack* bus)
+{
+    CPCMMixer* mixer = Mixer();
+    if (mixer == nullptr || bus == nullptr)
+        return -1;
+    for (int i = 0; i < mixer->GetNumberOfFXSends(); ++i)
+        if (mixer->GetFXSend(i) == bus)
+            return i;
+    return -1;
+}
+
+TAudioReaderType StoredReaderType(std::int32_t stored, std::uint8_t firstByte)
+{
+    if (stored == 0)
+        return static_cast<TAudioReaderType>(firstByte != 0 ? 2 : 3);
+    return static_cast<TAudioReaderType>(stored);
+}
+
+constexpr int kSendRecordSize = 48;
+} // namespace
+
+int CountSendRecords(CPCMTrack* engine)
+{
+    return static_cast<int>(SendsOf(engine).size());
+}
+
+bool WriteSendRecords(CRIFF* riff, CPCMTrack* engine)
+{
+    bool ok = true;
+    for (FXSend* send : SendsOf(engine))
+    {
+        std::vector<std::uint8_t> b(kSendRecordSize, 0);
+        PutInt(b, 4, SendNumberOf(send->destination));
+        PutDouble(b, 8, send->level);
+        PutInt(b, 16, static_cast<std::int32_t>(send->type));
+        ok = riff->WriteSubChunk(FOURCC_SEND_INFO, b.data(), kSendRecordSize) != 0 && ok;
+    }
+    return ok;
+}
+
+void ReadSendRecords(CRIFF* riff, CPCMTrack* engine, int count)
+{
+    CPCMMixer* mixer = Mixer();
+    // Each record is a chunk of its own: the count can never pass the chunks that follow.
+    for (int i = 0; i < count; ++i)
+    {
+        if (riff->SeekToChunk(FOURCC_SEND_INFO, 0, 0) == 0)
+            return;
+        _chunkInfo master;
+        _subChunk current;
+        riff->GetCurrentChunkInfo(&master, &current);
+        std::vector<std::uint8_t> b(kSendRecordSize, 0);
+        if (current.chunkSize == kSendRecordSize &&
+            riff->ReadCurrentSubChunk(b.data(), kSendRecordSize) == kSendRecordSize && mixer != nullptr &&
+            engine != nullptr)
+        {
+            const int number = GetInt(b, 4);
+            CPCMTrack* bus = number >= 0 && number < mixer->GetNumberOfFXSends() ? mixer->GetFXSend(number) : nullptr;
+            if (bus != nullptr)
+            {
+                mixer->Lock();
+                FXSend* send = mixer->GetSendInfo(engine, bus);
+                if (send == nullptr)
+                    send = mixer->CreateSendInfo(engine, bus, StoredReaderType(GetInt(b, 16), GetByte(b, 0)));
+                if (send != nullptr)
+                {
+                    send->level = GetDouble(b, 8);
+                    send->currentLevel = send->level;
+                }
+                mixer->Unlock();
+            }
+        }
+        if (riff->SeekToNextChunk() == 0)
+            return;
+    }
+}
+
+bool WriteEnvelope(CRIFF* riff, CPCMTrack* engine, int which)
+{
+    CTrackEnvelope* e = EnvelopeOf(engine, which, false);
+    return e != nullptr && e->Save(riff, 0, FOURCC_TRACK_ENVELOPE);
+}
+
+bool ReadEnvelope(CRIFF* riff, CPCMTrack* engine, int which)
+{
+    CTrackEnvelope* e = EnvelopeOf(engine, which, true);
+    unsigned int value = 0;
+    return e != nullptr && e->Load(riff, value, FOURCC_TRACK_ENVELOPE, 1);
+}
+
+int CountSendEnvelopes(CPCMTrack* engine)
+{
+    CPCMMixer* mixer = Mixer();
+    if (mixer == nullptr || engine == nullptr)
+        return 0;
+    int n = 0;
+    for (int i = 0; i < mixer->GetNumberOfFXSends(); ++i)
+        n += mixer->GetSendAutomation(engine, i) != nullptr;
+    return n;
+}
+
+bool WriteSendEnvelopes(CRIFF* riff, CPCMTrack* engine)
+{
+    CPCMMixer* mixer = Mixer();
+    if (mixer == nullptr || engine == nullptr)
+        return true;
+    for (int i = 0; i < mixer->GetNumberOfFXSends(); ++i)
+        if (CTrackEnvelope* e = mixer->GetSendAutomation(engine, i))
+        {
+            const auto reader = static_cast<std::uint32_t>(mixer->GetSendAutomationReaderType(engine, i));
+            const std::uint32_t id = (reader << 28) | ((static_cast<std::uint32_t>(i) & 0x7FFFFFFu) * 2u);
+            if (!e->Save(riff, static_cast<int>(id), FOURCC_TRACK_ENVELOPE))
+                return false;
+        }
+    return true;
+}
+
+bool ReadSendEnvelopes(CRIFF* riff, CPCMTrack* engine, int count)
+{
+    CPCMMixer* mixer = Mixer();
+    if (mixer == nullptr || engine == nullptr)
+        return count <= 0;
+    for (int i = 0; i < count; ++i)
+    {
+        // A temporary envelope reads the chunk; it moves into place when its send exists.
+        CTrackEnvelope scratch;
+        unsigned int id = 0;
+        if (!scratch.Load(riff, id, FOURCC_TRACK_ENVELOPE, 1))
+            return false;
+        const int number = static_cast<int>((id >> 1) & 0x7FFFFFFu);
+        if (number >= mixer->GetNumberOfFXSends())
+        {
+            LogFmtA("WARNING: FX Send automation number %d is not a valid fx send, skipping.", number);
+            continue;
+        }
+        TAudioReaderType type = static_cast<TAudioReaderType>((id & 1u) != 0 ? 2 : 3);
+        if (id > 0x0FFFFFFFu)
+            type = static_cast<TAudioReaderType>(static_cast<std::int32_t>(id) >> 28);
+        mixer->Lock();
+        if (mixer->GetSendInfo(engine, number) == nullptr)
+            if (FXSend* send = mixer->CreateSendInfo(engine, number, type))
+                send->level = send->currentLevel = 1.0;
+        mixer->Unlock();
+        if (CTrackEnvelope* target = mixer->GetSendAutomation(engine, number) != nullptr
+                                         ? mixer->GetSendAutomation(engine, number)
+                                         : mixer->CreateSendAutomation(engine, number))
+            target->CopyEnvelope(&scratch);
+    }
+    return true;
+}
+
+bool WriteTrackEffects(CRIFF* riff, CPCMTrack* engine)
+{
+    CTrackAudioBuffer* buffer = engine != nullptr ? engine->GetTrackBuffer() : nullptr;
+    CEffectChain* chain = buffer != nullptr ? buffer->GetEffectsChain() : nullptr;
+    if (chain == nullptr)
+        return true;
+    return SaveEffectChain(riff, chain, engine->GetAutomationList(), nullptr, FOURCC_EFFECT_LIST, nullptr);
+}
+
+bool ReadTrackEffects(CRIFF* riff, CPCMTrack* engine)
+{
+    CTrackAudioBuffer* buffer = engine != nullptr ? engine->GetTrackBuffer() : nullptr;
+    CEffectChain* chain = buffer != nullptr ? buffer->GetEffectsChain() : nullptr;
+    if (chain == nullptr)
+        return true;
+    EffectChainLoad load;
+    load.track = engine;
+    load.automation = engine->GetAutomationList();
+    load.errorLog = TrackLoadErrorLog();
+    return LoadEffectChain(riff, chain, FOURCC_EFFECT_LIST, load);
+}

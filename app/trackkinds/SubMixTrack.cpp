@@ -1,0 +1,495 @@
+// The submix track: construction, names and renumbering on copy, children
+// (refused children change nothing), the vocoder test, deletion and
+// restoration, and its chunk "FSMD".
+#include "SubMixTrack.h"
+
+#include "FXSendTrack.h"
+#include "FXSendTrackRecord.h"
+#include "IAutomationLane.h"
+#include "AudioTrackServices.h"
+#include "TrackRoutingUndo.h"
+#include "TrackServices.h"
+
+#include "CProject.h"
+#include "SaveLoad.h"
+#include "valuecontrols/CSlidevil.h"
+
+#include "fileutil/Log.h"
+#include "tonehub/effects/CAudioEffect.h"
+#include "tonehub/effects/CEffectChain.h"
+#include "tonehub/effects/EffectsFactory.h"
+#include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/mixer/CPCMTrack.h"
+#include "utilities/CUndoMgr.h"
+#include "utilities/LanguageStrings.h"
+
+#include <cstring>
+
+namespace
+{
+// The record of notification 1099 as the audio-path tracks read it.
+struct SubMixGoneNotice
+{
+    CTrack* subMixTrack;
+    bool makeUndo;
+    bool applies;
+};
+
+constexpr double kSubMixVersion = 1.4;
+
+int IndexIn(CPCMMixer* mixer, CPCMTrack* engine, bool output)
+{
+    if (mixer == nullptr || engine == nullptr)
+        return -1;
+    const int n = output ? mixer->GetNumberOfOutputBusses() : mixer->GetNumberOfSubMixTracks();
+    for (int i = 0; i < n; ++i)
+        if ((output ? mixer->GetOutputBus(i) : mixer->GetSubMixTrack(i)) == engine)
+            return i;
+    return -1;
+}
+
+bool IsZero(const GUID& g)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&g);
+    for (std::size_t i = 0; i < sizeof g; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+std::string CSubMixTrack::DefaultName(int number)
+{
+    return FormatDefaultName("DEF_SubMix_Name", "Submix %d", number);
+}
+
+bool CSubMixTrack::IsDefaultName(const char* name)
+{
+    return DefaultNameNumber(name, "DEF_SubMix_Name", "Submix %d") > 0;
+}
+
+bool CSubMixTrack::AcceptsChildTrack(const CTrack* child)
+{
+    return child != nullptr &&
+           (child->GetKind() == kTrackAudio || child->GetKind() == kTrackMIDI || child->GetKind() == kTrackSubmix);
+}
+
+bool CSubMixTrack::SupportsCommand(bool baseAnswer, int id)
+{
+    if (baseAnswer)
+        return id != 13 && id != 14068 && id != 14070 && id != 14071;
+    return id == 15 || id == 16 || id == 17 || id == 30 || id == 14021 || id == 14022 || id == 15000;
+}
+
+// ---- construction ----
+
+CSubMixTrack::CSubMixTrack() : CPCMAudTrack(kTrackSubmix, true)
+{
+    SetName(DefaultName(CountTracksOfKind(kTrackSubmix) + 1).c_str(), false);
+    MyLoadString("DEF_SubMix_ICON", imageName, sizeof imageName);
+    colour = GetDefaultColour();
+    CreateTrackGui();
+    CPCMMixer* mixer = GetCurrentMixer();
+    BindEngineBus(mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
+    RetargetAutomationLanes();
+    SetHeight(100, true);
+    ObserveProject(true);
+    midiInputTrackIndex = -1;
+    SnapshotState();
+}
+
+CSubMixTrack::CSubMixTrack(LoadingTag) : CPCMAudTrack(kTrackSubmix, true)
+{
+    SetName(DefaultName(CountTracksOfKind(kTrackSubmix) + 1).c_str(), false);
+    MyLoadString("DEF_SubMix_ICON", imageName, sizeof imageName);
+    colour = GetDefaultColour();
+    CreateTrackGui();
+    SetHeight(100, true);
+    ObserveProject(true);
+    midiInputTrackIndex = -1;
+}
+
+CSubMixTrack::CSubMixTrack(const CSubMixTrack& source) : CPCMAudTrack(source)
+{
+    kind = kTrackSubmix;
+    CreateTrackGui();
+    CPCMMixer* mixer = GetCurrentMixer();
+    BindEngineBus(mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
+    CopyEngineStateFrom(source, true);
+    volumeLocked = source.volumeLocked;
+    panLocked = source.panLocked;
+    RetargetAutomationLanes();
+    ObserveProject(true);
+    midiInputTrackIndex = -1;
+    if (IsDefaultName(source.name))
+        SetName(DefaultName(CountTracksOfKind(kTrackSubmix) + 1).c_str(), false);
+    SnapshotState();
+}
+
+CSubMixTrack::~CSubMixTrack()
+{
+    Log("Deleting Submix track");
+}
+
+void CSubMixTrack::BindEngineBus(CPCMTrack* bus)
+{
+    AttachEngineTrack(bus);
+    if (bus != nullptr && volumeSlider != nullptr)
+        bus->AddObserver(volumeSlider);
+}
+
+void CSubMixTrack::ObserveProject(bool observe)
+{
+    CProject* project = Tracks().project;
+    if (project == nullptr)
+        return;
+    if (observe)
+        project->AddObserver(this);
+    else
+        project->RemoveObserver(this);
+}
+
+bool CSubMixTrack::IsCommandAvailable(int commandID)
+{
+    return SupportsCommand(CPCMAudTrack::IsCommandAvailable(commandID), commandID);
+}
+
+// ---- children ----
+
+std::vector<CTrack*> CSubMixTrack::GetChildren() const
+{
+    std::vector<CTrack*> children;
+    ITrackList* list = Tracks().trackList;
+    if (list == nullptr)
+        return children;
+    for (int i = 0; i < list->GetTrackCount(); ++i)
+        if (CTrack* t = list->GetTrack(i); t != nullptr && list->GetParentTrack(t) == this)
+            children.push_back(t);
+    return children;
+}
+
+bool CSubMixTrack::IsVocoder() const
+{
+    const std::vector<CTrack*> children = GetChildren();
+    if (children.size() != 2)
+        return false;
+    EffectsFactory* factory = EffectsFactory::GetInstance();
+    int midi = 0;
+    for (CTrack* child : children)
+    {
+        if (child->GetKind() == kTrackMIDI)
+        {
+            if (++midi > 1 || factory == nullptr)
+                return false;
+            const GUID vocoder = factory->FindEffect(kVocoderName);
+            if (IsZero(vocoder))
+                return false;
+            CEffectChain* chain = child->GetEffectChain();
+            bool found = false;
+            for (int i = 0; chain != nullptr && i < chain->NumEffects() && !found; ++i)
+                if (CAudioEffect* effect = chain->GetEffect(i))
+                {
+                    const GUID g = effect->GetEffectGUID();
+                    found = std::memcmp(&g, &vocoder, sizeof g) == 0;
+                }
+            if (!found)
+                return false;
+        }
+        else if (child->GetKind() != kTrackAudio)
+            return false;
+    }
+    return midi == 1;
+}
+
+bool CSubMixTrack::AddChildTrack(CTrack* child, int position, bool withUndo)
+{
+    // A refused child changes nothing: neither its routing nor the undo list.
+    if (!AcceptsChildTrack(child) || child == this)
+        return false;
+    auto* audio = dynamic_cast<CPCMAudTrack*>(child);
+    CPCMMixer* mixer = GetCurrentMixer();
+    IAudioTrackProject* project = AudioTracks().project;
+    if (audio == nullptr || audio->GetEngineTrack() == nullptr || engineTrack == nullptr || mixer == nullptr)
+        return false;
+    if (position < 0)
+        position = static_cast<int>(GetChildren().size());
+    CPCMTrack* previous = audio->GetEngineTrack()->GetDestination();
+    CTrack* previousOwner = nullptr;
+    if (previous != nullptr && previous != mixer->GetOutputPCMTrack() && project != nullptr)
+        previousOwner = project->FindTrackByEngineTrack(previous);
+    if (previous != engineTrack)
+    {
+        mixer->Lock();
+        audio->GetEngineTrack()->SetDestination(engineTrack, true);
+        mixer->Unlock();
+    }
+    if (withUndo)
+        TrackUndoManager().AddUndoNode(new CTrackDestinationUndo(child, previousOwner, this));
+    if (project != nullptr)
+        project->SetParentTrack(child, this);
+    if (ITrackMixerStrip* strip = audio->GetMixerTrack())
+        strip->Refresh();
+    return true;
+}
+
+bool CSubMixTrack::RemoveChildTrack(CTrack* child, bool withUndo)
+{
+    auto* audio = dynamic_cast<CPCMAudTrack*>(child);
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (audio == nullptr || mixer == nullptr || engineTrack == nullptr || engineTrack == mixer->GetOutputPCMTrack())
+        return false;
+    if (audio->GetEngineTrack() != nullptr)
+    {
+        mixer->Lock();
+        audio->GetEngineTrack()->SetDestination(mixer->GetOutputPCMTrack(), true);
+        mixer->Unlock();
+    }
+    if (withUndo)
+        TrackUndoManager().AddUndoNode(new CTrackDestinationUndo(child, this, nullptr));
+    if (IAudioTrackProject* project = AudioTracks().project)
+        project->SetParentTrack(child, nullptr);
+    return true;
+}
+
+void CSubMixTrack::SendSubmixNotification(bool withUndo, std::uint8_t& flag)
+{
+    flag = 0;
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (mixer != nullptr)
+        mixer->Lock();
+    SubMixGoneNotice notice{this, withUndo, true};
+    if (Tracks().project != nullptr)
+        Tracks().project->SendNotification(1099, &notice);
+    if (mixer != nullptr)
+        mixer->Unlock();
+}
+
+// ---- deletion ----
+
+void CSubMixTrack::OnDelete(bool withUndo)
+{
+    ITrackProjectServices* services = Tracks().projectServices;
+    if (services == nullptr || !services->IsLoading())
+        SnapshotState();
+    CPCMAudTrack::OnDelete(withUndo);
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (mixer != nullptr)
+        mixer->Lock();
+    if (engineTrack != nullptr && mixer != nullptr)
+    {
+        LogFmtA("Deleting SubMix, buffer is %i", IndexIn(mixer, engineTrack, false));
+        for (IAutomationLane* lane : automationLanes)
+            if (lane != nullptr)
+                lane->AttachEnvelope(nullptr);
+        if (volumeSlider != nullptr)
+            engineTrack->RemoveObserver(volumeSlider);
+        mixer->DeleteTrack(engineTrack);
+        engineTrack = nullptr;
+    }
+    else
+        Log("CSubMixTrack::OnDelete() - SubMix does not have a PCMTrack!");
+    if (mixer != nullptr)
+        mixer->Unlock();
+    ObserveProject(false);
+}
+
+void CSubMixTrack::OnUnDelete()
+{
+    CTrack::OnUnDelete();
+    CPCMMixer* mixer = GetCurrentMixer();
+    const std::int32_t keptID = engineTrackID;
+    BindEngineBus(mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
+    if (engineTrack != nullptr)
+    {
+        if (keptID != 0)
+        {
+            engineTrack->ForcePCMTrackID(static_cast<std::uint32_t>(keptID));
+            engineTrackID = keptID;
+        }
+        handVolume = snapshot.volume;
+        ApplySettings(snapshot);
+    }
+    ObserveProject(true);
+    RetargetAutomationLanes();
+}
+
+// ---- the "FSMD" chunk ----
+
+bool CSubMixTrack::Save(CRIFF* riff)
+{
+    LogFmtA("CSubMixTrack::Save track %s (%s)", name, GetTrackKindName(kind));
+    if (SaveLoad::Save(riff))
+    {
+        Log("Project Save cancelled.");
+        return false;
+    }
+    CPCMMixer* mixer = GetCurrentMixer();
+    TMixRecord r;
+    r.version = kSubMixVersion;
+    CaptureMixRecord(*this, r);
+    std::vector<std::uint8_t> b = EncodeMixRecord(kSubMixLayout, r);
+    mixrecord::PutInt(b, 560, IndexIn(mixer, engineTrack, false));
+    CPCMTrack* destination = engineTrack != nullptr ? engineTrack->GetDestination() : nullptr;
+    if (mixer != nullptr && destination != nullptr && destination != mixer->GetOutputPCMTrack())
+    {
+        if (destination->IsOutputBus())
+        {
+            mixrecord::PutInt(b, 636, 3);
+            mixrecord::PutInt(b, 640, IndexIn(mixer, destination, true));
+        }
+        else if (destination->IsSubmixTrack())
+        {
+            mixrecord::PutInt(b, 636, 2);
+            mixrecord::PutInt(b, 640, IndexIn(mixer, destination, false));
+        }
+        else if (destination->IsSendTrack())
+        {
+            mixrecord::PutInt(b, 636, 5);
+            for (int i = 0; i < mixer->GetNumberOfFXSends(); ++i)
+                if (mixer->GetFXSend(i) == destination)
+                    mixrecord::PutInt(b, 640, i);
+        }
+    }
+    mixrecord::PutInt(b, 648, 1);
+    if (ITrackList* list = Tracks().trackList)
+        if (CTrack* parent = list->GetParentTrack(this))
+        {
+            mixrecord::PutByte(b, 692, 1);
+            mixrecord::PutInt(b, 696, static_cast<std::int32_t>(parent->GetTrackID()));
+        }
+    if (riff->WriteSubChunk(FOURCC_SUBMIX_TRACK, b.data(), static_cast<DWORD>(b.size())) == 0)
+    {
+        Log("CSubMixTrack::Save failed on WriteSubChunk(FOURCC_SUBMIX_TRACK- returning false!");
+        return false;
+    }
+    // A lost send is lost data: the save fails.
+    if (!WriteSendRecords(riff, engineTrack))
+    {
+        Log("CSubMixTrack::Save failed on writing a send - returning false!");
+        return false;
+    }
+    const char* names[4] = {"volume", "pan", "mute", "solo"};
+    const bool flags[4] = {r.volumeEnvelope, r.panEnvelope, r.muteEnvelope, r.soloEnvelope};
+    for (int i = 0; i < 2; ++i)
+        if (flags[i] && !WriteEnvelope(riff, engineTrack, i))
+        {
+            LogFmtA("CSubMixTrack::Save failed on writing %s automation - returning false!", names[i]);
+            return false;
+        }
+    if (!WriteSendEnvelopes(riff, engineTrack))
+    {
+        Log("CSubMixTrack::Save failed on writing send automation - returning false!");
+        return false;
+    }
+    for (int i = 2; i < 4; ++i)
+        if (flags[i] && !WriteEnvelope(riff, engineTrack, i))
+        {
+            LogFmtA("CSubMixTrack::Save failed on writing %s automation - returning false!", names[i]);
+            return false;
+        }
+    if (!WriteTrackEffects(riff, engineTrack))
+    {
+        Log("CSubMixTrack::Save failed on proj->SaveEffectsChain(riff, GetPCMTrack()->trackNumber) -  returning false!");
+        return false;
+    }
+    if (GetAutomationLaneCount() > 0 && !SaveAutomationLanes(GetAutomationLaneCount(), riff))
+        return false;
+    return true;
+}
+
+bool CSubMixTrack::Load(CRIFF* riff)
+{
+    if (SaveLoad::Load(riff))
+        return false;
+    std::vector<std::uint8_t> b;
+    std::string why;
+    if (!ReadTrackRecord(riff, FOURCC_SUBMIX_TRACK, kSubMixLayout.size, b, why))
+    {
+        if (why == "missing")
+            Log("CSubMixTrack::Load failed to find FOURCC_SUBMIX_TRACK -  returning false!");
+        else if (why == "short")
+            Log("CSubMixTrack::Load failed -  returning false!");
+        else
+            Log("CSubMixTrack::Load failed on FOURCC_SUBMIX_TRACK (readSize != subChunk.chunkSize) -  returning false!");
+        return false;
+    }
+    const TMixRecord r = DecodeMixRecord(kSubMixLayout, b);
+    if (r.version >= 1.1 && r.trackID > 0)
+    {
+        trackID = static_cast<std::uint32_t>(r.trackID);
+        RaiseTrackIDCounter(trackID);
+    }
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (mixer == nullptr)
+        return false;
+    const int number = mixrecord::GetInt(b, 560);
+    CPCMTrack* bus = number >= 0 && number < mixer->GetNumberOfSubMixTracks() ? mixer->GetSubMixTrack(number) : nullptr;
+    if (bus == nullptr)
+    {
+        mixer->AddSubMixTrack();
+        bus = mixer->GetNumberOfSubMixTracks() > 0 ? mixer->GetSubMixTrack(mixer->GetNumberOfSubMixTracks() - 1) : nullptr;
+    }
+    if (bus == nullptr)
+    {
+        LogFmtA("CSubMixTrack::Load failed to link to submix track #%i!", number);
+        return false;
+    }
+    BindEngineBus(bus);
+    ReadSendRecords(riff, engineTrack, r.sendRecordCount);
+    const char* names[4] = {"volume", "pan", "mute", "solo"};
+    const bool flags[4] = {r.volumeEnvelope, r.panEnvelope, r.muteEnvelope, r.soloEnvelope};
+    for (int i = 0; i < 2; ++i)
+        if (flags[i] && !ReadEnvelope(riff, engineTrack, i))
+        {
+            LogFmtA("CSubMixTrack::Load failed to load %s automation - returning false!", names[i]);
+            return false;
+        }
+    if (!ReadSendEnvelopes(riff, engineTrack, r.sendEnvelopeCount))
+    {
+        Log("CAudioTrack::Load failed to load fx send automation - returning false!");
+        return false;
+    }
+    for (int i = 2; i < 4; ++i)
+        if (flags[i] && !ReadEnvelope(riff, engineTrack, i))
+        {
+            LogFmtA("CSubMixTrack::Load failed to load %s automation - returning false!", names[i]);
+            return false;
+        }
+    ApplyFirstLane(*this, r);
+    if (mixrecord::GetByte(b, 692) != 0)
+        if (CTrack* parent = CTrack::FindByTrackID(static_cast<std::uint32_t>(mixrecord::GetInt(b, 696))))
+            if (IAudioTrackProject* project = AudioTracks().project)
+                project->SetParentTrack(this, parent);
+    if (!ReadTrackEffects(riff, engineTrack))
+    {
+        Log("CSubMixTrack::Load failed to load track effects chain -  returning false!");
+        return false;
+    }
+    ApplyMixRecord(*this, r, 1.3, 1.4, 1.4);
+    const int destinationKind = mixrecord::GetInt(b, 636);
+    const int destinationNumber = mixrecord::GetInt(b, 640);
+    CPCMTrack* destination = nullptr;
+    if (destinationKind == 0)
+        destination = mixer->GetOutputPCMTrack();
+    else if (destinationKind == 3 && destinationNumber >= 0 && destinationNumber < mixer->GetNumberOfOutputBusses())
+        destination = mixer->GetOutputBus(destinationNumber);
+    else if (destinationKind == 2 && destinationNumber >= 0 && destinationNumber < mixer->GetNumberOfSubMixTracks())
+        destination = mixer->GetSubMixTrack(destinationNumber);
+    else if (destinationKind != 2 && destinationKind != 3 && destinationNumber >= 0 &&
+             destinationNumber < mixer->GetNumberOfFXSends())
+        destination = mixer->GetFXSend(destinationNumber);
+    if (destination != nullptr && destination != engineTrack && destination->GetTrackBuffer() != nullptr)
+        engineTrack->SetDestination(destination, false);
+    if (r.laneCount > 0)
+        LoadAutomationLanesAndLayout(r.laneCount, riff, r.height + r.lanesHeight, r.lanesHeight, nullptr);
+    CEffectChain* chain = GetEffectChain();
+    const int effects = chain != nullptr ? chain->NumEffects() : 0;
+    if (GetAutomationLaneCount() > 0 && effects != r.effectCount)
+    {
+        const int laneKind = GetAutomationLane(0)->GetTarget().type;
+        if (laneKind > 1 && laneKind != 7 && laneKind != 8 && laneKind != 9)
+            SetAutomationLaneTarget(0, GetDefaultAutomationTarget(), false, true);
+    }
+    SnapshotState();
+    return true;
+}
