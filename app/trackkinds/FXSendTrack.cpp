@@ -232,7 +232,6 @@ void CFXSendTrack::OnUnDelete()
             engineTrack->ForcePCMTrackID(static_cast<std::uint32_t>(keptID));
             engineTrackID = keptID;
         }
-        handVolume = snapshot.volume;
         ApplySettings(snapshot);
     }
     ObserveProject(true);

@@ -183,13 +183,13 @@ void CMasterTrack::Notify(int message, void* data, Observable* from)
         // A drag is one undo step from its start to its end, none when it ends where it began.
         if (notice->phase == 1)
             dragStartVolume = EngineMasterVolume();
-        bool opened = false;
-        if (notice->phase == 3 && !IsVolumeLaneRecording() && notice->value != dragStartVolume)
-            opened = NewUndoSet(TrackUndoManager(), "UNDO_EditMasterVol");
+        const bool record = notice->phase == 3 && !IsVolumeLaneRecording() && notice->value != dragStartVolume;
+        if (record)
+            NewUndoSet(TrackUndoManager(), "UNDO_EditMasterVol");
         SetVolume(notice->value, false);
         ApplyLinkedVolume(dragStartVolume > 0.0 ? notice->value / dragStartVolume : notice->value + 1000.0,
                           notice->phase, false);
-        if (opened)
+        if (record)
             TrackUndoManager().AddUndoNode(new CMasterVolUndo(dragStartVolume, EngineMasterVolume()));
         return;
     }

@@ -436,7 +436,6 @@ void COutputTrack::OnUnDelete()
             engineTrack->ForcePCMTrackID(static_cast<std::uint32_t>(keptID));
             engineTrackID = keptID;
         }
-        handVolume = before.settings.volume;
         ApplyOutputState(before);
     }
     ObserveProject(true);

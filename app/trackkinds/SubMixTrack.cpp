@@ -306,7 +306,6 @@ void CSubMixTrack::OnUnDelete()
             engineTrack->ForcePCMTrackID(static_cast<std::uint32_t>(keptID));
             engineTrackID = keptID;
         }
-        handVolume = snapshot.volume;
         ApplySettings(snapshot);
     }
     ObserveProject(true);

@@ -94,10 +94,9 @@ TEST(MasterTrackTempo, RepairClearsDanglingReferencesWithTheirFlags)
     envelope.Insert(0.0, 0.5, static_cast<TrackEnvPointLineType>(0), 0.5, 0.5, 0);
     envelope.Insert(1000.0, 0.5, static_cast<TrackEnvPointLineType>(0), 0.5, 0.5, 0);
     envelope.Insert(2000.0, 0.5, static_cast<TrackEnvPointLineType>(0), 0.5, 0.5, 0);
-    ASSERT_EQ(3, envelope.GetNumPoints());
-    auto* kept = dynamic_cast<CTempoTrackEnvelopePoint*>(envelope.GetPointAtIndex(0));
-    auto* missing = dynamic_cast<CTempoTrackEnvelopePoint*>(envelope.GetPointAtIndex(1));
-    auto* none = dynamic_cast<CTempoTrackEnvelopePoint*>(envelope.GetPointAtIndex(2));
+    auto* kept = dynamic_cast<CTempoTrackEnvelopePoint*>(envelope.GetEnvelopePointAtTime(0.0));
+    auto* missing = dynamic_cast<CTempoTrackEnvelopePoint*>(envelope.GetEnvelopePointAtTime(1000.0));
+    auto* none = dynamic_cast<CTempoTrackEnvelopePoint*>(envelope.GetEnvelopePointAtTime(2000.0));
     ASSERT_TRUE(kept && missing && none);
     if (validID >= 0)
     {

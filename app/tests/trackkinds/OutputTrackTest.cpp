@@ -122,8 +122,10 @@ TEST(OutputTrackChunk, ProjectsFromElsewhereLoadOnTheDefaultOrFindTheirPairByNam
 TEST(OutputTrackChunk, SaveLoadSaveIsByteIdentical)
 {
     std::vector<std::uint8_t> first;
+    std::string pairName;
     {
         KindsWorld w;
+        pairName = COutputTrack::GetDeviceName(0);
         COutputTrack& output = w.Make<COutputTrack>();
         output.SetName("Headphones", false);
         output.SetVolume(0.75, false);
@@ -147,5 +149,5 @@ TEST(OutputTrackChunk, SaveLoadSaveIsByteIdentical)
     EXPECT_DOUBLE_EQ(1.6, static_cast<double>(record["version"]));
     EXPECT_EQ(0, static_cast<int>(record["device"]));
     EXPECT_DOUBLE_EQ(1.0, static_cast<double>(record["pan"]));
-    EXPECT_EQ(juce::String(COutputTrack::GetDeviceName(0)), record["device_name"].toString());
+    EXPECT_EQ(juce::String(pairName), record["device_name"].toString());
 }

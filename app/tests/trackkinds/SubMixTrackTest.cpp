@@ -6,6 +6,8 @@
 #include "FXSendTrack.h"
 #include "SubMixTrack.h"
 
+#include "UndoSets.h"
+
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/mixer/FXSend.h"
@@ -72,6 +74,8 @@ TEST(SubMixTrackChildren, AddAndRemoveRouteTheChildAndUndoRoutesItBack)
     AudioTrack& audio = w.Add(kTrackAudio);
     ASSERT_EQ(w.mixer->GetOutputPCMTrack(), audio.GetEngineTrack()->GetDestination());
 
+    // The caller opens the undo set (as the project's commands do).
+    NewUndoSet(w.undo, nullptr);
     ASSERT_TRUE(submix.AddChildTrack(&audio, -1, true));
     EXPECT_EQ(submix.GetEngineTrack(), audio.GetEngineTrack()->GetDestination());
     ASSERT_EQ(1u, submix.GetChildren().size());
@@ -81,6 +85,7 @@ TEST(SubMixTrackChildren, AddAndRemoveRouteTheChildAndUndoRoutesItBack)
     w.undo.Redo();
     EXPECT_EQ(submix.GetEngineTrack(), audio.GetEngineTrack()->GetDestination());
 
+    NewUndoSet(w.undo, nullptr);
     ASSERT_TRUE(submix.RemoveChildTrack(&audio, true));
     EXPECT_EQ(w.mixer->GetOutputPCMTrack(), audio.GetEngineTrack()->GetDestination());
     w.undo.Undo();
