@@ -1,0 +1,182 @@
+// The audio track (kind 0): plays its audio clips through its engine track,
+// records from one channel (or both) of a recording device of the current
+// driver or from the output of an effect, monitors its input and can show a
+// tuner in its fader. Its file chunk is "TrkA" (CAudioTrackChunk.cpp), its
+// input choice and arming CAudioTrackArming.cpp.
+#pragma once
+
+#include "CPCMAudTrack.h"
+#include "TrackSettings.h"
+
+#include "utilities/CUndoAtom.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPCMSound;
+class GuiButton;
+class IAudioTrackClip;
+
+// The audio track's undoable state: the audio-path settings and its input.
+struct TAudioTrackState
+{
+    TrackSettings track;
+    // The mixer's driver type when the engine track is armed, else 0.
+    std::int32_t driverType = 0;
+    bool monitoring = false;
+    bool tunerShown = false;
+    std::int32_t inputDevice = -1;
+    std::int32_t inputChannel = 2;
+
+    bool operator==(const TAudioTrackState&) const = default;
+};
+
+// 1147: a track was armed on an input.
+struct TrackArmedNotice
+{
+    std::int32_t trackNumber;
+    std::int32_t device;
+    std::int32_t channel;
+};
+// 1007: a control of the track moved.
+struct TrackControlNotice
+{
+    std::int32_t controlID;
+    double level;
+};
+
+class CAudioTrack : public CPCMAudTrack
+{
+public:
+    static constexpr int kMonitorButtonID = 16;
+    static constexpr int kTunerButtonID = 17;
+
+    CAudioTrack();
+    CAudioTrack(const CAudioTrack& source);
+    ~CAudioTrack() override;
+
+    // ---- track operations ----
+    CTrack* Clone() const override { return new CAudioTrack(*this); }
+    CTrack* Duplicate(int position, CTrack* parent) override;
+    bool AddClip(ITrackClip* clip, double startTime, bool withUndo, int laneIndex) override;
+    void RemoveClip(ITrackClip* clip, bool withUndo) override;
+    std::vector<ITrackClip*> GetClipsInRange(double from, double to) override;
+    // The clips of the range with their start as sort value (muted ones only when asked).
+    std::vector<std::pair<double, ITrackClip*>> GetClipsInRange(double from, double to, bool includeMuted);
+    void Notify(int message, void* data, Observable* from) override;
+    void NotificationsWanted(Observable* from) override;
+    void SnapshotState() override { SaveUndoState(); }
+    bool AddStateUndo(bool newSet, const char* undoKey, int force) override { return AddUndo(newSet, undoKey, force != 0); }
+    bool IsRecordable() const override { return true; }
+    void ToggleRecordArm() override { ToggleArm(); }
+    void SetMonitoring(bool on, bool withUndo) override;
+    bool Chill(bool withUndo) override;
+    bool HasRecordingClip() const override { return recordingClip != nullptr; }
+    void SetHeight(int height, bool force) override;
+    void OnDelete(bool withUndo) override;
+    void OnUnDelete() override;
+    bool IsCommandAvailable(int commandID) override;
+    bool OnCommand(int commandID) override;
+    bool SupportsInput() const override { return true; }
+    bool AcceptsClips() const override { return true; }
+    std::string GetMenuHelpTopic() const override { return "track-right-click-commands-audio-track"; }
+    std::string GetHelpTopic() const override { return "audio-track"; }
+    std::string GetHelpLinkKey() const override { return "help.audioTracks"; }
+    void CreateTrackGui() override;
+    bool ArmTrack(int inputDevice, int channel) override;
+    bool ArmTrackFromEffect(std::int32_t effectID, int channel, bool search) override { return ArmForEffect(effectID, channel, search); }
+    bool DisarmTrack() override;
+    void GetInputName(char* buffer, int size) const override;
+    int GetInputDriverType() const override { return inputDriverType; }
+    int GetInputDevice() const override { return inputDevice; }
+    int GetInputChannels() const override { return inputChannel; }
+
+    // ---- state and undo ----
+    void SaveUndoState();
+    bool AddUndo(bool newSet, const char* undoKey, bool force);
+    void UpdateUndoAfterState(std::int64_t recordID);
+    TAudioTrackState CaptureState() const;
+    void ApplyState(const TAudioTrackState& state);
+    const TAudioTrackState& GetBeforeState() const { return beforeState; }
+
+    // ---- input, arming, monitoring ----
+    bool ResolveInput(int& device, int& channel);
+    bool ArmForEffect(std::int32_t effectID, int channel, bool search);
+    void ToggleArm();
+    bool IsArmedFlag() const { return armedFlag; }
+    double GetRecordingInputLevel(int device, int channel);
+    void SetRecordingInputLevel(double level, bool updateFader);
+    double GetInputLevel() const { return inputLevel; }
+    bool IsInputLevelReadable() const { return inputLevelReadable; }
+    const std::string& GetArmTooltip() const { return armTooltip; }
+    // The fader controls the volume (not the input level).
+    bool IsFaderOnVolume() const;
+
+    // ---- tuner ----
+    void SetTunerShown(bool on, bool withUndo);
+    bool IsTunerShown() const;
+
+    // ---- file chunk ----
+    bool Save(CRIFF* riff) override;
+    bool Load(CRIFF* riff) override;
+    // A template is written without clips and unfrozen.
+    bool SaveAs(CRIFF* riff, bool asTemplate);
+
+    // ---- fields ----
+    // The input device's name as the file held it, written back while no device of that name is here.
+    std::string storedDeviceName;
+    CPCMSound* recordingSound = nullptr;
+    ITrackClip* recordingClip = nullptr;
+    bool armedFlag = false;
+    std::int32_t inputDriverType = 0;
+    std::int32_t inputDevice = -1;
+    std::int32_t inputChannel = 2;
+    double inputLevel = 1.0;
+    bool inputLevelReadable = true;
+    std::string recordEffectName;
+    std::string armTooltip;
+    std::unique_ptr<GuiButton> monitorButton;
+    std::unique_ptr<GuiButton> tunerButton;
+    // Tuner shown while no fader exists to hold it (tests without views).
+    bool tunerWithoutFader = false;
+    // The frozen file was present when the track was loaded.
+    bool frozenFilePresent = false;
+
+protected:
+    TAudioTrackState beforeState;
+
+private:
+    void InitMembers();
+    void MakeEngineTrack();
+    void SetMonitorImage(bool monitoring);
+    // Applies the monitoring switch on the engine track (hold value, buttons).
+    void SwitchMonitoring(bool on);
+    // The engine track takes the resolved input when it is neither armed nor primed.
+    void GiveInputToEngine();
+    void AfterArm(bool ok, bool fromEffect);
+    void AfterDisarm(bool ok);
+    void ShowArmButtons(bool show);
+    std::string ChannelWord(int channel) const;
+};
+
+// The undo record of an audio track's state; finds its track by trackID.
+class CAudioTrackUndo : public CUndoAtom
+{
+public:
+    CAudioTrackUndo(std::uint32_t trackID, const TAudioTrackState& before, const TAudioTrackState& after)
+        : m_trackID(trackID), m_before(before), m_after(after)
+    {
+    }
+    CUndoAtom* Clone() override { return new CAudioTrackUndo(*this); }
+    void Apply(bool redo) override;
+    const TAudioTrackState& After() const { return m_after; }
+    void SetAfter(const TAudioTrackState& after) { m_after = after; }
+    std::uint32_t GetTrackID() const { return m_trackID; }
+
+private:
+    std::uint32_t m_trackID;
+    TAudioTrackState m_before;
+    TAudioTrackState m_after;
+};
