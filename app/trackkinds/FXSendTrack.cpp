@@ -251,9 +251,10 @@ bool CFXSendTrack::Save(CRIFF* riff)
     TMixRecord r;
     r.version = kFXSendVersion;
     CaptureMixRecord(*this, r);
-    std::vector<std::uint8_t> b = EncodeMixRecord(kFXSendLayout, r);
+    TrackChunkWriter b(FOURCC_FXSEND_TRACK, static_cast<std::size_t>(kFXSendLayout.size), r.version);
+    EncodeMixRecord(kFXSendLayout, r, b);
     CPCMMixer* mixer = GetCurrentMixer();
-    mixrecord::PutInt(b, 560, GetSendNumber());
+    b.PutI32(560, GetSendNumber());
     // The destination: the master output (0) or an output bus (3).
     CPCMTrack* destination = engineTrack != nullptr ? engineTrack->GetDestination() : nullptr;
     if (mixer != nullptr && destination != nullptr && destination == mixer->GetOutputPCMTrack())
@@ -264,11 +265,11 @@ bool CFXSendTrack::Save(CRIFF* riff)
         for (int i = 0; i < mixer->GetNumberOfOutputBusses(); ++i)
             if (mixer->GetOutputBus(i) == destination)
             {
-                mixrecord::PutInt(b, 628, 3);
-                mixrecord::PutInt(b, 632, i);
+                b.PutI32(628, 3);
+                b.PutI32(632, i);
             }
     }
-    if (riff->WriteSubChunk(FOURCC_FXSEND_TRACK, b.data(), static_cast<DWORD>(b.size())) == 0)
+    if (!b.Write(riff))
     {
         Log("CFXSendTrack::Save failed on WriteSubChunk(FOURCC_FXSEND_TRACK- returning false!");
         return false;
@@ -295,18 +296,9 @@ bool CFXSendTrack::Load(CRIFF* riff)
 {
     if (SaveLoad::Load(riff))
         return false;
-    std::vector<std::uint8_t> b;
-    std::string why;
-    if (!ReadTrackRecord(riff, FOURCC_FXSEND_TRACK, kFXSendLayout.size, b, why))
-    {
-        if (why == "missing")
-            Log("CFXSendTrack::Load failed to find FOURCC_FXSEND_TRACK -  returning false!");
-        else if (why == "short")
-            Log("CFXSendTrack::Load failed -  returning false!");
-        else
-            Log("CFXSendTrack::Load failed on FOURCC_FXSEND_TRACK (readSize != subChunk.chunkSize) -  returning false!");
+    TrackChunkRecord b;
+    if (!ReadMixRecord(riff, FOURCC_FXSEND_TRACK, kFXSendLayout, b, "CFXSendTrack", "FOURCC_FXSEND_TRACK"))
         return false;
-    }
     const TMixRecord r = DecodeMixRecord(kFXSendLayout, b);
     if (r.version >= 1.1 && r.trackID > 0)
     {
@@ -314,7 +306,7 @@ bool CFXSendTrack::Load(CRIFF* riff)
         RaiseTrackIDCounter(trackID);
     }
     CPCMMixer* mixer = GetCurrentMixer();
-    const int number = mixrecord::GetInt(b, 560);
+    const int number = b.GetI32(560);
     CPCMTrack* send = mixer != nullptr && number >= 0 && number < mixer->GetNumberOfFXSends() ? mixer->GetFXSend(number)
                                                                                               : nullptr;
     if (send == nullptr)
@@ -339,7 +331,7 @@ bool CFXSendTrack::Load(CRIFF* riff)
         return false;
     }
     ApplyMixRecord(*this, r, 1.3, 1.4, 1.4);
-    const int destinationKind = mixrecord::GetInt(b, 628);
+    const int destinationKind = b.GetI32(628);
     LogFmtA("Loading Type: %i", destinationKind);
     if (destinationKind == 0)
     {
@@ -349,7 +341,7 @@ bool CFXSendTrack::Load(CRIFF* riff)
     else if (destinationKind == 3)
     {
         Log("Loading: output bus");
-        const int bus = mixrecord::GetInt(b, 632);
+        const int bus = b.GetI32(632);
         if (bus >= 0 && bus < mixer->GetNumberOfOutputBusses())
         {
             Log("Loading: it should exist");

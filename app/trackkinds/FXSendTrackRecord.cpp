@@ -104,11 +104,6 @@ TMixRecordLayout MakeReWire()
     return l;
 }
 
-bool Fits(const std::vector<std::uint8_t>& b, int at, int size)
-{
-    return at >= 0 && static_cast<std::size_t>(at) + static_cast<std::size_t>(size) <= b.size();
-}
-
 // Offsets of the parametric block: ten knobs, then the switches and the gain.
 constexpr int kPeqKnob[10] = {0, 8, 24, 32, 40, 48, 56, 64, 72, 80};
 constexpr int kPeqLowShelf = 16, kPeqHighShelf = 88, kPeqCompressorOn = 89, kPeqPreampOn = 90, kPeqOn = 91,
@@ -122,122 +117,28 @@ const TMixRecordLayout kOutputLayout = MakeOutput();
 const TMixRecordLayout kSubMixLayout = MakeSubMix();
 const TMixRecordLayout kReWireLayout = MakeReWire();
 
-namespace mixrecord
+void EncodeMixRecord(const TMixRecordLayout& l, const TMixRecord& r, TrackChunkWriter& b)
 {
-std::int32_t GetInt(const std::vector<std::uint8_t>& b, int at)
-{
-    if (!Fits(b, at, 4))
-        return 0;
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | b[static_cast<std::size_t>(at + i)];
-    return static_cast<std::int32_t>(v);
-}
-
-std::uint64_t GetU64(const std::vector<std::uint8_t>& b, int at)
-{
-    if (!Fits(b, at, 8))
-        return 0;
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | b[static_cast<std::size_t>(at + i)];
-    return v;
-}
-
-double GetDouble(const std::vector<std::uint8_t>& b, int at)
-{
-    const std::uint64_t bits = GetU64(b, at);
-    double v = 0.0;
-    std::memcpy(&v, &bits, 8);
-    return v;
-}
-
-std::uint8_t GetByte(const std::vector<std::uint8_t>& b, int at)
-{
-    return Fits(b, at, 1) ? b[static_cast<std::size_t>(at)] : 0;
-}
-
-std::string GetText(const std::vector<std::uint8_t>& b, int at, int size)
-{
-    std::string out;
-    for (int i = 0; i < size && Fits(b, at + i, 1); ++i)
-    {
-        const char c = static_cast<char>(b[static_cast<std::size_t>(at + i)]);
-        if (c == 0)
-            break;
-        out.push_back(c);
-    }
-    return out;
-}
-
-void PutInt(std::vector<std::uint8_t>& b, int at, std::int32_t v)
-{
-    if (!Fits(b, at, 4))
-        return;
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-void PutU64(std::vector<std::uint8_t>& b, int at, std::uint64_t v)
-{
-    if (!Fits(b, at, 8))
-        return;
-    for (int i = 0; i < 8; ++i)
-        b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void PutDouble(std::vector<std::uint8_t>& b, int at, double v)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, 8);
-    PutU64(b, at, bits);
-}
-
-void PutByte(std::vector<std::uint8_t>& b, int at, std::uint8_t v)
-{
-    if (Fits(b, at, 1))
-        b[static_cast<std::size_t>(at)] = v;
-}
-
-void PutText(std::vector<std::uint8_t>& b, int at, int size, const std::string& text)
-{
-    if (size <= 0 || !Fits(b, at, size))
-        return;
-    std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-    // Never end inside a UTF-8 sequence.
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    std::fill(b.begin() + at, b.begin() + at + size, 0);
-    std::memcpy(b.data() + at, text.data(), n);
-}
-} // namespace mixrecord
-
-using namespace mixrecord;
-
-std::vector<std::uint8_t> EncodeMixRecord(const TMixRecordLayout& l, const TMixRecord& r)
-{
-    std::vector<std::uint8_t> b(static_cast<std::size_t>(l.size), 0);
-    PutDouble(b, 0, r.version);
-    PutText(b, 8, 256, r.name);
-    PutText(b, 264, 260, r.icon);
+    b.PutText(8, 256, r.name.c_str());
+    b.PutText(264, 260, r.icon.c_str());
     auto putByte = [&](int at, bool v) {
         if (at >= 0)
-            PutByte(b, at, v ? 1 : 0);
+            b.PutFlag(static_cast<std::size_t>(at), v);
     };
     auto putInt = [&](int at, std::int32_t v) {
         if (at >= 0)
-            PutInt(b, at, v);
+            b.PutI32(static_cast<std::size_t>(at), v);
     };
     auto putDouble = [&](int at, double v) {
         if (at >= 0)
-            PutDouble(b, at, v);
+            b.PutDouble(static_cast<std::size_t>(at), v);
     };
     putDouble(l.volume, r.volume);
     putDouble(l.pan, r.pan);
     putByte(l.muted, r.muted);
     putByte(l.soloed, r.soloed);
-    putInt(l.colour, static_cast<std::int32_t>(r.colour & 0xFFFFFFu));
+    if (l.colour >= 0)
+        b.PutU32(static_cast<std::size_t>(l.colour), r.colour & 0xFFFFFFu);
     putByte(l.selected, r.selected);
     putInt(l.height, r.height);
     putByte(l.volumeEnvelope, r.volumeEnvelope);
@@ -246,21 +147,21 @@ std::vector<std::uint8_t> EncodeMixRecord(const TMixRecordLayout& l, const TMixR
     putByte(l.soloEnvelope, r.soloEnvelope);
     if (l.laneKind >= 0)
     {
-        PutInt(b, l.laneKind, r.laneKind);
-        PutInt(b, l.laneKind + 4, r.laneEffect);
-        PutInt(b, l.laneKind + 8, r.laneTarget);
+        putInt(l.laneKind, r.laneKind);
+        putInt(l.laneKind + 4, r.laneEffect);
+        putInt(l.laneKind + 8, r.laneTarget);
     }
     putInt(l.effectCount, r.effectCount);
     if (l.simpleEQ >= 0)
     {
-        PutDouble(b, l.simpleEQ, r.eqLow);
-        PutDouble(b, l.simpleEQ + 8, r.eqMid);
-        PutDouble(b, l.simpleEQ + 16, r.eqHigh);
+        putDouble(l.simpleEQ, r.eqLow);
+        putDouble(l.simpleEQ + 8, r.eqMid);
+        putDouble(l.simpleEQ + 16, r.eqHigh);
     }
     putByte(l.dialogOpen, r.dialogOpen);
     if (l.dialogBounds >= 0)
         for (int i = 0; i < 4; ++i)
-            PutInt(b, l.dialogBounds + 4 * i, r.bounds[i]);
+            putInt(l.dialogBounds + 4 * i, r.bounds[i]);
     putByte(l.midiSourceFlag, r.midiSource);
     putInt(l.midiSourceIndex, r.midiSourceIndex);
     putByte(l.hiddenInMixer, r.hiddenInMixer);
@@ -270,48 +171,48 @@ std::vector<std::uint8_t> EncodeMixRecord(const TMixRecordLayout& l, const TMixR
     putByte(l.volumeLock, r.volumeLock);
     putByte(l.panLock, r.panLock);
     if (l.groupID >= 0)
-        PutU64(b, l.groupID, r.groupID);
+        b.PutU64(static_cast<std::size_t>(l.groupID), r.groupID);
     putInt(l.engineTrackID, r.engineTrackID);
     putDouble(l.preampDrive, r.preampDrive);
     putDouble(l.compressor, r.compressor);
     if (l.parametricEQ >= 0)
     {
         for (int i = 0; i < 10; ++i)
-            PutDouble(b, l.parametricEQ + kPeqKnob[i], r.peq[i]);
-        PutByte(b, l.parametricEQ + kPeqLowShelf, r.lowShelf ? 1 : 0);
-        PutByte(b, l.parametricEQ + kPeqHighShelf, r.highShelf ? 1 : 0);
-        PutByte(b, l.parametricEQ + kPeqCompressorOn, r.compressorOn ? 1 : 0);
-        PutByte(b, l.parametricEQ + kPeqPreampOn, r.preampOn ? 1 : 0);
-        PutByte(b, l.parametricEQ + kPeqOn, r.eqOn ? 1 : 0);
-        PutDouble(b, l.parametricEQ + kPeqGain, r.gainDb);
+            putDouble(l.parametricEQ + kPeqKnob[i], r.peq[i]);
+        putByte(l.parametricEQ + kPeqLowShelf, r.lowShelf);
+        putByte(l.parametricEQ + kPeqHighShelf, r.highShelf);
+        putByte(l.parametricEQ + kPeqCompressorOn, r.compressorOn);
+        putByte(l.parametricEQ + kPeqPreampOn, r.preampOn);
+        putByte(l.parametricEQ + kPeqOn, r.eqOn);
+        putDouble(l.parametricEQ + kPeqGain, r.gainDb);
     }
     if (l.channels >= 0)
     {
-        PutByte(b, l.channels, r.swap ? 1 : 0);
-        PutByte(b, l.channels + 1, r.invertLeft ? 1 : 0);
-        PutByte(b, l.channels + 2, r.invertRight ? 1 : 0);
-        PutByte(b, l.channels + 3, r.mono ? 1 : 0);
-        PutDouble(b, l.channels + 8, r.width);
+        putByte(l.channels, r.swap);
+        putByte(l.channels + 1, r.invertLeft);
+        putByte(l.channels + 2, r.invertRight);
+        putByte(l.channels + 3, r.mono);
+        putDouble(l.channels + 8, r.width);
     }
     putInt(l.sendEnvelopeCount, r.sendEnvelopeCount);
     putInt(l.sendRecordCount, r.sendRecordCount);
-    return b;
 }
 
-TMixRecord DecodeMixRecord(const TMixRecordLayout& l, const std::vector<std::uint8_t>& b)
+TMixRecord DecodeMixRecord(const TMixRecordLayout& l, const TrackChunkRecord& b)
 {
     TMixRecord r;
-    r.version = GetDouble(b, 0);
-    r.name = GetText(b, 8, 256);
-    r.icon = GetText(b, 264, 260);
-    auto byte = [&](int at) { return at >= 0 && GetByte(b, at) != 0; };
-    auto integer = [&](int at) { return at >= 0 ? GetInt(b, at) : 0; };
-    auto real = [&](int at, double otherwise) { return at >= 0 ? GetDouble(b, at) : otherwise; };
+    auto at = [](int offset) { return static_cast<std::size_t>(offset); };
+    auto byte = [&](int offset) { return offset >= 0 && b.GetFlag(at(offset)); };
+    auto integer = [&](int offset) { return offset >= 0 ? b.GetI32(at(offset)) : 0; };
+    auto real = [&](int offset, double otherwise) { return offset >= 0 ? b.GetDouble(at(offset)) : otherwise; };
+    r.version = b.Version();
+    r.name = b.GetText(8, 256);
+    r.icon = b.GetText(264, 260);
     r.volume = real(l.volume, 1.0);
     r.pan = real(l.pan, 0.0);
     r.muted = byte(l.muted);
     r.soloed = byte(l.soloed);
-    r.colour = static_cast<std::uint32_t>(integer(l.colour)) & 0xFFFFFFu;
+    r.colour = l.colour >= 0 ? b.GetU32(at(l.colour)) & 0xFFFFFFu : 0;
     r.selected = byte(l.selected);
     r.height = integer(l.height);
     r.volumeEnvelope = byte(l.volumeEnvelope);
@@ -320,21 +221,21 @@ TMixRecord DecodeMixRecord(const TMixRecordLayout& l, const std::vector<std::uin
     r.soloEnvelope = byte(l.soloEnvelope);
     if (l.laneKind >= 0)
     {
-        r.laneKind = GetInt(b, l.laneKind);
-        r.laneEffect = GetInt(b, l.laneKind + 4);
-        r.laneTarget = GetInt(b, l.laneKind + 8);
+        r.laneKind = integer(l.laneKind);
+        r.laneEffect = integer(l.laneKind + 4);
+        r.laneTarget = integer(l.laneKind + 8);
     }
     r.effectCount = integer(l.effectCount);
     if (l.simpleEQ >= 0)
     {
-        r.eqLow = GetDouble(b, l.simpleEQ);
-        r.eqMid = GetDouble(b, l.simpleEQ + 8);
-        r.eqHigh = GetDouble(b, l.simpleEQ + 16);
+        r.eqLow = real(l.simpleEQ, 0.0);
+        r.eqMid = real(l.simpleEQ + 8, 0.0);
+        r.eqHigh = real(l.simpleEQ + 16, 0.0);
     }
     r.dialogOpen = byte(l.dialogOpen);
     if (l.dialogBounds >= 0)
         for (int i = 0; i < 4; ++i)
-            r.bounds[i] = GetInt(b, l.dialogBounds + 4 * i);
+            r.bounds[i] = integer(l.dialogBounds + 4 * i);
     r.midiSource = byte(l.midiSourceFlag);
     r.midiSourceIndex = integer(l.midiSourceIndex);
     r.hiddenInMixer = byte(l.hiddenInMixer);
@@ -343,86 +244,52 @@ TMixRecord DecodeMixRecord(const TMixRecordLayout& l, const std::vector<std::uin
     r.lanesHeight = integer(l.lanesHeight);
     r.volumeLock = byte(l.volumeLock);
     r.panLock = byte(l.panLock);
-    r.groupID = l.groupID >= 0 ? GetU64(b, l.groupID) : 0;
+    r.groupID = l.groupID >= 0 ? b.GetU64(at(l.groupID)) : 0;
     r.engineTrackID = integer(l.engineTrackID);
     r.preampDrive = real(l.preampDrive, 0.0);
     r.compressor = real(l.compressor, 0.0);
     if (l.parametricEQ >= 0)
     {
         for (int i = 0; i < 10; ++i)
-            r.peq[i] = GetDouble(b, l.parametricEQ + kPeqKnob[i]);
-        r.lowShelf = GetByte(b, l.parametricEQ + kPeqLowShelf) != 0;
-        r.highShelf = GetByte(b, l.parametricEQ + kPeqHighShelf) != 0;
-        r.compressorOn = GetByte(b, l.parametricEQ + kPeqCompressorOn) != 0;
-        r.preampOn = GetByte(b, l.parametricEQ + kPeqPreampOn) != 0;
-        r.eqOn = GetByte(b, l.parametricEQ + kPeqOn) != 0;
-        r.gainDb = GetDouble(b, l.parametricEQ + kPeqGain);
+            r.peq[i] = real(l.parametricEQ + kPeqKnob[i], 0.0);
+        r.lowShelf = byte(l.parametricEQ + kPeqLowShelf);
+        r.highShelf = byte(l.parametricEQ + kPeqHighShelf);
+        r.compressorOn = byte(l.parametricEQ + kPeqCompressorOn);
+        r.preampOn = byte(l.parametricEQ + kPeqPreampOn);
+        r.eqOn = byte(l.parametricEQ + kPeqOn);
+        r.gainDb = real(l.parametricEQ + kPeqGain, 0.0);
     }
     if (l.channels >= 0)
     {
-        r.swap = GetByte(b, l.channels) != 0;
-        r.invertLeft = GetByte(b, l.channels + 1) != 0;
-        r.invertRight = GetByte(b, l.channels + 2) != 0;
-        r.mono = GetByte(b, l.channels + 3) != 0;
-        r.width = GetDouble(b, l.channels + 8);
+        r.swap = byte(l.channels);
+        r.invertLeft = byte(l.channels + 1);
+        r.invertRight = byte(l.channels + 2);
+        r.mono = byte(l.channels + 3);
+        r.width = real(l.channels + 8, 1.0);
     }
     r.sendEnvelopeCount = integer(l.sendEnvelopeCount);
     r.sendRecordCount = integer(l.sendRecordCount);
     return r;
 }
 
-bool ReadTrackRecord(CRIFF* riff, DWORD id, int minSize, std::vector<std::uint8_t>& out, std::string& why)
+bool ReadMixRecord(CRIFF* riff, DWORD id, const TMixRecordLayout& layout, TrackChunkRecord& out, const char* owner,
+                   const char* chunkName)
 {
-    if (riff == nullptr || riff->SeekToChunk(id, 0, 0) == 0)
+    switch (out.Read(riff, id, static_cast<std::size_t>(layout.size)))
     {
-        why = "missing";
+    case TrackChunkRecord::ReadResult::Ok:
+        riff->SeekToNextChunk();
+        return true;
+    case TrackChunkRecord::ReadResult::NotFound:
+        LogFmtA("%s::Load failed to find %s -  returning false!", owner, chunkName);
+        return false;
+    case TrackChunkRecord::ReadResult::WrongChunk:
+        LogFmtA("%s::Load failed -  returning false!", owner);
+        return false;
+    default:
+        LogFmtA("%s::Load failed on %s (readSize != subChunk.chunkSize) -  returning false!", owner, chunkName);
         return false;
     }
-    _chunkInfo master;
-    _subChunk current;
-    riff->GetCurrentChunkInfo(&master, &current);
-    if (current.chunkID != id || current.chunkSize < 8)
-    {
-        why = "short";
-        return false;
-    }
-    // Bytes past the record's own fields are never read, so a huge size costs nothing.
-    const int wanted = static_cast<int>(std::min<DWORD>(current.chunkSize, static_cast<DWORD>(minSize)));
-    out.assign(static_cast<std::size_t>(std::max(minSize, wanted)), 0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(current.chunkSize <= static_cast<DWORD>(minSize)
-                                                                 ? current.chunkSize
-                                                                 : static_cast<DWORD>(minSize)));
-    CRefObj* stream = riff->GetRefObj();
-    const std::int64_t end = riff->GetCurrentSubChunkOffset() + 8 + static_cast<std::int64_t>(current.chunkSize);
-    if (stream == nullptr || end > stream->Size())
-    {
-        why = "read";
-        return false;
-    }
-    stream->Seek(riff->GetCurrentSubChunkOffset() + 8, 0);
-    const int got = riff->Read(bytes.data(), static_cast<int>(bytes.size()));
-    if (got != static_cast<int>(bytes.size()))
-    {
-        why = "read";
-        return false;
-    }
-    std::copy(bytes.begin(), bytes.end(), out.begin());
-    riff->SeekToNextChunk();
-    return true;
-}
-
-std::vector<std::string>*& TrackLoadErrorLog()
-{
-    static std::vector<std::string>* log = nullptr;
-    return log;
-}
-
-void AddTrackLoadError(const std::string& text)
-{
-    std::vector<std::string>* log = TrackLoadErrorLog();
-    Log(text.c_str());
-    if (log != nullptr && std::find(log->begin(), log->end(), text) == log->end())
-        log->push_back(text);
 }
 
 // ---- the mix part of a track ----
@@ -672,6 +539,8 @@ TAudioReaderType StoredReaderType(std::int32_t stored, std::uint8_t firstByte)
 }
 
 constexpr int kSendRecordSize = 48;
+// More sends than the engine can have are never stored.
+constexpr int kMaxSendChunks = 4096;
 } // namespace
 
 int CountSendRecords(CPCMTrack* engine)
@@ -684,11 +553,11 @@ bool WriteSendRecords(CRIFF* riff, CPCMTrack* engine)
     bool ok = true;
     for (FXSend* send : SendsOf(engine))
     {
-        std::vector<std::uint8_t> b(kSendRecordSize, 0);
-        PutInt(b, 4, SendNumberOf(send->destination));
-        PutDouble(b, 8, send->level);
-        PutInt(b, 16, static_cast<std::int32_t>(send->type));
-        ok = riff->WriteSubChunk(FOURCC_SEND_INFO, b.data(), kSendRecordSize) != 0 && ok;
+        TrackChunkWriter b(FOURCC_SEND_INFO, kSendRecordSize, 0.0);
+        b.PutI32(4, SendNumberOf(send->destination));
+        b.PutDouble(8, send->level);
+        b.PutI32(16, static_cast<std::int32_t>(send->type));
+        ok = b.Write(riff) && ok;
     }
     return ok;
 }
@@ -697,36 +566,33 @@ void ReadSendRecords(CRIFF* riff, CPCMTrack* engine, int count)
 {
     CPCMMixer* mixer = Mixer();
     // Each record is a chunk of its own: the count can never pass the chunks that follow.
-    for (int i = 0; i < count; ++i)
+    const int n = BoundedCount(count, kMaxSendChunks);
+    for (int i = 0; i < n; ++i)
     {
         if (riff->SeekToChunk(FOURCC_SEND_INFO, 0, 0) == 0)
             return;
-        _chunkInfo master;
-        _subChunk current;
-        riff->GetCurrentChunkInfo(&master, &current);
-        std::vector<std::uint8_t> b(kSendRecordSize, 0);
-        if (current.chunkSize == kSendRecordSize &&
-            riff->ReadCurrentSubChunk(b.data(), kSendRecordSize) == kSendRecordSize && mixer != nullptr &&
-            engine != nullptr)
+        // A record of another size is skipped.
+        BYTE bytes[kSendRecordSize] = {};
+        if (!ReadFixedSubChunk(riff, FOURCC_SEND_INFO, bytes, kSendRecordSize))
+            continue;
+        TrackChunkRecord b;
+        b.ReadBytes(bytes, kSendRecordSize, kSendRecordSize);
+        const int number = b.GetI32(4);
+        CPCMTrack* bus = mixer != nullptr && number >= 0 && number < mixer->GetNumberOfFXSends()
+                             ? mixer->GetFXSend(number)
+                             : nullptr;
+        if (bus == nullptr || engine == nullptr)
+            continue;
+        mixer->Lock();
+        FXSend* send = mixer->GetSendInfo(engine, bus);
+        if (send == nullptr)
+            send = mixer->CreateSendInfo(engine, bus, StoredReaderType(b.GetI32(16), b.GetU8(0)));
+        if (send != nullptr)
         {
-            const int number = GetInt(b, 4);
-            CPCMTrack* bus = number >= 0 && number < mixer->GetNumberOfFXSends() ? mixer->GetFXSend(number) : nullptr;
-            if (bus != nullptr)
-            {
-                mixer->Lock();
-                FXSend* send = mixer->GetSendInfo(engine, bus);
-                if (send == nullptr)
-                    send = mixer->CreateSendInfo(engine, bus, StoredReaderType(GetInt(b, 16), GetByte(b, 0)));
-                if (send != nullptr)
-                {
-                    send->level = GetDouble(b, 8);
-                    send->currentLevel = send->level;
-                }
-                mixer->Unlock();
-            }
+            send->level = b.GetDouble(8);
+            send->currentLevel = send->level;
         }
-        if (riff->SeekToNextChunk() == 0)
-            return;
+        mixer->Unlock();
     }
 }
 
@@ -775,7 +641,8 @@ bool ReadSendEnvelopes(CRIFF* riff, CPCMTrack* engine, int count)
     CPCMMixer* mixer = Mixer();
     if (mixer == nullptr || engine == nullptr)
         return count <= 0;
-    for (int i = 0; i < count; ++i)
+    const int n = BoundedCount(count, kMaxSendChunks);
+    for (int i = 0; i < n; ++i)
     {
         // A temporary envelope reads the chunk; it moves into place when its send exists.
         CTrackEnvelope scratch;
@@ -822,6 +689,5 @@ bool ReadTrackEffects(CRIFF* riff, CPCMTrack* engine)
     EffectChainLoad load;
     load.track = engine;
     load.automation = engine->GetAutomationList();
-    load.errorLog = TrackLoadErrorLog();
     return LoadEffectChain(riff, chain, FOURCC_EFFECT_LIST, load);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ProjectFile.h"
+#include "TrackChunkRecord.h"
 
 #include "fileutil/CRIFF.h"
 
@@ -85,38 +86,14 @@ struct TMixRecord
     std::int32_t sendEnvelopeCount = 0, sendRecordCount = 0;
 };
 
-// Little-endian field access inside a record buffer (offsets past the end read zero, write nothing).
-namespace mixrecord
-{
-std::int32_t GetInt(const std::vector<std::uint8_t>& b, int at);
-double GetDouble(const std::vector<std::uint8_t>& b, int at);
-std::uint8_t GetByte(const std::vector<std::uint8_t>& b, int at);
-std::uint64_t GetU64(const std::vector<std::uint8_t>& b, int at);
-// A zero-terminated text of at most size bytes at at (stops at the first zero).
-std::string GetText(const std::vector<std::uint8_t>& b, int at, int size);
-void PutInt(std::vector<std::uint8_t>& b, int at, std::int32_t v);
-void PutDouble(std::vector<std::uint8_t>& b, int at, double v);
-void PutByte(std::vector<std::uint8_t>& b, int at, std::uint8_t v);
-void PutU64(std::vector<std::uint8_t>& b, int at, std::uint64_t v);
-// Cut to size - 1 bytes on a UTF-8 character boundary, zero-terminated.
-void PutText(std::vector<std::uint8_t>& b, int at, int size, const std::string& text);
-} // namespace mixrecord
-
-// A zeroed record of the layout's size with the fields written.
-std::vector<std::uint8_t> EncodeMixRecord(const TMixRecordLayout& layout, const TMixRecord& record);
-// The fields of a record buffer (already at least the layout's size).
-TMixRecord DecodeMixRecord(const TMixRecordLayout& layout, const std::vector<std::uint8_t>& bytes);
-
-// Reads the chunk at the reader's position (seeking forward for id when the
-// current one is another) into a zeroed buffer of at least minSize bytes and
-// moves past it. False with why set: "missing", "short" (an id other than
-// id or under 8 bytes) or "read" (fewer bytes than the chunk holds).
-bool ReadTrackRecord(CRIFF* riff, DWORD id, int minSize, std::vector<std::uint8_t>& out, std::string& why);
-
-// The project's load error list that track loaders add to (one entry per text).
-std::vector<std::string>*& TrackLoadErrorLog();
-// Adds text once to the error list (and writes it to the log).
-void AddTrackLoadError(const std::string& text);
+// Writes the record's fields into a record being written (its size is the layout's).
+void EncodeMixRecord(const TMixRecordLayout& layout, const TMixRecord& record, TrackChunkWriter& out);
+// The fields of a record that was read (at least the layout's size).
+TMixRecord DecodeMixRecord(const TMixRecordLayout& layout, const TrackChunkRecord& in);
+// Reads the kind's record at the reader (TrackChunkRecord::Read) and moves past
+// it. The log line names the class: "<owner>::Load failed ..." by the result.
+bool ReadMixRecord(CRIFF* riff, DWORD id, const TMixRecordLayout& layout, TrackChunkRecord& out, const char* owner,
+                   const char* chunkName);
 
 // ---- the mix part of a track and its sub-chunks ----
 

@@ -294,8 +294,9 @@ bool CMasterTrack::Save(CRIFF* riff)
     TMixRecord r;
     r.version = kMasterVersion;
     CaptureMixRecord(*this, r);
-    const std::vector<std::uint8_t> b = EncodeMixRecord(kMasterLayout, r);
-    if (riff->WriteSubChunk(FOURCC_MASTER_TRACK, b.data(), static_cast<DWORD>(b.size())) == 0)
+    TrackChunkWriter b(FOURCC_MASTER_TRACK, static_cast<std::size_t>(kMasterLayout.size), r.version);
+    EncodeMixRecord(kMasterLayout, r, b);
+    if (!b.Write(riff))
     {
         Log("CMasterTrack::Save failed on WriteSubChunk(FOURCC_MASTER_TRACK- returning false!");
         return false;
@@ -325,18 +326,9 @@ bool CMasterTrack::Load(CRIFF* riff)
 {
     if (SaveLoad::Load(riff))
         return false;
-    std::vector<std::uint8_t> b;
-    std::string why;
-    if (!ReadTrackRecord(riff, FOURCC_MASTER_TRACK, kMasterLayout.size, b, why))
-    {
-        if (why == "missing")
-            Log("CMasterTrack::Load failed to find FOURCC_MASTER_TRACK -  returning false!");
-        else if (why == "short")
-            Log("CMasterTrack::Load failed -  returning false!");
-        else
-            Log("CMasterTrack::Load failed on FOURCC_MASTER_TRACK (readSize != subChunk.chunkSize) -  returning false!");
+    TrackChunkRecord b;
+    if (!ReadMixRecord(riff, FOURCC_MASTER_TRACK, kMasterLayout, b, "CMasterTrack", "FOURCC_MASTER_TRACK"))
         return false;
-    }
     TMixRecord r = DecodeMixRecord(kMasterLayout, b);
     if (r.version >= 1.1 && r.trackID > 0)
     {

@@ -456,15 +456,16 @@ bool COutputTrack::Save(CRIFF* riff)
     TMixRecord r;
     r.version = kOutputVersion;
     CaptureMixRecord(*this, r);
-    std::vector<std::uint8_t> b = EncodeMixRecord(kOutputLayout, r);
+    TrackChunkWriter b(FOURCC_OUTPUT_TRACK, static_cast<std::size_t>(kOutputLayout.size), r.version);
+    EncodeMixRecord(kOutputLayout, r, b);
     const int device = GetDeviceIndex();
     const int driver = mixer != nullptr ? static_cast<int>(mixer->GetMixerDriverType()) : 0;
-    mixrecord::PutInt(b, 584, BusNumber(mixer, engineTrack));
-    mixrecord::PutInt(b, 588, device);
-    mixrecord::PutInt(b, 592, driver);
+    b.PutI32(584, BusNumber(mixer, engineTrack));
+    b.PutI32(588, device);
+    b.PutI32(592, driver);
     if (device >= 0)
-        mixrecord::PutText(b, 824, 64, GetDeviceName(device));
-    if (riff->WriteSubChunk(FOURCC_OUTPUT_TRACK, b.data(), static_cast<DWORD>(b.size())) == 0)
+        b.PutText(824, 64, GetDeviceName(device).c_str());
+    if (!b.Write(riff))
     {
         Log("COutputTrack::Save failed on WriteSubChunk(FOURCC_OUTPUT_TRACK- returning false!");
         return false;
@@ -493,18 +494,9 @@ bool COutputTrack::Load(CRIFF* riff)
 {
     if (SaveLoad::Load(riff))
         return false;
-    std::vector<std::uint8_t> b;
-    std::string why;
-    if (!ReadTrackRecord(riff, FOURCC_OUTPUT_TRACK, kOutputLayout.size, b, why))
-    {
-        if (why == "missing")
-            Log("COutputTrack::Load failed to find FOURCC_OUTPUT_TRACK -  returning false!");
-        else if (why == "short")
-            Log("COutputTrack::Load failed -  returning false!");
-        else
-            Log("COutputTrack::Load failed on FOURCC_OUTPUT_TRACK (readSize != subChunk.chunkSize) -  returning false!");
+    TrackChunkRecord b;
+    if (!ReadMixRecord(riff, FOURCC_OUTPUT_TRACK, kOutputLayout, b, "COutputTrack", "FOURCC_OUTPUT_TRACK"))
         return false;
-    }
     TMixRecord r = DecodeMixRecord(kOutputLayout, b);
     if (r.version < 1.0)
     {
@@ -517,7 +509,7 @@ bool COutputTrack::Load(CRIFF* riff)
         RaiseTrackIDCounter(trackID);
     }
     CPCMMixer* mixer = GetCurrentMixer();
-    const int busNumber = mixrecord::GetInt(b, 584);
+    const int busNumber = b.GetI32(584);
     CPCMTrack* bus = mixer != nullptr && busNumber >= 0 && busNumber < mixer->GetNumberOfOutputBusses()
                          ? mixer->GetOutputBus(busNumber)
                          : nullptr;
@@ -529,8 +521,8 @@ bool COutputTrack::Load(CRIFF* riff)
     BindEngineBus(bus);
     // The device: a pair of the open device, by name from 1.5, else by index.
     double pan = 0.0;
-    int device = mixrecord::GetInt(b, 588);
-    const int driver = mixrecord::GetInt(b, 592);
+    int device = b.GetI32(588);
+    const int driver = b.GetI32(592);
     if (driver != static_cast<int>(mixer->GetMixerDriverType()))
     {
         LogFmtA("Output Bus %i cannot be assigned to the correct output device because the driver model is different.",
@@ -540,7 +532,7 @@ bool COutputTrack::Load(CRIFF* riff)
     else
     {
         const int n = GetDeviceCount();
-        const std::string stored = mixrecord::GetText(b, 824, 64);
+        const std::string stored = b.GetText(824, 64);
         if (r.version >= 1.5 && !stored.empty())
             for (int i = 0; i < n; ++i)
                 if (GetDeviceName(i) == stored && i != device)

@@ -110,16 +110,15 @@ bool CReWireTrack::Load(CRIFF* riff)
         first = false;
     } while (riff->SeekToNextChunk() != 0);
 
-    std::vector<std::uint8_t> record = kept.front().data;
-    if (record.size() < static_cast<std::size_t>(kReWireLayout.size))
-        record.resize(static_cast<std::size_t>(kReWireLayout.size), 0);
+    TrackChunkRecord record;
+    record.ReadBytes(kept.front().data.data(), kept.front().data.size(), static_cast<std::size_t>(kReWireLayout.size));
     const TMixRecord r = DecodeMixRecord(kReWireLayout, record);
     if (r.version >= 1.1 && r.trackID > 0)
     {
         trackID = static_cast<std::uint32_t>(r.trackID);
         RaiseTrackIDCounter(trackID);
     }
-    deviceName = mixrecord::GetText(record, 644, 63);
+    deviceName = record.GetText(644, 64);
     SetName(r.name.c_str(), false);
     handVolume = r.volume;
     handPan = r.pan;
@@ -129,7 +128,9 @@ bool CReWireTrack::Load(CRIFF* riff)
                       sizeof format);
     char text[1024] = {};
     std::snprintf(text, sizeof text, format, deviceName.c_str());
-    AddTrackLoadError(text);
+    LogFmtA("Load error: %s", text);
+    if (ITrackLoadErrorLog* log = TrackLoadErrorLog())
+        log->AddMessage(text);
     return true;
 }
 

@@ -326,37 +326,38 @@ bool CSubMixTrack::Save(CRIFF* riff)
     TMixRecord r;
     r.version = kSubMixVersion;
     CaptureMixRecord(*this, r);
-    std::vector<std::uint8_t> b = EncodeMixRecord(kSubMixLayout, r);
-    mixrecord::PutInt(b, 560, IndexIn(mixer, engineTrack, false));
+    TrackChunkWriter b(FOURCC_SUBMIX_TRACK, static_cast<std::size_t>(kSubMixLayout.size), r.version);
+    EncodeMixRecord(kSubMixLayout, r, b);
+    b.PutI32(560, IndexIn(mixer, engineTrack, false));
     CPCMTrack* destination = engineTrack != nullptr ? engineTrack->GetDestination() : nullptr;
     if (mixer != nullptr && destination != nullptr && destination != mixer->GetOutputPCMTrack())
     {
         if (destination->IsOutputBus())
         {
-            mixrecord::PutInt(b, 636, 3);
-            mixrecord::PutInt(b, 640, IndexIn(mixer, destination, true));
+            b.PutI32(636, 3);
+            b.PutI32(640, IndexIn(mixer, destination, true));
         }
         else if (destination->IsSubmixTrack())
         {
-            mixrecord::PutInt(b, 636, 2);
-            mixrecord::PutInt(b, 640, IndexIn(mixer, destination, false));
+            b.PutI32(636, 2);
+            b.PutI32(640, IndexIn(mixer, destination, false));
         }
         else if (destination->IsSendTrack())
         {
-            mixrecord::PutInt(b, 636, 5);
+            b.PutI32(636, 5);
             for (int i = 0; i < mixer->GetNumberOfFXSends(); ++i)
                 if (mixer->GetFXSend(i) == destination)
-                    mixrecord::PutInt(b, 640, i);
+                    b.PutI32(640, i);
         }
     }
-    mixrecord::PutInt(b, 648, 1);
+    b.PutI32(648, 1);
     if (ITrackList* list = Tracks().trackList)
         if (CTrack* parent = list->GetParentTrack(this))
         {
-            mixrecord::PutByte(b, 692, 1);
-            mixrecord::PutInt(b, 696, static_cast<std::int32_t>(parent->GetTrackID()));
+            b.PutU8(692, 1);
+            b.PutI32(696, static_cast<std::int32_t>(parent->GetTrackID()));
         }
-    if (riff->WriteSubChunk(FOURCC_SUBMIX_TRACK, b.data(), static_cast<DWORD>(b.size())) == 0)
+    if (!b.Write(riff))
     {
         Log("CSubMixTrack::Save failed on WriteSubChunk(FOURCC_SUBMIX_TRACK- returning false!");
         return false;
@@ -400,18 +401,9 @@ bool CSubMixTrack::Load(CRIFF* riff)
 {
     if (SaveLoad::Load(riff))
         return false;
-    std::vector<std::uint8_t> b;
-    std::string why;
-    if (!ReadTrackRecord(riff, FOURCC_SUBMIX_TRACK, kSubMixLayout.size, b, why))
-    {
-        if (why == "missing")
-            Log("CSubMixTrack::Load failed to find FOURCC_SUBMIX_TRACK -  returning false!");
-        else if (why == "short")
-            Log("CSubMixTrack::Load failed -  returning false!");
-        else
-            Log("CSubMixTrack::Load failed on FOURCC_SUBMIX_TRACK (readSize != subChunk.chunkSize) -  returning false!");
+    TrackChunkRecord b;
+    if (!ReadMixRecord(riff, FOURCC_SUBMIX_TRACK, kSubMixLayout, b, "CSubMixTrack", "FOURCC_SUBMIX_TRACK"))
         return false;
-    }
     const TMixRecord r = DecodeMixRecord(kSubMixLayout, b);
     if (r.version >= 1.1 && r.trackID > 0)
     {
@@ -421,7 +413,7 @@ bool CSubMixTrack::Load(CRIFF* riff)
     CPCMMixer* mixer = GetCurrentMixer();
     if (mixer == nullptr)
         return false;
-    const int number = mixrecord::GetInt(b, 560);
+    const int number = b.GetI32(560);
     CPCMTrack* bus = number >= 0 && number < mixer->GetNumberOfSubMixTracks() ? mixer->GetSubMixTrack(number) : nullptr;
     if (bus == nullptr)
     {
@@ -455,8 +447,8 @@ bool CSubMixTrack::Load(CRIFF* riff)
             return false;
         }
     ApplyFirstLane(*this, r);
-    if (mixrecord::GetByte(b, 692) != 0)
-        if (CTrack* parent = CTrack::FindByTrackID(static_cast<std::uint32_t>(mixrecord::GetInt(b, 696))))
+    if (b.GetU8(692) != 0)
+        if (CTrack* parent = CTrack::FindByTrackID(static_cast<std::uint32_t>(b.GetI32(696))))
             if (IAudioTrackProject* project = AudioTracks().project)
                 project->SetParentTrack(this, parent);
     if (!ReadTrackEffects(riff, engineTrack))
@@ -465,8 +457,8 @@ bool CSubMixTrack::Load(CRIFF* riff)
         return false;
     }
     ApplyMixRecord(*this, r, 1.3, 1.4, 1.4);
-    const int destinationKind = mixrecord::GetInt(b, 636);
-    const int destinationNumber = mixrecord::GetInt(b, 640);
+    const int destinationKind = b.GetI32(636);
+    const int destinationNumber = b.GetI32(640);
     CPCMTrack* destination = nullptr;
     if (destinationKind == 0)
         destination = mixer->GetOutputPCMTrack();

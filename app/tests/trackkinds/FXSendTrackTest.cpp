@@ -1,7 +1,7 @@
 // Send tracks: default names and their renumbering on copy, the command
 // table, deletion and restoration, and the "FXSD" chunk read from fixtures of
 // the independent Python writer and round-tripped byte for byte.
-#include "TrackKindsTestSupport.h"
+#include "MixTrackTestSupport.h"
 
 #include "FXSendTrack.h"
 
@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-using kindstest::KindsWorld;
-using kindstest::MemoryRiff;
+using mixkinds::MixWorld;
+using mixkinds::MemoryRiff;
 
 TEST(FXSendTrackNames, DefaultNamesAreRecognisedByTheFormatsPrefix)
 {
@@ -33,7 +33,7 @@ TEST(FXSendTrackNames, DefaultNamesAreRecognisedByTheFormatsPrefix)
 
 TEST(FXSendTrackNames, NewSendsAndCopiesCountTheSendTracks)
 {
-    KindsWorld w;
+    MixWorld w;
     CFXSendTrack& first = w.Make<CFXSendTrack>();
     CFXSendTrack& second = w.Make<CFXSendTrack>();
     EXPECT_STREQ(CFXSendTrack::DefaultName(1).c_str(), first.GetName());
@@ -74,7 +74,7 @@ TEST(FXSendTrackCommands, TableGivenTheBaseAnswer)
 
 TEST(FXSendTrackLife, DeleteRemovesTheEngineSendAndUndeleteRestoresItsSettings)
 {
-    KindsWorld w;
+    MixWorld w;
     CFXSendTrack& send = w.Make<CFXSendTrack>();
     send.SetVolume(0.6, false);
     send.SetPan(-0.4, false);
@@ -96,7 +96,7 @@ TEST(FXSendTrackLife, DeleteRemovesTheEngineSendAndUndeleteRestoresItsSettings)
 namespace
 {
 // Loads a file's bytes into a new loading track; the result and the track.
-bool LoadSend(KindsWorld& w, const std::vector<std::uint8_t>& bytes, CFXSendTrack*& out)
+bool LoadSend(MixWorld& w, const std::vector<std::uint8_t>& bytes, CFXSendTrack*& out)
 {
     out = &w.Make<CFXSendTrack>(CFXSendTrack::LoadingTag{});
     MemoryRiff riff(bytes);
@@ -111,7 +111,7 @@ std::vector<std::uint8_t> SaveTrack(CTrack& track)
 
 TEST(FXSendTrackChunk, FixturesOfEachVersionLoadTheirFields)
 {
-    kindstest::PaletteScope palette;
+    mixkinds::PaletteScope palette;
     struct Case
     {
         const char* file;
@@ -122,12 +122,12 @@ TEST(FXSendTrackChunk, FixturesOfEachVersionLoadTheirFields)
     {
         SCOPED_TRACE(c.file);
         // One world per file: a loaded send binds the engine send of its number.
-        KindsWorld w;
+        MixWorld w;
         w.mixer->AddFXSend();
         w.mixer->AddOutputBus();
         w.mixer->AddOutputBus();
         CFXSendTrack* t = nullptr;
-        ASSERT_TRUE(LoadSend(w, kindstest::ReadFile(kindstest::Fixtures() / c.file), t));
+        ASSERT_TRUE(LoadSend(w, mixkinds::ReadFile(mixkinds::Fixtures() / c.file), t));
         EXPECT_STREQ("Reverb Bus", t->GetName());
         EXPECT_EQ(4242u, t->GetTrackID());
         EXPECT_GT(CTrack::PeekNextTrackID(), 4242u);
@@ -153,28 +153,28 @@ TEST(FXSendTrackChunk, FixturesOfEachVersionLoadTheirFields)
 
 TEST(FXSendTrackChunk, AnOutputBusThatIsNotThereLeavesTheDestination)
 {
-    KindsWorld w;
+    MixWorld w;
     w.mixer->AddFXSend();
     w.mixer->AddOutputBus(); // only bus 0: the record asks for bus 1
     CFXSendTrack* t = nullptr;
-    ASSERT_TRUE(LoadSend(w, kindstest::ReadFile(kindstest::Fixtures() / "fxsd_14.riff"), t));
+    ASSERT_TRUE(LoadSend(w, mixkinds::ReadFile(mixkinds::Fixtures() / "fxsd_14.riff"), t));
     EXPECT_EQ(w.mixer->GetOutputPCMTrack(), t->GetEngineTrack()->GetDestination());
 }
 
 TEST(FXSendTrackChunk, DamagedRecordsAndMissingSendsFailWithoutHarm)
 {
-    KindsWorld w;
+    MixWorld w;
     CFXSendTrack* t = nullptr;
     // No engine send with the record's number.
-    EXPECT_FALSE(LoadSend(w, kindstest::ReadFile(kindstest::Fixtures() / "fxsd_14.riff"), t));
+    EXPECT_FALSE(LoadSend(w, mixkinds::ReadFile(mixkinds::Fixtures() / "fxsd_14.riff"), t));
     w.mixer->AddFXSend();
     // A record cut to 300 bytes reads zeros past its end: version 1.4, no send number problem.
-    EXPECT_TRUE(LoadSend(w, kindstest::ReadFile(kindstest::Fixtures() / "fxsd_short.riff"), t));
+    EXPECT_TRUE(LoadSend(w, mixkinds::ReadFile(mixkinds::Fixtures() / "fxsd_short.riff"), t));
     EXPECT_STREQ("Cut", t->GetName());
     // A chunk that claims more than the file holds.
-    EXPECT_FALSE(LoadSend(w, kindstest::ReadFile(kindstest::Fixtures() / "fxsd_truncated.riff"), t));
+    EXPECT_FALSE(LoadSend(w, mixkinds::ReadFile(mixkinds::Fixtures() / "fxsd_truncated.riff"), t));
     // Another chunk id.
-    EXPECT_FALSE(LoadSend(w, kindstest::ReadFile(kindstest::Fixtures() / "msta_13.riff"), t));
+    EXPECT_FALSE(LoadSend(w, mixkinds::ReadFile(mixkinds::Fixtures() / "msta_13.riff"), t));
 }
 
 TEST(FXSendTrackChunk, SaveLoadSaveIsByteIdenticalAndReadsInPython)
@@ -182,7 +182,7 @@ TEST(FXSendTrackChunk, SaveLoadSaveIsByteIdenticalAndReadsInPython)
     std::vector<std::uint8_t> first;
     std::uint32_t savedID = 0;
     {
-        KindsWorld w;
+        MixWorld w;
         CFXSendTrack& send = w.Make<CFXSendTrack>();
         send.SetName("Plate", false);
         send.SetVolume(0.7, false);
@@ -195,7 +195,7 @@ TEST(FXSendTrackChunk, SaveLoadSaveIsByteIdenticalAndReadsInPython)
     }
     {
         // A new project: its send and bus exist before the tracks load.
-        KindsWorld w;
+        MixWorld w;
         w.mixer->AddFXSend();
         w.mixer->AddOutputBus();
         CFXSendTrack* loaded = nullptr;
@@ -204,7 +204,7 @@ TEST(FXSendTrackChunk, SaveLoadSaveIsByteIdenticalAndReadsInPython)
         EXPECT_EQ(first, SaveTrack(*loaded));
     }
 
-    const juce::var parsed = kindstest::ReadWithPython(first, "fxsd");
+    const juce::var parsed = mixkinds::ReadWithPython(first, "fxsd");
     const juce::var record = parsed["record"];
     ASSERT_TRUE(record.isObject());
     EXPECT_EQ(856, static_cast<int>(parsed["size"]));

@@ -1,7 +1,7 @@
 // The master track: master volume and its undo steps (a fader drag is one
 // step, none when it ends where it began), the repair of tempo envelope links,
 // and the "MSTA" chunk from the Python writer's fixtures and round-tripped.
-#include "TrackKindsTestSupport.h"
+#include "MixTrackTestSupport.h"
 
 #include "MasterTrack.h"
 
@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-using kindstest::KindsWorld;
-using kindstest::MemoryRiff;
+using mixkinds::MixWorld;
+using mixkinds::MemoryRiff;
 
 namespace
 {
@@ -40,7 +40,7 @@ void Drag(CMasterTrack& master, std::initializer_list<double> values)
 
 TEST(MasterTrackVolume, SetVolumeRecordsOneStepAndNothingForTheSameValue)
 {
-    KindsWorld w;
+    MixWorld w;
     CMasterTrack& master = w.Make<CMasterTrack>();
     EXPECT_EQ(w.mixer->GetOutputPCMTrack(), master.GetEngineTrack());
     master.SetVolume(0.5, true);
@@ -56,7 +56,7 @@ TEST(MasterTrackVolume, SetVolumeRecordsOneStepAndNothingForTheSameValue)
 
 TEST(MasterTrackVolume, ADragIsOneUndoStepFromItsStart)
 {
-    KindsWorld w;
+    MixWorld w;
     CMasterTrack& master = w.Make<CMasterTrack>();
     master.SetVolume(0.8, false);
     // Ending where it began: no step.
@@ -81,7 +81,7 @@ TEST(MasterTrackCommands, TableGivenTheBaseAnswer)
 
 TEST(MasterTrackTempo, RepairClearsDanglingReferencesWithTheirFlags)
 {
-    KindsWorld w;
+    MixWorld w;
     TempoMap& map = *w.mixer->GetTempoMap();
     TempoEnvelope envelope(&map);
     // A tempo event that is a tempo change, and the id of none.
@@ -126,7 +126,7 @@ TEST(MasterTrackTempo, RepairClearsDanglingReferencesWithTheirFlags)
 
 namespace
 {
-bool LoadMaster(KindsWorld& w, const std::vector<std::uint8_t>& bytes, CMasterTrack*& out)
+bool LoadMaster(MixWorld& w, const std::vector<std::uint8_t>& bytes, CMasterTrack*& out)
 {
     out = &w.Make<CMasterTrack>();
     MemoryRiff riff(bytes);
@@ -136,12 +136,12 @@ bool LoadMaster(KindsWorld& w, const std::vector<std::uint8_t>& bytes, CMasterTr
 
 TEST(MasterTrackChunk, VersionGates)
 {
-    kindstest::PaletteScope palette;
+    mixkinds::PaletteScope palette;
     {
-        KindsWorld w;
+        MixWorld w;
         CMasterTrack* t = nullptr;
         const std::uint32_t counter = CTrack::PeekNextTrackID();
-        ASSERT_TRUE(LoadMaster(w, kindstest::ReadFile(kindstest::Fixtures() / "msta_10.riff"), t));
+        ASSERT_TRUE(LoadMaster(w, mixkinds::ReadFile(mixkinds::Fixtures() / "msta_10.riff"), t));
         // 1.0 has no track id: the counter only moved for the new track itself.
         EXPECT_NE(6161u, t->GetTrackID());
         EXPECT_LE(CTrack::PeekNextTrackID(), counter + 1);
@@ -150,9 +150,9 @@ TEST(MasterTrackChunk, VersionGates)
         EXPECT_NE(0x00ABCDEFu, s.colour);
     }
     {
-        KindsWorld w;
+        MixWorld w;
         CMasterTrack* t = nullptr;
-        ASSERT_TRUE(LoadMaster(w, kindstest::ReadFile(kindstest::Fixtures() / "msta_13.riff"), t));
+        ASSERT_TRUE(LoadMaster(w, mixkinds::ReadFile(mixkinds::Fixtures() / "msta_13.riff"), t));
         EXPECT_EQ(6161u, t->GetTrackID());
         // The master keeps its own name whatever the record holds.
         EXPECT_STRNE("Some Other Name", t->GetName());
@@ -168,20 +168,20 @@ TEST(MasterTrackChunk, SaveLoadSaveIsByteIdenticalAndReadsInPython)
 {
     std::vector<std::uint8_t> first;
     {
-        KindsWorld w;
+        MixWorld w;
         CMasterTrack& master = w.Make<CMasterTrack>();
         master.hiddenInMixer = true;
         master.volumeLocked = true;
         first = MemoryRiff::Write([&](CRIFF& writer) { ASSERT_TRUE(master.Save(&writer)); });
     }
     {
-        KindsWorld w;
+        MixWorld w;
         CMasterTrack* loaded = nullptr;
         ASSERT_TRUE(LoadMaster(w, first, loaded));
         const auto second = MemoryRiff::Write([&](CRIFF& writer) { ASSERT_TRUE(loaded->Save(&writer)); });
         EXPECT_EQ(first, second);
     }
-    const juce::var parsed = kindstest::ReadWithPython(first, "msta");
+    const juce::var parsed = mixkinds::ReadWithPython(first, "msta");
     ASSERT_TRUE(parsed["record"].isObject());
     EXPECT_EQ(672, static_cast<int>(parsed["size"]));
     EXPECT_DOUBLE_EQ(1.3, static_cast<double>(parsed["record"]["version"]));

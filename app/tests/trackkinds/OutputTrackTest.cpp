@@ -2,7 +2,7 @@
 // pairs, choosing a pair and channel as one undo step, the caption, and the
 // "OPTA" chunk of projects saved elsewhere (other driver models, devices that
 // are not here, a device found again by name) and round-tripped.
-#include "TrackKindsTestSupport.h"
+#include "MixTrackTestSupport.h"
 
 #include "OutputTrack.h"
 
@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-using kindstest::KindsWorld;
-using kindstest::MemoryRiff;
+using mixkinds::MixWorld;
+using mixkinds::MemoryRiff;
 
 TEST(OutputTrackMenu, IdsDecodeToDeviceAndChannel)
 {
@@ -41,7 +41,7 @@ TEST(OutputTrackMenu, IdsDecodeToDeviceAndChannel)
 
 TEST(OutputTrackMenu, ThePairsOfTheOpenDeviceAreTheDevices)
 {
-    KindsWorld w;
+    MixWorld w;
     COutputTrack& output = w.Make<COutputTrack>();
     const int pairs = COutputTrack::GetDeviceCount();
     ASSERT_EQ(std::max(1, static_cast<int>(w.mixer->GetOutputFormat().nChannels) / 2), pairs);
@@ -58,7 +58,7 @@ TEST(OutputTrackMenu, ThePairsOfTheOpenDeviceAreTheDevices)
 
 TEST(OutputTrackMenu, ChoosingAChannelIsOneUndoStepAndTheSameChoiceNone)
 {
-    KindsWorld w;
+    MixWorld w;
     COutputTrack& output = w.Make<COutputTrack>();
     const std::string defaultCaption = output.GetDeviceCaption();
     const int before = w.undo.CanUndo();
@@ -86,7 +86,7 @@ TEST(OutputTrackMenu, ChoosingAChannelIsOneUndoStepAndTheSameChoiceNone)
 
 namespace
 {
-bool LoadOutput(KindsWorld& w, const std::vector<std::uint8_t>& bytes, COutputTrack*& out)
+bool LoadOutput(MixWorld& w, const std::vector<std::uint8_t>& bytes, COutputTrack*& out)
 {
     out = &w.Make<COutputTrack>(COutputTrack::LoadingTag{});
     MemoryRiff riff(bytes);
@@ -102,12 +102,12 @@ TEST(OutputTrackChunk, ProjectsFromElsewhereLoadOnTheDefaultOrFindTheirPairByNam
         for (const char* tag : {"gone", "named"})
         {
             SCOPED_TRACE(tag);
-            KindsWorld w;
+            MixWorld w;
             w.mixer->AddOutputBus();
             const bool sameModel = driver == static_cast<int>(w.mixer->GetMixerDriverType());
             COutputTrack* t = nullptr;
             const std::string file = std::string("opta_") + tag + "_" + std::to_string(driver) + ".riff";
-            ASSERT_TRUE(LoadOutput(w, kindstest::ReadFile(kindstest::Fixtures() / file), t));
+            ASSERT_TRUE(LoadOutput(w, mixkinds::ReadFile(mixkinds::Fixtures() / file), t));
             EXPECT_STREQ("Monitors", t->GetName());
             EXPECT_EQ(8181u, t->GetTrackID());
             EXPECT_DOUBLE_EQ(0.5, t->GetEngineTrack()->GetVolume());
@@ -124,7 +124,7 @@ TEST(OutputTrackChunk, SaveLoadSaveIsByteIdentical)
     std::vector<std::uint8_t> first;
     std::string pairName;
     {
-        KindsWorld w;
+        MixWorld w;
         pairName = COutputTrack::GetDeviceName(0);
         COutputTrack& output = w.Make<COutputTrack>();
         output.SetName("Headphones", false);
@@ -133,7 +133,7 @@ TEST(OutputTrackChunk, SaveLoadSaveIsByteIdentical)
         first = MemoryRiff::Write([&](CRIFF& writer) { ASSERT_TRUE(output.Save(&writer)); });
     }
     {
-        KindsWorld w;
+        MixWorld w;
         w.mixer->AddOutputBus();
         COutputTrack* loaded = nullptr;
         ASSERT_TRUE(LoadOutput(w, first, loaded));
@@ -142,7 +142,7 @@ TEST(OutputTrackChunk, SaveLoadSaveIsByteIdentical)
         const auto second = MemoryRiff::Write([&](CRIFF& writer) { ASSERT_TRUE(loaded->Save(&writer)); });
         EXPECT_EQ(first, second);
     }
-    const juce::var parsed = kindstest::ReadWithPython(first, "opta");
+    const juce::var parsed = mixkinds::ReadWithPython(first, "opta");
     const juce::var record = parsed["record"];
     ASSERT_TRUE(record.isObject());
     EXPECT_EQ(1008, static_cast<int>(parsed["size"]));

@@ -1,14 +1,14 @@
 // ReWire tracks on a system without ReWire: a project's ReWire track loads
 // as a placeholder, the missing device is listed once per device text however
 // many tracks use it, and a save writes the track's chunks back unchanged.
-#include "TrackKindsTestSupport.h"
+#include "MixTrackTestSupport.h"
 
 #include "ReWireTrack.h"
 
 #include <gtest/gtest.h>
 
-using kindstest::KindsWorld;
-using kindstest::MemoryRiff;
+using mixkinds::MixWorld;
+using mixkinds::MemoryRiff;
 
 TEST(ReWireTrackCommands, NoDuplicateFreezeOrBounce)
 {
@@ -22,10 +22,10 @@ TEST(ReWireTrackCommands, NoDuplicateFreezeOrBounce)
 
 TEST(ReWireTrackChunk, AMissingDeviceIsListedOnceAndTheChunksAreKept)
 {
-    KindsWorld w;
-    std::vector<std::string> errors;
-    TrackLoadErrorLog() = &errors;
-    const std::vector<std::uint8_t> file = kindstest::ReadFile(kindstest::Fixtures() / "rewi_13.riff");
+    MixWorld w;
+    TrackLoadErrorList errorList;
+    TrackLoadErrorLog() = &errorList;
+    const std::vector<std::uint8_t> file = mixkinds::ReadFile(mixkinds::Fixtures() / "rewi_13.riff");
     std::vector<std::uint8_t> saved;
     for (int i = 0; i < 2; ++i)
     {
@@ -45,11 +45,12 @@ TEST(ReWireTrackChunk, AMissingDeviceIsListedOnceAndTheChunksAreKept)
         saved = MemoryRiff::Write([&](CRIFF& writer) { ASSERT_TRUE(t.Save(&writer)); });
     }
     TrackLoadErrorLog() = nullptr;
+    const std::vector<std::string>& errors = errorList.Messages();
     ASSERT_EQ(1u, errors.size());
     EXPECT_NE(std::string::npos, errors[0].find("Rack Device"));
 
     // The save holds the record, the send record and the chain exactly as read.
-    const juce::var parsed = kindstest::ReadWithPython(saved, "rewi");
+    const juce::var parsed = mixkinds::ReadWithPython(saved, "rewi");
     ASSERT_EQ(3, parsed["chunks"].size());
     EXPECT_EQ(juce::String("REWI"), parsed["chunks"][0].toString());
     EXPECT_EQ(juce::String("SenI"), parsed["chunks"][1].toString());
@@ -63,11 +64,11 @@ TEST(ReWireTrackChunk, AMissingDeviceIsListedOnceAndTheChunksAreKept)
 
 TEST(ReWireTrackChunk, AnotherChunkOrATruncatedRecordFails)
 {
-    KindsWorld w;
+    MixWorld w;
     CReWireTrack& t = w.Make<CReWireTrack>();
-    MemoryRiff other(kindstest::ReadFile(kindstest::Fixtures() / "msta_13.riff"));
+    MemoryRiff other(mixkinds::ReadFile(mixkinds::Fixtures() / "msta_13.riff"));
     EXPECT_FALSE(t.Load(&other.reader));
-    std::vector<std::uint8_t> file = kindstest::ReadFile(kindstest::Fixtures() / "rewi_13.riff");
+    std::vector<std::uint8_t> file = mixkinds::ReadFile(mixkinds::Fixtures() / "rewi_13.riff");
     file.resize(600);
     MemoryRiff cut(file);
     EXPECT_FALSE(t.Load(&cut.reader));

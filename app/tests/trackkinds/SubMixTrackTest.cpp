@@ -1,7 +1,7 @@
 // Submix tracks: names, the children they accept (a refused child changes
 // nothing), routing of children with its undo, the vocoder test, and the
 // "FSMD" chunk from the Python writer's fixtures and round-tripped.
-#include "TrackKindsTestSupport.h"
+#include "MixTrackTestSupport.h"
 
 #include "FXSendTrack.h"
 #include "SubMixTrack.h"
@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 using audiotest::AudioTrack;
-using kindstest::KindsWorld;
-using kindstest::MemoryRiff;
+using mixkinds::MixWorld;
+using mixkinds::MemoryRiff;
 
 TEST(SubMixTrackNames, NewSubmixesAndCopies)
 {
-    KindsWorld w;
+    MixWorld w;
     w.Make<CSubMixTrack>();
     w.Make<CSubMixTrack>();
     CSubMixTrack& third = w.Make<CSubMixTrack>();
@@ -43,7 +43,7 @@ TEST(SubMixTrackChildren, OnlyAudioMidiAndSubmixTracksAreAccepted)
                           {kTrackVideo, false},  {kTrackInstrumentOutput, false}, {kTrackSend, false},
                           {kTrackRewire, false}, {kTrackMaster, false},  {kTrackOutput, false},
                           {kTrackPreview, false}};
-    KindsWorld w;
+    MixWorld w;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
@@ -56,7 +56,7 @@ TEST(SubMixTrackChildren, OnlyAudioMidiAndSubmixTracksAreAccepted)
 
 TEST(SubMixTrackChildren, ARefusedChildKeepsItsRoutingAndRecordsNoUndo)
 {
-    KindsWorld w;
+    MixWorld w;
     CSubMixTrack& submix = w.Make<CSubMixTrack>();
     CFXSendTrack& send = w.Make<CFXSendTrack>();
     CPCMTrack* before = send.GetEngineTrack()->GetDestination();
@@ -69,7 +69,7 @@ TEST(SubMixTrackChildren, ARefusedChildKeepsItsRoutingAndRecordsNoUndo)
 
 TEST(SubMixTrackChildren, AddAndRemoveRouteTheChildAndUndoRoutesItBack)
 {
-    KindsWorld w;
+    MixWorld w;
     CSubMixTrack& submix = w.Make<CSubMixTrack>();
     AudioTrack& audio = w.Add(kTrackAudio);
     ASSERT_EQ(w.mixer->GetOutputPCMTrack(), audio.GetEngineTrack()->GetDestination());
@@ -95,7 +95,7 @@ TEST(SubMixTrackChildren, AddAndRemoveRouteTheChildAndUndoRoutesItBack)
 
 TEST(SubMixTrackVocoder, NoVocoderWithoutTheEffectOrWithOtherChildren)
 {
-    KindsWorld w;
+    MixWorld w;
     CSubMixTrack& submix = w.Make<CSubMixTrack>();
     AudioTrack& modulator = w.Add(kTrackAudio);
     AudioTrack& carrier = w.Add(kTrackAudio);
@@ -113,7 +113,7 @@ TEST(SubMixTrackVocoder, NoVocoderWithoutTheEffectOrWithOtherChildren)
 
 TEST(SubMixTrackLife, DeleteAndUndeleteKeepTheEngineIdAndSettings)
 {
-    KindsWorld w;
+    MixWorld w;
     CSubMixTrack& submix = w.Make<CSubMixTrack>();
     submix.SetVolume(1.25, false);
     const std::uint32_t id = submix.GetEngineTrack()->GetTrackID();
@@ -127,7 +127,7 @@ TEST(SubMixTrackLife, DeleteAndUndeleteKeepTheEngineIdAndSettings)
 
 namespace
 {
-bool LoadSubMix(KindsWorld& w, const std::vector<std::uint8_t>& bytes, CSubMixTrack*& out)
+bool LoadSubMix(MixWorld& w, const std::vector<std::uint8_t>& bytes, CSubMixTrack*& out)
 {
     out = &w.Make<CSubMixTrack>(CSubMixTrack::LoadingTag{});
     MemoryRiff riff(bytes);
@@ -137,7 +137,7 @@ bool LoadSubMix(KindsWorld& w, const std::vector<std::uint8_t>& bytes, CSubMixTr
 
 TEST(SubMixTrackChunk, VersionGatesOfTheStripAndColour)
 {
-    kindstest::PaletteScope palette;
+    mixkinds::PaletteScope palette;
     struct Case
     {
         const char* file;
@@ -146,10 +146,10 @@ TEST(SubMixTrackChunk, VersionGatesOfTheStripAndColour)
     for (const Case& c : {Case{"fsmd_12.riff", false}, Case{"fsmd_14.riff", true}})
     {
         SCOPED_TRACE(c.file);
-        KindsWorld w;
+        MixWorld w;
         w.mixer->AddSubMixTrack();
         CSubMixTrack* t = nullptr;
-        ASSERT_TRUE(LoadSubMix(w, kindstest::ReadFile(kindstest::Fixtures() / c.file), t));
+        ASSERT_TRUE(LoadSubMix(w, mixkinds::ReadFile(mixkinds::Fixtures() / c.file), t));
         EXPECT_STREQ("Drums", t->GetName());
         EXPECT_EQ(5151u, t->GetTrackID());
         EXPECT_DOUBLE_EQ(1.5, t->GetEngineTrack()->GetVolume());
@@ -172,10 +172,10 @@ TEST(SubMixTrackChunk, VersionGatesOfTheStripAndColour)
 
 TEST(SubMixTrackChunk, ANumberPastTheEnginesSubmixesGetsANewOne)
 {
-    KindsWorld w;
+    MixWorld w;
     CSubMixTrack* t = nullptr;
     ASSERT_EQ(0, w.mixer->GetNumberOfSubMixTracks());
-    ASSERT_TRUE(LoadSubMix(w, kindstest::ReadFile(kindstest::Fixtures() / "fsmd_14.riff"), t));
+    ASSERT_TRUE(LoadSubMix(w, mixkinds::ReadFile(mixkinds::Fixtures() / "fsmd_14.riff"), t));
     EXPECT_EQ(1, w.mixer->GetNumberOfSubMixTracks());
     EXPECT_EQ(w.mixer->GetSubMixTrack(0), t->GetEngineTrack());
 }
@@ -184,17 +184,17 @@ TEST(SubMixTrackChunk, SaveLoadSaveIsByteIdenticalAndReadsInPython)
 {
     std::vector<std::uint8_t> first;
     {
-        KindsWorld w;
+        MixWorld w;
         CSubMixTrack& submix = w.Make<CSubMixTrack>();
         CFXSendTrack& send = w.Make<CFXSendTrack>();
         submix.SetName("Vox", false);
         submix.SetVolume(0.9, false);
         submix.SetPan(-0.5, false);
         submix.SetSendLevel(0.4, false, &send);
-        first = kindstest::MemoryRiff::Write([&](CRIFF& writer) { ASSERT_TRUE(submix.Save(&writer)); });
+        first = mixkinds::MemoryRiff::Write([&](CRIFF& writer) { ASSERT_TRUE(submix.Save(&writer)); });
     }
     {
-        KindsWorld w;
+        MixWorld w;
         w.mixer->AddSubMixTrack();
         w.mixer->AddFXSend();
         CSubMixTrack* loaded = nullptr;
@@ -202,10 +202,10 @@ TEST(SubMixTrackChunk, SaveLoadSaveIsByteIdenticalAndReadsInPython)
         FXSend* sent = w.mixer->GetSendInfo(loaded->GetEngineTrack(), 0);
         ASSERT_NE(nullptr, sent);
         EXPECT_DOUBLE_EQ(0.4, sent->level);
-        const auto second = kindstest::MemoryRiff::Write([&](CRIFF& writer) { ASSERT_TRUE(loaded->Save(&writer)); });
+        const auto second = mixkinds::MemoryRiff::Write([&](CRIFF& writer) { ASSERT_TRUE(loaded->Save(&writer)); });
         EXPECT_EQ(first, second);
     }
-    const juce::var parsed = kindstest::ReadWithPython(first, "fsmd");
+    const juce::var parsed = mixkinds::ReadWithPython(first, "fsmd");
     const juce::var record = parsed["record"];
     ASSERT_TRUE(record.isObject());
     EXPECT_EQ(912, static_cast<int>(parsed["size"]));

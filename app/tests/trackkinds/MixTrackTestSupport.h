@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-namespace kindstest
+namespace mixkinds
 {
 using audiotest::EngineStrip;
 
-struct KindsWorld : audiotest::World
+struct MixWorld : audiotest::World
 {
     // A track of a kind made by the test, listed at the end, with a strip.
     template <typename T, typename... Args>
@@ -40,7 +40,7 @@ struct KindsWorld : audiotest::World
         owned.push_back(std::move(track));
         return ref;
     }
-    ~KindsWorld()
+    ~MixWorld()
     {
         owned.clear();
     }
@@ -156,4 +156,4 @@ struct PaletteScope
     ~PaletteScope() { TrackColourPalette() = saved; }
     std::vector<juce::Colour> saved;
 };
-} // namespace kindstest
+} // namespace mixkinds
