@@ -177,20 +177,10 @@ void CMasterTrack::Notify(int message, void* data, Observable* from)
 {
     if (message == 1007)
     {
-        auto* notice = static_cast<SliderNotice*>(data);
-        if (notice == nullptr)
-            return;
-        // A drag is one undo step from its start to its end, none when it ends where it began.
-        if (notice->phase == 1)
-            dragStartVolume = EngineMasterVolume();
-        const bool record = notice->phase == 3 && !IsVolumeLaneRecording() && notice->value != dragStartVolume;
-        if (record)
-            NewUndoSet(TrackUndoManager(), "UNDO_EditMasterVol");
-        SetVolume(notice->value, false);
-        ApplyLinkedVolume(dragStartVolume > 0.0 ? notice->value / dragStartVolume : notice->value + 1000.0,
-                          notice->phase, false);
-        if (record)
-            TrackUndoManager().AddUndoNode(new CMasterVolUndo(dragStartVolume, EngineMasterVolume()));
+        if (auto* notice = static_cast<SliderNotice*>(data))
+            FollowVolumeDrag(*this, notice->phase, notice->value, dragStartVolume, IsVolumeLaneRecording(),
+                             "UNDO_EditMasterVol", [] { return EngineMasterVolume(); },
+                             [](double from, double to) { return new CMasterVolUndo(from, to); });
         return;
     }
     if (message == 1135)
@@ -204,6 +194,21 @@ void CMasterTrack::Notify(int message, void* data, Observable* from)
         return;
     }
     CPCMAudTrack::Notify(message, data, from);
+}
+
+void FollowVolumeDrag(CPCMAudTrack& track, int phase, double value, double& dragStart, bool laneRecording,
+                      const char* undoKey, const std::function<double()>& volume,
+                      const std::function<CUndoAtom*(double, double)>& makeRecord)
+{
+    if (phase == 1)
+        dragStart = volume();
+    const bool record = phase == 3 && !laneRecording && value != dragStart;
+    if (record)
+        NewUndoSet(TrackUndoManager(), undoKey);
+    track.SetVolume(value, false);
+    track.ApplyLinkedVolume(dragStart > 0.0 ? value / dragStart : value + 1000.0, phase, false);
+    if (record)
+        TrackUndoManager().AddUndoNode(makeRecord(dragStart, volume()));
 }
 
 void CMasterVolUndo::Apply(bool redo)

@@ -8,6 +8,7 @@
 
 #include "utilities/CUndoAtom.h"
 
+#include <functional>
 #include <string>
 
 class TempoEnvelope;
@@ -75,6 +76,13 @@ private:
     double m_old;
     double m_new;
 };
+
+// A fader drag (notification 1007) on a track whose volume has an undo record
+// of its own: phase 1 takes the start, phase 3 records one step from the start
+// to the end, none when the drag ends where it began or a volume lane records.
+void FollowVolumeDrag(CPCMAudTrack& track, int phase, double value, double& dragStart, bool laneRecording,
+                      const char* undoKey, const std::function<double()>& volume,
+                      const std::function<CUndoAtom*(double, double)>& makeRecord);
 
 // The record of notification 1135: the master volume changed.
 struct MasterVolumeNotice
