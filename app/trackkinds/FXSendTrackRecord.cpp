@@ -691,3 +691,58 @@ bool ReadTrackEffects(CRIFF* riff, CPCMTrack* engine)
     load.automation = engine->GetAutomationList();
     return LoadEffectChain(riff, chain, FOURCC_EFFECT_LIST, load);
 }
+
+// ---- kept chunk runs ----
+
+namespace
+{
+// A kept run never grows past this (a record and its envelopes, chain and lanes).
+constexpr std::int64_t kMaxKeptBytes = 64 * 1024 * 1024;
+}
+
+bool ReadChunkRun(CRIFF* riff, DWORD id, std::vector<TKeptChunk>& run)
+{
+    run.clear();
+    if (riff == nullptr || riff->SeekToChunk(id, 0, 0) == 0)
+        return false;
+    CRefObj* stream = riff->GetRefObj();
+    std::int64_t total = 0;
+    bool first = true;
+    do
+    {
+        _subChunk current{};
+        riff->GetCurrentChunkInfo(nullptr, &current);
+        if (!first && TrackCountFieldOfChunk(current.chunkID) >= 0)
+            break;
+        const std::int64_t end = riff->GetCurrentSubChunkOffset() + 8 + static_cast<std::int64_t>(current.chunkSize);
+        total += current.chunkSize;
+        if (stream == nullptr || end > stream->Size() || total > kMaxKeptBytes ||
+            (first && (current.chunkID != id || current.chunkSize < 8)))
+        {
+            run.clear();
+            return false;
+        }
+        TKeptChunk chunk;
+        chunk.id = current.chunkID;
+        chunk.data.resize(current.chunkSize);
+        if (current.chunkSize > 0 && riff->ReadCurrentSubChunk(chunk.data.data(), static_cast<int>(chunk.data.size())) !=
+                                         static_cast<int>(chunk.data.size()))
+        {
+            run.clear();
+            return false;
+        }
+        run.push_back(std::move(chunk));
+        first = false;
+    } while (riff->SeekToNextChunk() != 0);
+    return true;
+}
+
+bool WriteChunkRun(CRIFF* riff, const std::vector<TKeptChunk>& run)
+{
+    if (riff == nullptr || run.empty())
+        return false;
+    for (const TKeptChunk& chunk : run)
+        if (riff->WriteSubChunk(chunk.id, chunk.data.data(), static_cast<DWORD>(chunk.data.size())) == 0)
+            return false;
+    return true;
+}

@@ -122,3 +122,16 @@ bool ReadSendEnvelopes(CRIFF* riff, CPCMTrack* engine, int count);
 // The effect chain of the engine track as "EfxL".
 bool WriteTrackEffects(CRIFF* riff, CPCMTrack* engine);
 bool ReadTrackEffects(CRIFF* riff, CPCMTrack* engine);
+
+// A track's chunks as read: its record and the sub-chunks after it, kept
+// whole when this build cannot bind the track, and written back unchanged.
+struct TKeptChunk
+{
+    DWORD id = 0;
+    std::vector<std::uint8_t> data;
+};
+// From the chunk at the reader (which must have the id) up to the next track
+// chunk or the level's end; the reader stands after the run. False, with the
+// run empty, for another id, a record under 8 bytes or a chunk past the stream.
+bool ReadChunkRun(CRIFF* riff, DWORD id, std::vector<TKeptChunk>& run);
+bool WriteChunkRun(CRIFF* riff, const std::vector<TKeptChunk>& run);

@@ -17,11 +17,6 @@
 
 #include <cstdio>
 
-namespace
-{
-// A kept run never grows past this (a record and its envelopes, chain and lanes).
-constexpr std::int64_t kMaxKeptBytes = 64 * 1024 * 1024;
-}
 
 bool CReWireTrack::SupportsCommand(bool baseAnswer, int id)
 {
@@ -72,44 +67,11 @@ bool CReWireTrack::Load(CRIFF* riff)
         Log("CReWireTrack::Load failed to find FOURCC_REWIRE_TRACK -  returning false!");
         return false;
     }
-    CRefObj* stream = riff->GetRefObj();
-    kept.clear();
-    std::int64_t total = 0;
-    bool first = true;
-    // The record, then every chunk up to the next track chunk or the level's end.
-    do
+    if (!ReadChunkRun(riff, FOURCC_REWIRE_TRACK, kept))
     {
-        _chunkInfo master;
-        _subChunk current;
-        riff->GetCurrentChunkInfo(&master, &current);
-        if (!first && TrackCountFieldOfChunk(current.chunkID) >= 0)
-            break;
-        const std::int64_t end = riff->GetCurrentSubChunkOffset() + 8 + static_cast<std::int64_t>(current.chunkSize);
-        total += current.chunkSize;
-        if (stream == nullptr || end > stream->Size() || total > kMaxKeptBytes ||
-            (first && (current.chunkID != FOURCC_REWIRE_TRACK || current.chunkSize < 8)))
-        {
-            kept.clear();
-            Log(first && current.chunkSize < 8 ? "CReWireTrack::Load failed -  returning false!"
-                                               : "CReWireTrack::Load failed on FOURCC_REWIRE_TRACK (readSize != "
-                                                 "subChunk.chunkSize) -  returning false!");
-            return false;
-        }
-        RawChunk chunk;
-        chunk.id = current.chunkID;
-        chunk.data.resize(current.chunkSize);
-        if (current.chunkSize > 0 &&
-            riff->ReadCurrentSubChunk(chunk.data.data(), static_cast<int>(chunk.data.size())) !=
-                static_cast<int>(chunk.data.size()))
-        {
-            kept.clear();
-            Log("CReWireTrack::Load failed on FOURCC_REWIRE_TRACK (readSize != subChunk.chunkSize) -  returning false!");
-            return false;
-        }
-        kept.push_back(std::move(chunk));
-        first = false;
-    } while (riff->SeekToNextChunk() != 0);
-
+        Log("CReWireTrack::Load failed on FOURCC_REWIRE_TRACK (readSize != subChunk.chunkSize) -  returning false!");
+        return false;
+    }
     TrackChunkRecord record;
     record.ReadBytes(kept.front().data.data(), kept.front().data.size(), static_cast<std::size_t>(kReWireLayout.size));
     const TMixRecord r = DecodeMixRecord(kReWireLayout, record);
@@ -147,11 +109,10 @@ bool CReWireTrack::Save(CRIFF* riff)
         Log("CReWireTrack::Save failed on WriteSubChunk(FOURCC_REWIRE_TRACK- returning false!");
         return false;
     }
-    for (const RawChunk& chunk : kept)
-        if (riff->WriteSubChunk(chunk.id, chunk.data.data(), static_cast<DWORD>(chunk.data.size())) == 0)
-        {
-            Log("CReWireTrack::Save failed on WriteSubChunk(FOURCC_REWIRE_TRACK- returning false!");
-            return false;
-        }
+    if (!WriteChunkRun(riff, kept))
+    {
+        Log("CReWireTrack::Save failed on WriteSubChunk(FOURCC_REWIRE_TRACK- returning false!");
+        return false;
+    }
     return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CPCMAudTrack.h"
+#include "FXSendTrackRecord.h"
 
 #include "fileutil/CRIFF.h"
 
@@ -38,11 +39,6 @@ public:
     bool IsPlaceholder() const { return !kept.empty(); }
 
 private:
-    struct RawChunk
-    {
-        DWORD id = 0;
-        std::vector<std::uint8_t> data;
-    };
     std::string deviceName;
-    std::vector<RawChunk> kept;
+    std::vector<TKeptChunk> kept;
 };
