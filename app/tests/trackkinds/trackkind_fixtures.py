@@ -84,7 +84,14 @@ OPTA = dict(COMMON, **{
     "width": (816, "<d"), "device_name": (824, "64s"), "asio_name": (888, "64s"),
 })
 
-TABLES = {b"OPTA": (OPTA, 1008), b"FXSD": (FXSD, 856), b"FSMD": (FSMD, 912), b"MSTA": (MSTA, 672), b"REWI": (REWI, 928)}
+FIOT = dict(COMMON, **{
+    "volume": (528, "<d"), "pan": (536, "<d"), "colour": (548, "<I"), "height": (556, "<i"),
+    "send_env_count": (564, "<i"), "effect_count": (580, "<i"), "always_4": (628, "<i"), "send_count": (636, "<i"),
+    "has_parent": (640, "B"), "parent_index": (644, "<i"), "guid": (648, "16s"), "effect_id": (664, "<i"),
+    "bus_index": (668, "<i"), "track_id": (684, "<i"), "parent_id": (700, "<i"), "engine_id": (720, "<i"),
+})
+
+TABLES = {b"FIOT": (FIOT, 904), b"OPTA": (OPTA, 1008), b"FXSD": (FXSD, 856), b"FSMD": (FSMD, 912), b"MSTA": (MSTA, 672), b"REWI": (REWI, 928)}
 
 
 def record(table, size, values):
