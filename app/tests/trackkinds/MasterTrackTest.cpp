@@ -193,3 +193,44 @@ TEST(MasterTrackChunk, SaveLoadSaveIsByteIdenticalAndReadsInPython)
     EXPECT_EQ(juce::String("TEnv"), parsed["chunks"][1].toString());
     EXPECT_EQ(juce::String("TEnv"), parsed["chunks"][2].toString());
 }
+
+namespace
+{
+// A stream that refuses writes past a size (a full disk).
+class FullDisk : public CMemObj
+{
+public:
+    explicit FullDisk(std::int64_t limit) : m_limit(limit) {}
+    int Write(const void* buffer, int count) override
+    {
+        if (Tell() + count > m_limit)
+            return 0;
+        return CMemObj::Write(buffer, count);
+    }
+
+private:
+    std::int64_t m_limit;
+};
+
+bool SaveOnto(CTrack& track, std::int64_t limit)
+{
+    auto* stream = new FullDisk(limit);
+    stream->Create();
+    CRIFF writer;
+    writer.Create(stream, MakeChunkID('T', 'E', 'S', 'T'));
+    const bool ok = track.Save(&writer);
+    writer.Close();
+    CRefObj* holder = stream;
+    DeleteRefObject(&holder);
+    return ok;
+}
+} // namespace
+
+TEST(MasterTrackChunk, ASaveFailsWhenAnEnvelopeCannotBeWritten)
+{
+    MixWorld w;
+    CMasterTrack& master = w.Make<CMasterTrack>();
+    // Room for the form and the record, not for the envelopes after it.
+    EXPECT_FALSE(SaveOnto(master, 12 + 8 + 672 + 4));
+    EXPECT_TRUE(SaveOnto(master, 1 << 20));
+}
