@@ -100,6 +100,9 @@ CAudioTrack::CAudioTrack() : CPCMAudTrack(kTrackAudio, true)
         mixerStrip->Refresh();
     if (GetAutomationLaneCount() > 0)
         SetAutomationLaneTarget(0, GetAutomationLane(0)->GetTarget(), false, true);
+    // The first take lane, with its performance-panel column.
+    if (GetLaneCount() == 0)
+        InsertLane(false, false, -1, false, -1, true, true);
     inputLevel = 1.0;
     inputLevelReadable = true;
     SaveUndoState();
