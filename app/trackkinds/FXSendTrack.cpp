@@ -127,10 +127,10 @@ CFXSendTrack::CFXSendTrack() : CPCMAudTrack(kTrackSend, true)
     colour = GetDefaultColour();
     CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineSend(mixer != nullptr ? mixer->AddFXSend() : nullptr);
+    BindEngineBus(*this, mixer != nullptr ? mixer->AddFXSend() : nullptr);
     RetargetAutomationLanes();
     SetHeight(100, true);
-    ObserveProject(true);
+    ObserveProject(*this, true);
     midiInputTrackIndex = -1;
     SnapshotState();
 }
@@ -142,7 +142,7 @@ CFXSendTrack::CFXSendTrack(LoadingTag) : CPCMAudTrack(kTrackSend, true)
     colour = GetDefaultColour();
     CreateTrackGui();
     SetHeight(100, true);
-    ObserveProject(true);
+    ObserveProject(*this, true);
     midiInputTrackIndex = -1;
 }
 
@@ -151,12 +151,12 @@ CFXSendTrack::CFXSendTrack(const CFXSendTrack& source) : CPCMAudTrack(source)
     kind = kTrackSend;
     CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineSend(mixer != nullptr ? mixer->AddFXSend() : nullptr);
+    BindEngineBus(*this, mixer != nullptr ? mixer->AddFXSend() : nullptr);
     CopyEngineStateFrom(source, true);
     volumeLocked = source.volumeLocked;
     panLocked = source.panLocked;
     RetargetAutomationLanes();
-    ObserveProject(true);
+    ObserveProject(*this, true);
     midiInputTrackIndex = -1;
     if (IsDefaultName(source.name))
         SetName(DefaultName(CountTracksOfKind(kTrackSend) + 1).c_str(), false);
@@ -164,24 +164,6 @@ CFXSendTrack::CFXSendTrack(const CFXSendTrack& source) : CPCMAudTrack(source)
 }
 
 CFXSendTrack::~CFXSendTrack() = default;
-
-void CFXSendTrack::BindEngineSend(CPCMTrack* send)
-{
-    AttachEngineTrack(send);
-    if (send != nullptr && volumeSlider != nullptr)
-        send->AddObserver(volumeSlider);
-}
-
-void CFXSendTrack::ObserveProject(bool observe)
-{
-    CProject* project = Tracks().project;
-    if (project == nullptr)
-        return;
-    if (observe)
-        project->AddObserver(this);
-    else
-        project->RemoveObserver(this);
-}
 
 bool CFXSendTrack::IsCommandAvailable(int commandID)
 {
@@ -196,45 +178,23 @@ void CFXSendTrack::OnDelete(bool withUndo)
     if (services == nullptr || !services->IsLoading())
         SnapshotState();
     CPCMAudTrack::OnDelete(withUndo);
-    CPCMMixer* mixer = GetCurrentMixer();
-    if (mixer == nullptr)
-        return;
     // The tracks that feed this send drop their sends, their send lanes and
     // any routing into the send's bus (their own undo records).
-    mixer->Lock();
-    SendTrackGoneNotice notice{this, withUndo};
-    if (Tracks().project != nullptr)
-        Tracks().project->SendNotification(1098, &notice);
-    for (IAutomationLane* lane : automationLanes)
-        if (lane != nullptr)
-            lane->AttachEnvelope(nullptr);
-    if (engineTrack != nullptr)
-    {
-        if (volumeSlider != nullptr)
-            engineTrack->RemoveObserver(volumeSlider);
-        mixer->DeleteTrack(engineTrack);
-        engineTrack = nullptr;
-    }
-    mixer->Unlock();
-    ObserveProject(false);
+    DeleteEngineBus(*this, [this, withUndo] {
+        SendTrackGoneNotice notice{this, withUndo};
+        if (Tracks().project != nullptr)
+            Tracks().project->SendNotification(1098, &notice);
+    });
+    ObserveProject(*this, false);
 }
 
 void CFXSendTrack::OnUnDelete()
 {
     CTrack::OnUnDelete();
     CPCMMixer* mixer = GetCurrentMixer();
-    const std::int32_t keptID = engineTrackID;
-    BindEngineSend(mixer != nullptr ? mixer->AddFXSend() : nullptr);
-    if (engineTrack != nullptr)
-    {
-        if (keptID != 0)
-        {
-            engineTrack->ForcePCMTrackID(static_cast<std::uint32_t>(keptID));
-            engineTrackID = keptID;
-        }
+    if (RebindEngineBus(*this, mixer != nullptr ? mixer->AddFXSend() : nullptr))
         ApplySettings(snapshot);
-    }
-    ObserveProject(true);
+    ObserveProject(*this, true);
     RetargetAutomationLanes();
 }
 
@@ -242,12 +202,8 @@ void CFXSendTrack::OnUnDelete()
 
 bool CFXSendTrack::Save(CRIFF* riff)
 {
-    LogFmtA("CFXSendTrack::Save track %s (%s)", numberText, name);
-    if (SaveLoad::Save(riff))
-    {
-        Log("Project Save cancelled.");
+    if (!BeginTrackSave(riff, "CFXSendTrack", *this))
         return false;
-    }
     TMixRecord r;
     r.version = kFXSendVersion;
     CaptureMixRecord(*this, r);
@@ -274,22 +230,8 @@ bool CFXSendTrack::Save(CRIFF* riff)
         Log("CFXSendTrack::Save failed on WriteSubChunk(FOURCC_FXSEND_TRACK- returning false!");
         return false;
     }
-    const bool flags[4] = {r.volumeEnvelope, r.panEnvelope, r.muteEnvelope, r.soloEnvelope};
-    const char* names[4] = {"volume", "pan", "mute", "solo"};
-    for (int i = 0; i < 4; ++i)
-        if (flags[i] && !WriteEnvelope(riff, engineTrack, i))
-        {
-            LogFmtA("CFXSendTrack::Save failed on writing %s automation - returning false!", names[i]);
-            return false;
-        }
-    if (!WriteTrackEffects(riff, engineTrack))
-    {
-        Log("CFXSendTrack::Save failed on proj->SaveEffectsChain(riff, GetPCMTrack()->trackNumber) -  returning false!");
-        return false;
-    }
-    if (GetAutomationLaneCount() > 0 && !SaveAutomationLanes(GetAutomationLaneCount(), riff))
-        return false;
-    return true;
+    return WriteFlaggedEnvelopes(riff, engineTrack, r, 0, 4, "CFXSendTrack") &&
+           WriteChainAndLanes(*this, riff, "CFXSendTrack");
 }
 
 bool CFXSendTrack::Load(CRIFF* riff)
@@ -300,11 +242,7 @@ bool CFXSendTrack::Load(CRIFF* riff)
     if (!ReadMixRecord(riff, FOURCC_FXSEND_TRACK, kFXSendLayout, b, "CFXSendTrack", "FOURCC_FXSEND_TRACK"))
         return false;
     const TMixRecord r = DecodeMixRecord(kFXSendLayout, b);
-    if (r.version >= 1.1 && r.trackID > 0)
-    {
-        trackID = static_cast<std::uint32_t>(r.trackID);
-        RaiseTrackIDCounter(trackID);
-    }
+    TakeTrackID(*this, r, 1.1);
     CPCMMixer* mixer = GetCurrentMixer();
     const int number = b.GetI32(560);
     CPCMTrack* send = mixer != nullptr && number >= 0 && number < mixer->GetNumberOfFXSends() ? mixer->GetFXSend(number)
@@ -314,16 +252,10 @@ bool CFXSendTrack::Load(CRIFF* riff)
         LogFmtA("CFXSendTrack::Load failed to find pcmTrack ptr for %d send track #-  returning false!", number);
         return false;
     }
-    BindEngineSend(send);
+    BindEngineBus(*this, send);
     LogFmtA("Loading send: %s", r.name.c_str());
-    const bool flags[4] = {r.volumeEnvelope, r.panEnvelope, r.muteEnvelope, r.soloEnvelope};
-    const char* names[4] = {"volume", "pan", "mute", "solo"};
-    for (int i = 0; i < 4; ++i)
-        if (flags[i] && !ReadEnvelope(riff, engineTrack, i))
-        {
-            LogFmtA("CFXSendTrack::Load failed to load %s automation - returning false!", names[i]);
-            return false;
-        }
+    if (!ReadFlaggedEnvelopes(riff, engineTrack, r, 0, 4, "CFXSendTrack"))
+        return false;
     ApplyFirstLane(*this, r);
     if (!ReadTrackEffects(riff, engineTrack))
     {
@@ -350,16 +282,6 @@ bool CFXSendTrack::Load(CRIFF* riff)
                 engineTrack->SetDestination(output, true);
         }
     }
-    if (r.laneCount > 0)
-        LoadAutomationLanesAndLayout(r.laneCount, riff, r.height + r.lanesHeight, r.lanesHeight, nullptr);
-    CEffectChain* chain = GetEffectChain();
-    const int effects = chain != nullptr ? chain->NumEffects() : 0;
-    if (GetAutomationLaneCount() > 0 && effects != r.effectCount)
-    {
-        const int laneKind = GetAutomationLane(0)->GetTarget().type;
-        if (laneKind != 0 && laneKind != 1 && laneKind != 7 && laneKind != 8 && laneKind != 9)
-            SetAutomationLaneTarget(0, GetDefaultAutomationTarget(), false, true);
-    }
-    SnapshotState();
+    FinishTrackLoad(*this, riff, r);
     return true;
 }

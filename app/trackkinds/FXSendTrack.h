@@ -44,9 +44,6 @@ public:
     // its number, then a number above 0): the copy then takes the next default.
     static bool IsDefaultName(const char* name);
 
-private:
-    void BindEngineSend(CPCMTrack* send);
-    void ObserveProject(bool observe);
 };
 
 // The number of tracks of a kind in the arrangement's track list.

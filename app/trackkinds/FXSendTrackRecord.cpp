@@ -6,9 +6,13 @@
 #include "IAutomationLane.h"
 #include "TrackServices.h"
 
+#include "CProject.h"
 #include "ProjectEffectChain.h"
+#include "SaveLoad.h"
 #include "ProjectFile.h"
 #include "text/GuiUtilities.h"
+
+#include "valuecontrols/CSlidevil.h"
 
 #include "fileutil/CRefObj.h"
 #include "fileutil/Log.h"
@@ -745,4 +749,139 @@ bool WriteChunkRun(CRIFF* riff, const std::vector<TKeptChunk>& run)
         if (riff->WriteSubChunk(chunk.id, chunk.data.data(), static_cast<DWORD>(chunk.data.size())) == 0)
             return false;
     return true;
+}
+
+// ---- steps every kind here shares ----
+
+void ObserveProject(CTrack& track, bool observe)
+{
+    CProject* project = Tracks().project;
+    if (project == nullptr)
+        return;
+    if (observe)
+        project->AddObserver(&track);
+    else
+        project->RemoveObserver(&track);
+}
+
+void BindEngineBus(CPCMAudTrack& track, CPCMTrack* bus)
+{
+    track.AttachEngineTrack(bus);
+    if (bus != nullptr && track.volumeSlider != nullptr)
+        bus->AddObserver(track.volumeSlider);
+}
+
+void DeleteEngineBus(CPCMAudTrack& track, const std::function<void()>& notifyUnderLock)
+{
+    CPCMMixer* mixer = Mixer();
+    if (mixer == nullptr)
+        return;
+    mixer->Lock();
+    if (notifyUnderLock)
+        notifyUnderLock();
+    for (IAutomationLane* lane : track.automationLanes)
+        if (lane != nullptr)
+            lane->AttachEnvelope(nullptr);
+    if (track.engineTrack != nullptr)
+    {
+        if (track.volumeSlider != nullptr)
+            track.engineTrack->RemoveObserver(track.volumeSlider);
+        mixer->DeleteTrack(track.engineTrack);
+        track.engineTrack = nullptr;
+    }
+    mixer->Unlock();
+}
+
+bool RebindEngineBus(CPCMAudTrack& track, CPCMTrack* fresh)
+{
+    const std::int32_t keptID = track.engineTrackID;
+    BindEngineBus(track, fresh);
+    if (fresh == nullptr)
+        return false;
+    if (keptID != 0)
+    {
+        fresh->ForcePCMTrackID(static_cast<std::uint32_t>(keptID));
+        track.engineTrackID = keptID;
+    }
+    return true;
+}
+
+bool BeginTrackSave(CRIFF* riff, const char* owner, const CTrack& track)
+{
+    LogFmtA("%s::Save track %s (%s)", owner, track.numberText, track.name);
+    SaveLoad cancelTest;
+    if (cancelTest.Save(riff))
+    {
+        Log("Project Save cancelled.");
+        return false;
+    }
+    return true;
+}
+
+void TakeTrackID(CTrack& track, const TMixRecord& r, double fromVersion)
+{
+    if (r.version >= fromVersion && r.trackID > 0)
+    {
+        track.trackID = static_cast<std::uint32_t>(r.trackID);
+        CTrack::RaiseTrackIDCounter(track.trackID);
+    }
+}
+
+namespace
+{
+const char* const kEnvelopeNames[4] = {"volume", "pan", "mute", "solo"};
+
+bool EnvelopeFlagOf(const TMixRecord& r, int which)
+{
+    const bool flags[4] = {r.volumeEnvelope, r.panEnvelope, r.muteEnvelope, r.soloEnvelope};
+    return which >= 0 && which < 4 && flags[which];
+}
+} // namespace
+
+bool WriteFlaggedEnvelopes(CRIFF* riff, CPCMTrack* engine, const TMixRecord& r, int from, int to, const char* owner)
+{
+    for (int i = from; i < to; ++i)
+        if (EnvelopeFlagOf(r, i) && !WriteEnvelope(riff, engine, i))
+        {
+            LogFmtA("%s::Save failed on writing %s automation - returning false!", owner, kEnvelopeNames[i]);
+            return false;
+        }
+    return true;
+}
+
+bool ReadFlaggedEnvelopes(CRIFF* riff, CPCMTrack* engine, const TMixRecord& r, int from, int to, const char* owner)
+{
+    for (int i = from; i < to; ++i)
+        if (EnvelopeFlagOf(r, i) && !ReadEnvelope(riff, engine, i))
+        {
+            LogFmtA("%s::Load failed to load %s automation - returning false!", owner, kEnvelopeNames[i]);
+            return false;
+        }
+    return true;
+}
+
+bool WriteChainAndLanes(CPCMAudTrack& track, CRIFF* riff, const char* owner)
+{
+    if (!WriteTrackEffects(riff, track.engineTrack))
+    {
+        LogFmtA("%s::Save failed on proj->SaveEffectsChain(riff, GetPCMTrack()->trackNumber) -  returning false!",
+                owner);
+        return false;
+    }
+    return track.GetAutomationLaneCount() == 0 || track.SaveAutomationLanes(track.GetAutomationLaneCount(), riff);
+}
+
+void FinishTrackLoad(CPCMAudTrack& track, CRIFF* riff, const TMixRecord& r)
+{
+    if (r.laneCount > 0)
+        track.LoadAutomationLanesAndLayout(r.laneCount, riff, r.height + r.lanesHeight, r.lanesHeight, nullptr);
+    CEffectChain* chain = track.GetEffectChain();
+    const int effects = chain != nullptr ? chain->NumEffects() : 0;
+    if (track.GetAutomationLaneCount() > 0 && effects != r.effectCount)
+    {
+        const int laneKind = track.GetAutomationLane(0)->GetTarget().type;
+        if (laneKind > kAutoPan && laneKind != kAutoMute && laneKind != kAutoSolo && laneKind != kAutoTempo)
+            track.SetAutomationLaneTarget(0, track.GetDefaultAutomationTarget(), false, true);
+    }
+    track.SnapshotState();
 }

@@ -13,10 +13,12 @@
 #include "fileutil/CRIFF.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CPCMAudTrack;
+class CTrack;
 class CPCMTrack;
 
 constexpr DWORD FOURCC_FXSEND_TRACK = MakeChunkID('F', 'X', 'S', 'D');
@@ -135,3 +137,30 @@ struct TKeptChunk
 // run empty, for another id, a record under 8 bytes or a chunk past the stream.
 bool ReadChunkRun(CRIFF* riff, DWORD id, std::vector<TKeptChunk>& run);
 bool WriteChunkRun(CRIFF* riff, const std::vector<TKeptChunk>& run);
+
+// ---- steps every kind here shares ----
+
+// The track observes the project's notifications (or stops).
+void ObserveProject(CTrack& track, bool observe);
+// The track's engine bus, observed by its fader (none: nothing bound).
+void BindEngineBus(CPCMAudTrack& track, CPCMTrack* bus);
+// The owned engine bus goes: under the engine lock notifyUnderLock runs (the
+// kind's notification), the lanes drop their envelopes, the fader stops
+// observing and the mixer deletes the bus.
+void DeleteEngineBus(CPCMAudTrack& track, const std::function<void()>& notifyUnderLock);
+// A new engine bus after undelete takes the kept engine id; false without one.
+bool RebindEngineBus(CPCMAudTrack& track, CPCMTrack* fresh);
+// The log line and the cancel test that begin every Save; false when cancelled.
+bool BeginTrackSave(CRIFF* riff, const char* owner, const CTrack& track);
+// The record's track id from fromVersion on, the id counter raised past it.
+void TakeTrackID(CTrack& track, const TMixRecord& record, double fromVersion);
+// The flagged envelopes of which in [from, to) (0 volume, 1 pan, 2 mute, 3 solo).
+bool WriteFlaggedEnvelopes(CRIFF* riff, CPCMTrack* engine, const TMixRecord& record, int from, int to,
+                           const char* owner);
+bool ReadFlaggedEnvelopes(CRIFF* riff, CPCMTrack* engine, const TMixRecord& record, int from, int to,
+                          const char* owner);
+// The effect chain and the automation lanes that end a Save.
+bool WriteChainAndLanes(CPCMAudTrack& track, CRIFF* riff, const char* owner);
+// The lanes that end a Load, the first lane re-targeted to the defaults when
+// the chain's effect count differs from the stored one, then the snapshot.
+void FinishTrackLoad(CPCMAudTrack& track, CRIFF* riff, const TMixRecord& record);

@@ -253,12 +253,8 @@ void CInstrumentOutputTrack::OnUnDelete()
 
 bool CInstrumentOutputTrack::Save(CRIFF* riff)
 {
-    LogFmtA("CInstrumentOutputTrack::Save track %s (%s)", numberText, name);
-    if (SaveLoad::Save(riff))
-    {
-        Log("Project Save cancelled.");
+    if (!BeginTrackSave(riff, "CInstrumentOutputTrack", *this))
         return false;
-    }
     // A track this build could not bind writes its chunks back as they were read.
     if (!IsBound() && !kept.empty())
         return WriteChunkRun(riff, kept);
@@ -299,28 +295,14 @@ bool CInstrumentOutputTrack::Save(CRIFF* riff)
         Log("CInstrumentOutputTrack::Save failed on writing a send - returning false!");
         return false;
     }
-    const char* names[4] = {"volume", "pan", "mute", "solo"};
-    const bool flags[4] = {r.volumeEnvelope, r.panEnvelope, r.muteEnvelope, r.soloEnvelope};
-    for (int i = 0; i < 4; ++i)
-        if (flags[i] && !WriteEnvelope(riff, engineTrack, i))
-        {
-            LogFmtA("CInstrumentOutputTrack::Save failed on writing %s automation - returning false!", names[i]);
-            return false;
-        }
+    if (!WriteFlaggedEnvelopes(riff, engineTrack, r, 0, 4, "CInstrumentOutputTrack"))
+        return false;
     if (!WriteSendEnvelopes(riff, engineTrack))
     {
         Log("CInstrumentOutputTrack::Save failed on writing send automation - returning false!");
         return false;
     }
-    if (!WriteTrackEffects(riff, engineTrack))
-    {
-        Log("CInstrumentOutputTrack::Save failed on proj->SaveEffectsChain(riff, GetPCMTrack()->trackNumber) -  "
-            "returning false!");
-        return false;
-    }
-    if (GetAutomationLaneCount() > 0 && !SaveAutomationLanes(GetAutomationLaneCount(), riff))
-        return false;
-    return true;
+    return WriteChainAndLanes(*this, riff, "CInstrumentOutputTrack");
 }
 
 bool CInstrumentOutputTrack::Load(CRIFF* riff)
@@ -342,11 +324,7 @@ bool CInstrumentOutputTrack::Load(CRIFF* riff)
         return false;
     const TMixRecord r = DecodeMixRecord(kInstrumentOutputLayout, b);
     Unbind();
-    if (r.version >= 1.1 && r.trackID > 0)
-    {
-        trackID = static_cast<std::uint32_t>(r.trackID);
-        RaiseTrackIDCounter(trackID);
-    }
+    TakeTrackID(*this, r, 1.1);
     // Binding: the parent MIDI track, its instrument by id (by chain index
     // before 1.4) with the stored GUID, and a bus of it no other track holds.
     CTrack* found = nullptr;
@@ -415,14 +393,8 @@ bool CInstrumentOutputTrack::Load(CRIFF* riff)
     }
     kept.clear();
     ReadSendRecords(riff, engineTrack, r.sendRecordCount);
-    const char* names[4] = {"volume", "pan", "mute", "solo"};
-    const bool flags[4] = {r.volumeEnvelope, r.panEnvelope, r.muteEnvelope, r.soloEnvelope};
-    for (int i = 0; i < 4; ++i)
-        if (flags[i] && !ReadEnvelope(riff, engineTrack, i))
-        {
-            LogFmtA("CInstrumentOutputTrack::Load failed to load %s automation - returning false!", names[i]);
-            return false;
-        }
+    if (!ReadFlaggedEnvelopes(riff, engineTrack, r, 0, 4, "CInstrumentOutputTrack"))
+        return false;
     if (!ReadSendEnvelopes(riff, engineTrack, r.sendEnvelopeCount))
     {
         Log("CInstrumentOutputTrack::Load failed to load fx send automation - returning false!");
@@ -439,10 +411,8 @@ bool CInstrumentOutputTrack::Load(CRIFF* riff)
     }
     // Exact colours from 1.4 on, as the send record keeps them.
     ApplyMixRecord(*this, r, 1.3, 99.0, 1.4);
-    if (r.laneCount > 0)
-        LoadAutomationLanesAndLayout(r.laneCount, riff, r.height + r.lanesHeight, r.lanesHeight, nullptr);
     if (owner != nullptr && owner->IsFrozen())
         frozen = true;
-    SnapshotState();
+    FinishTrackLoad(*this, riff, r);
     return true;
 }

@@ -289,12 +289,8 @@ void CMasterTrack::OnUnDelete()
 
 bool CMasterTrack::Save(CRIFF* riff)
 {
-    Log("CMasterTrack::Save track");
-    if (SaveLoad::Save(riff))
-    {
-        Log("Project Save cancelled.");
+    if (!BeginTrackSave(riff, "CMasterTrack", *this))
         return false;
-    }
     RepairTempoEnvelopeLinks();
     TMixRecord r;
     r.version = kMasterVersion;
@@ -322,9 +318,7 @@ bool CMasterTrack::Save(CRIFF* riff)
         Log("CMasterTrack::Save failed on writing the tempo envelope - returning false!");
         return false;
     }
-    if (GetAutomationLaneCount() > 0 && !SaveAutomationLanes(GetAutomationLaneCount(), riff))
-        return false;
-    return true;
+    return GetAutomationLaneCount() == 0 || SaveAutomationLanes(GetAutomationLaneCount(), riff);
 }
 
 bool CMasterTrack::Load(CRIFF* riff)
@@ -335,11 +329,7 @@ bool CMasterTrack::Load(CRIFF* riff)
     if (!ReadMixRecord(riff, FOURCC_MASTER_TRACK, kMasterLayout, b, "CMasterTrack", "FOURCC_MASTER_TRACK"))
         return false;
     TMixRecord r = DecodeMixRecord(kMasterLayout, b);
-    if (r.version >= 1.1 && r.trackID > 0)
-    {
-        trackID = static_cast<std::uint32_t>(r.trackID);
-        RaiseTrackIDCounter(trackID);
-    }
+    TakeTrackID(*this, r, 1.1);
     // The master keeps its own name; volume and pan are the engine's.
     r.name = name;
     r.volume = EngineMasterVolume();
@@ -372,16 +362,6 @@ bool CMasterTrack::Load(CRIFF* riff)
         if (TempoEnvelope* tempo = mixer != nullptr ? mixer->GetTempoAutomation() : nullptr)
             tempo->Load(riff, value, FOURCC_TRACK_ENVELOPE, 1);
     }
-    if (r.laneCount > 0)
-        LoadAutomationLanesAndLayout(r.laneCount, riff, r.height + r.lanesHeight, r.lanesHeight, nullptr);
-    CEffectChain* chain = GetEffectChain();
-    const int effects = chain != nullptr ? chain->NumEffects() : 0;
-    if (GetAutomationLaneCount() > 0 && effects != r.effectCount)
-    {
-        const int laneKind = GetAutomationLane(0)->GetTarget().type;
-        if (laneKind != 0 && laneKind != 1 && laneKind != 7 && laneKind != 8 && laneKind != 9)
-            SetAutomationLaneTarget(0, GetDefaultAutomationTarget(), false, true);
-    }
-    SnapshotState();
+    FinishTrackLoad(*this, riff, r);
     return true;
 }

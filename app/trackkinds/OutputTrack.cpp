@@ -111,10 +111,10 @@ COutputTrack::COutputTrack() : CPCMAudTrack(kTrackOutput, true)
     colour = GetDefaultColour();
     CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineBus(mixer != nullptr ? mixer->AddOutputBus() : nullptr);
+    BindEngineBus(*this, mixer != nullptr ? mixer->AddOutputBus() : nullptr);
     RetargetAutomationLanes();
     SetHeight(96, true);
-    ObserveProject(true);
+    ObserveProject(*this, true);
     midiInputTrackIndex = -1;
     extraHelpEntries.push_back({"appendix-3-nifty-uses-for-output-bus-tracks", "", "help.outputTrackUses"});
     UpdateDeviceCaption();
@@ -131,7 +131,7 @@ COutputTrack::COutputTrack(LoadingTag) : CPCMAudTrack(kTrackOutput, true)
     colour = GetDefaultColour();
     CreateTrackGui();
     SetHeight(96, true);
-    ObserveProject(true);
+    ObserveProject(*this, true);
     midiInputTrackIndex = -1;
     extraHelpEntries.push_back({"appendix-3-nifty-uses-for-output-bus-tracks", "", "help.outputTrackUses"});
 }
@@ -141,7 +141,7 @@ COutputTrack::COutputTrack(const COutputTrack& source) : CPCMAudTrack(source)
     kind = kTrackOutput;
     CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineBus(mixer != nullptr ? mixer->AddOutputBus() : nullptr);
+    BindEngineBus(*this, mixer != nullptr ? mixer->AddOutputBus() : nullptr);
     CopyEngineStateFrom(source, true);
     if (engineTrack != nullptr && source.engineTrack != nullptr)
         engineTrack->SetOutputPair(source.engineTrack->GetOutputPair());
@@ -150,31 +150,13 @@ COutputTrack::COutputTrack(const COutputTrack& source) : CPCMAudTrack(source)
     extraHelpEntries = source.extraHelpEntries;
     RetargetAutomationLanes();
     SetHeight(96, true);
-    ObserveProject(true);
+    ObserveProject(*this, true);
     midiInputTrackIndex = -1;
     UpdateDeviceCaption();
     SnapshotState();
 }
 
 COutputTrack::~COutputTrack() = default;
-
-void COutputTrack::BindEngineBus(CPCMTrack* bus)
-{
-    AttachEngineTrack(bus);
-    if (bus != nullptr && volumeSlider != nullptr)
-        bus->AddObserver(volumeSlider);
-}
-
-void COutputTrack::ObserveProject(bool observe)
-{
-    CProject* project = Tracks().project;
-    if (project == nullptr)
-        return;
-    if (observe)
-        project->AddObserver(this);
-    else
-        project->RemoveObserver(this);
-}
 
 bool COutputTrack::IsCommandAvailable(int commandID)
 {
@@ -402,43 +384,22 @@ void COutputTrack::OnDelete(bool withUndo)
     if (services == nullptr || !services->IsLoading())
         SnapshotState();
     CPCMAudTrack::OnDelete(withUndo);
-    CPCMMixer* mixer = GetCurrentMixer();
-    if (mixer == nullptr)
-        return;
-    mixer->Lock();
-    OutputGoneNotice notice{this, withUndo};
-    if (Tracks().project != nullptr)
-        Tracks().project->SendNotification(1101, &notice);
-    for (IAutomationLane* lane : automationLanes)
-        if (lane != nullptr)
-            lane->AttachEnvelope(nullptr);
-    if (engineTrack != nullptr)
-    {
-        if (volumeSlider != nullptr)
-            engineTrack->RemoveObserver(volumeSlider);
-        mixer->DeleteTrack(engineTrack);
-        engineTrack = nullptr;
-    }
-    mixer->Unlock();
-    ObserveProject(false);
+    // Tracks routed into this bus go back to the master.
+    DeleteEngineBus(*this, [this, withUndo] {
+        OutputGoneNotice notice{this, withUndo};
+        if (Tracks().project != nullptr)
+            Tracks().project->SendNotification(1101, &notice);
+    });
+    ObserveProject(*this, false);
 }
 
 void COutputTrack::OnUnDelete()
 {
     CTrack::OnUnDelete();
     CPCMMixer* mixer = GetCurrentMixer();
-    const std::int32_t keptID = engineTrackID;
-    BindEngineBus(mixer != nullptr ? mixer->AddOutputBus() : nullptr);
-    if (engineTrack != nullptr)
-    {
-        if (keptID != 0)
-        {
-            engineTrack->ForcePCMTrackID(static_cast<std::uint32_t>(keptID));
-            engineTrackID = keptID;
-        }
+    if (RebindEngineBus(*this, mixer != nullptr ? mixer->AddOutputBus() : nullptr))
         ApplyOutputState(before);
-    }
-    ObserveProject(true);
+    ObserveProject(*this, true);
     RetargetAutomationLanes();
 }
 
@@ -446,12 +407,8 @@ void COutputTrack::OnUnDelete()
 
 bool COutputTrack::Save(CRIFF* riff)
 {
-    LogFmtA("COutputTrack::Save track %s (%s)", numberText, name);
-    if (SaveLoad::Save(riff))
-    {
-        Log("Project Save cancelled.");
+    if (!BeginTrackSave(riff, "COutputTrack", *this))
         return false;
-    }
     CPCMMixer* mixer = GetCurrentMixer();
     TMixRecord r;
     r.version = kOutputVersion;
@@ -470,24 +427,8 @@ bool COutputTrack::Save(CRIFF* riff)
         Log("COutputTrack::Save failed on WriteSubChunk(FOURCC_OUTPUT_TRACK- returning false!");
         return false;
     }
-    if (r.volumeEnvelope && !WriteEnvelope(riff, engineTrack, 0))
-    {
-        Log("COutputTrack::Save failed on writing volume automation - returning false!");
-        return false;
-    }
-    if (r.panEnvelope && !WriteEnvelope(riff, engineTrack, 1))
-    {
-        Log("COutputTrack::Save failed on writing pan automation - returning false!");
-        return false;
-    }
-    if (!WriteTrackEffects(riff, engineTrack))
-    {
-        Log("COutputTrack::Save failed on proj->SaveEffectsChain(riff, GetPCMTrack()->trackNumber) -  returning false!");
-        return false;
-    }
-    if (GetAutomationLaneCount() > 0 && !SaveAutomationLanes(GetAutomationLaneCount(), riff))
-        return false;
-    return true;
+    return WriteFlaggedEnvelopes(riff, engineTrack, r, 0, 2, "COutputTrack") &&
+           WriteChainAndLanes(*this, riff, "COutputTrack");
 }
 
 bool COutputTrack::Load(CRIFF* riff)
@@ -503,11 +444,7 @@ bool COutputTrack::Load(CRIFF* riff)
         Log("COutputTrack::Load failed -  returning false!");
         return false;
     }
-    if (r.version >= 1.2 && r.trackID > 0)
-    {
-        trackID = static_cast<std::uint32_t>(r.trackID);
-        RaiseTrackIDCounter(trackID);
-    }
+    TakeTrackID(*this, r, 1.2);
     CPCMMixer* mixer = GetCurrentMixer();
     const int busNumber = b.GetI32(584);
     CPCMTrack* bus = mixer != nullptr && busNumber >= 0 && busNumber < mixer->GetNumberOfOutputBusses()
@@ -518,7 +455,7 @@ bool COutputTrack::Load(CRIFF* riff)
         LogFmtA("COutputTrack::Load -- Error: Output Bus %i cannot be found.", busNumber);
         return false;
     }
-    BindEngineBus(bus);
+    BindEngineBus(*this, bus);
     // The device: a pair of the open device, by name from 1.5, else by index.
     double pan = 0.0;
     int device = b.GetI32(588);
@@ -556,16 +493,8 @@ bool COutputTrack::Load(CRIFF* riff)
     }
     engineTrack->SetOutputPair(device);
     r.pan = pan;
-    if (r.volumeEnvelope && !ReadEnvelope(riff, engineTrack, 0))
-    {
-        Log("COutputTrack::Load failed to load volume automation - returning false!");
+    if (!ReadFlaggedEnvelopes(riff, engineTrack, r, 0, 2, "COutputTrack"))
         return false;
-    }
-    if (r.panEnvelope && !ReadEnvelope(riff, engineTrack, 1))
-    {
-        Log("COutputTrack::Load failed to load pan automation - returning false!");
-        return false;
-    }
     ApplyFirstLane(*this, r);
     if (r.version > 1.0 && !ReadTrackEffects(riff, engineTrack))
     {
@@ -575,17 +504,7 @@ bool COutputTrack::Load(CRIFF* riff)
     ApplyMixRecord(*this, r, 1.3, 1.4, 0.0);
     engineTrack->SetPan(pan);
     handPan = pan;
-    if (r.laneCount > 0)
-        LoadAutomationLanesAndLayout(r.laneCount, riff, r.height + r.lanesHeight, r.lanesHeight, nullptr);
-    CEffectChain* chain = GetEffectChain();
-    const int effects = chain != nullptr ? chain->NumEffects() : 0;
-    if (GetAutomationLaneCount() > 0 && effects != r.effectCount)
-    {
-        const int laneKind = GetAutomationLane(0)->GetTarget().type;
-        if (laneKind != 0 && laneKind != 1 && laneKind != 7 && laneKind != 8 && laneKind != 9)
-            SetAutomationLaneTarget(0, GetDefaultAutomationTarget(), false, true);
-    }
     UpdateDeviceCaption();
-    SnapshotState();
+    FinishTrackLoad(*this, riff, r);
     return true;
 }

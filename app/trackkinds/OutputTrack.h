@@ -90,8 +90,6 @@ public:
     void SetOutputDevice(int driverModel, int device, double pan);
 
 private:
-    void BindEngineBus(CPCMTrack* bus);
-    void ObserveProject(bool observe);
     TOutputState before;
     std::string caption;
 };

@@ -90,10 +90,10 @@ CSubMixTrack::CSubMixTrack() : CPCMAudTrack(kTrackSubmix, true)
     colour = GetDefaultColour();
     CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineBus(mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
+    BindEngineBus(*this, mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
     RetargetAutomationLanes();
     SetHeight(100, true);
-    ObserveProject(true);
+    ObserveProject(*this, true);
     midiInputTrackIndex = -1;
     SnapshotState();
 }
@@ -105,7 +105,7 @@ CSubMixTrack::CSubMixTrack(LoadingTag) : CPCMAudTrack(kTrackSubmix, true)
     colour = GetDefaultColour();
     CreateTrackGui();
     SetHeight(100, true);
-    ObserveProject(true);
+    ObserveProject(*this, true);
     midiInputTrackIndex = -1;
 }
 
@@ -114,12 +114,12 @@ CSubMixTrack::CSubMixTrack(const CSubMixTrack& source) : CPCMAudTrack(source)
     kind = kTrackSubmix;
     CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineBus(mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
+    BindEngineBus(*this, mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
     CopyEngineStateFrom(source, true);
     volumeLocked = source.volumeLocked;
     panLocked = source.panLocked;
     RetargetAutomationLanes();
-    ObserveProject(true);
+    ObserveProject(*this, true);
     midiInputTrackIndex = -1;
     if (IsDefaultName(source.name))
         SetName(DefaultName(CountTracksOfKind(kTrackSubmix) + 1).c_str(), false);
@@ -129,24 +129,6 @@ CSubMixTrack::CSubMixTrack(const CSubMixTrack& source) : CPCMAudTrack(source)
 CSubMixTrack::~CSubMixTrack()
 {
     Log("Deleting Submix track");
-}
-
-void CSubMixTrack::BindEngineBus(CPCMTrack* bus)
-{
-    AttachEngineTrack(bus);
-    if (bus != nullptr && volumeSlider != nullptr)
-        bus->AddObserver(volumeSlider);
-}
-
-void CSubMixTrack::ObserveProject(bool observe)
-{
-    CProject* project = Tracks().project;
-    if (project == nullptr)
-        return;
-    if (observe)
-        project->AddObserver(this);
-    else
-        project->RemoveObserver(this);
 }
 
 bool CSubMixTrack::IsCommandAvailable(int commandID)
@@ -272,43 +254,21 @@ void CSubMixTrack::OnDelete(bool withUndo)
     if (services == nullptr || !services->IsLoading())
         SnapshotState();
     CPCMAudTrack::OnDelete(withUndo);
-    CPCMMixer* mixer = GetCurrentMixer();
-    if (mixer != nullptr)
-        mixer->Lock();
-    if (engineTrack != nullptr && mixer != nullptr)
-    {
-        LogFmtA("Deleting SubMix, buffer is %i", IndexIn(mixer, engineTrack, false));
-        for (IAutomationLane* lane : automationLanes)
-            if (lane != nullptr)
-                lane->AttachEnvelope(nullptr);
-        if (volumeSlider != nullptr)
-            engineTrack->RemoveObserver(volumeSlider);
-        mixer->DeleteTrack(engineTrack);
-        engineTrack = nullptr;
-    }
+    if (engineTrack != nullptr)
+        LogFmtA("Deleting SubMix, buffer is %i", IndexIn(GetCurrentMixer(), engineTrack, false));
     else
         Log("CSubMixTrack::OnDelete() - SubMix does not have a PCMTrack!");
-    if (mixer != nullptr)
-        mixer->Unlock();
-    ObserveProject(false);
+    DeleteEngineBus(*this, nullptr);
+    ObserveProject(*this, false);
 }
 
 void CSubMixTrack::OnUnDelete()
 {
     CTrack::OnUnDelete();
     CPCMMixer* mixer = GetCurrentMixer();
-    const std::int32_t keptID = engineTrackID;
-    BindEngineBus(mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
-    if (engineTrack != nullptr)
-    {
-        if (keptID != 0)
-        {
-            engineTrack->ForcePCMTrackID(static_cast<std::uint32_t>(keptID));
-            engineTrackID = keptID;
-        }
+    if (RebindEngineBus(*this, mixer != nullptr ? mixer->AddSubMixTrack() : nullptr))
         ApplySettings(snapshot);
-    }
-    ObserveProject(true);
+    ObserveProject(*this, true);
     RetargetAutomationLanes();
 }
 
@@ -316,12 +276,8 @@ void CSubMixTrack::OnUnDelete()
 
 bool CSubMixTrack::Save(CRIFF* riff)
 {
-    LogFmtA("CSubMixTrack::Save track %s (%s)", name, GetTrackKindName(kind));
-    if (SaveLoad::Save(riff))
-    {
-        Log("Project Save cancelled.");
+    if (!BeginTrackSave(riff, "CSubMixTrack", *this))
         return false;
-    }
     CPCMMixer* mixer = GetCurrentMixer();
     TMixRecord r;
     r.version = kSubMixVersion;
@@ -368,33 +324,15 @@ bool CSubMixTrack::Save(CRIFF* riff)
         Log("CSubMixTrack::Save failed on writing a send - returning false!");
         return false;
     }
-    const char* names[4] = {"volume", "pan", "mute", "solo"};
-    const bool flags[4] = {r.volumeEnvelope, r.panEnvelope, r.muteEnvelope, r.soloEnvelope};
-    for (int i = 0; i < 2; ++i)
-        if (flags[i] && !WriteEnvelope(riff, engineTrack, i))
-        {
-            LogFmtA("CSubMixTrack::Save failed on writing %s automation - returning false!", names[i]);
-            return false;
-        }
+    if (!WriteFlaggedEnvelopes(riff, engineTrack, r, 0, 2, "CSubMixTrack"))
+        return false;
     if (!WriteSendEnvelopes(riff, engineTrack))
     {
-        Log("CSubMixTrack::Save failed on writing send automation - returning false!");
+        Log("CAudioTrack::Save failed on writing send automation - returning false!");
         return false;
     }
-    for (int i = 2; i < 4; ++i)
-        if (flags[i] && !WriteEnvelope(riff, engineTrack, i))
-        {
-            LogFmtA("CSubMixTrack::Save failed on writing %s automation - returning false!", names[i]);
-            return false;
-        }
-    if (!WriteTrackEffects(riff, engineTrack))
-    {
-        Log("CSubMixTrack::Save failed on proj->SaveEffectsChain(riff, GetPCMTrack()->trackNumber) -  returning false!");
-        return false;
-    }
-    if (GetAutomationLaneCount() > 0 && !SaveAutomationLanes(GetAutomationLaneCount(), riff))
-        return false;
-    return true;
+    return WriteFlaggedEnvelopes(riff, engineTrack, r, 2, 4, "CSubMixTrack") &&
+           WriteChainAndLanes(*this, riff, "CSubMixTrack");
 }
 
 bool CSubMixTrack::Load(CRIFF* riff)
@@ -405,11 +343,7 @@ bool CSubMixTrack::Load(CRIFF* riff)
     if (!ReadMixRecord(riff, FOURCC_SUBMIX_TRACK, kSubMixLayout, b, "CSubMixTrack", "FOURCC_SUBMIX_TRACK"))
         return false;
     const TMixRecord r = DecodeMixRecord(kSubMixLayout, b);
-    if (r.version >= 1.1 && r.trackID > 0)
-    {
-        trackID = static_cast<std::uint32_t>(r.trackID);
-        RaiseTrackIDCounter(trackID);
-    }
+    TakeTrackID(*this, r, 1.1);
     CPCMMixer* mixer = GetCurrentMixer();
     if (mixer == nullptr)
         return false;
@@ -425,27 +359,17 @@ bool CSubMixTrack::Load(CRIFF* riff)
         LogFmtA("CSubMixTrack::Load failed to link to submix track #%i!", number);
         return false;
     }
-    BindEngineBus(bus);
+    BindEngineBus(*this, bus);
     ReadSendRecords(riff, engineTrack, r.sendRecordCount);
-    const char* names[4] = {"volume", "pan", "mute", "solo"};
-    const bool flags[4] = {r.volumeEnvelope, r.panEnvelope, r.muteEnvelope, r.soloEnvelope};
-    for (int i = 0; i < 2; ++i)
-        if (flags[i] && !ReadEnvelope(riff, engineTrack, i))
-        {
-            LogFmtA("CSubMixTrack::Load failed to load %s automation - returning false!", names[i]);
-            return false;
-        }
+    if (!ReadFlaggedEnvelopes(riff, engineTrack, r, 0, 2, "CSubMixTrack"))
+        return false;
     if (!ReadSendEnvelopes(riff, engineTrack, r.sendEnvelopeCount))
     {
         Log("CAudioTrack::Load failed to load fx send automation - returning false!");
         return false;
     }
-    for (int i = 2; i < 4; ++i)
-        if (flags[i] && !ReadEnvelope(riff, engineTrack, i))
-        {
-            LogFmtA("CSubMixTrack::Load failed to load %s automation - returning false!", names[i]);
-            return false;
-        }
+    if (!ReadFlaggedEnvelopes(riff, engineTrack, r, 2, 4, "CSubMixTrack"))
+        return false;
     ApplyFirstLane(*this, r);
     if (b.GetU8(692) != 0)
         if (CTrack* parent = CTrack::FindByTrackID(static_cast<std::uint32_t>(b.GetI32(696))))
@@ -471,16 +395,6 @@ bool CSubMixTrack::Load(CRIFF* riff)
         destination = mixer->GetFXSend(destinationNumber);
     if (destination != nullptr && destination != engineTrack && destination->GetTrackBuffer() != nullptr)
         engineTrack->SetDestination(destination, false);
-    if (r.laneCount > 0)
-        LoadAutomationLanesAndLayout(r.laneCount, riff, r.height + r.lanesHeight, r.lanesHeight, nullptr);
-    CEffectChain* chain = GetEffectChain();
-    const int effects = chain != nullptr ? chain->NumEffects() : 0;
-    if (GetAutomationLaneCount() > 0 && effects != r.effectCount)
-    {
-        const int laneKind = GetAutomationLane(0)->GetTarget().type;
-        if (laneKind > 1 && laneKind != 7 && laneKind != 8 && laneKind != 9)
-            SetAutomationLaneTarget(0, GetDefaultAutomationTarget(), false, true);
-    }
-    SnapshotState();
+    FinishTrackLoad(*this, riff, r);
     return true;
 }

@@ -50,8 +50,4 @@ public:
 
     // The vocoder effect's name in the effect inventory.
     static constexpr const char* kVocoderName = "Orvendale Vocoder";
-
-private:
-    void BindEngineBus(CPCMTrack* bus);
-    void ObserveProject(bool observe);
 };
