@@ -123,41 +123,21 @@ bool CFXSendTrack::SupportsCommand(bool baseAnswer, int id)
 CFXSendTrack::CFXSendTrack() : CPCMAudTrack(kTrackSend, true)
 {
     SetName(DefaultName(CountTracksOfKind(kTrackSend) + 1).c_str(), false);
-    MyLoadString("DEF_FXSend_ICON", imageName, sizeof imageName);
-    colour = GetDefaultColour();
-    CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineBus(*this, mixer != nullptr ? mixer->AddFXSend() : nullptr);
-    RetargetAutomationLanes();
-    SetHeight(100, true);
-    ObserveProject(*this, true);
-    midiInputTrackIndex = -1;
-    SnapshotState();
+    SetUpBusTrack(*this, "DEF_FXSend_ICON", mixer != nullptr ? mixer->AddFXSend() : nullptr, 100);
 }
 
 CFXSendTrack::CFXSendTrack(LoadingTag) : CPCMAudTrack(kTrackSend, true)
 {
     SetName(DefaultName(CountTracksOfKind(kTrackSend) + 1).c_str(), false);
-    MyLoadString("DEF_FXSend_ICON", imageName, sizeof imageName);
-    colour = GetDefaultColour();
-    CreateTrackGui();
-    SetHeight(100, true);
-    ObserveProject(*this, true);
-    midiInputTrackIndex = -1;
+    SetUpBusTrack(*this, "DEF_FXSend_ICON", nullptr, 100);
 }
 
+// A default-named copy takes the next default name; any other name stays.
 CFXSendTrack::CFXSendTrack(const CFXSendTrack& source) : CPCMAudTrack(source)
 {
-    kind = kTrackSend;
-    CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineBus(*this, mixer != nullptr ? mixer->AddFXSend() : nullptr);
-    CopyEngineStateFrom(source, true);
-    volumeLocked = source.volumeLocked;
-    panLocked = source.panLocked;
-    RetargetAutomationLanes();
-    ObserveProject(*this, true);
-    midiInputTrackIndex = -1;
+    SetUpBusTrackCopy(*this, source, mixer != nullptr ? mixer->AddFXSend() : nullptr);
     if (IsDefaultName(source.name))
         SetName(DefaultName(CountTracksOfKind(kTrackSend) + 1).c_str(), false);
     SnapshotState();

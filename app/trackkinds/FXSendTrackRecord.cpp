@@ -24,6 +24,7 @@
 #include "tonehub/mixer/FXSend.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
 #include "utilities/CMyList.h"
+#include "utilities/LanguageStrings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -884,4 +885,33 @@ void FinishTrackLoad(CPCMAudTrack& track, CRIFF* riff, const TMixRecord& r)
             track.SetAutomationLaneTarget(0, track.GetDefaultAutomationTarget(), false, true);
     }
     track.SnapshotState();
+}
+
+void SetUpBusTrack(CPCMAudTrack& track, const char* iconKey, CPCMTrack* bus, int height)
+{
+    std::fill(std::begin(track.imageName), std::end(track.imageName), 0);
+    MyLoadString(iconKey, track.imageName, sizeof track.imageName);
+    track.colour = track.GetDefaultColour();
+    track.CreateTrackGui();
+    BindEngineBus(track, bus);
+    if (bus != nullptr)
+        track.RetargetAutomationLanes();
+    track.SetHeight(height, true);
+    ObserveProject(track, true);
+    track.midiInputTrackIndex = -1;
+    if (bus != nullptr)
+        track.SnapshotState();
+}
+
+void SetUpBusTrackCopy(CPCMAudTrack& track, const CPCMAudTrack& source, CPCMTrack* bus)
+{
+    track.kind = source.kind;
+    track.CreateTrackGui();
+    BindEngineBus(track, bus);
+    track.CopyEngineStateFrom(source, true);
+    track.volumeLocked = source.volumeLocked;
+    track.panLocked = source.panLocked;
+    track.RetargetAutomationLanes();
+    ObserveProject(track, true);
+    track.midiInputTrackIndex = -1;
 }

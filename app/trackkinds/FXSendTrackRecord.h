@@ -164,3 +164,10 @@ bool WriteChainAndLanes(CPCMAudTrack& track, CRIFF* riff, const char* owner);
 // The lanes that end a Load, the first lane re-targeted to the defaults when
 // the chain's effect count differs from the stored one, then the snapshot.
 void FinishTrackLoad(CPCMAudTrack& track, CRIFF* riff, const TMixRecord& record);
+// A new bus-owning track once named: its icon (language key), default colour,
+// views, the engine bus (none for the loader's track), re-targeted lanes, its
+// height, the project's observation and, with a bus, the snapshot.
+void SetUpBusTrack(CPCMAudTrack& track, const char* iconKey, CPCMTrack* bus, int height);
+// A copy of a bus-owning track on its own new engine bus: the source's engine
+// state and locks, re-targeted lanes, the project's observation.
+void SetUpBusTrackCopy(CPCMAudTrack& track, const CPCMAudTrack& source, CPCMTrack* bus);

@@ -86,41 +86,21 @@ bool CSubMixTrack::SupportsCommand(bool baseAnswer, int id)
 CSubMixTrack::CSubMixTrack() : CPCMAudTrack(kTrackSubmix, true)
 {
     SetName(DefaultName(CountTracksOfKind(kTrackSubmix) + 1).c_str(), false);
-    MyLoadString("DEF_SubMix_ICON", imageName, sizeof imageName);
-    colour = GetDefaultColour();
-    CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineBus(*this, mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
-    RetargetAutomationLanes();
-    SetHeight(100, true);
-    ObserveProject(*this, true);
-    midiInputTrackIndex = -1;
-    SnapshotState();
+    SetUpBusTrack(*this, "DEF_SubMix_ICON", mixer != nullptr ? mixer->AddSubMixTrack() : nullptr, 100);
 }
 
 CSubMixTrack::CSubMixTrack(LoadingTag) : CPCMAudTrack(kTrackSubmix, true)
 {
     SetName(DefaultName(CountTracksOfKind(kTrackSubmix) + 1).c_str(), false);
-    MyLoadString("DEF_SubMix_ICON", imageName, sizeof imageName);
-    colour = GetDefaultColour();
-    CreateTrackGui();
-    SetHeight(100, true);
-    ObserveProject(*this, true);
-    midiInputTrackIndex = -1;
+    SetUpBusTrack(*this, "DEF_SubMix_ICON", nullptr, 100);
 }
 
+// A default-named copy takes the next default name; any other name stays.
 CSubMixTrack::CSubMixTrack(const CSubMixTrack& source) : CPCMAudTrack(source)
 {
-    kind = kTrackSubmix;
-    CreateTrackGui();
     CPCMMixer* mixer = GetCurrentMixer();
-    BindEngineBus(*this, mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
-    CopyEngineStateFrom(source, true);
-    volumeLocked = source.volumeLocked;
-    panLocked = source.panLocked;
-    RetargetAutomationLanes();
-    ObserveProject(*this, true);
-    midiInputTrackIndex = -1;
+    SetUpBusTrackCopy(*this, source, mixer != nullptr ? mixer->AddSubMixTrack() : nullptr);
     if (IsDefaultName(source.name))
         SetName(DefaultName(CountTracksOfKind(kTrackSubmix) + 1).c_str(), false);
     SnapshotState();
