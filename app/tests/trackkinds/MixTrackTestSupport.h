@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,9 +90,13 @@ public:
     bool opened = false;
 };
 
+// The writer beside this file: found from the test data folder (the tests may
+// run in any folder, and __FILE__ may be relative to the build folder).
 inline std::string ScriptPath()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "trackkind_fixtures.py").string();
+    if (const char* data = std::getenv("PV_TESTDATA"))
+        return (std::filesystem::path(data).parent_path() / "app/tests/trackkinds/trackkind_fixtures.py").string();
+    return std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "trackkind_fixtures.py").string();
 }
 
 // Runs the Python writer or reader with an argument vector (no shell); its output.
