@@ -554,6 +554,14 @@ void CAudioTrack::UpdateUndoAfterState(std::int64_t recordID)
         record->SetAfter(now);
 }
 
+void CAudioTrack::UpdateTrackUndo(std::int64_t undoSet, std::int64_t recordID)
+{
+    auto* record = dynamic_cast<CAudioTrackUndo*>(TrackUndoManager().GetUndoNodeByID(recordID));
+    if (record == nullptr || record->GetUndoSetID() != undoSet)
+        return;
+    UpdateUndoAfterState(recordID);
+}
+
 void CAudioTrackUndo::Apply(bool redo)
 {
     if (auto* track = dynamic_cast<CAudioTrack*>(CTrack::FindByTrackID(m_trackID)))

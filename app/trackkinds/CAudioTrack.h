@@ -97,6 +97,8 @@ public:
     void SaveUndoState();
     bool AddUndo(bool newSet, const char* undoKey, bool force);
     void UpdateUndoAfterState(std::int64_t recordID);
+    // A drag's later steps refresh the after-state of the record its first step pushed.
+    void UpdateTrackUndo(std::int64_t undoSet, std::int64_t recordID) override;
     TAudioTrackState CaptureState() const;
     void ApplyState(const TAudioTrackState& state);
     const TAudioTrackState& GetBeforeState() const { return beforeState; }

@@ -45,7 +45,7 @@ constexpr std::size_t kLaneSize = 36;
 constexpr std::size_t kSendSize = 48;
 constexpr double kVersion = 1.5;
 // Bounds of the counts a record can claim.
-constexpr int kMaxLanes = 1000;
+constexpr int kMaxLanes = 256;
 constexpr int kMaxSends = 1000;
 constexpr int kMaxClips = 1000000;
 constexpr int kMaxAutomationLanes = 100000;
@@ -239,15 +239,18 @@ bool CAudioTrack::SaveAs(CRIFF* riff, bool asTemplate)
     w.PutFlag(oNamedByUser, s.nameChanged);
     w.PutFlag(oIconByUser, s.imageSetByUser);
     if (inputDevice >= 0 && !recordFromEffect)
-        if (IAudioArmInputs* inputs = AudioArm().inputs)
-        {
-            std::string deviceName;
-            int channels = 0;
-            if (inputs->GetDeviceInfo(inputDevice, deviceName, channels))
-                w.PutText(oDeviceName, 64, deviceName.c_str());
-            else if (!storedDeviceName.empty())
-                w.PutText(oDeviceName, 64, storedDeviceName.c_str());
-        }
+    {
+        std::string deviceName;
+        int channels = 0;
+        IAudioArmInputs* inputs = AudioArm().inputs;
+        if (inputs != nullptr && inputs->GetDeviceInfo(inputDevice, deviceName, channels))
+            w.PutText(oDeviceName, 64, deviceName.c_str());
+    }
+    else if (!recordFromEffect && !storedDeviceName.empty())
+    {
+        // A device of another machine: its name is kept for the next load there.
+        w.PutText(oDeviceName, 64, storedDeviceName.c_str());
+    }
     w.PutU32(oTrackID, trackID);
     w.PutI32(oAutomationLaneCount, GetAutomationLaneCount());
     w.PutFlag(oVolumeLocked, s.volumeLocked);
@@ -551,31 +554,33 @@ bool CAudioTrack::Load(CRIFF* riff)
     }
     s.hiddenInMixer = r.GetFlag(oHiddenInMixer);
 
-    // Take lanes.
-    const int laneCount = BoundedCount(r.GetI32(oLaneCount), kMaxLanes);
+    // Take lanes: from 1.5 one "LanI" record each (a count past the records
+    // present is cut to them), before 1.5 the count alone.
+    int laneCount = BoundedCount(r.GetI32(oLaneCount), kMaxLanes);
+    std::vector<bool> laneColumns;
+    if (r.HasVersion(1.5))
+    {
+        for (int i = 0; i < laneCount; ++i)
+        {
+            BYTE block[kLaneSize] = {};
+            if (!ReadFixedSubChunk(riff, kLaneChunkID, block, kLaneSize))
+                break;
+            laneColumns.push_back(block[4] != 0);
+        }
+        laneCount = std::max<int>(1, static_cast<int>(laneColumns.size()));
+    }
     IPerformancePanelLanes* panel = Tracks().performancePanel;
     for (int i = GetLaneCount(); i < laneCount; ++i)
         InsertLane(false, false, i, false, -1, false, false);
-    if (laneCount > 1)
-        for (int i = 0; i < laneCount; ++i)
+    // The single lane's record carries nothing to read.
+    if (laneCount > 1 && panel != nullptr)
+        for (int i = 1; i < laneCount; ++i)
         {
             const CLane* lane = GetLane(i);
-            bool column = false;
-            if (r.HasVersion(1.5))
-            {
-                BYTE block[kLaneSize] = {};
-                if (ReadFixedSubChunk(riff, kLaneChunkID, block, kLaneSize))
-                    column = block[4] != 0;
-            }
-            if (column && lane != nullptr && panel != nullptr && i > 0)
+            const bool column = r.HasVersion(1.5) ? laneColumns[static_cast<std::size_t>(i)] : false;
+            if (column && lane != nullptr)
                 panel->GetOrAddTrack(this, lane->laneID, false, true, false);
         }
-    else if (laneCount == 1 && r.HasVersion(1.5))
-    {
-        // The single lane's record is written but carries nothing to read.
-        BYTE block[kLaneSize] = {};
-        ReadFixedSubChunk(riff, kLaneChunkID, block, kLaneSize);
-    }
 
     // Sends.
     const int sendCount = BoundedCount(r.GetI32(oSendCount), kMaxSends);

@@ -98,36 +98,11 @@ void TrackChunkRecord::GetBytes(std::size_t offset, void* out, std::size_t size)
         std::memset(out, 0, size);
 }
 
-double TrackChunkRecord::GetDouble(std::size_t offset) const
-{
-    double v = 0.0;
-    GetBytes(offset, &v, sizeof v);
-    return v;
-}
-std::int32_t TrackChunkRecord::GetI32(std::size_t offset) const
-{
-    std::int32_t v = 0;
-    GetBytes(offset, &v, sizeof v);
-    return v;
-}
-std::uint32_t TrackChunkRecord::GetU32(std::size_t offset) const
-{
-    std::uint32_t v = 0;
-    GetBytes(offset, &v, sizeof v);
-    return v;
-}
-std::uint8_t TrackChunkRecord::GetU8(std::size_t offset) const
-{
-    std::uint8_t v = 0;
-    GetBytes(offset, &v, sizeof v);
-    return v;
-}
-std::uint64_t TrackChunkRecord::GetU64(std::size_t offset) const
-{
-    std::uint64_t v = 0;
-    GetBytes(offset, &v, sizeof v);
-    return v;
-}
+double TrackChunkRecord::GetDouble(std::size_t offset) const { return Value<double>(offset); }
+std::int32_t TrackChunkRecord::GetI32(std::size_t offset) const { return Value<std::int32_t>(offset); }
+std::uint32_t TrackChunkRecord::GetU32(std::size_t offset) const { return Value<std::uint32_t>(offset); }
+std::uint8_t TrackChunkRecord::GetU8(std::size_t offset) const { return Value<std::uint8_t>(offset); }
+std::uint64_t TrackChunkRecord::GetU64(std::size_t offset) const { return Value<std::uint64_t>(offset); }
 
 std::string TrackChunkRecord::GetText(std::size_t offset, std::size_t width) const
 {

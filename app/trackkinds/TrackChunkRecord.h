@@ -75,6 +75,15 @@ public:
     void GetBytes(std::size_t offset, void* out, std::size_t size) const;
 
 private:
+    // A little-endian field (zero past the buffer).
+    template <typename T>
+    T Value(std::size_t offset) const
+    {
+        T v{};
+        GetBytes(offset, &v, sizeof v);
+        return v;
+    }
+
     std::vector<BYTE> m_bytes;
     std::size_t m_storedSize = 0;
     double m_version = 0.0;

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdlib.h>
+
 using kindstest::KindsWorld;
 
 TEST(AudioTrackState, NewTrackIsKindZeroWithNoInputChosen)
@@ -68,4 +73,75 @@ TEST(AudioTrackState, DeleteAndRestoreKeepTheEngineTrackID)
     ASSERT_NE(nullptr, t.GetEngineTrack());
     EXPECT_EQ(id, t.GetEngineTrack()->GetTrackID());
     EXPECT_DOUBLE_EQ(0.5, t.GetVolume());
+}
+
+TEST(AudioTrackState, AMissingFrozenFileIsNeverRenderedAtThePathFromTheFile)
+{
+    char pattern[] = "/tmp/pvfrozen-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string root = pattern;
+    std::filesystem::create_directories(root + "/project");
+    std::filesystem::create_directories(root + "/elsewhere");
+    const std::string stored = root + "/elsewhere/victim.wav";
+    {
+        // While a project loads, the freeze waits and then renders.
+        KindsWorld w;
+        w.project.folder = root + "/project/";
+        CAudioTrack& t = w.AddAudio();
+        w.project.loading = true;
+        std::snprintf(t.frozenFilePath, sizeof t.frozenFilePath, "%s", stored.c_str());
+        TAudioTrackState state = t.CaptureState();
+        state.track.frozen = true;
+        t.ApplyState(state);
+        t.Chill(false);
+        EXPECT_FALSE(std::filesystem::exists(stored));
+        EXPECT_NE(stored, std::string(t.frozenFilePath));
+        if (t.frozenFilePath[0] != '\0')
+        {
+            EXPECT_EQ(0u, std::string(t.frozenFilePath).rfind(root + "/project/", 0)) << t.frozenFilePath;
+        }
+    }
+    {
+        // A file of that name beside the project is taken instead.
+        KindsWorld w;
+        w.project.folder = root + "/project/";
+        mixpass::writeWave(root + "/project/victim.wav", 44100, 441, [](int) { return 0; });
+        CAudioTrack& t = w.AddAudio();
+        std::snprintf(t.frozenFilePath, sizeof t.frozenFilePath, "%s", stored.c_str());
+        TAudioTrackState state = t.CaptureState();
+        state.track.frozen = true;
+        t.ApplyState(state);
+        EXPECT_EQ(root + "/project/victim.wav", std::string(t.frozenFilePath));
+        EXPECT_FALSE(std::filesystem::exists(stored));
+    }
+    std::filesystem::remove_all(root);
+}
+
+TEST(AudioTrackState, DuplicatingAFrozenTrackWhoseFileIsGoneCopiesNothing)
+{
+    KindsWorld w;
+    CAudioTrack& t = w.AddAudio();
+    t.frozen = true;
+    std::snprintf(t.frozenFilePath, sizeof t.frozenFilePath, "%s", "/nonexistent/Frozen Track 1 [1].wav");
+    std::unique_ptr<CTrack> copy(t.Duplicate(-1, nullptr));
+    ASSERT_NE(nullptr, copy);
+    auto* audio = dynamic_cast<CAudioTrack*>(copy.get());
+    ASSERT_NE(nullptr, audio);
+    EXPECT_STREQ("", audio->frozenFilePath);
+    EXPECT_TRUE(w.project.rendered.empty());
+}
+
+TEST(AudioTrackState, AFaderDragIsOneUndoStepEndingAtItsLastValue)
+{
+    KindsWorld w;
+    CAudioTrack& t = w.AddAudio();
+    const double start = t.GetVolume();
+    const int nodes = w.undo.NumUndoNodes();
+    t.SetVolumeFromSlider(0.5);
+    t.SetVolumeFromSlider(0.3);
+    EXPECT_EQ(nodes + 1, w.undo.NumUndoNodes());
+    w.undo.Undo();
+    EXPECT_DOUBLE_EQ(start, t.GetVolume());
+    w.undo.Redo();
+    EXPECT_DOUBLE_EQ(0.3, t.GetVolume());
 }

@@ -110,7 +110,7 @@ def record(spec):
 def write(path, spec):
     body = chunk("TrkA", record(spec))
     version = spec.get("version", 1.5)
-    lanes = spec.get("lanes", [0] * spec.get("laneCount", 1))
+    lanes = spec["lanes"] if "lanes" in spec else [0] * spec.get("laneCount", 1)
     if version >= 1.5 - 1e-9:
         for flag in lanes:
             body += chunk("LanI", struct.pack("<iB31x", -1, flag))
