@@ -201,6 +201,7 @@ bool CMIDIClip::Load(CRIFF* riff)
         state.obeyTempoMap = sound->GetObeyTempoMap();
         state.tempo = GetTempo();
         state.muted = sound->Muted() != 0;
+        IMidiClipHost* host = GetMidiClipHost();
         if (GetTrack() != nullptr)
             state.trackIndex = TrackIndexOf(GetTrack());
         else
