@@ -96,6 +96,7 @@ bool CMetronomeDialog::InitRezGuiControls(int width, int height)
     }
 
     // The toolkit makes no control of a track bar item: the slider takes its place.
+    m_volume = dynamic_cast<CGuiSlider*>(GetControl(kVolumeSlider));
     LoadedDialogTemplate loaded;
     if (m_volume == nullptr && GetClientArea() != nullptr &&
         ReadDialogTemplateResource(ToolkitModule(), kTemplateId, loaded))
@@ -141,28 +142,24 @@ void CMetronomeDialog::HandleNotification(int message, void* data, Observable* f
 {
     if (m_initialised)
     {
-        if ((message == kNotifyCheckboxToggled || message == kNotifyClick) && (IdOf(data) == kRecordingBox || IdOf(data) == kPlaybackBox ||
-                                                  IdOf(data) == kCountInBox))
+        const int id = IdOf(data);
+        const bool box = id == kRecordingBox || id == kPlaybackBox || id == kCountInBox;
+        if ((message == kNotifyCheckboxToggled || message == kNotifyClick) && box)
         {
-            const int id = IdOf(data);
-            if (id == kRecordingBox)
-                m_recordingClick = !m_recordingClick;
-            else if (id == kPlaybackBox)
-                m_playbackClick = !m_playbackClick;
-            else
-            {
-                m_countIn = !m_countIn;
+            // The box's own state: a click and its toggle notice must not flip it twice.
+            bool& field = id == kRecordingBox ? m_recordingClick : id == kPlaybackBox ? m_playbackClick : m_countIn;
+            field = GetControl(id) != nullptr ? IsButtonChecked(id) : !field;
+            if (id == kCountInBox)
                 UpdateControls();
-            }
             ApplyClicks();
         }
-        else if (message == kGuiButtonPressed && (IdOf(data) == 1 || IdOf(data) == 2))
+        else if (message == kGuiButtonPressed && (id == 1 || id == 2))
         {
-            m_result = IdOf(data) == 1 ? 0 : 1;
+            m_result = id == 1 ? 0 : 1;
             ReadMeasuresField();
             EndDialog(m_result == 0);
         }
-        else if (message == kNotifyEndEdit && IdOf(data) == kMeasuresField)
+        else if (message == kNotifyEndEdit && id == kMeasuresField)
             ReadMeasuresField();
         else if (message == kSliderValueChanged && data != nullptr &&
                  static_cast<const TSliderNotification*>(data)->controlId == kVolumeSlider)

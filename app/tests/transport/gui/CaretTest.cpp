@@ -2,7 +2,7 @@
 // time at or below 0, take-lane, automation-lane and row extents, moving to a
 // hidden track, collapsing the caret's folder, zoom, the strip below the
 // tracks, and the dashed line drawn around the marked segment.
-#include "../../toolkit/controls/ControlsTestSupport.h"
+#include "TransportGuiSupport.h"
 #include "CCaret.h"
 
 #include <gtest/gtest.h>
@@ -278,10 +278,6 @@ TEST(Caret, DashedOutsideTheMarkedSegment)
     EXPECT_GT(below, 15);
     EXPECT_LT(below, 25);
 
-    juce::File file = ctltest::OutputFolder().getChildFile("edit-caret.png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(png.writeImageToStream(shot, out));
+    transportgui::SavePng(shot, "edit-caret.png");
     area.RemoveChild(&caret, false);
 }

@@ -2,8 +2,8 @@
 // measures and the volume reach the engine while the dialog is open, and
 // closing with OK or Cancel keeps every change.
 #include "../../../../tonehub/tests/recording/RecordingTestSupport.h"
-#include "../../toolkit/controls/ControlsTestSupport.h"
 #include "CMetronomeDialog.h"
+#include "TransportGuiSupport.h"
 #include "CProject.h"
 #include "controls/KYRGuiCheckbox.h"
 #include "controls/ToolkitControlFactory.h"
@@ -19,15 +19,6 @@
 
 namespace
 {
-void SavePng(const juce::Image& image, const char* name)
-{
-    juce::File file = ctltest::OutputFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    ASSERT_TRUE(png.writeImageToStream(image, out));
-}
-
 struct MetronomeFixture : ::testing::Test
 {
     void SetUp() override
@@ -125,7 +116,8 @@ TEST_F(MetronomeFixture, ChangesApplyWhileOpenAndOkKeepsThem)
         TypeMeasures(dialog, "12");
         EXPECT_EQ(dialog.GetCountInMeasures(), 12) << "typed values are not capped by the spin's range";
 
-        SavePng(dialog.createComponentSnapshot(dialog.getLocalBounds(), true, 1.0f), "metronome-dialog.png");
+        transportgui::SavePng(dialog.createComponentSnapshot(dialog.getLocalBounds(), true, 1.0f),
+                              "metronome-dialog.png");
         Press(dialog, 1);
     });
     ASSERT_TRUE(checked);

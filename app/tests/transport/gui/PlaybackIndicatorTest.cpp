@@ -1,7 +1,7 @@
 // The playback indicator over a stand-in engine: the loop fold with the video
 // track's restart, the latency offset, the real-time axis, zoom, following
 // playback forward only, and the line drawn in a snapshot.
-#include "../../toolkit/controls/ControlsTestSupport.h"
+#include "TransportGuiSupport.h"
 #include "CPlaybackIndicator.h"
 #include "tonehub/tempo/TempoMap.h"
 
@@ -210,10 +210,6 @@ TEST(PlaybackIndicator, DrawsTheLineAndItsShadow)
         EXPECT_NE(shot.getPixelAt(121, 3).getARGB(), shot.getPixelAt(121, 50).getARGB())
             << "the shadow line starts at y 7";
 
-    juce::File file = ctltest::OutputFolder().getChildFile("playback-indicator.png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(png.writeImageToStream(shot, out));
+    transportgui::SavePng(shot, "playback-indicator.png");
     area.RemoveChild(&indicator, false);
 }
