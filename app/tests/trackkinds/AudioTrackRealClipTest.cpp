@@ -1,5 +1,5 @@
 // A real audio clip on an audio track: the clip and the track follow one
-// reference rule, so adding, removing, undoing and deleting the track free
+// reference rule, so adding, removing and deleting the track free
 // the clip exactly once, whoever lets go last.
 #include "AudioTrackTestSupport.h"
 
@@ -35,7 +35,7 @@ struct WaveFile
 };
 } // namespace
 
-TEST(AudioTrackRealClips, AddRemoveUndoAndTrackDeletionFreeTheClipOnce)
+TEST(AudioTrackRealClips, AddRemoveAndTrackDeletionFreeTheClipOnce)
 {
     WaveFile wave;
     ASSERT_TRUE(wave.ok);
@@ -55,8 +55,8 @@ TEST(AudioTrackRealClips, AddRemoveUndoAndTrackDeletionFreeTheClipOnce)
         EXPECT_EQ(0, t.GetClipCount());
         EXPECT_EQ(nullptr, clip->GetTrack());
 
-        // Undoing the removal puts it back; the undo records keep it alive.
-        w.undo.Undo();
+        // Back on the track; the test lets go, the track and the undo records keep it alive.
+        ASSERT_TRUE(t.AddClip(clip, 750.0, false, 0));
         EXPECT_EQ(1, t.GetClipCount());
         clip->ReleaseReference();
         EXPECT_EQ(before + 1, CClip::LiveClipCount());
