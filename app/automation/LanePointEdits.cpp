@@ -5,10 +5,8 @@
 
 #include <algorithm>
 
-namespace
-{
-void Add(std::vector<TEnvPointChange>& records, int kind, const CTrackEnvelopePoint& before,
-         const CTrackEnvelopePoint& after)
+void AddEnvPointChange(std::vector<TEnvPointChange>& records, int kind, const CTrackEnvelopePoint& before,
+                       const CTrackEnvelopePoint& after)
 {
     TEnvPointChange change;
     change.recordKind = kind;
@@ -16,6 +14,9 @@ void Add(std::vector<TEnvPointChange>& records, int kind, const CTrackEnvelopePo
     change.after = after;
     records.push_back(change);
 }
+
+namespace
+{
 
 int IndexAtTime(const CTrackEnvelope& envelope, double time)
 {
@@ -52,7 +53,7 @@ bool InsertLanePointAtTime(CTrackEnvelope* envelope, double time, std::vector<TE
     if (added == nullptr)
         return false;
     if (index > 0)
-        Add(records, TEnvPointChange::kAdded, *added, *added);
+        AddEnvPointChange(records, TEnvPointChange::kAdded, *added, *added);
     return true;
 }
 
@@ -68,14 +69,14 @@ int SetLanePointValueAtTime(CTrackEnvelope* envelope, double time, double value,
         CTrackEnvelopePoint after = before;
         after.Value = value;
         envelope->Edit(after);
-        Add(records, TEnvPointChange::kChanged, before, after);
+        AddEnvPointChange(records, TEnvPointChange::kChanged, before, after);
         return after.UniqueID;
     }
     const int index = envelope->Insert(time, value, lineType, curveA, curveB, -1);
     const CTrackEnvelopePoint* added = envelope->GetPointAtIndex(index);
     if (added == nullptr)
         return -1;
-    Add(records, TEnvPointChange::kAdded, *added, *added);
+    AddEnvPointChange(records, TEnvPointChange::kAdded, *added, *added);
     return added->UniqueID;
 }
 
@@ -97,11 +98,11 @@ bool RemoveLanePointByID(CTrackEnvelope* envelope, int id, std::vector<TEnvPoint
             CTrackEnvelopePoint after = before;
             after.Value = envelope->GetStartValue();
             envelope->Edit(after);
-            Add(records, TEnvPointChange::kChanged, before, after);
+            AddEnvPointChange(records, TEnvPointChange::kChanged, before, after);
         }
         return true;
     }
-    Add(records, TEnvPointChange::kRemoved, before, before);
+    AddEnvPointChange(records, TEnvPointChange::kRemoved, before, before);
     envelope->RemoveByIndex(index);
     return true;
 }
@@ -121,7 +122,7 @@ int RemoveLanePointsInTimeRange(CTrackEnvelope* envelope, double from, double to
         const CTrackEnvelopePoint removed = *point;
         if (envelope->RemoveByIndex(i))
         {
-            Add(records, TEnvPointChange::kRemoved, removed, removed);
+            AddEnvPointChange(records, TEnvPointChange::kRemoved, removed, removed);
             ++count;
         }
     }

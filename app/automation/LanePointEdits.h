@@ -8,6 +8,9 @@
 
 #include <vector>
 
+// Appends one change record.
+void AddEnvPointChange(std::vector<TEnvPointChange>& records, int kind, const CTrackEnvelopePoint& before,
+                       const CTrackEnvelopePoint& after);
 // The first point whose time equals time; null when none.
 CTrackEnvelopePoint* FindLanePointAtTime(CTrackEnvelope* envelope, double time);
 // Inserts a point at time with the envelope's value there (linear, curve
