@@ -2,6 +2,7 @@
 
 #include "TrackTypes.h"
 
+#include "LanePointEdits.h"
 #include "utilities/CSmartLock.h"
 
 #include <algorithm>
@@ -44,11 +45,7 @@ public:
 private:
     void Add(int kind, const CTrackEnvelopePoint& before, const CTrackEnvelopePoint& after)
     {
-        TEnvPointChange change;
-        change.recordKind = kind;
-        change.before = before;
-        change.after = after;
-        records.push_back(change);
+        AddEnvPointChange(records, kind, before, after);
         ++count;
     }
     CTrackEnvelope& envelope;
