@@ -8,6 +8,7 @@
 #include "CAutomationUndo.h"
 #include "EffectMidiMappings.h"
 #include "IAutomationLane.h"
+#include "ITrackViews.h"
 #include "TrackServices.h"
 
 #include "CProject.h"
@@ -192,6 +193,16 @@ void CPCMAudTrack::RefreshEffectNames()
 {
     CTrack::RefreshEffectNames();
     RefreshEffectsChainView();
+    // Each button shows the collections' name for its effect; effects they
+    // do not know keep their caption.
+    ITrackViews* views = TrackViews();
+    CEffectChain* chain = GetEffectChain();
+    if (views == nullptr || chain == nullptr)
+        return;
+    std::vector<std::string> captions;
+    for (int i = 0; i < chain->NumEffects(); ++i)
+        captions.push_back(CollectionEffectName(chain->GetEffect(i)));
+    views->SetEffectCaptions(*this, captions);
 }
 
 // ---- an effect is about to be deleted ----

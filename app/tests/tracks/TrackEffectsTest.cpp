@@ -3,16 +3,20 @@
 #include "AutomationTestSupport.h"
 
 #include "EffectMidiMappings.h"
+#include "ITrackViews.h"
 #include "UndoSets.h"
 
 #include "tonehub/effects/CGain.h"
+#include "tonehub/effects/COscilloscope.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
 #include "utilities/CUndoMgr.h"
 #include "valuecontrols/ValueControlSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -150,4 +154,92 @@ TEST_F(TrackEffects, CopyingAnEffectsAutomationCopiesPointsAndLanesAsOneStep)
 
     undo.Undo();
     EXPECT_EQ(target.GetAutomationEnvelope({kAutoEffect, 0, 0}, false), nullptr);
+}
+
+namespace
+{
+// The collections know one plug-in by its id.
+class Collections : public IAutomationServices
+{
+public:
+    bool GetCurrentTime(double&) const override { return false; }
+    bool IsTransportRecording() const override { return false; }
+    bool IsAutomationRecordingOn() const override { return false; }
+    void RefreshDockPage(int) override {}
+    void ReselectAutomationInRegion() override {}
+    void UpdateSelectionOverlays() override {}
+    bool GetPluginName(const GUID& id, std::string& name) const override
+    {
+        if (std::memcmp(&id, &known, sizeof id) != 0)
+            return false;
+        name = knownName;
+        return true;
+    }
+    bool HasEffectMapping(CAudioEffect*) const override { return false; }
+    void AddEffectMapping(CAudioEffect*, CTrack*) override {}
+    std::vector<int> GetMappedParameters(CAudioEffect*) const override { return {}; }
+
+    GUID known{};
+    std::string knownName;
+};
+
+// The effects view's captions as the track hands them over.
+class CaptionViews : public ITrackViews
+{
+public:
+    void CreateTrackGui(CTrack&) override {}
+    void DestroyTrackGui(CTrack&) override {}
+    void SetPosition(CTrack&, int) override {}
+    void SetHeight(CTrack&, int, bool) override {}
+    void SetHeaderWidth(CTrack&, int) override {}
+    void SetAutomationShare(CTrack&, double, bool) override {}
+    void InvalidateLanes(CTrack&, double, double, bool) override {}
+    void UpdateColors(CTrack&, bool) override {}
+    void UpdateEffectsButton(CTrack&) override {}
+    void SetEffectCaptions(CTrack&, const std::vector<std::string>& shown) override { captions = shown; }
+    void UpdateAutomationButton(CTrack&) override {}
+    void SetIndent(CTrack&, int) override {}
+    void SetTrackNumber(CTrack&, int) override {}
+    void ShowName(CTrack&) override {}
+    void ShowSelected(CTrack&) override {}
+    void SetArmControlsEnabled(CTrack&, bool) override {}
+    void Notify(CTrack&, int, void*, Observable*) override {}
+    void ToggleEffectsDialog(CTrack&) override {}
+    void BuildMenu(CTrack&, int, VyoPopupMenu&) override {}
+    bool IsCommandAvailable(CTrack&, int) override { return false; }
+    bool OnCommand(CTrack&, int) override { return false; }
+
+    std::vector<std::string> captions{"untouched"};
+};
+} // namespace
+
+TEST_F(TrackEffects, EffectButtonsTakeTheCollectionsNames)
+{
+    Collections collections;
+    CaptionViews views;
+    AudioTrack track(*mixer, kTrackAudio, true);
+    auto* gain = new CGain();
+    auto* other = new CGain();
+    auto* scope = new COscilloscope();
+    track.chain.Insert(gain);
+    track.chain.Insert(scope);
+    track.chain.Insert(other);
+    collections.known = gain->GetEffectGUID();
+    collections.knownName = "Studio Gain";
+
+    // Without views nothing is handed over.
+    AutomationServices() = &collections;
+    track.RefreshEffectNames();
+    EXPECT_EQ(views.captions, std::vector<std::string>{"untouched"});
+
+    TrackViews() = &views;
+    track.RefreshEffectNames();
+    TrackViews() = nullptr;
+    AutomationServices() = nullptr;
+    const int at = track.chain.GetEffectsIndex(scope);
+    ASSERT_EQ(views.captions.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(views.captions[static_cast<std::size_t>(i)], i == at ? "" : "Studio Gain") << i;
+    // Shown elsewhere, an unknown effect keeps its own name.
+    EXPECT_EQ(CTrack::EffectDisplayName(scope), scope->GetEffectName());
 }
