@@ -15,6 +15,7 @@ class CEffectChain;
 class CPCMTrack;
 class CSoundGroup;
 class CTrack;
+class ITrackClip;
 
 class IAudioTrackProject
 {
@@ -58,8 +59,19 @@ public:
     virtual void DeselectAllClips() = 0;
     // A new audio track after the given position (-1: at the end), or none.
     virtual CTrack* AddAudioTrack(int position, bool withUndo) = 0;
-    // A new audio clip of a file on a track at a time (ms), named; false when the file does not load.
-    virtual bool AddClipFromFile(CTrack* track, const std::string& path, double timeMs, const char* name) = 0;
+    // A new audio clip of a file on a track at a time (ms), named (undo as
+    // withUndo); none when the file does not load.
+    virtual ITrackClip* AddClipFromFile(CTrack* track, const std::string& path, double timeMs, const char* name,
+                                        bool withUndo) = 0;
+    // The project's tempo and key at a time (ms); whether a tempo event lies
+    // in [from, to); the time of the first key event after a time (infinity
+    // when none).
+    virtual double GetTempoAt(double timeMs) const = 0;
+    virtual std::int32_t GetKeyAt(double timeMs) const = 0;
+    virtual bool HasTempoEventBetween(double fromMs, double toMs) const = 0;
+    virtual double GetNextKeyEventTime(double timeMs) const = 0;
+    // The automatic crossfades of a track's clips over a range (ms).
+    virtual void UpdateAutoCrossfades(CTrack* track, double fromMs, double toMs) = 0;
     // The MIDI-learn mapping of an effect on a track (made when missing and asked).
     virtual void* FindOrCreateEffectMapping(CAudioEffect* effect, CTrack* track, bool create) = 0;
     // Copies the MIDI-learn mappings of one effect on a track to another; true when all were copied.

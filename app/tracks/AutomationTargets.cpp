@@ -74,14 +74,22 @@ std::string ParameterName(CAudioEffectV2* effect, int parameter, bool& named)
 }
 } // namespace
 
+std::string CTrack::CollectionEffectName(CAudioEffect* effect)
+{
+    std::string name;
+    if (IAutomationServices* services = AutomationServices(); services != nullptr && effect != nullptr)
+        if (services->GetPluginName(effect->GetEffectGUID(), name))
+            return name.substr(0, 511);
+    return {};
+}
+
 std::string CTrack::EffectDisplayName(CAudioEffect* effect)
 {
     if (effect == nullptr)
         return {};
-    std::string name;
-    if (IAutomationServices* services = AutomationServices())
-        if (services->GetPluginName(effect->GetEffectGUID(), name) && !name.empty())
-            return name.substr(0, 511);
+    const std::string name = CollectionEffectName(effect);
+    if (!name.empty())
+        return name;
     const char* own = effect->GetEffectName();
     return own != nullptr ? own : "";
 }

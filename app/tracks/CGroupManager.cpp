@@ -148,16 +148,34 @@ void CClipGroupManager::SelectMember(void* member)
     auto* clip = static_cast<ITrackClip*>(member);
     if (clip == nullptr || clip->GetTrack() == nullptr)
         return;
-    if (!clip->IsSelected() && Tracks().projectServices != nullptr)
-        Tracks().projectServices->SelectClip(clip);
+    ITrackProjectServices* services = Tracks().projectServices;
+    if (!clip->IsSelected() && services != nullptr)
+        services->SelectClip(clip);
+    // A clip on a track inside collapsed folders shows: its folders open.
+    ITrackList* list = Tracks().trackList;
+    if (list == nullptr)
+        return;
+    bool expanded = false;
+    for (CTrack* folder = list->GetParentTrack(clip->GetTrack()); folder != nullptr; folder = list->GetParentTrack(folder))
+        if (!list->IsFolderExpanded(folder))
+        {
+            list->SetFolderExpanded(folder, true);
+            expanded = true;
+        }
+    if (expanded && services != nullptr)
+        services->ReplaceCaret();
 }
 
-void CClipGroupManager::DissolveLoneMember(void* member, bool /*withUndo*/)
+void CClipGroupManager::DissolveLoneMember(void* member, bool withUndo)
 {
     auto* clip = static_cast<ITrackClip*>(member);
     if (clip == nullptr || clip->GetTrack() == nullptr)
         return;
     const std::uint64_t oldID = clip->GetLinkGroup();
+    if (withUndo)
+        clip->SaveUndoState();
     clip->SetLinkGroup(0);
+    if (withUndo)
+        clip->AddUndo(false, nullptr, false);
     RemoveFromGroup(clip, oldID);
 }

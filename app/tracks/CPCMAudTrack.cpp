@@ -351,10 +351,7 @@ void CPCMAudTrack::OnDelete(bool withUndo)
                 const TAutomationTarget target{kAutoSend, 0,
                                                sendTrack != nullptr ? static_cast<std::int32_t>(sendTrack->GetTrackID()) : 0};
                 if (withUndo && tap != kSendPostFader && send != nullptr && sendTrack != nullptr)
-                {
-                    const double atZero = envelope->GetValueAtRealTimeOffset(0.0);
-                    TrackUndoManager().AddUndoNode(new CTrackSendUndo(this, sendTrack, atZero, tap, atZero, tap));
-                }
+                    RecordSendLevelForUndo(sendTrack->GetTrackID(), envelope->GetValueAtRealTimeOffset(0.0));
                 clearEnvelope(envelope, target);
             }
             if (send != nullptr)

@@ -275,6 +275,8 @@ public:
     // Stores the current settings as the "after" state of the record with that id.
     virtual void UpdateTrackUndo(std::int64_t undoSet, std::int64_t recordID);
     virtual bool OnEffectDelete(CAudioEffectV2* effect, bool withUndo);
+    // Removes the MIDI-learn mappings of the effect's parameters on this track.
+    void RemoveAllMIDIControllers(CAudioEffect* effect, bool withUndo);
     virtual void DetachSidechainSource(CEffectChain* chain, int chainNumber, CTrack* source, std::uint32_t sourceID);
     virtual int GetTargetKindOfChain(int /*chainNumber*/) const { return kAutoEffect; }
     virtual void ShiftEnvelopePoints(CTrackEnvelope* envelope, double time, double offset,
@@ -422,6 +424,8 @@ public:
     bool SetAutomationValueAt(const TAutomationTarget& target, double timeMs, double value) override;
     void PinAutomationAt(double timeMs) override;
     void DeleteAllAutomation(bool withUndo) override;
+    // The send to that track at that level, with its present tap point, for undo.
+    void RecordSendLevelForUndo(std::uint32_t sendTrackID, double level) override;
     int FindEffectAutomationLane(std::int32_t effectID, int parameter) const override;
     std::int32_t GetTargetEffectID(int type, int effectIndex) const override;
     void UpdateAutomationLaneHeader(int laneIndex) override;

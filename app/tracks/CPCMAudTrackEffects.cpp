@@ -5,12 +5,16 @@
 #include "CPCMAudTrack.h"
 
 #include "AudioTrackServices.h"
+#include "CAutomationUndo.h"
+#include "EffectMidiMappings.h"
 #include "IAutomationLane.h"
+#include "ITrackViews.h"
 #include "TrackServices.h"
 
 #include "CProject.h"
 
 #include "fileutil/Log.h"
+#include "valuecontrols/ValueControlSupport.h"
 #include "tonehub/effects/CAudioEffectV2.h"
 #include "tonehub/effects/CAudioEffectV3.h"
 #include "tonehub/effects/CEffectAudioControl.h"
@@ -21,6 +25,7 @@
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/mixer/CTrackAudioBuffer.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
+#include "utilities/CUndoMgr.h"
 
 #include <atomic>
 
@@ -33,6 +38,11 @@ CAudioEffectV2* AsV2(CAudioEffect* effect)
     return dynamic_cast<CAudioEffectV2*>(effect);
 }
 } // namespace
+
+IEffectMidiMappings* GetEffectMidiMappings()
+{
+    return dynamic_cast<IEffectMidiMappings*>(GetMidiMappingService());
+}
 
 void ResetAudioControlSources(CAudioEffectV2* effect, std::uint32_t sourceTrackID)
 {
@@ -183,6 +193,16 @@ void CPCMAudTrack::RefreshEffectNames()
 {
     CTrack::RefreshEffectNames();
     RefreshEffectsChainView();
+    // Each button shows the collections' name for its effect; effects they
+    // do not know keep their caption.
+    ITrackViews* views = TrackViews();
+    CEffectChain* chain = GetEffectChain();
+    if (views == nullptr || chain == nullptr)
+        return;
+    std::vector<std::string> captions;
+    for (int i = 0; i < chain->NumEffects(); ++i)
+        captions.push_back(CollectionEffectName(chain->GetEffect(i)));
+    views->SetEffectCaptions(*this, captions);
 }
 
 // ---- an effect is about to be deleted ----
@@ -221,6 +241,7 @@ bool CPCMAudTrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
                 break;
         }
     }
+    RemoveAllMIDIControllers(effect, withUndo);
     CEffectChain* chain = GetEffectChain();
     const int position = chain != nullptr ? chain->GetEffectsIndex(effect) : -1;
     CPCMMixer* mixer = GetCurrentMixer();
@@ -282,6 +303,28 @@ bool CPCMAudTrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
     }
     DeleteRemovedLanes();
     return true;
+}
+
+void CPCMAudTrack::RemoveAllMIDIControllers(CAudioEffect* effect, bool withUndo)
+{
+    if (effect == nullptr)
+    {
+        Log("RemoveAllMIDIControllers failed to find effect ID 0");
+        return;
+    }
+    IEffectMidiMappings* mappings = GetEffectMidiMappings();
+    if (effect->GetEffectMajorVersion() < 2 || mappings == nullptr)
+    {
+        LogFmtA("RemoveAllMIDIControllers effect ID %d version < 2", static_cast<int>(effect->ID()));
+        return;
+    }
+    const int count = mappings->CountEffectParameterMappings(effect, this);
+    if (count < 0)
+        LogFmtA("RemoveAllMIDIControllers effect ID %d, mapping not found", static_cast<int>(effect->ID()));
+    for (int i = count - 1; i >= 0; --i)
+        mappings->RemoveEffectParameterMapping(effect, this, i, withUndo);
+    // The container itself goes without undo.
+    mappings->RemoveEffectMapping(effect, this);
 }
 
 bool CPCMAudTrack::DeleteEffectAutomation(std::int32_t effectID, bool /*withUndo*/)
@@ -410,7 +453,8 @@ void CPCMAudTrack::RestoreEffectAutomation(CPCMAudTrack* target, std::int32_t ef
         created.effectIndex = position;
         created.parameter = entry.parameter;
         created.flag = true;
-        target->AddAutomationUndo(10, created);
+        // Its undo deletes the envelope again.
+        TrackUndoManager().AddUndoNode(new CAutomationUndo(10, created));
         envelope->RemoveAll();
         if (entry.hadLane)
         {
@@ -437,10 +481,24 @@ bool CPCMAudTrack::CopyEffectAutomation(CPCMAudTrack* target, CPCMAudTrack* sour
     if (target != nullptr && source != nullptr)
         if (auto saved = source->SaveEffectAutomation(sourceEffectID))
         {
+            auto headerHeight = [target] {
+                juce::Component* header = target->GetHeaderFrame();
+                return header != nullptr ? header->getHeight() : 0;
+            };
+            const int heightBefore = headerHeight();
             ++g_effectAutomationCopies;
             RestoreEffectAutomation(target, targetEffectID, *saved);
             if (source->automationShown && !target->automationShown)
                 target->ShowAutomation(true, true, false);
+            // Back to the old height and on to the new one, so the step records the change.
+            const int heightAfter = headerHeight();
+            ITrackList* list = Tracks().trackList;
+            if (heightAfter != heightBefore && list != nullptr && target->trackNumber >= 0 &&
+                list->GetTrack(target->trackNumber) == target)
+            {
+                list->ResizeTrack(target->trackNumber, heightBefore, true, false, true, heightAfter);
+                list->ResizeTrack(target->trackNumber, heightAfter, true, true, true, heightBefore);
+            }
             if (--g_effectAutomationCopies < 0)
                 g_effectAutomationCopies = 0;
         }

@@ -517,12 +517,33 @@ int CPCMAudTrack::Bounce(int withUndo)
     double start = std::numeric_limits<double>::max();
     double end = 0.0;
     const double tail = mixer->GetProjectTailTime();
+    // The new clip follows the maps only when every clip does, and keeps a
+    // meter that all clips share (else 4/4).
+    bool obeyTempo = true;
+    bool obeyKey = true;
+    int numerator = 0;
+    int denominator = 0;
+    bool sameMeter = true;
     for (int i = 0; i < GetClipCount(); ++i)
         if (ITrackClip* clip = GetClip(i))
         {
             start = std::min(start, clip->GetStartTime(false));
             end = std::max(end, std::floor(clip->GetEndTime(false) + tail + 1.0));
+            obeyTempo = obeyTempo && clip->GetObeyTempoMap();
+            obeyKey = obeyKey && clip->GetObeyKeyMap();
+            if (numerator == 0)
+            {
+                numerator = clip->GetTimeSigNumerator();
+                denominator = clip->GetTimeSigDenominator();
+            }
+            else if (clip->GetTimeSigNumerator() != numerator || clip->GetTimeSigDenominator() != denominator)
+                sameMeter = false;
         }
+    if (!sameMeter || numerator <= 0 || denominator <= 0)
+    {
+        numerator = 4;
+        denominator = 4;
+    }
     LogFmtA("Start Time of first bounce clip = %g", start);
     double needed = 0.0;
     double available = 0.0;
@@ -540,6 +561,9 @@ int CPCMAudTrack::Bounce(int withUndo)
     if (devicesOpen)
         mixer->Close();
     mixer->CloseMidiDevices();
+    // The bounce renders centred; the pan comes back afterwards.
+    const double pan = GetPan();
+    SetPan(0.0, false);
     // The bounce renders like a freeze into its own path.
     char saved[sizeof frozenFilePath];
     std::snprintf(saved, sizeof saved, "%s", frozenFilePath);
@@ -548,6 +572,7 @@ int CPCMAudTrack::Bounce(int withUndo)
     const bool rendered = RenderFrozenFile(start, end, cancelled);
     std::snprintf(frozenFilePath, sizeof frozenFilePath, "%s", saved);
     project->EndFileActivity();
+    SetPan(pan, false);
     if (devicesOpen)
         mixer->Open();
     if (!rendered)
@@ -582,7 +607,19 @@ int CPCMAudTrack::Bounce(int withUndo)
                         copy->CopyEnvelope(envelope);
             }
         created->UpdateAutomationButton();
-        if (!project->AddClipFromFile(created, path, start, name))
+        if (ITrackClip* clip = project->AddClipFromFile(created, path, start, name, withUndo != 0))
+        {
+            const double clipEnd = clip->GetEndTime(false);
+            clip->SetTempo(project->GetTempoAt(start), false);
+            clip->SetKey(project->GetKeyAt(start), false);
+            clip->SetTimeSig(numerator, denominator, false);
+            clip->SetObeyTempoMap(obeyTempo && !project->HasTempoEventBetween(start + 1.0, clipEnd), false);
+            clip->SetObeyKeyMap(obeyKey && project->GetNextKeyEventTime(start) >= clipEnd, false);
+            project->UpdateAutoCrossfades(created, start, clipEnd);
+            if (ITrackProjectServices* services = Tracks().projectServices)
+                services->SelectClip(clip);
+        }
+        else
             LogFmtA("Failed to load bounced sound '%s'!", path);
     }
     if (created != nullptr && (!EngineMuted() || EngineSoloed()))

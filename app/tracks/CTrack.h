@@ -542,6 +542,8 @@ public:
     // The engine track behind the track (none without a sound path).
     virtual CPCMTrack* GetAutomationEngineTrack() const { return nullptr; }
     static std::string EffectDisplayName(CAudioEffect* effect);
+    // The name the plug-in collections give the effect, empty when they do not know it.
+    static std::string CollectionEffectName(CAudioEffect* effect);
     double GetSendAutomationValue(std::uint32_t sendTrackID, bool normalised);
     CTrackEnvelope* CreateVolumeAutomation(CPCMTrack* engine);
     CTrackEnvelope* CreatePanAutomation(CPCMTrack* engine);

@@ -58,6 +58,10 @@ public:
     virtual bool IsSelected() const = 0;
     virtual std::uint64_t GetLinkGroup() const = 0;
     virtual void SetLinkGroup(std::uint64_t group) = 0;
+    // One undo step of the clip: its state taken before an edit, then the
+    // record of before and after (newSet starts an undo set named by key).
+    virtual void SaveUndoState() = 0;
+    virtual bool AddUndo(bool newSet, const char* undoKey, bool force) = 0;
 
     // The clip's view: position, size, layer, buttons.
     virtual juce::Component* GetView() = 0;
@@ -65,6 +69,17 @@ public:
     virtual void SetLayer(std::int64_t layer) = 0;
     virtual void LayoutButtons() = 0;
     virtual void Repaint() = 0;
+
+    // Musical properties: following the tempo and key maps, tempo, key and meter.
+    virtual bool GetObeyTempoMap() const = 0;
+    virtual void SetObeyTempoMap(bool value, bool withUndo) = 0;
+    virtual bool GetObeyKeyMap() const = 0;
+    virtual void SetObeyKeyMap(bool value, bool withUndo) = 0;
+    virtual void SetTempo(double tempo, bool withUndo) = 0;
+    virtual void SetKey(std::int32_t key, bool withUndo) = 0;
+    virtual int GetTimeSigNumerator() const = 0;
+    virtual int GetTimeSigDenominator() const = 0;
+    virtual void SetTimeSig(int numerator, int denominator, bool withUndo) = 0;
 
     virtual bool SupportsClipEnvelopes() const = 0;
     virtual void SetShownEnvelopeKind(std::int32_t kind) = 0;

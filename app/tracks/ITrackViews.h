@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CTrack;
 class Observable;
@@ -21,6 +23,9 @@ public:
     virtual void InvalidateLanes(CTrack& track, double from, double to, bool alsoParent) = 0;
     virtual void UpdateColors(CTrack& track, bool force) = 0;
     virtual void UpdateEffectsButton(CTrack& track) = 0;
+    // Captions of the buttons of the track's effects view, by effect position;
+    // an empty caption leaves that button's caption as it is.
+    virtual void SetEffectCaptions(CTrack& track, const std::vector<std::string>& captions) = 0;
     virtual void UpdateAutomationButton(CTrack& track) = 0;
     virtual void SetIndent(CTrack& track, int indent) = 0;
     virtual void SetTrackNumber(CTrack& track, int number) = 0;

@@ -42,7 +42,8 @@ void CPCMAudTrack::StripSetFromSlider(const char* undoKey, TrackEditMerge& merge
                                       double& startField, double value, const std::function<void(double)>& set,
                                       const std::function<void(double, int)>& linked)
 {
-    if (value == current)
+    // The processors keep single precision: compare as they store.
+    if (static_cast<float>(value) == static_cast<float>(current))
         return;
     CUndoMgr& undo = TrackUndoManager();
     const bool first = !merge.Continues(undo.CurrentUndoID(), GestureStamp(), index);

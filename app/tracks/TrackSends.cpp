@@ -282,6 +282,16 @@ bool CPCMAudTrack::OnAutomationCommand(int laneIndex, int commandID)
 
 // ---- the send undo record ----
 
+void CPCMAudTrack::RecordSendLevelForUndo(std::uint32_t sendTrackID, double level)
+{
+    CTrack* sendTrack = CTrack::FindByTrackID(sendTrackID);
+    CPCMTrack* bus = EngineOf(sendTrack);
+    if (engineTrack == nullptr || bus == nullptr)
+        return;
+    const int tap = GetSendTapPoint(engineTrack, bus);
+    TrackUndoManager().AddUndoNode(new CTrackSendUndo(this, sendTrack, level, tap, level, tap));
+}
+
 CTrackSendUndo::CTrackSendUndo(CTrack* source, CTrack* sendTrack, double oldLevel, int oldTapPoint, double newLevel,
                                int newTapPoint)
     : m_sourceID(source != nullptr ? source->GetTrackID() : 0),

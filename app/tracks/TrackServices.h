@@ -39,6 +39,9 @@ public:
     virtual CTrack* GetParentTrack(CTrack* track) const = 0;
     virtual int GetChildTrackCount(CTrack* track) const = 0;
     virtual int GetDeepestNestingLevel() const = 0;
+    // A folder track's children show only while it is expanded.
+    virtual bool IsFolderExpanded(CTrack* folder) const = 0;
+    virtual void SetFolderExpanded(CTrack* folder, bool expanded) = 0;
     virtual bool GroupsExist() const = 0;
     virtual void SetGroupsExist(bool exist) = 0;
     virtual void LayoutArrangement() = 0;

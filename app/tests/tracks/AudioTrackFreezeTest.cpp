@@ -73,6 +73,8 @@ protected:
         w.reset();
         clipA.reset();
         clipB.reset();
+        bounced.clear();
+        clipC.reset();
         std::error_code error;
         fs::remove_all(folder, error);
     }
@@ -137,6 +139,8 @@ protected:
     AudioTrack* b = nullptr;
     std::unique_ptr<SoundClip> clipA;
     std::unique_ptr<SoundClip> clipB;
+    std::unique_ptr<SoundClip> clipC;
+    std::vector<std::unique_ptr<trackstest::TestClip>> bounced;
 };
 } // namespace
 
@@ -227,4 +231,73 @@ TEST_F(FreezeTest, FreezeKeepsEffectStatesAndThawBringsThemBack)
     EXPECT_FALSE(a->IsFrozen());
     w->undo.Redo();
     EXPECT_TRUE(a->IsFrozen());
+}
+
+TEST_F(FreezeTest, BouncedClipTakesTheClipsMapsAndMeter)
+{
+    w->project.addTrack = [this](int) -> CTrack* { return &w->Add(kTrackAudio); };
+    w->project.addClip = [this](CTrack* track, const std::string& path, double timeMs) -> ITrackClip* {
+        if (!fs::exists(path))
+            return nullptr;
+        bounced.push_back(std::make_unique<trackstest::TestClip>(100 + static_cast<int>(bounced.size()), timeMs, 1500.0));
+        bounced.back()->obeyTempo = false;
+        bounced.back()->obeyKey = false;
+        bounced.back()->SetTrack(track);
+        return bounced.back().get();
+    };
+    w->project.tempo = 96.0;
+    w->project.key = 5;
+    clipC = AddClip(*a, folder + "/b.wav", 3, 600.0, 500.0);
+    SoundClip* second = clipC.get();
+
+    struct Case
+    {
+        int firstMeter[2];
+        int secondMeter[2];
+        bool secondObeysKey;
+        std::vector<double> tempoEvents;
+        std::vector<double> keyEvents;
+        int meter[2];
+        bool obeyTempo;
+        bool obeyKey;
+    };
+    const Case cases[] = {
+        {{3, 4}, {3, 4}, true, {}, {}, {3, 4}, true, true},
+        {{3, 4}, {6, 8}, true, {}, {}, {4, 4}, true, true},
+        // A tempo change inside the new clip; a key change right at its end.
+        {{4, 4}, {4, 4}, true, {900.0}, {1600.0}, {4, 4}, false, true},
+        // A tempo change at the clip's first millisecond; a key change inside it.
+        {{4, 4}, {4, 4}, true, {100.0}, {1000.0}, {4, 4}, true, false},
+        {{4, 4}, {4, 4}, false, {}, {}, {4, 4}, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        clipA->SetTimeSig(c.firstMeter[0], c.firstMeter[1], false);
+        second->SetTimeSig(c.secondMeter[0], c.secondMeter[1], false);
+        second->obeyKey = c.secondObeysKey;
+        w->project.tempoEvents = c.tempoEvents;
+        w->project.keyEvents = c.keyEvents;
+        w->project.crossfades.clear();
+        const size_t before = bounced.size();
+
+        const int result = a->Bounce(false);
+        ASSERT_EQ(before + 1, bounced.size());
+        trackstest::TestClip& clip = *bounced.back();
+        EXPECT_EQ(result, clip.GetTrack()->GetTrackNumber());
+        EXPECT_DOUBLE_EQ(100.0, clip.startMs);
+        EXPECT_EQ(c.meter[0], clip.numerator);
+        EXPECT_EQ(c.meter[1], clip.denominator);
+        EXPECT_EQ(c.obeyTempo, clip.obeyTempo);
+        EXPECT_EQ(c.obeyKey, clip.obeyKey);
+        EXPECT_DOUBLE_EQ(96.0, clip.tempo);
+        EXPECT_EQ(5, clip.key);
+        ASSERT_EQ(1u, w->project.crossfades.size());
+        EXPECT_EQ(clip.GetTrack(), w->project.crossfades[0].track);
+        EXPECT_DOUBLE_EQ(100.0, w->project.crossfades[0].from);
+        EXPECT_DOUBLE_EQ(1600.0, w->project.crossfades[0].to);
+        EXPECT_EQ(&clip, w->project.selectedClips.back());
+        // The source renders centred and gets its pan back; the copy takes it.
+        EXPECT_DOUBLE_EQ(0.3, a->GetPan());
+        EXPECT_DOUBLE_EQ(0.3, static_cast<CPCMAudTrack*>(clip.GetTrack())->GetPan());
+    }
 }

@@ -191,6 +191,45 @@ TEST(AudioTrackMix, SendUndoKeepsItsTapPoint)
     EXPECT_DOUBLE_EQ(1.2, a.GetSendLevel(&send));
 }
 
+TEST(AudioTrackMix, DeletingAllAutomationRestoresPreFaderSendLevelsOnUndo)
+{
+    // Pre-fader send automation leaves the envelope's level at 0 for undo,
+    // keeping the send's tap; other send automation records no level.
+    struct Case
+    {
+        bool preFader;
+        TAudioReaderType reader;
+    };
+    for (const Case& c : {Case{true, kReaderDry}, Case{true, kReaderWet}, Case{false, kReaderDry}})
+    {
+        World w;
+        AudioTrack& a = w.Add(kTrackAudio);
+        AudioTrack& send = w.Add(kTrackSend);
+        FXSend* record = w.mixer->CreateSendInfo(a.GetEngineTrack(), send.GetEngineTrack(), c.reader);
+        ASSERT_NE(nullptr, record);
+        record->level = 0.5;
+        record->flag = c.preFader;
+        CTrackEnvelope* envelope = w.mixer->CreateSendAutomation(a.GetEngineTrack(), send.GetEngineTrack());
+        ASSERT_NE(nullptr, envelope);
+        envelope->RemoveAll();
+        envelope->Insert(0.0, 1.3, TrackEnvLineLinear, 0.5, 0.5, -1);
+        envelope->Insert(800.0, 0.2, TrackEnvLineLinear, 0.5, 0.5, -1);
+
+        NewUndoSet(w.undo, "UNDO_ChangeEnv");
+        a.DeleteAllAutomation(true);
+        EXPECT_EQ(nullptr, w.mixer->GetSendAutomation(a.GetEngineTrack(), send.GetEngineTrack()));
+        EXPECT_DOUBLE_EQ(0.5, a.GetSendLevel(&send));
+        record->level = 0.9;
+        w.undo.Undo();
+        EXPECT_DOUBLE_EQ(c.preFader ? 1.3 : 0.9, a.GetSendLevel(&send)) << "tap " << c.reader;
+        EXPECT_EQ(static_cast<int>(c.reader), GetSendTapPoint(a.GetEngineTrack(), send.GetEngineTrack()));
+        record->level = 0.7;
+        w.undo.Redo();
+        EXPECT_DOUBLE_EQ(c.preFader ? 1.3 : 0.7, a.GetSendLevel(&send)) << "tap " << c.reader;
+        EXPECT_EQ(static_cast<int>(c.reader), GetSendTapPoint(a.GetEngineTrack(), send.GetEngineTrack()));
+    }
+}
+
 TEST(AudioTrackMix, DestinationUndo)
 {
     World w;

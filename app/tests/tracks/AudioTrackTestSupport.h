@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -248,8 +249,29 @@ public:
         return std::find(rendered.begin(), rendered.end(), path) != rendered.end();
     }
     void DeselectAllClips() override {}
-    CTrack* AddAudioTrack(int, bool) override { return nullptr; }
-    bool AddClipFromFile(CTrack*, const std::string&, double, const char*) override { return false; }
+    CTrack* AddAudioTrack(int position, bool) override { return addTrack ? addTrack(position) : nullptr; }
+    ITrackClip* AddClipFromFile(CTrack* track, const std::string& path, double timeMs, const char*, bool) override
+    {
+        return addClip ? addClip(track, path, timeMs) : nullptr;
+    }
+    double GetTempoAt(double) const override { return tempo; }
+    std::int32_t GetKeyAt(double) const override { return key; }
+    bool HasTempoEventBetween(double from, double to) const override
+    {
+        return std::any_of(tempoEvents.begin(), tempoEvents.end(), [=](double t) { return t >= from && t < to; });
+    }
+    double GetNextKeyEventTime(double timeMs) const override
+    {
+        double next = std::numeric_limits<double>::infinity();
+        for (double t : keyEvents)
+            if (t > timeMs)
+                next = std::min(next, t);
+        return next;
+    }
+    void UpdateAutoCrossfades(CTrack* track, double from, double to) override
+    {
+        crossfades.push_back({track, from, to});
+    }
     void StopRecording() override {}
     void RefreshMixerPage() override { ++mixerRefreshes; }
     void UpdatePerformanceRows(CTrack*, bool) override {}
@@ -272,7 +294,7 @@ public:
     // ITrackProjectServices
     bool IsLoading() const override { return loading; }
     bool IsClipDragInProgress() const override { return false; }
-    void SelectClip(ITrackClip*) override {}
+    void SelectClip(ITrackClip* clip) override { selectedClips.push_back(clip); }
     void DeselectClip(ITrackClip*) override {}
     std::int32_t GetEditorClipID() const override { return editorClip; }
     void SetEditorClipID(std::int32_t id) override { editorClip = id; }
@@ -284,7 +306,7 @@ public:
     bool IsPanelSoloOn() const override { return false; }
     CTrack* GetCaretTrack() const override { return nullptr; }
     int GetCaretLane() const override { return -1; }
-    void ReplaceCaret() override {}
+    void ReplaceCaret() override { ++caretPlacements; }
     bool GetPunchRegion(double&, double&) const override { return false; }
     bool GetLoopRecording(double&, double&) const override { return false; }
     bool CreatesPerformanceColumns() const override { return false; }
@@ -296,26 +318,23 @@ public:
     void SelectRange(CTrack*, double, double, int, int) override {}
     void SetLastSelectedClip(ITrackClip*) override {}
 
-    // A track list whose folders are kept in a map.
-    class FolderTrackList : public trackstest::TestTrackList
+    trackstest::TestTrackList list;
+    // What a bounce asks: a new track at a position, a clip of the file.
+    std::function<CTrack*(int)> addTrack;
+    std::function<ITrackClip*(CTrack*, const std::string&, double)> addClip;
+    double tempo = 120.0;
+    std::int32_t key = 0;
+    std::vector<double> tempoEvents;
+    std::vector<double> keyEvents;
+    struct Crossfade
     {
-    public:
-        CTrack* GetParentTrack(CTrack* track) const override
-        {
-            auto it = parents.find(track);
-            return it != parents.end() ? it->second : nullptr;
-        }
-        int GetChildTrackCount(CTrack* track) const override
-        {
-            int n = 0;
-            for (const auto& [child, parent] : parents)
-                n += parent == track && child != nullptr;
-            return n;
-        }
-        std::map<CTrack*, CTrack*> parents;
+        CTrack* track;
+        double from;
+        double to;
     };
-
-    FolderTrackList list;
+    std::vector<Crossfade> crossfades;
+    std::vector<ITrackClip*> selectedClips;
+    int caretPlacements = 0;
     CSoundGroup* group;
     std::vector<std::uint32_t> selectedIDs;
     std::uint64_t gesture = 1;

@@ -135,6 +135,8 @@ TEST_F(Targets, MenuItemsPerTrackKind)
         CTrack* GetParentTrack(CTrack*) const override { return nullptr; }
         int GetChildTrackCount(CTrack*) const override { return 0; }
         int GetDeepestNestingLevel() const override { return 0; }
+        bool IsFolderExpanded(CTrack*) const override { return true; }
+        void SetFolderExpanded(CTrack*, bool) override {}
         bool GroupsExist() const override { return false; }
         void SetGroupsExist(bool) override {}
         void LayoutArrangement() override {}

@@ -1,3 +1,4 @@
+#include "AudioTrackTestSupport.h"
 #include "TrackTestSupport.h"
 
 #include "CGroupManager.h"
@@ -83,4 +84,74 @@ TEST(TrackGroups, AGroupOfOneDissolvesAndTheBadgeRoomGoes)
     EXPECT_FALSE(env.list.GroupsExist());
     EXPECT_EQ(env.list.layouts, 1);
     EXPECT_EQ(one.snapshots, 1);
+}
+
+TEST(ClipGroups, SelectingALinkedClipOpensItsCollapsedFolders)
+{
+    audiotest::World w;
+    CClipGroupManager groups;
+    audiotest::AudioTrack& outer = w.Add(kTrackSubmix);
+    audiotest::AudioTrack& inner = w.Add(kTrackSubmix);
+    audiotest::AudioTrack& audio = w.Add(kTrackAudio);
+    w.project.list.parents[&inner] = &outer;
+    w.project.list.parents[&audio] = &inner;
+    w.project.list.SetFolderExpanded(&outer, false);
+    w.project.list.SetFolderExpanded(&inner, false);
+
+    TestClip shown(1, 0.0, 100.0);
+    TestClip hidden(2, 0.0, 100.0);
+    TestClip loose(3, 0.0, 100.0); // on no track
+    shown.track = &outer;
+    hidden.track = &audio;
+    for (TestClip* clip : {&shown, &hidden, &loose})
+        groups.AddToGroup(clip, 4);
+    shown.selectedClip = true;
+
+    groups.SelectGroup(4);
+    EXPECT_EQ(w.project.selectedClips, std::vector<ITrackClip*>{&hidden});
+    EXPECT_TRUE(w.project.list.IsFolderExpanded(&inner));
+    EXPECT_TRUE(w.project.list.IsFolderExpanded(&outer));
+    EXPECT_EQ(w.project.caretPlacements, 1);
+
+    // Open folders stay as they are and the caret stays.
+    groups.SelectGroup(4);
+    EXPECT_EQ(w.project.caretPlacements, 1);
+}
+
+TEST(ClipGroups, ALoneClipLosesItsLinkInOneUndoStepOfTheClip)
+{
+    PlainTrack track;
+    for (bool withUndo : {true, false})
+    {
+        CClipGroupManager groups;
+        TestClip a(1, 0.0, 100.0);
+        TestClip b(2, 0.0, 100.0);
+        TestClip off(3, 0.0, 100.0); // on no track: keeps its link
+        a.track = &track;
+        b.track = &track;
+        for (TestClip* clip : {&a, &b})
+        {
+            clip->linkGroup = 9;
+            groups.AddToGroup(clip, 9);
+        }
+        off.linkGroup = 12;
+        groups.AddToGroup(&off, 12);
+
+        groups.RemoveFromGroup(&b, 9);
+        groups.RefreshLoneMembers(withUndo);
+        EXPECT_EQ(a.linkGroup, 0u);
+        EXPECT_EQ(off.linkGroup, 12u);
+        EXPECT_EQ(groups.GetGroupCount(), 1); // the clip on no track stays filed
+        if (withUndo)
+        {
+            ASSERT_EQ(a.undoSteps.size(), 1u);
+            EXPECT_EQ(a.undoSteps[0].before, 9u);
+            EXPECT_EQ(a.undoSteps[0].after, 0u);
+            EXPECT_FALSE(a.undoSteps[0].newSet);
+        }
+        else
+        {
+            EXPECT_TRUE(a.undoSteps.empty());
+        }
+    }
 }

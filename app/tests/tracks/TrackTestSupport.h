@@ -97,11 +97,30 @@ public:
     bool IsSelected() const override { return selectedClip; }
     std::uint64_t GetLinkGroup() const override { return linkGroup; }
     void SetLinkGroup(std::uint64_t g) override { linkGroup = g; }
+    void SaveUndoState() override { savedLinkGroup = linkGroup; }
+    bool AddUndo(bool newSet, const char*, bool) override
+    {
+        undoSteps.push_back({savedLinkGroup, linkGroup, newSet});
+        return true;
+    }
     juce::Component* GetView() override { return &view; }
     void SetClipSize(int w, int h) override { view.setSize(w, h); }
     void SetLayer(std::int64_t l) override { layer = l; }
     void LayoutButtons() override {}
     void Repaint() override {}
+    bool GetObeyTempoMap() const override { return obeyTempo; }
+    void SetObeyTempoMap(bool value, bool) override { obeyTempo = value; }
+    bool GetObeyKeyMap() const override { return obeyKey; }
+    void SetObeyKeyMap(bool value, bool) override { obeyKey = value; }
+    void SetTempo(double value, bool) override { tempo = value; }
+    void SetKey(std::int32_t value, bool) override { key = value; }
+    int GetTimeSigNumerator() const override { return numerator; }
+    int GetTimeSigDenominator() const override { return denominator; }
+    void SetTimeSig(int n, int d, bool) override
+    {
+        numerator = n;
+        denominator = d;
+    }
     bool SupportsClipEnvelopes() const override { return true; }
     void SetShownEnvelopeKind(std::int32_t k) override { envelopeKind = k; }
     void Release() override { released = true; }
@@ -119,6 +138,20 @@ public:
     bool mutedLook = false;
     bool selectedClip = false;
     std::uint64_t linkGroup = 0;
+    bool obeyTempo = true;
+    bool obeyKey = true;
+    double tempo = 120.0;
+    std::int32_t key = 0;
+    int numerator = 4;
+    int denominator = 4;
+    struct UndoStep
+    {
+        std::uint64_t before;
+        std::uint64_t after;
+        bool newSet;
+    };
+    std::uint64_t savedLinkGroup = 0;
+    std::vector<UndoStep> undoSteps;
     std::int64_t layer = 0;
     std::int32_t envelopeKind = 0;
     bool released = false;
@@ -128,6 +161,8 @@ public:
 
 #include "TrackServices.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace trackstest
@@ -153,9 +188,27 @@ public:
         if (CTrack* track = GetTrack(n))
             track->SetHeight(height, true);
     }
-    CTrack* GetParentTrack(CTrack*) const override { return nullptr; }
-    int GetChildTrackCount(CTrack*) const override { return 0; }
+    CTrack* GetParentTrack(CTrack* track) const override
+    {
+        auto it = parents.find(track);
+        return it != parents.end() ? it->second : nullptr;
+    }
+    int GetChildTrackCount(CTrack* track) const override
+    {
+        int n = 0;
+        for (const auto& [child, parent] : parents)
+            n += parent == track && child != nullptr;
+        return n;
+    }
     int GetDeepestNestingLevel() const override { return nesting; }
+    bool IsFolderExpanded(CTrack* folder) const override { return collapsed.count(folder) == 0; }
+    void SetFolderExpanded(CTrack* folder, bool expanded) override
+    {
+        if (expanded)
+            collapsed.erase(folder);
+        else
+            collapsed.insert(folder);
+    }
     bool GroupsExist() const override { return groupsExist; }
     void SetGroupsExist(bool e) override { groupsExist = e; }
     void LayoutArrangement() override { layouts++; }
@@ -173,6 +226,8 @@ public:
         bool withUndo;
     };
     std::vector<CTrack*> tracks;
+    std::map<CTrack*, CTrack*> parents;
+    std::set<CTrack*> collapsed;
     std::vector<Resize> resizes;
     int nesting = 0;
     bool groupsExist = false;
