@@ -445,6 +445,8 @@ public:
     void SetGroupsExist(bool) override {}
     void LayoutArrangement() override {}
     CTrack* GetMasterTrack() const override { return nullptr; }
+    bool IsFolderExpanded(CTrack*) const override { return true; }
+    void SetFolderExpanded(CTrack*, bool) override {}
     // ITrackProjectServices
     bool IsLoading() const override { return false; }
     bool IsClipDragInProgress() const override { return false; }
