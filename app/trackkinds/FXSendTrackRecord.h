@@ -12,6 +12,10 @@
 
 #include "fileutil/CRIFF.h"
 
+#include "TrackServices.h"
+#include "UndoSets.h"
+#include "utilities/CUndoMgr.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -171,3 +175,19 @@ void SetUpBusTrack(CPCMAudTrack& track, const char* iconKey, CPCMTrack* bus, int
 // A copy of a bus-owning track on its own new engine bus: the source's engine
 // state and locks, re-targeted lanes, the project's observation.
 void SetUpBusTrackCopy(CPCMAudTrack& track, const CPCMAudTrack& source, CPCMTrack* bus);
+
+// One undo step of a kind's own state record, from the state saved before to
+// the state now; none when unchanged unless forced. before becomes now.
+template <class Undo, class State>
+bool PushTrackStateUndo(std::uint32_t trackID, State& before, const State& now, bool newSet, const char* undoKey,
+                        int force)
+{
+    if (force == 0 && now == before)
+        return false;
+    CUndoMgr& undo = TrackUndoManager();
+    if (newSet)
+        NewUndoSet(undo, undoKey);
+    const bool added = undo.AddUndoNode(new Undo(trackID, before, now)) >= 0;
+    before = now;
+    return added;
+}

@@ -9,6 +9,7 @@
 
 #include "CProject.h"
 #include "SaveLoad.h"
+#include "FXSendTrackRecord.h"
 #include "UndoSets.h"
 #include "text/GuiUtilities.h"
 #include "valuecontrols/CSlidevil.h"
@@ -180,14 +181,7 @@ bool CInstrumentOutputTrack::AddStateUndo(bool newSet, const char* undoKey, int 
         return false;
     TInstrumentOutputState after;
     CaptureOutputState(after);
-    if (force == 0 && after == before)
-        return false;
-    CUndoMgr& undo = TrackUndoManager();
-    if (newSet)
-        NewUndoSet(undo, undoKey);
-    const bool added = undo.AddUndoNode(new CInstrumentOutputTrackUndo(trackID, before, after)) >= 0;
-    before = after;
-    return added;
+    return PushTrackStateUndo<CInstrumentOutputTrackUndo>(trackID, before, after, newSet, undoKey, force);
 }
 
 // ---- deletion ----

@@ -219,14 +219,7 @@ bool COutputTrack::AddStateUndo(bool newSet, const char* undoKey, int force)
         return false;
     TOutputState after;
     CaptureOutputState(after);
-    if (force == 0 && after == before)
-        return false;
-    CUndoMgr& undo = TrackUndoManager();
-    if (newSet)
-        NewUndoSet(undo, undoKey);
-    const bool added = undo.AddUndoNode(new COutputTrackUndo(trackID, before, after)) >= 0;
-    before = after;
-    return added;
+    return PushTrackStateUndo<COutputTrackUndo>(trackID, before, after, newSet, undoKey, force);
 }
 
 void COutputTrack::ApplyOutputState(const TOutputState& state)

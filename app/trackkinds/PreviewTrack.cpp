@@ -2,6 +2,8 @@
 // undo record and fader drags, its state record, and its command table.
 #include "PreviewTrack.h"
 
+#include "FXSendTrackRecord.h"
+
 #include "MasterTrack.h"
 #include "TrackServices.h"
 
@@ -137,14 +139,7 @@ bool CPreviewTrack::AddStateUndo(bool newSet, const char* undoKey, int force)
 {
     TPreviewState now;
     CapturePreviewState(now);
-    if (force == 0 && now == saved)
-        return false;
-    CUndoMgr& undo = TrackUndoManager();
-    if (newSet)
-        NewUndoSet(undo, undoKey);
-    const bool added = undo.AddUndoNode(new CPreviewTrackUndo(trackID, saved, now)) >= 0;
-    saved = now;
-    return added;
+    return PushTrackStateUndo<CPreviewTrackUndo>(trackID, saved, now, newSet, undoKey, force);
 }
 
 void CPreviewTrack::SetShownInMixer(bool shown, bool withUndo)
