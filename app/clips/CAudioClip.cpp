@@ -667,13 +667,7 @@ void CAudioClip::RepaintRegion(double oldStart, double oldEnd)
     const double to = std::max(oldEnd, GetTempoAdjustedEnd());
     if (AudioClips().project != nullptr)
         AudioClips().project->UpdateAutoCrossfades(track, from, to, nullptr);
-    if (GetPlacement() != kClipOnTrack)
-        return;
-    if (Clips().project != nullptr && Clips().project->IsInBulkUpdate())
-        return;
-    if (track->regionView != nullptr)
-        track->regionView->UpdateRegions(false, from, to);
-    UpdateParentTrackSummaries(track, this);
+    RefreshTrackRegions(from, to);
 }
 
 // ---- properties ----

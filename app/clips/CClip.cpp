@@ -486,12 +486,19 @@ void CClip::Release()
 
 void CClip::RefreshTrackRegions()
 {
+    // The times are virtual: asked only of a clip on a track (never while it is being destroyed).
+    if (track != nullptr && placement == kClipOnTrack)
+        RefreshTrackRegions(GetTempoAdjustedStart(), GetTempoAdjustedEnd());
+}
+
+void CClip::RefreshTrackRegions(double from, double to)
+{
     if (track == nullptr || placement != kClipOnTrack)
         return;
     if (Clips().project != nullptr && Clips().project->IsInBulkUpdate())
         return;
     if (track->regionView != nullptr)
-        track->regionView->UpdateRegions(false, GetTempoAdjustedStart(), GetTempoAdjustedEnd());
+        track->regionView->UpdateRegions(false, from, to);
     UpdateParentTrackSummaries(track, this);
 }
 

@@ -333,11 +333,15 @@ protected:
     double snapPoint = 0.0;
     char name[kClipNameSize] = {};
 
+    // The track's regions and its parents' summaries over the clip's times
+    // (or a range), unless the clip lies elsewhere or the project is busy.
+    void RefreshTrackRegions();
+    void RefreshTrackRegions(double from, double to);
+
 private:
     void Construct();
     void Register();
     void FinishConstruction();
-    void RefreshTrackRegions();
     void JoinGroup(std::uint64_t groupKey);
     void LeaveGroup();
     void ObserveProject(bool observe);

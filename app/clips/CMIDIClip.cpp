@@ -1,6 +1,7 @@
 #include "CMIDIClip.h"
 
 #include "CTrack.h"
+#include "ClipEngineLock.h"
 #include "ClipServices.h"
 #include "ITrackRegionView.h"
 #include "MidiClipTiming.h"
@@ -36,27 +37,6 @@ TempoMap* CurrentTempoMap()
     CPCMMixer* mixer = GetCurrentMixer();
     return mixer != nullptr ? mixer->GetTempoMap() : nullptr;
 }
-
-// The engine lock around changes the mixing threads can see.
-class EngineLock
-{
-public:
-    EngineLock() : mixer(GetCurrentMixer())
-    {
-        if (mixer != nullptr)
-            mixer->Lock();
-    }
-    ~EngineLock()
-    {
-        if (mixer != nullptr)
-            mixer->Unlock();
-    }
-    EngineLock(const EngineLock&) = delete;
-    EngineLock& operator=(const EngineLock&) = delete;
-
-private:
-    CPCMMixer* mixer;
-};
 
 double ToAdjusted(double real)
 {
@@ -141,7 +121,7 @@ CMIDIClip::~CMIDIClip()
     {
         if (sound->Parent() != nullptr)
         {
-            EngineLock lock;
+            ClipEngineLock lock;
             sound->Parent()->RemoveSubAtom(sound, 0, 0);
         }
         sound->SetPrivateData(nullptr);
@@ -197,18 +177,6 @@ void CMIDIClip::ReattachToGroup(CAudioAtom* group)
 double CMIDIClip::ClipTimeFactor() const
 {
     return GetObeyTempoMap() ? 1.0 : GetRate();
-}
-
-void CMIDIClip::RefreshTrack()
-{
-    CTrack* owner = GetTrack();
-    if (owner == nullptr || GetPlacement() != kClipOnTrack)
-        return;
-    if (Clips().project != nullptr && Clips().project->IsInBulkUpdate())
-        return;
-    if (owner->regionView != nullptr)
-        owner->regionView->UpdateRegions(false, GetTempoAdjustedStart(), GetTempoAdjustedEnd());
-    UpdateParentTrackSummaries(owner, this);
 }
 
 void CMIDIClip::RepositionOnTrack(bool minimumWidth)
@@ -361,7 +329,7 @@ void CMIDIClip::SetObeyTempoMap(bool value, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        EngineLock lock;
+        ClipEngineLock lock;
         CAudioAtom* group = DetachFromGroup();
         sound->ObeyTempoMap(value);
         ReattachToGroup(group);
@@ -379,7 +347,7 @@ void CMIDIClip::SetObeyTempoMap(bool value, bool withUndo)
     }
     if (withUndo)
         AddUndo(false, nullptr, false);
-    RefreshTrack();
+    RefreshTrackRegions();
     Invalidate();
 }
 
@@ -390,7 +358,7 @@ void CMIDIClip::SetTempo(double newTempo, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        EngineLock lock;
+        ClipEngineLock lock;
         CAudioAtom* group = DetachFromGroup();
         sound->ForceSoundTempo(newTempo);
         ReattachToGroup(group);
@@ -441,7 +409,7 @@ void CMIDIClip::SetKey(std::int32_t newKey, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        EngineLock lock;
+        ClipEngineLock lock;
         sound->ForceKey(newKey);
     }
     key = newKey;
@@ -487,7 +455,7 @@ void CMIDIClip::SetRate(double rate, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        EngineLock lock;
+        ClipEngineLock lock;
         CAudioAtom* group = DetachFromGroup();
         sound->ObeyTempoMap(false);
         const double factor = rate / oldRate;
@@ -503,7 +471,7 @@ void CMIDIClip::SetRate(double rate, bool withUndo)
     NotifySoundChanged();
     if (withUndo)
         AddUndo(false, nullptr, false);
-    RefreshTrack();
+    RefreshTrackRegions();
     Invalidate();
 }
 
@@ -517,7 +485,7 @@ void CMIDIClip::SetPitchShift(double semitones, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        EngineLock lock;
+        ClipEngineLock lock;
         sound->SetTranspose(whole, true);
         sound->ObeyKeyMap(false);
     }
@@ -592,7 +560,7 @@ void CMIDIClip::SetLength(double length, bool withUndo)
         NotifySoundChanged();
         AddUndo(false, nullptr, false);
     }
-    RefreshTrack();
+    RefreshTrackRegions();
 }
 
 void CMIDIClip::SetTempoAdjustedLength(double length, bool withUndo)
@@ -646,7 +614,7 @@ void CMIDIClip::SetAbsoluteOffset(double start, bool withUndo)
     if (withUndo)
         SaveUndoState();
     {
-        EngineLock lock;
+        ClipEngineLock lock;
         if (sound->Parent() != nullptr)
             sound->Move(start);
         else
@@ -657,7 +625,7 @@ void CMIDIClip::SetAbsoluteOffset(double start, bool withUndo)
         SetPosition(static_cast<int>(GetTempoAdjustedStart() / perPixel), GetY());
     if (withUndo)
         AddUndo(false, nullptr, false);
-    RefreshTrack();
+    RefreshTrackRegions();
 }
 
 void CMIDIClip::SetLoopToTrim()
@@ -792,7 +760,7 @@ bool CMIDIClip::RestoreToUndoState(const TMIDIClipState& state)
     const bool oldMuted = muted;
     const std::uint64_t oldGroup = GetGroup();
     {
-        EngineLock lock;
+        ClipEngineLock lock;
         CAudioAtom* group = DetachFromGroup();
         sound->SetMediaLength(state.mediaLength);
         SetLoopPoints(state.loopStart, state.loopEnd, false, true);

@@ -184,7 +184,6 @@ private:
     void InitDefaults();
     // A rate change or tempo change re-places the view on the timeline.
     void RepositionOnTrack(bool minimumWidth);
-    void RefreshTrack();
     void MarkPreviewStale();
     void RequestEditorRefresh();
     // Takes the sound out of its engine group for a change and puts it back.

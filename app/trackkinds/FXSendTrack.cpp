@@ -5,6 +5,7 @@
 
 #include "FXSendTrackRecord.h"
 #include "IAutomationLane.h"
+#include "TrackNotices.h"
 #include "TrackServices.h"
 
 #include "CProject.h"
@@ -24,13 +25,6 @@
 
 namespace
 {
-// The record of notification 1098 as the audio-path tracks read it.
-struct SendTrackGoneNotice
-{
-    CTrack* sendTrack;
-    bool withLaneCleanup;
-};
-
 constexpr double kFXSendVersion = 1.4;
 
 std::string Trimmed(const std::string& text)

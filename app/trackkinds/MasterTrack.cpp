@@ -5,6 +5,7 @@
 
 #include "FXSendTrackRecord.h"
 #include "IAutomationLane.h"
+#include "TrackNotices.h"
 #include "TrackServices.h"
 
 #include "CProject.h"
@@ -26,13 +27,6 @@
 
 namespace
 {
-// The record of notification 1007 (a volume control moved).
-struct SliderNotice
-{
-    std::int32_t controlID;
-    double value;
-    std::int32_t phase;
-};
 // The record of notification 1137.
 struct MasterVolumeShownNotice
 {

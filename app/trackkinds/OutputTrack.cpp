@@ -5,6 +5,7 @@
 #include "FXSendTrack.h"
 #include "FXSendTrackRecord.h"
 #include "IAutomationLane.h"
+#include "TrackNotices.h"
 #include "TrackServices.h"
 
 #include "CProject.h"
@@ -26,13 +27,6 @@
 
 namespace
 {
-// The record of notification 1101 as the audio-path tracks read it.
-struct OutputGoneNotice
-{
-    CTrack* outputTrack;
-    bool makeUndo;
-};
-
 constexpr double kOutputVersion = 1.6;
 
 std::string Text(const char* key, const char* fallback)

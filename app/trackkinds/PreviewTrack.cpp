@@ -5,6 +5,7 @@
 #include "FXSendTrackRecord.h"
 
 #include "MasterTrack.h"
+#include "TrackNotices.h"
 #include "TrackServices.h"
 
 #include "CProject.h"
@@ -25,13 +26,6 @@
 
 namespace
 {
-struct SliderNotice
-{
-    std::int32_t controlID;
-    double value;
-    std::int32_t phase;
-};
-
 std::uint32_t ColourRef(juce::Colour c)
 {
     const std::uint32_t argb = c.getARGB();

@@ -7,6 +7,7 @@
 #include "FXSendTrackRecord.h"
 #include "IAutomationLane.h"
 #include "AudioTrackServices.h"
+#include "TrackNotices.h"
 #include "TrackRoutingUndo.h"
 #include "TrackServices.h"
 
@@ -27,14 +28,6 @@
 
 namespace
 {
-// The record of notification 1099 as the audio-path tracks read it.
-struct SubMixGoneNotice
-{
-    CTrack* subMixTrack;
-    bool makeUndo;
-    bool applies;
-};
-
 constexpr double kSubMixVersion = 1.4;
 
 int IndexIn(CPCMMixer* mixer, CPCMTrack* engine, bool output)

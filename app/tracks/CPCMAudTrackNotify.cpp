@@ -5,6 +5,7 @@
 
 #include "AudioTrackServices.h"
 #include "IAutomationLane.h"
+#include "TrackNotices.h"
 #include "TrackServices.h"
 
 #include "CProject.h"
@@ -21,40 +22,7 @@
 
 namespace
 {
-// The records other parts of the program send.
-struct SliderNotice
-{
-    std::int32_t controlID;
-    double value;
-    std::int32_t phase;
-};
-struct TimeRangeNotice
-{
-    double start;
-    double length;
-};
-struct KnobNotice
-{
-    std::int32_t knobID;
-    double value;
-    std::int32_t phase;
-};
-struct SendTrackGoneNotice
-{
-    CTrack* sendTrack;
-    bool withLaneCleanup;
-};
-struct SubMixGoneNotice
-{
-    CTrack* subMixTrack;
-    bool makeUndo;
-    bool applies;
-};
-struct OutputGoneNotice
-{
-    CTrack* outputTrack;
-    bool makeUndo;
-};
+// The record of a selection request.
 struct SelectionRequest
 {
     std::int32_t trackNumber;

@@ -4,6 +4,7 @@
 #include "MixTrackTestSupport.h"
 
 #include "MasterTrack.h"
+#include "TrackNotices.h"
 
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
@@ -17,13 +18,6 @@ using mixkinds::MemoryRiff;
 
 namespace
 {
-struct SliderNotice
-{
-    std::int32_t controlID;
-    double value;
-    std::int32_t phase;
-};
-
 void Drag(CMasterTrack& master, std::initializer_list<double> values)
 {
     int phase = 1;

@@ -4,6 +4,7 @@
 #include "MixTrackTestSupport.h"
 
 #include "PreviewTrack.h"
+#include "TrackNotices.h"
 
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
@@ -14,13 +15,6 @@ using mixkinds::MixWorld;
 
 namespace
 {
-struct SliderNotice
-{
-    std::int32_t controlID;
-    double value;
-    std::int32_t phase;
-};
-
 void Drag(CPreviewTrack& track, std::initializer_list<double> values)
 {
     std::size_t i = 0;
