@@ -31,6 +31,26 @@ function(pv_precompile_headers target mode)
     endforeach()
 endfunction()
 
+# pv_app_library(NAME [LINK libs...])
+# A static library of every .cpp of the calling folder, its folder public,
+# made only once the folder has sources. A neighbour library that does not
+# exist yet is simply not linked.
+function(pv_app_library name)
+    cmake_parse_arguments(A "" "" "LINK" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_library(${name} STATIC ${sources})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    foreach(lib IN LISTS A_LINK)
+        target_link_libraries(${name} PUBLIC $<TARGET_NAME_IF_EXISTS:${lib}>)
+    endforeach()
+    pv_precompile_headers(${name} PRIVATE <juce_gui_basics/juce_gui_basics.h>)
+    pv_warnings(${name})
+endfunction()
+
 # Shared libraries resolve every symbol at link time, except in a fuzz build,
 # where the sanitizer and coverage symbols come from the program.
 function(pv_no_undefined target)
