@@ -181,7 +181,7 @@ CPlayerInfoBar::CPlayerInfoBar(IPlayerInfoHost& host, Observable* project) : m_h
     m_tapButton = std::make_unique<TapTempoButton>(*this);
     m_tapButton->SetFont(MakeGuiFont("Arial", 11.0f));
     m_tapButton->SetShowCaption(true);
-    m_tapButton->SetTextColor(skin.GetColour("tap-tempo-text-color", "solid color", juce::Colour(0xFFFFFFFFu)), -1,
+    m_tapButton->SetTextColor(skin.GetColour("tap-tempo-text-color", "solid color", juce::Colour(0xFFFFFFFFu)), 4,
                               true);
     m_tapButton->RegisterMapping(0, 87);
     m_tapButton->setName("player info bar: tap tempo button");
@@ -208,7 +208,7 @@ CPlayerInfoBar::CPlayerInfoBar(IPlayerInfoHost& host, Observable* project) : m_h
                                                 -1, true);
     m_scaleButton->SetFont(m_fieldFont);
     m_scaleButton->SetShowCaption(true);
-    m_scaleButton->SetTextColor(m_normalColour, -1, true);
+    m_scaleButton->SetTextColor(m_normalColour, 4, true);
     m_scaleButton->SetTextColor(m_noEditColour, kButtonDisabled, true);
     m_scaleButton->setName("player info bar: scale button");
     m_scaleButton->AddObserver(this);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace transport
 {
@@ -155,7 +156,7 @@ void TransportBar::BuildControls()
     m_controlContainer->AddChild(m_rightDivider.get(), r + 12, 0);
 
     m_volumeFader = std::make_unique<CSlidevil>("main-slidevil", nullptr, m_mixer, nullptr);
-    m_volumeFader->RegisterMapping(0, 10);
+    m_volumeFader->mappingIdentity = 10; // its learn index
     m_volumeFader->SetValue(m_bar.GetFaderValue());
     m_volumeFader->AddObserver(this);
     m_controlContainer->AddChild(m_volumeFader.get(), r + 24, 30 - m_volumeFader->GetHeight() / 2);
