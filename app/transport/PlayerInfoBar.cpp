@@ -145,7 +145,7 @@ CPlayerInfoBar::CPlayerInfoBar(IPlayerInfoHost& host, Observable* project) : m_h
     m_noEditColour = skin.GetColour("play info no edit tempo color", "solid color", juce::Colour(0xFFFFFFFFu));
     // Pixel heights of the base size plus 35, 25 and 7 points.
     m_displayFont = MakeGuiFont("Bai Jamjuree Medium", 26.0f);
-    m_fieldFont = MakeGuiFont("Bai Jamjuree Bold", 18.0f, true);
+    m_fieldFont = MakeGuiFont("Bai Jamjuree Bold", 15.0f, true);
 
     int width = 440, height = 34;
     if (m_background.LoadElement("%s", "master pinfo"))

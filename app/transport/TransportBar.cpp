@@ -262,7 +262,11 @@ void TransportBar::SetButtonSkin(int id, const char* skin, const char* tooltipKe
     if (!button)
         return;
     if (std::strcmp(button->GetLoadedSkinName(), skin) != 0)
+    {
         button->SetSkinName(skin);
+        button->LoadSkin(skin);
+        button->Invalidate();
+    }
     if (tooltipKey)
         button->SetTooltip(Text(tooltipKey).toRawUTF8());
 }

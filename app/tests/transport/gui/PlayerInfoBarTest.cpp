@@ -12,6 +12,7 @@
 #include "menus/VyoPopupMenu.h"
 #include "tonehub/tempo/TempoEnvelope.h"
 #include "tonehub/tempo/TempoMap.h"
+#include "utilities/CUndoAtom.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
 
@@ -29,6 +30,11 @@ struct Edit
     double time;
     double a;
     double b;
+};
+
+// What the ruler records for an edit (the test only counts them).
+struct EditAtom : CUndoAtom
+{
 };
 
 struct Ruler : transport::IPlayerInfoHost
@@ -52,10 +58,15 @@ struct Ruler : transport::IPlayerInfoHost
     }
     bool IsRecording() override { return recording; }
     CUndoMgr& GetUndoManager() override { return undo; }
-    void SetTempoAt(double t, double tempo) override { edits.push_back({"tempo", t, tempo, 0}); }
-    void SetTimeSignatureAt(double t, int n, int d) override { edits.push_back({"timesig", t, double(n), double(d)}); }
-    void SetKeyAt(double t, int key) override { edits.push_back({"key", t, double(key), 0}); }
-    void SetScaleAt(double t, int scale) override { edits.push_back({"scale", t, double(scale), 0}); }
+    void Record(const char* what, double t, double a, double b)
+    {
+        edits.push_back({what, t, a, b});
+        undo.AddUndoNode(new EditAtom);
+    }
+    void SetTempoAt(double t, double tempo) override { Record("tempo", t, tempo, 0); }
+    void SetTimeSignatureAt(double t, int n, int d) override { Record("timesig", t, n, d); }
+    void SetKeyAt(double t, int key) override { Record("key", t, key, 0); }
+    void SetScaleAt(double t, int scale) override { Record("scale", t, scale, 0); }
     void ShowTransportMenu() override { ++menus; }
 };
 
@@ -297,14 +308,12 @@ TEST_F(PlayerInfoFixture, TempoFieldLockedOnARampAndWhileRecording)
     // Two marker points of different tempi: the tempo ramps between them.
     ruler.envelope = std::make_unique<TempoEnvelope>(&ruler.map);
     ruler.envelope->SetUpdateTempoPointsFlag(false);
-    for (auto [time, tempo] : {std::pair{0.0, 120.0}, std::pair{4000.0, 160.0}})
-    {
-        CTempoTrackEnvelopePoint p;
-        p.Time = time;
-        p.Value = TempoEnvelope::ValueFromTempo(tempo);
-        p.IsMarkerPoint = true;
-        ruler.envelope->InsertFromPtr(&p);
-    }
+    ruler.envelope->ResetEnvelope(); // the first point is the start marker's (120)
+    CTempoTrackEnvelopePoint second;
+    second.Time = 4000.0;
+    second.Value = TempoEnvelope::ValueFromTempo(160.0);
+    second.IsMarkerPoint = true;
+    ruler.envelope->InsertFromPtr(&second);
     EXPECT_FALSE(transport::CanEditTempoAt(false, ruler.envelope.get(), 1000.0)) << "on a ramp";
     EXPECT_TRUE(transport::CanEditTempoAt(false, ruler.envelope.get(), 5000.0)) << "after the last point";
     bar->UpdateDisplay(1000.0, true);

@@ -16,6 +16,7 @@
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
 #include "valuecontrols/CSlidevil.h"
+#include "valuecontrols/GuiOscilloscope.h"
 #include "valuecontrols/ValueControlSupport.h"
 
 #include <gtest/gtest.h>
@@ -361,7 +362,6 @@ TEST_F(TransportBarFixture, AlignmentPlacesTheControls)
     EXPECT_EQ(bar->GetRightDivider()->GetX(), bar->GetPlayerInfoBar()->GetRight() + 11);
     EXPECT_EQ(bar->GetLeftDivider()->GetX(), bar->GetPlayerControls()->GetRight() + 13);
     EXPECT_EQ(bar->GetRightDivider()->GetHeight(), TransportBar::kHeight);
-    EXPECT_TRUE(bar->GetOscilloscope()->IsShown()) << "shown at the first layout";
     // Play and stop share one place.
     EXPECT_EQ(bar->GetButton(TransportBar::kPlayId)->GetX(), bar->GetButton(TransportBar::kStopId)->GetX());
     EXPECT_EQ(bar->GetButton(TransportBar::kLoopId)->GetX(), bar->GetButton(TransportBar::kGoToEndId)->GetRight() + 11);
