@@ -15,6 +15,8 @@
 #include "valuecontrols/GuiOscilloscope.h"
 
 #include "fileutil/Log.h"
+#include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
@@ -64,6 +66,8 @@ TransportBar::TransportBar(CMixMasterBar& bar, ITransportEngine& engine, ITransp
 
 TransportBar::~TransportBar()
 {
+    for (const std::string& path : m_memorySoundFiles)
+        juce::File(juce::String::fromUTF8(path.c_str())).deleteFile();
     m_timers.Stop();
     stopTimer(TransportTimers::kPlayMarkTimer);
     m_bar.onStateChanged = nullptr;
@@ -316,6 +320,12 @@ void TransportBar::SyncButtons()
     if (!m_faderGesture && m_volumeFader->GetGain() != m_bar.GetFaderValue())
         m_volumeFader->SetValue(m_bar.GetFaderValue());
 
+    if (recording != m_wasRecording)
+    {
+        // The position display locks its fields for the length of a recording.
+        m_playerInfo->Notify(recording ? MN_START_RECORDING : MN_STOP_RECORDING, nullptr, nullptr);
+        m_wasRecording = recording;
+    }
     if (playing != m_wasPlaying)
     {
         SyncIndicatorTimer(playing);
@@ -533,6 +543,42 @@ void TransportBar::Step(bool forward, bool small)
         m_project.SetIndicatorTime(time, true);
     m_project.ScrollPositionIntoView(time, 0);
     UpdatePlayerInfo();
+}
+
+std::string TransportBar::MemorySoundExtension(const char* nameHint)
+{
+    const juce::String hint = juce::String::fromUTF8(nameHint ? nameHint : "");
+    const juce::String extension = hint.fromLastOccurrenceOf(".", false, false).toLowerCase();
+    if (!hint.containsChar('.') || extension.isEmpty() || extension.length() > 8 ||
+        !extension.containsOnly("abcdefghijklmnopqrstuvwxyz0123456789"))
+        return "wav";
+    return extension.toStdString();
+}
+
+bool TransportBar::PlayMemorySound(const void* data, std::size_t size, const char* nameHint)
+{
+    if (!m_mixer || !data || size == 0)
+        return false;
+    const juce::File file =
+        juce::File::createTempFile("." + juce::String(MemorySoundExtension(nameHint)));
+    if (!file.replaceWithData(data, size))
+    {
+        file.deleteFile();
+        return false;
+    }
+    const std::string path = file.getFullPathName().toStdString();
+    auto* sound = new CPCMSound(path.c_str(), 0);
+    CAudioAtom* atom = sound;
+    if (!sound->IsValid())
+    {
+        DeleteAtom(&atom);
+        file.deleteFile();
+        return false;
+    }
+    m_mixer->PlayAlso(sound);
+    DeleteAtom(&atom);
+    m_memorySoundFiles.push_back(path);
+    return true;
 }
 
 void TransportBar::ShowRecordingTimerDialog() { m_recordTimerOn = m_host.RunRecordingTimerDialog(m_recordTimerOn); }

@@ -14,8 +14,10 @@
 #include "skin/GuiTexturePanel.h"
 #include "utilities/Observer.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GuiButton;
 class CMIDIMapGUIButton;
@@ -139,6 +141,13 @@ public:
     void ShowRecordOptionsMenu();
     void ShowRecordingTimerDialog();
     bool IsRecordTimerOn() const { return m_recordTimerOn; }
+    // Plays the bytes of a sound file alongside the transport. The hint only
+    // gives the file's extension (letters and digits, else "wav"); the file is
+    // a private temporary file, removed when the sound is invalid and at the
+    // latest when the bar goes. False without a mixer or a valid sound.
+    bool PlayMemorySound(const void* data, std::size_t size, const char* nameHint);
+    // The extension PlayMemorySound gives a hint's file.
+    static std::string MemorySoundExtension(const char* nameHint);
 
     // GuiTexturePanel / KYRGuiObject
     void SetSize(int width, int height) override;
@@ -191,8 +200,10 @@ private:
     std::unique_ptr<GuiOscilloscope> m_oscilloscope;
     std::unique_ptr<GuiTexturePanel> m_leftDivider, m_rightDivider;
 
+    std::vector<std::string> m_memorySoundFiles;
     bool m_recordTimerOn = false;
     bool m_wasPlaying = false;
+    bool m_wasRecording = false;
     bool m_faderGesture = false;
     double m_faderGestureStart = 1.0;
     bool m_inSync = false;

@@ -90,6 +90,12 @@ bool TransportTimers::OnTimer(int id, bool playing)
     case kDeviceWatchTimer:
         // The watch never throws; the timer is re-armed whatever it found.
         m_owner.stopTimer(kDeviceWatchTimer);
+        if (!m_resourceNoteLogged)
+        {
+            // The count of window-system objects a process holds is not available here.
+            Log("TransportTimers: the resource count check is not available on this system.");
+            m_resourceNoteLogged = true;
+        }
         if (m_watch)
         {
             m_watch->Check();
@@ -106,6 +112,79 @@ bool TransportTimers::OnTimer(int id, bool playing)
     default:
         return false;
     }
+}
+
+DeviceCounts MixerDeviceWatchHost::QueryDeviceCounts()
+{
+    DeviceCounts counts;
+    counts.recording = m_mixer.QueryNumRecordingDevices(kMixerDriverMME);
+    counts.playback = m_mixer.QueryNumPlaybackDevices(kMixerDriverMME);
+    counts.midiIn = m_mixer.QueryNumMidiInDevices();
+    counts.midiOut = m_mixer.QueryNumMidiOutDevices();
+    return counts;
+}
+
+void MixerDeviceWatchHost::ReopenArmedInputs()
+{
+    _tInitMixer* setup = m_mixer.GetMixerInit();
+    WAVEFORMATEX format = setup->format;
+    if (m_mixer.GetMixerDriverType() == kMixerDriverMME)
+    {
+        // The default format: 16-bit stereo at the mixer's rate.
+        const DWORD rate = format.nSamplesPerSec ? format.nSamplesPerSec : 44100;
+        format = WAVEFORMATEX{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = 2;
+        format.nSamplesPerSec = rate;
+        format.wBitsPerSample = 16;
+        format.nBlockAlign = 4;
+        format.nAvgBytesPerSec = rate * 4;
+    }
+    m_mixer.OpenArmedTracks(&format, static_cast<int>(setup->bufferCount), setup->bufferSize);
+}
+
+void MixerDeviceWatchHost::RefindSavedAudioDevices()
+{
+    const MixerDriverType type = m_mixer.GetMixerDriverType();
+    if (type != kMixerDriverMME && type != kMixerDriverWaveRT)
+        return;
+    auto find = [&](const std::string& saved, bool recording) {
+        if (saved.empty())
+            return -1;
+        std::string name = saved;
+        return recording ? m_mixer.FindRecordingDevice(type, name.data(), -1, false)
+                         : m_mixer.FindPlaybackDevice(type, name.data(), -1, false);
+    };
+    const int recording = find(m_program.SavedRecordingDevice(), true);
+    const int playback = find(m_program.SavedPlaybackDevice(), false);
+    if (recording >= 0 || playback >= 0)
+        m_program.SetSavedDeviceIndices(recording, playback);
+}
+
+bool MixerDeviceWatchHost::SavedMidiInputPresent()
+{
+    std::string name = m_program.SavedMidiInput();
+    return name.empty() || m_mixer.FindMidiInDevice(name.data(), -1) >= 0;
+}
+
+void MixerDeviceWatchHost::ReopenMidiDevices()
+{
+    m_mixer.CloseMidiDevices();
+    m_mixer.OpenMidiDevice(-1);
+}
+
+std::vector<std::string> MixerDeviceWatchHost::PlaybackDeviceNames()
+{
+    std::vector<std::string> names;
+    const MixerDriverType type = m_mixer.GetMixerDriverType();
+    const int count = m_mixer.QueryNumPlaybackDevices(type);
+    for (int i = 0; i < count; ++i)
+    {
+        char name[256] = {};
+        if (m_mixer.QueryPlaybackDeviceInfo(type, i, name, sizeof name))
+            names.emplace_back(name);
+    }
+    return names;
 }
 
 bool OpenAudioDevices(CPCMMixer& mixer, int mixDeviceType, _tInitMixer& settings, ITransportTimersHost* host)

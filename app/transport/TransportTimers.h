@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CPCMMixer;
@@ -89,6 +90,62 @@ private:
     ITransportTimersHost* m_host;
     std::unique_ptr<DeviceWatch> m_watch;
     std::vector<Animated> m_animated;
+    bool m_resourceNoteLogged = false;
+};
+
+// What the device watch asks of the program beside the mixer.
+class IDeviceWatchProgram
+{
+public:
+    virtual ~IDeviceWatchProgram() = default;
+    virtual bool WarnOnDeviceChange() = 0;
+    // The warning with its "do not show again" box (information icon); the
+    // program turns the warning preference off when it was ticked.
+    virtual bool ShowDeviceWarning(const char* bodyKey, const char* titleKey) = 0;
+    virtual bool IsRecording() = 0;
+    virtual void EndRecording() = 0;
+    // Every track with open recording inputs closes them; true when any did.
+    virtual bool CloseTrackInputs() = 0;
+    // The saved devices by name (preferences), and their indices once found again.
+    virtual std::string SavedRecordingDevice() = 0;
+    virtual std::string SavedPlaybackDevice() = 0;
+    // -1 for a device not found again (its index stays as it was).
+    virtual void SetSavedDeviceIndices(int recording, int playback) = 0;
+    virtual std::string SavedMidiInput() = 0;
+    virtual void RefreshControlSurfaces() = 0;
+    // Output busses with the playback device each is set to ("" none).
+    virtual std::vector<std::string> OutputBusDevices() = 0;
+    virtual void ResetOutputBusDevice(int bus) = 0;
+};
+
+// The device watch's host over the mixer: counts, names and reopening from
+// the engine, the rest from the program.
+class MixerDeviceWatchHost : public IDeviceWatchHost
+{
+public:
+    MixerDeviceWatchHost(CPCMMixer& mixer, IDeviceWatchProgram& program) : m_mixer(mixer), m_program(program) {}
+    DeviceCounts QueryDeviceCounts() override;
+    bool WarnOnDeviceChange() override { return m_program.WarnOnDeviceChange(); }
+    bool ShowDeviceWarning(const char* bodyKey, const char* titleKey) override
+    {
+        return m_program.ShowDeviceWarning(bodyKey, titleKey);
+    }
+    bool IsRecording() override { return m_program.IsRecording(); }
+    void EndRecording() override { m_program.EndRecording(); }
+    bool CloseArmedInputs() override { return m_program.CloseTrackInputs(); }
+    // Reopens with the mixer's format (the default format on driver type 0).
+    void ReopenArmedInputs() override;
+    void RefindSavedAudioDevices() override;
+    bool SavedMidiInputPresent() override;
+    void ReopenMidiDevices() override;
+    void RefreshControlSurfaces() override { m_program.RefreshControlSurfaces(); }
+    std::vector<std::string> OutputBusDevices() override { return m_program.OutputBusDevices(); }
+    std::vector<std::string> PlaybackDeviceNames() override;
+    void ResetOutputBusDevice(int bus) override { m_program.ResetOutputBusDevice(bus); }
+
+private:
+    CPCMMixer& m_mixer;
+    IDeviceWatchProgram& m_program;
 };
 
 // Opens the mixer for playback and recording with the settings record of the

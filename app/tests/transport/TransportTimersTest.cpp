@@ -166,3 +166,36 @@ TEST(TransportTimers, AudioDevicesOpenOnTheNullDeviceAndCloseAgain)
     EXPECT_FALSE(mixer.IsOpen());
     EXPECT_EQ(ended, 0) << "nothing was recording";
 }
+
+TEST(TransportTimers, TheMixerAnswersTheDeviceWatch)
+{
+    struct Program : transport::IDeviceWatchProgram
+    {
+        std::string midiInput;
+        std::vector<std::pair<int, int>> indices;
+        bool WarnOnDeviceChange() override { return false; }
+        bool ShowDeviceWarning(const char*, const char*) override { return false; }
+        bool IsRecording() override { return false; }
+        void EndRecording() override {}
+        bool CloseTrackInputs() override { return false; }
+        std::string SavedRecordingDevice() override { return "no such recording device"; }
+        std::string SavedPlaybackDevice() override { return "no such playback device"; }
+        void SetSavedDeviceIndices(int r, int p) override { indices.emplace_back(r, p); }
+        std::string SavedMidiInput() override { return midiInput; }
+        void RefreshControlSurfaces() override {}
+        std::vector<std::string> OutputBusDevices() override { return {}; }
+        void ResetOutputBusDevice(int) override {}
+    } program;
+    _tInitMixer setup = rectest::MixerSetup();
+    CPCMMixer mixer(&setup);
+    transport::MixerDeviceWatchHost host(mixer, program);
+    const transport::DeviceCounts counts = host.QueryDeviceCounts();
+    EXPECT_EQ(counts.playback, mixer.QueryNumPlaybackDevices(kMixerDriverMME));
+    EXPECT_EQ(counts.midiIn, mixer.QueryNumMidiInDevices());
+    EXPECT_EQ(static_cast<int>(host.PlaybackDeviceNames().size()), counts.playback);
+    EXPECT_TRUE(host.SavedMidiInputPresent()) << "no saved input is never lost";
+    program.midiInput = "no such MIDI input";
+    EXPECT_FALSE(host.SavedMidiInputPresent());
+    host.RefindSavedAudioDevices();
+    EXPECT_TRUE(program.indices.empty()) << "devices not found keep their indices";
+}

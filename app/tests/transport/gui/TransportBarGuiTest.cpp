@@ -10,6 +10,7 @@
 #include "PlayerInfoBar.h"
 #include "TransportBar.h"
 
+#include "controls/CEditTextPanel.h"
 #include "controls/GuiButton.h"
 #include "controls/ToolkitControlFactory.h"
 #include "menus/VyoPopupMenu.h"
@@ -265,9 +266,12 @@ TEST_F(TransportBarFixture, RecordingDisablesTheSevenButtonsAndLightsRecord)
         EXPECT_FALSE(bar->GetButton(id)->IsEnabled()) << id;
     for (int id : {TransportBar::kRecordId, TransportBar::kPlayId, TransportBar::kMetronomeId})
         EXPECT_TRUE(bar->GetButton(id)->IsEnabled()) << id;
+    EXPECT_FALSE(bar->GetPlayerInfoBar()->GetField(CPlayerInfoBar::kTempoId)->IsEnabled())
+        << "the position display is locked while recording";
     mix->SetRecording(false);
     bar->SyncButtons();
     EXPECT_EQ(Skin(TransportBar::kRecordId), "master rec");
+    EXPECT_TRUE(bar->GetPlayerInfoBar()->GetField(CPlayerInfoBar::kTempoId)->IsEnabled());
     EXPECT_TRUE(bar->GetButton(TransportBar::kLoopId)->IsEnabled());
 }
 
@@ -418,4 +422,22 @@ TEST_F(TransportBarFixture, Screenshot)
     const auto rec = bar->GetButton(TransportBar::kRecordId);
     const auto at = rec->getScreenPosition() - bar->getScreenPosition() + juce::Point<int>(rec->GetWidth() / 2, rec->GetHeight() / 2);
     EXPECT_NE(image.getPixelAt(at.x, at.y), image.getPixelAt(2, 2));
+}
+
+TEST(TransportBarMemorySound, TheHintGivesOnlyACheckedExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"click.ogg", "ogg"},          {"Click.WAV", "wav"},     {"../../etc/passwd", "wav"},
+        {"a.b/c", "wav"},              {"noextension", "wav"},   {nullptr, "wav"},
+        {"x.verylongext", "wav"},      {"beep.mp3", "mp3"},      {"evil.sh;rm", "wav"},
+        {"dir/../sound.flac", "flac"},
+    };
+    for (const auto& [hint, expected] : cases)
+        EXPECT_EQ(TransportBar::MemorySoundExtension(hint), expected) << (hint ? hint : "null");
+}
+
+TEST_F(TransportBarFixture, MemorySoundNeedsAMixer)
+{
+    const char bytes[] = "RIFF";
+    EXPECT_FALSE(bar->PlayMemorySound(bytes, sizeof bytes, "x.wav"));
 }
