@@ -7,6 +7,7 @@
 #include "controls/GuiTextPanel.h"
 #include "menus/VyoPopupMenu.h"
 #include "skin/CSkin.h"
+#include "text/GuiUtilities.h"
 #include "skin/GuiFonts.h"
 #include "valuecontrols/CMIDIMapGUIButton.h"
 
@@ -14,7 +15,6 @@
 #include "tonehub/tempo/TempoEnvelope.h"
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,13 +105,7 @@ namespace
 {
 using namespace transport;
 
-juce::String Text(const char* key)
-{
-    char buffer[256] = {};
-    if (!key || MyLoadString(key, buffer, sizeof buffer) <= 0)
-        return {};
-    return juce::String::fromUTF8(buffer);
-}
+juce::String Text(const char* key) { return key ? GetLocalString(key) : juce::String(); }
 
 // The tap button ends a tap series when it loses the keyboard focus.
 class TapTempoButton : public CMIDIMapGUIButton

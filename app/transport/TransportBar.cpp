@@ -8,6 +8,7 @@
 #include "menus/CButtonRowComponent.h"
 #include "menus/VyoPopupMenu.h"
 #include "skin/CSkin.h"
+#include "text/GuiUtilities.h"
 #include "skin/GuiFonts.h"
 #include "skin/ToolkitSettings.h"
 #include "valuecontrols/CMIDIMapGUIButton.h"
@@ -19,7 +20,6 @@
 #include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +36,7 @@ constexpr int kHandleWidth = 10;
 constexpr int kIndicatorIntervalMs = 20;
 constexpr int kRecordOptionsRowId = 27800;
 
-juce::String Text(const char* key)
-{
-    char buffer[512] = {};
-    if (!key || MyLoadString(key, buffer, sizeof buffer) <= 0)
-        return {};
-    return juce::String::fromUTF8(buffer);
-}
+juce::String Text(const char* key) { return key ? GetLocalString(key) : juce::String(); }
 } // namespace
 
 TransportBar::TransportBar(CMixMasterBar& bar, ITransportEngine& engine, ITransportProject& project,

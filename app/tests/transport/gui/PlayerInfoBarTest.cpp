@@ -76,10 +76,7 @@ struct PlayerInfoFixture : ::testing::Test
     {
         if (!ctltest::HaveDisplay())
             GTEST_SKIP() << "no display";
-        ASSERT_TRUE(ctltest::UseDefaultSkin());
-        RegisterToolkitControls();
-        std::string texts = PV_ENGLISH_TEXTS;
-        SetStringFile(texts.data());
+        ASSERT_TRUE(transportgui::PrepareToolkit());
         parent = std::make_unique<KYRGuiObject>(600, 60);
         bar = std::make_unique<CPlayerInfoBar>(ruler, nullptr);
         parent->AddChild(bar.get(), 0, 10);

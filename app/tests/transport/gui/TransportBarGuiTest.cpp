@@ -143,10 +143,7 @@ struct TransportBarFixture : ::testing::Test
     {
         if (!ctltest::HaveDisplay())
             GTEST_SKIP() << "no display";
-        ASSERT_TRUE(ctltest::UseDefaultSkin());
-        RegisterToolkitControls();
-        std::string texts = PV_ENGLISH_TEXTS;
-        SetStringFile(texts.data());
+        ASSERT_TRUE(transportgui::PrepareToolkit());
         info.map = &engine.tempo;
         info.undo = &project.undo;
         indicatorEngine.map = &engine.tempo;
