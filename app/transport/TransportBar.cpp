@@ -1,6 +1,8 @@
 #include "TransportBar.h"
 
+#include "CMetronomeDialog.h"
 #include "CPlaybackIndicator.h"
+#include "CProject.h"
 #include "PlayerInfoBar.h"
 #include "UndoSets.h"
 
@@ -726,5 +728,28 @@ void TransportBar::Notify(int message, void* data, Observable* from)
     default:
         break;
     }
+}
+// --- The project's metronome dialog ------------------------------------------------------
+
+ProjectMetronome::ProjectMetronome(CProject& project, int& recordCountInMeasures, HWND parent)
+    : m_project(project), m_measures(recordCountInMeasures), m_parent(parent)
+{
+}
+
+ProjectMetronome::~ProjectMetronome() = default;
+
+void ProjectMetronome::Run()
+{
+    CMetronomeDialog dialog(m_project, m_measures);
+    m_open = &dialog;
+    dialog.Run(m_parent);
+    m_open = nullptr;
+}
+
+void ProjectMetronome::GetSwitches(bool& playback, bool& recording, bool& countIn)
+{
+    playback = m_project.GetUseMetronome();
+    recording = m_project.GetUseRecordingMetronome();
+    countIn = m_project.FilePreferences().bRecordCountIn;
 }
 } // namespace transport

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class CMetronomeDialog;
+class CProject;
 class GuiButton;
 class CMIDIMapGUIButton;
 class CSlidevil;
@@ -207,5 +209,25 @@ private:
     bool m_faderGesture = false;
     double m_faderGestureStart = 1.0;
     bool m_inSync = false;
+};
+
+// The metronome dialog of the project as the bar's host opens it: modal over
+// the main window, and the switches the metronome button shows afterwards.
+class ProjectMetronome
+{
+public:
+    // recordCountInMeasures: the preference the count-in of a recording reads.
+    ProjectMetronome(CProject& project, int& recordCountInMeasures, HWND parent = nullptr);
+    ~ProjectMetronome();
+    void Run();
+    void GetSwitches(bool& playback, bool& recording, bool& countIn);
+    // The dialog while Run shows it, else null.
+    CMetronomeDialog* GetOpenDialog() const { return m_open; }
+
+private:
+    CProject& m_project;
+    int& m_measures;
+    HWND m_parent;
+    CMetronomeDialog* m_open = nullptr;
 };
 } // namespace transport

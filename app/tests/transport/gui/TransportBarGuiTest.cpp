@@ -6,7 +6,12 @@
 #include "../TransportTestSupport.h"
 #include "TransportGuiSupport.h"
 
+#include "../../../../tonehub/tests/recording/RecordingTestSupport.h"
+#include "CMetronomeDialog.h"
 #include "CPlaybackIndicator.h"
+#include "CProject.h"
+#include "controls/KYRGuiCheckbox.h"
+#include "tonehub/mixer/CPCMMixer.h"
 #include "PlayerInfoBar.h"
 #include "TransportBar.h"
 
@@ -45,13 +50,19 @@ struct Host : transport::ITransportBarHost
     void GoToEnd() override { calls.push_back("end"); }
     void HandleCommand(int id) override { commands.push_back(id); }
     std::string GetCommandName(int id) override { return "Command " + std::to_string(id); }
+    transport::ProjectMetronome* metronome = nullptr;
     void RunMetronomeDialog() override
     {
         calls.push_back("metronome");
-        metronomePlay = true;
+        if (metronome)
+            metronome->Run();
+        else
+            metronomePlay = true;
     }
     void GetMetronomeSwitches(bool& p, bool& r, bool& c) override
     {
+        if (metronome)
+            return metronome->GetSwitches(p, r, c);
         p = metronomePlay;
         r = metronomeRec;
         c = countIn;
@@ -437,4 +448,41 @@ TEST_F(TransportBarFixture, MemorySoundNeedsAMixer)
 {
     const char bytes[] = "RIFF";
     EXPECT_FALSE(bar->PlayMemorySound(bytes, sizeof bytes, "x.wav"));
+}
+
+TEST_F(TransportBarFixture, TheMetronomeButtonOpensTheProjectsDialog)
+{
+    _tInitMixer setup = rectest::MixerSetup();
+    CPCMMixer mixer(&setup);
+    CProject owner;
+    owner.SetMixer(&mixer);
+    owner.FilePreferences().bUseMetronome = false;
+    owner.FilePreferences().bUseRecordingMetronome = false;
+    owner.FilePreferences().bRecordCountIn = false;
+    owner.SetUseMetronome(false, false, false, false);
+    int measures = 2;
+    transport::ProjectMetronome metronome(owner, measures);
+    host.metronome = &metronome;
+    bar->UpdateMetronomeButton();
+    EXPECT_EQ(Skin(TransportBar::kMetronomeId), "master metronome-off");
+
+    bool shown = false;
+    juce::MessageManager::callAsync([&] {
+        ctltest::RunMessageLoop(2000, [&] { return metronome.GetOpenDialog() && metronome.GetOpenDialog()->IsShown(); });
+        CMetronomeDialog* dialog = metronome.GetOpenDialog();
+        if (!dialog)
+            return;
+        shown = true;
+        auto* box = dynamic_cast<GuiTwoStateControl*>(dialog->GetControl(CMetronomeDialog::kRecordingBox));
+        if (box)
+            box->Toggle();
+        dialog->Notify(kGuiButtonPressed, reinterpret_cast<void*>(static_cast<std::intptr_t>(1)), nullptr);
+    });
+    Click(TransportBar::kMetronomeId);
+    ASSERT_TRUE(shown) << "the dialog was shown modally";
+    EXPECT_EQ(metronome.GetOpenDialog(), nullptr);
+    EXPECT_EQ(mixer.IsRecordingMetronomeOn(), 1) << "the recording click reached the engine";
+    EXPECT_EQ(Skin(TransportBar::kMetronomeId), "master metronome-on") << "the button follows the dialog";
+    host.metronome = nullptr;
+    owner.SetMixer(nullptr);
 }
