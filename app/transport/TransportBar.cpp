@@ -33,8 +33,6 @@ namespace
 {
 constexpr int kOscilloscopeWidth = 74;
 constexpr int kOscilloscopeHeight = 34;
-// The undock handles' width the alignment keeps clear of.
-constexpr int kHandleWidth = 10;
 constexpr int kIndicatorIntervalMs = 20;
 constexpr int kRecordOptionsRowId = 27800;
 
@@ -46,11 +44,12 @@ TransportBar::TransportBar(CMixMasterBar& bar, ITransportEngine& engine, ITransp
                            CPCMMixer* mixer)
     : GuiTexturePanel("master control bkgrnd", gGuiToolkit.imageManager, &GetGlobalSkin()), m_bar(bar),
       m_engine(engine), m_project(project), m_host(host), m_playerInfoHost(playerInfo), m_mixer(mixer),
-      m_timers(*this, timersHost)
+      CDockable("transport", this), m_timers(*this, timersHost)
 {
     Log("CMixMasterBar::CMixMasterBar() - $1");
     setName("Transport Bar");
     BuildControls();
+    CDockable::AddListener(this);
     m_bar.onStateChanged = [this] { SyncButtons(); };
     SetSize(std::max(GetWidth(), m_controlContainer->GetWidth() + 100), kHeight);
     SyncButtons();
@@ -66,6 +65,7 @@ TransportBar::~TransportBar()
         juce::File(juce::String::fromUTF8(path.c_str())).deleteFile();
     m_timers.Stop();
     stopTimer(TransportTimers::kPlayMarkTimer);
+    CDockable::RemoveListener(this);
     m_bar.onStateChanged = nullptr;
     SetMainIndicator(nullptr);
 }
@@ -177,6 +177,59 @@ void TransportBar::BuildControls()
                                  r + 36 + m_volumeFader->GetWidth() + m_oscilloscope->GetWidth(), 13);
     m_controlContainer->SetSize(m_globalFxButton->GetRight() + 40, kHeight);
     AddChild(m_controlContainer.get(), 50, 0);
+
+    auto handle = [&](std::unique_ptr<CDragToUndockButton>& slot, int id) {
+        slot = std::make_unique<CDragToUndockButton>(this, id, "undock-drag-btn-light", "TT_MB_DRAG", 0);
+        slot->SetLayer(1000);
+        AddChild(slot.get(), 12, 0);
+        slot->Hide();
+    };
+    handle(m_leftHandle, kLeftUndockHandleId);
+    handle(m_rightHandle, kRightUndockHandleId);
+}
+
+GuiButton* TransportBar::GetUndockHandle(bool right) const { return right ? m_rightHandle.get() : m_leftHandle.get(); }
+
+bool TransportBar::IsDockedHere() { return !IsUndocked() && m_host.IsBarDocked(); }
+
+void TransportBar::ShowUndockHandles(bool shown)
+{
+    for (GuiButton* handle : {static_cast<GuiButton*>(m_leftHandle.get()), static_cast<GuiButton*>(m_rightHandle.get())})
+    {
+        if (shown)
+            handle->Show();
+        else
+        {
+            handle->Hide();
+            handle->SetState(kButtonNormal);
+        }
+    }
+}
+
+int TransportBar::GetDockWidth() { return m_controlContainer->GetWidth() + 10; }
+
+juce::String TransportBar::GetDockTitle() { return Text("TRANSPORT"); }
+
+HWND TransportBar::GetOwnerWindow() { return KYRGuiObject::GetWindowHandle(); }
+
+void TransportBar::AdjustUndockPosition(int& x, int& y)
+{
+    // The window follows the mouse: by the handle that was dragged, 16 pixels above it.
+    const juce::Point<int> mouse = GetMousePosition();
+    x = m_rightHandle->IsDragging() ? mouse.x - (GetDockWidth() - 16) : mouse.x - 16;
+    y = mouse.y - 16;
+}
+
+void TransportBar::OnDockableUndocked(CDockable*)
+{
+    ShowUndockHandles(false);
+    m_host.SetTransportUndocked(true);
+}
+
+void TransportBar::OnDockableDocked(KYRGuiObject*, const juce::String&, RECT*, HWND)
+{
+    m_host.SetTransportUndocked(false);
+    SetSize(GetWidth(), GetHeight());
 }
 
 void TransportBar::SetMainIndicator(CPlaybackIndicator* indicator)
@@ -237,15 +290,18 @@ void TransportBar::SetSize(int width, int height)
         return;
     if (!m_oscilloscope->IsShown())
         m_oscilloscope->Show();
+    const int hw = m_leftHandle->GetWidth();
+    m_leftHandle->SetPosition(12, (height - m_leftHandle->GetHeight()) / 2);
+    m_rightHandle->SetPosition(width - m_rightHandle->GetWidth() - 12, (height - m_rightHandle->GetHeight()) / 2);
     const int cw = m_controlContainer->GetWidth();
     int x = (width - cw) / 2;
-    if (m_host.IsBarDocked())
+    if (IsDockedHere())
     {
         const int alignment = m_host.GetTransportAlignment();
         if (alignment == 0)
-            x = 12 + kHandleWidth + 12;
+            x = 12 + hw + 12;
         else if (alignment == 2)
-            x = width - 12 - 12 - cw;
+            x = m_rightHandle->GetRight() - 12 - cw;
     }
     m_controlContainer->SetPosition(x, 0);
     m_leftDivider->SetSize(1, height);
@@ -661,6 +717,10 @@ void TransportBar::ShowRecordOptionsMenu()
 
 bool TransportBar::OnMouse(int code, POINT, int, const juce::MouseEvent&)
 {
+    if (code == 1 && !IsUndocked())
+        ShowUndockHandles(true);
+    else if (code == 2 && !m_leftHandle->isMouseOver() && !m_rightHandle->isMouseOver() && !isMouseOver(true))
+        ShowUndockHandles(false);
     if (code == 7 || code == 6)
     {
         if (code == 7)

@@ -11,6 +11,7 @@
 #include "TransportServices.h"
 #include "TransportTimers.h"
 
+#include "docking/CDockable.h"
 #include "skin/GuiTexturePanel.h"
 #include "utilities/Observer.h"
 
@@ -67,7 +68,10 @@ public:
     // transportAlignment: 0 left, 1 centre, 2 right.
     virtual int GetTransportAlignment() = 0;
     virtual void SetTransportAlignment(int alignment) = 0;
+    // Docked at the top or bottom of the main window (not floating).
     virtual bool IsBarDocked() = 0;
+    // The program-wide flag that the transport is undocked.
+    virtual void SetTransportUndocked(bool undocked) = 0;
     // The ruler's snap; lengths and times are real milliseconds.
     virtual bool SnapOn() = 0;
     virtual double GetSnapLength(double realTime) = 0;
@@ -85,7 +89,7 @@ public:
     virtual COscilloscope* GetMasterScope() = 0;
 };
 
-class TransportBar : public GuiTexturePanel, public Observer
+class TransportBar : public GuiTexturePanel, public Observer, public CDockable, private CDockable::Listener
 {
 public:
     static constexpr int kHeight = 60;
@@ -111,6 +115,8 @@ public:
     static constexpr int kButtonRightClicked = 1003;
     static constexpr int kPositionMoved = 1042;
     static constexpr int kIndicatorTimer = 556;
+    static constexpr int kLeftUndockHandleId = 420000;
+    static constexpr int kRightUndockHandleId = 420001;
     static constexpr int kRecordOverwriteCommand = 13035;
     static constexpr int kRecordTouchCommand = 13036;
 
@@ -156,6 +162,14 @@ public:
     bool OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event) override;
     void OnTimer(int id) override;
 
+    // CDockable: the bar as a pane of its own ("transport").
+    int GetDockWidth() override;
+    int GetDockHeight() override { return kHeight; }
+    juce::String GetDockTitle() override;
+    HWND GetOwnerWindow() override;
+    void AdjustUndockPosition(int& x, int& y) override;
+    GuiButton* GetUndockHandle(bool right) const;
+
     // Observer: the bar's controls and the main indicator.
     void Notify(int message, void* data, Observable* from) override;
     void NotificationsWanted(Observable* from) override;
@@ -181,6 +195,12 @@ private:
     void RunMetronomeDialog();
     void SetButtonSkin(int id, const char* skin, const char* tooltipKey);
     void SyncIndicatorTimer(bool playing);
+    bool IsDockedHere();
+    void ShowUndockHandles(bool shown);
+    // CDockable::Listener
+    void OnDockableAboutToUndock(KYRGuiObject*, int) override {}
+    void OnDockableUndocked(CDockable*) override;
+    void OnDockableDocked(KYRGuiObject*, const juce::String&, RECT*, HWND) override;
 
     CMixMasterBar& m_bar;
     ITransportEngine& m_engine;
@@ -201,6 +221,7 @@ private:
     std::unique_ptr<CSlidevil> m_volumeFader;
     std::unique_ptr<GuiOscilloscope> m_oscilloscope;
     std::unique_ptr<GuiTexturePanel> m_leftDivider, m_rightDivider;
+    std::unique_ptr<CDragToUndockButton> m_leftHandle, m_rightHandle;
 
     std::vector<std::string> m_memorySoundFiles;
     bool m_recordTimerOn = false;

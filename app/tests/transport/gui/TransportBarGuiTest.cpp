@@ -84,6 +84,8 @@ struct Host : transport::ITransportBarHost
     int GetTransportAlignment() override { return alignment; }
     void SetTransportAlignment(int a) override { alignment = a; }
     bool IsBarDocked() override { return docked; }
+    bool undocked = false;
+    void SetTransportUndocked(bool u) override { undocked = u; }
     bool SnapOn() override { return snap; }
     double GetSnapLength(double) override { return snapLength; }
     double SnapTime(double real) override { return std::round(real / snapLength) * snapLength; }
@@ -361,8 +363,13 @@ TEST_F(TransportBarFixture, AlignmentPlacesTheControls)
         bool docked;
         int expectedX;
     };
+    const int handle = bar->GetUndockHandle(false)->GetWidth();
+    ASSERT_GT(handle, 0);
     const Case cases[] = {
-        {32, true, 34}, {33, true, (1200 - width) / 2}, {34, true, 1200 - 24 - width}, {32, false, (1200 - width) / 2},
+        {32, true, 12 + handle + 12},
+        {33, true, (1200 - width) / 2},
+        {34, true, 1200 - 24 - width},
+        {32, false, (1200 - width) / 2},
     };
     for (const Case& c : cases)
     {
@@ -485,4 +492,29 @@ TEST_F(TransportBarFixture, TheMetronomeButtonOpensTheProjectsDialog)
     EXPECT_EQ(Skin(TransportBar::kMetronomeId), "master metronome-on") << "the button follows the dialog";
     host.metronome = nullptr;
     owner.SetMixer(nullptr);
+}
+
+TEST_F(TransportBarFixture, UndockHandlesAndTheDetachedPane)
+{
+    GuiButton* left = bar->GetUndockHandle(false);
+    GuiButton* right = bar->GetUndockHandle(true);
+    EXPECT_EQ(left->GetControlId(), TransportBar::kLeftUndockHandleId);
+    EXPECT_EQ(right->GetControlId(), TransportBar::kRightUndockHandleId);
+    EXPECT_FALSE(left->IsShown());
+    EXPECT_FALSE(right->IsShown());
+    EXPECT_EQ(left->GetX(), 12);
+    EXPECT_EQ(right->GetRight(), 1200 - 12);
+    EXPECT_EQ(left->GetY(), (TransportBar::kHeight - left->GetHeight()) / 2);
+
+    const juce::MouseEvent event = ctltest::MouseAt(*bar, 5, 5);
+    bar->OnMouse(1, POINT{5, 5}, 0, event);
+    EXPECT_TRUE(left->IsShown());
+    EXPECT_TRUE(right->IsShown());
+    bar->OnMouse(2, POINT{5, 5}, 0, event);
+    EXPECT_FALSE(left->IsShown()) << "hidden when the pointer leaves";
+
+    EXPECT_EQ(bar->GetDockWidth(), bar->GetControlContainer()->GetWidth() + 10);
+    EXPECT_EQ(bar->GetDockHeight(), 60);
+    EXPECT_EQ(bar->GetDockTitle(), "Transport");
+    EXPECT_EQ(bar->CDockable::GetName(), "transport");
 }
