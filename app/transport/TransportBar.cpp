@@ -10,6 +10,7 @@
 #include "menus/CButtonRowComponent.h"
 #include "menus/VyoPopupMenu.h"
 #include "skin/CSkin.h"
+#include "skin/CursorManager.h"
 #include "text/GuiUtilities.h"
 #include "skin/GuiFonts.h"
 #include "skin/ToolkitSettings.h"
@@ -382,7 +383,17 @@ void TransportBar::SyncButtons()
     {
         SyncIndicatorTimer(playing);
         if (playing)
+        {
             m_timers.PlaybackStarted();
+            // The master effects may have been rebuilt since: take the scope again.
+            if (COscilloscope* scope = m_host.GetMasterScope())
+                m_oscilloscope->SetScope(scope, false, true);
+        }
+        else if (!recording)
+        {
+            m_bar.GetLoopSection().SetLocked(false);
+            m_bar.GetPunchSection().SetLocked(false);
+        }
         m_wasPlaying = playing;
     }
     m_inSync = false;
@@ -715,8 +726,34 @@ void TransportBar::ShowRecordOptionsMenu()
 
 // --- Mouse, timers, notifications -------------------------------------------------------
 
-bool TransportBar::OnMouse(int code, POINT, int, const juce::MouseEvent&)
+bool TransportBar::OnMouse(int code, POINT point, int, const juce::MouseEvent&)
 {
+    if (code == 3 && point.y >= GetHeight() - kSplitterGrab && IsDockedHere() && m_host.CanDragDetailsSplitter())
+    {
+        POINT windowPoint = point;
+        LocalToAbsPoint(windowPoint);
+        LogFmtA("startDetailHeight == %i", m_host.BeginDetailsSplitterDrag(windowPoint));
+        m_draggingSplitter = true;
+        SetCapture();
+        if (GetCursorManager().HasCursor(kVerticalResizeCursor))
+            ApplyCursor(GetCursorManager().GetCursor(kVerticalResizeCursor));
+        return true;
+    }
+    if (m_draggingSplitter && code == 0)
+    {
+        POINT windowPoint = point;
+        LocalToAbsPoint(windowPoint);
+        m_host.DragDetailsSplitter(windowPoint);
+        return true;
+    }
+    if (m_draggingSplitter && code == 4)
+    {
+        m_draggingSplitter = false;
+        if (HasCapture())
+            ReleaseCapture();
+        m_host.EndDetailsSplitterDrag();
+        return true;
+    }
     if (code == 1 && !IsUndocked())
         ShowUndockHandles(true);
     else if (code == 2 && !m_leftHandle->isMouseOver() && !m_rightHandle->isMouseOver() && !isMouseOver(true))

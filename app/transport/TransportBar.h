@@ -57,6 +57,15 @@ public:
     // Opens (or with close, closes) the dialog of each master effect that has one.
     virtual void ShowMasterEffectDialogs(bool close) = 0;
     virtual void ToggleDetailsPanel() = 0;
+    // The details splitter below a bar docked at the bottom of the main window:
+    // whether a press may start dragging it (the panel shows a section), the
+    // drag from a point in window coordinates (the answer is the panel's height
+    // at the press), its moves, and its end (the project length is updated and
+    // the arrangement's vertical scroll restored).
+    virtual bool CanDragDetailsSplitter() = 0;
+    virtual int BeginDetailsSplitterDrag(POINT windowPoint) = 0;
+    virtual void DragDetailsSplitter(POINT windowPoint) = 0;
+    virtual void EndDetailsSplitterDrag() = 0;
     // The marker dialog on the ruler marker at index; the bar opened the undo set.
     virtual void EditTempoMarker(int index) = 0;
     // The value dialog for the master volume (0..2); false when cancelled.
@@ -117,6 +126,8 @@ public:
     static constexpr int kIndicatorTimer = 556;
     static constexpr int kLeftUndockHandleId = 420000;
     static constexpr int kRightUndockHandleId = 420001;
+    static constexpr int kSplitterGrab = 10;
+    static constexpr int kVerticalResizeCursor = 10;
     static constexpr int kRecordOverwriteCommand = 13035;
     static constexpr int kRecordTouchCommand = 13036;
 
@@ -149,6 +160,7 @@ public:
     void ShowRecordOptionsMenu();
     void ShowRecordingTimerDialog();
     bool IsRecordTimerOn() const { return m_recordTimerOn; }
+    bool IsDraggingSplitter() const { return m_draggingSplitter; }
     // Plays the bytes of a sound file alongside the transport. The hint only
     // gives the file's extension (letters and digits, else "wav"); the file is
     // a private temporary file, removed when the sound is invalid and at the
@@ -227,6 +239,7 @@ private:
     bool m_recordTimerOn = false;
     bool m_wasPlaying = false;
     bool m_wasRecording = false;
+    bool m_draggingSplitter = false;
     bool m_faderGesture = false;
     double m_faderGestureStart = 1.0;
     bool m_inSync = false;

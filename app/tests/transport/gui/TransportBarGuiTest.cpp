@@ -72,6 +72,17 @@ struct Host : transport::ITransportBarHost
     int MasterEffectCount() override { return fxCount; }
     void ShowMasterEffectDialogs(bool close) override { calls.push_back(close ? "close fx" : "open fx"); }
     void ToggleDetailsPanel() override { calls.push_back("details"); }
+    bool detailsShown = true;
+    std::vector<POINT> splitter;
+    int splitterEnds = 0;
+    bool CanDragDetailsSplitter() override { return detailsShown; }
+    int BeginDetailsSplitterDrag(POINT p) override
+    {
+        splitter.push_back(p);
+        return 200;
+    }
+    void DragDetailsSplitter(POINT p) override { splitter.push_back(p); }
+    void EndDetailsSplitterDrag() override { ++splitterEnds; }
     void EditTempoMarker(int index) override { markerEdited = index; }
     bool AskMasterVolume(double& volume) override
     {
@@ -517,4 +528,36 @@ TEST_F(TransportBarFixture, UndockHandlesAndTheDetachedPane)
     EXPECT_EQ(bar->GetDockHeight(), 60);
     EXPECT_EQ(bar->GetDockTitle(), "Transport");
     EXPECT_EQ(bar->CDockable::GetName(), "transport");
+}
+
+TEST_F(TransportBarFixture, APressAtTheBottomEdgeDragsTheDetailsSplitter)
+{
+    const juce::MouseEvent event = ctltest::MouseAt(*bar, 100, 55);
+    struct Case
+    {
+        int y;
+        bool docked;
+        bool details;
+        bool drags;
+    };
+    const Case cases[] = {
+        {55, true, true, true}, {49, true, true, false}, {59, false, true, false}, {52, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        host.docked = c.docked;
+        host.detailsShown = c.details;
+        host.splitter.clear();
+        bar->OnMouse(3, POINT{100, c.y}, 0, event);
+        EXPECT_EQ(bar->IsDraggingSplitter(), c.drags) << c.y;
+        EXPECT_EQ(host.splitter.size(), c.drags ? 1u : 0u);
+        if (!c.drags)
+            continue;
+        bar->OnMouse(0, POINT{100, c.y - 30}, 0, event);
+        ASSERT_EQ(host.splitter.size(), 2u);
+        EXPECT_EQ(host.splitter[1].y - host.splitter[0].y, -30) << "moves in window coordinates";
+        bar->OnMouse(4, POINT{100, c.y - 30}, 0, event);
+        EXPECT_FALSE(bar->IsDraggingSplitter());
+        EXPECT_EQ(host.splitterEnds, 1);
+    }
 }
