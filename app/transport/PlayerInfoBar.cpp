@@ -221,6 +221,17 @@ CPlayerInfoBar::~CPlayerInfoBar()
         m_project->RemoveObserver(this);
 }
 
+void CPlayerInfoBar::ObserveProject(Observable* project)
+{
+    if (m_project == project)
+        return;
+    if (m_project)
+        m_project->RemoveObserver(this);
+    m_project = project;
+    if (m_project)
+        m_project->AddObserver(this);
+}
+
 CEditTextPanel* CPlayerInfoBar::GetField(int id) const
 {
     switch (id)

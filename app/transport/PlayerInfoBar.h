@@ -107,6 +107,8 @@ public:
     CPlayerInfoBar(transport::IPlayerInfoHost& host, Observable* project);
     ~CPlayerInfoBar() override;
 
+    // The project whose recording messages (1056 to 1059) lock and unlock the fields; null stops.
+    void ObserveProject(Observable* project);
     // Shows a real time; force redraws and re-reads even an unchanged text.
     void UpdateDisplay(double realTime, bool force);
     bool CanEditTempo();

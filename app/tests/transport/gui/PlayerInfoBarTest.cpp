@@ -14,6 +14,7 @@
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CUndoAtom.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/Observable.h"
 #include "utilities/LanguageStrings.h"
 
 #include <gtest/gtest.h>
@@ -331,7 +332,9 @@ TEST_F(PlayerInfoFixture, TempoFieldLockedOnARampAndWhileRecording)
 
     ruler.envelope.reset();
     bar->UpdateDisplay(1000.0, true);
-    bar->Notify(1056, nullptr, nullptr);
+    Observable project;
+    bar->ObserveProject(&project);
+    project.SendNotification(1058, nullptr); // a performance-panel recording starts
     for (int id : {CPlayerInfoBar::kTempoId, CPlayerInfoBar::kNumeratorId, CPlayerInfoBar::kKeyId})
         EXPECT_FALSE(bar->GetField(id)->IsEnabled()) << id;
     for (int id : {CPlayerInfoBar::kTapId, CPlayerInfoBar::kScaleId, CPlayerInfoBar::kKeyUpId})
@@ -341,8 +344,9 @@ TEST_F(PlayerInfoFixture, TempoFieldLockedOnARampAndWhileRecording)
     EXPECT_TRUE(bar->GetField(CPlayerInfoBar::kKeyId)->IsEnabled());
     EXPECT_FALSE(bar->GetField(CPlayerInfoBar::kTempoId)->IsEnabled()) << "the tempo only when editable";
     ruler.recording = false;
-    bar->Notify(1059, nullptr, nullptr);
+    project.SendNotification(1059, nullptr);
     EXPECT_TRUE(bar->GetField(CPlayerInfoBar::kTempoId)->IsEnabled());
+    bar->ObserveProject(nullptr);
 }
 
 TEST_F(PlayerInfoFixture, RightClickOpensTheTransportMenuAndScreenshot)
