@@ -78,9 +78,24 @@ CMIDIMapGUIButton* TransportBar::MakeButton(std::unique_ptr<CMIDIMapGUIButton>& 
     slot->SetTransparent(true);
     if (learnIndex >= 0)
         slot->RegisterMapping(0, learnIndex);
-    (void)commandId;
+    if (commandId > 0)
+        m_buttonCommands.emplace_back(id, commandId);
+    SetButtonTooltip(slot.get(), id, tooltip);
     slot->AddObserver(this);
     return slot.get();
+}
+
+void TransportBar::SetButtonTooltip(GuiButton* button, int id, const char* tooltipKey)
+{
+    juce::String text = Text(tooltipKey);
+    for (const auto& [control, command] : m_buttonCommands)
+        if (control == id)
+        {
+            const std::string shortcut = m_host.GetCommandShortcut(command);
+            if (!shortcut.empty())
+                text << " (" << juce::String::fromUTF8(shortcut.c_str()) << ")";
+        }
+    button->SetTooltip(text.toRawUTF8());
 }
 
 void TransportBar::BuildControls()
@@ -325,7 +340,7 @@ void TransportBar::SetButtonSkin(int id, const char* skin, const char* tooltipKe
         button->Invalidate();
     }
     if (tooltipKey)
-        button->SetTooltip(Text(tooltipKey).toRawUTF8());
+        SetButtonTooltip(button, id, tooltipKey);
 }
 
 void TransportBar::SyncIndicatorTimer(bool playing)

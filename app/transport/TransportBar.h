@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMetronomeDialog;
@@ -46,6 +47,8 @@ public:
     virtual void HandleCommand(int commandId) = 0;
     // The command's name, for menu items without a text of their own.
     virtual std::string GetCommandName(int commandId) = 0;
+    // The command's shortcut as the tooltips show it ("" when it has none).
+    virtual std::string GetCommandShortcut(int commandId) = 0;
     // The metronome dialog, modal over the main window.
     virtual void RunMetronomeDialog() = 0;
     // The two switches of CProject::SetUseMetronome and the dialog's count-in switch.
@@ -206,6 +209,8 @@ private:
     void Step(bool forward, bool small);
     void RunMetronomeDialog();
     void SetButtonSkin(int id, const char* skin, const char* tooltipKey);
+    // The tooltip of a key with the shortcut of the button's command.
+    void SetButtonTooltip(GuiButton* button, int id, const char* tooltipKey);
     void SyncIndicatorTimer(bool playing);
     bool IsDockedHere();
     void ShowUndockHandles(bool shown);
@@ -235,6 +240,7 @@ private:
     std::unique_ptr<GuiTexturePanel> m_leftDivider, m_rightDivider;
     std::unique_ptr<CDragToUndockButton> m_leftHandle, m_rightHandle;
 
+    std::vector<std::pair<int, int>> m_buttonCommands; // control id, command id
     std::vector<std::string> m_memorySoundFiles;
     bool m_recordTimerOn = false;
     bool m_wasPlaying = false;

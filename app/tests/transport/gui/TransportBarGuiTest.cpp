@@ -50,6 +50,7 @@ struct Host : transport::ITransportBarHost
     void GoToEnd() override { calls.push_back("end"); }
     void HandleCommand(int id) override { commands.push_back(id); }
     std::string GetCommandName(int id) override { return "Command " + std::to_string(id); }
+    std::string GetCommandShortcut(int id) override { return id == 13033 ? "L" : id == 13000 ? "Space" : ""; }
     transport::ProjectMetronome* metronome = nullptr;
     void RunMetronomeDialog() override
     {
@@ -233,10 +234,14 @@ TEST_F(TransportBarFixture, PlayAndStopFollowTheTransportAndDriveTheIndicatorTim
 TEST_F(TransportBarFixture, ButtonsReachTheTransportAndTheirImagesFollow)
 {
     EXPECT_EQ(Skin(TransportBar::kLoopId), "master loop-play-off");
+    EXPECT_STREQ(bar->GetButton(TransportBar::kLoopId)->GetTooltip(), "Loop Playback On (L)") << "with its command's shortcut";
+    EXPECT_STREQ(bar->GetButton(TransportBar::kPlayId)->GetTooltip(), "Play (Space)");
+    EXPECT_STREQ(bar->GetButton(TransportBar::kMetronomeId)->GetTooltip(), "Metronome") << "no command, no shortcut";
     Click(TransportBar::kLoopId);
     EXPECT_TRUE(mix->IsLoopOn());
     EXPECT_TRUE(engine.loopMode);
     EXPECT_EQ(Skin(TransportBar::kLoopId), "master loop-play-on");
+    EXPECT_STREQ(bar->GetButton(TransportBar::kLoopId)->GetTooltip(), "Loop Playback Off (L)");
     bar->DoTransportAction(9);
     EXPECT_FALSE(mix->IsLoopOn());
     EXPECT_EQ(Skin(TransportBar::kLoopId), "master loop-play-off");
