@@ -173,7 +173,7 @@ CPlayerInfoBar::CPlayerInfoBar(IPlayerInfoHost& host, Observable* project) : m_h
     AddChild(m_denominator.get(), m_slash->GetRight(), 0);
 
     m_tapButton = std::make_unique<TapTempoButton>(*this);
-    m_tapButton->SetFont(MakeGuiFont("Arial", 11.0f));
+    m_tapButton->SetFont(MakeGuiFont("Arial", 9.0f));
     m_tapButton->SetShowCaption(true);
     m_tapButton->SetTextColor(skin.GetColour("tap-tempo-text-color", "solid color", juce::Colour(0xFFFFFFFFu)), 4,
                               true);
