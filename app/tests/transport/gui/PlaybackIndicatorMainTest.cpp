@@ -9,19 +9,7 @@
 
 namespace
 {
-struct Engine : transport::IIndicatorEngine
-{
-    double written = -1;
-    TempoMap tempo;
-    bool IsPlaying() override { return false; }
-    double GetMillisecondsPlayedSoFar() override { return 0; }
-    bool InLoopPlaybackMode() override { return false; }
-    double GetLoopStart() override { return 0; }
-    double GetLoopEnd() override { return 0; }
-    double GetOutputLatencyOffset() override { return 0; }
-    void SetPlaybackIndicatorTime(double ms) override { written = ms; }
-    TempoMap& GetTempoMap() override { return tempo; }
-};
+using Engine = transportgui::IndicatorEngine;
 
 struct View : transport::IMainIndicatorView
 {

@@ -135,19 +135,6 @@ struct InfoHost : transport::IPlayerInfoHost
     void ShowTransportMenu() override {}
 };
 
-struct IndicatorEngine : transport::IIndicatorEngine
-{
-    TempoMap* map = nullptr;
-    bool IsPlaying() override { return false; }
-    double GetMillisecondsPlayedSoFar() override { return 0; }
-    bool InLoopPlaybackMode() override { return false; }
-    double GetLoopStart() override { return 0; }
-    double GetLoopEnd() override { return 0; }
-    double GetOutputLatencyOffset() override { return 0; }
-    void SetPlaybackIndicatorTime(double) override {}
-    TempoMap& GetTempoMap() override { return *map; }
-};
-
 // The project's indicator time is the main indicator's.
 struct IndicatorProject : transporttest::FakeProject
 {
@@ -172,6 +159,7 @@ struct TransportBarFixture : ::testing::Test
         info.map = &engine.tempo;
         info.undo = &project.undo;
         indicatorEngine.map = &engine.tempo;
+        indicatorEngine.playing = false;
         project.length = 60000;
         mix = std::make_unique<transport::CMixMasterBar>(engine, project);
         bar = std::make_unique<TransportBar>(*mix, engine, project, host, info, nullptr, nullptr);
@@ -195,7 +183,7 @@ struct TransportBarFixture : ::testing::Test
     IndicatorProject project;
     Host host;
     InfoHost info;
-    IndicatorEngine indicatorEngine;
+    transportgui::IndicatorEngine indicatorEngine;
     std::unique_ptr<transport::CMixMasterBar> mix;
     std::unique_ptr<TransportBar> bar;
     std::unique_ptr<CPlaybackIndicator> indicator;
