@@ -134,6 +134,7 @@ public:
     static constexpr int kRecordOverwriteCommand = 13035;
     static constexpr int kRecordTouchCommand = 13036;
 
+    // bar, engine, project and the hosts outlive the component; mixer may be null.
     TransportBar(CMixMasterBar& bar, ITransportEngine& engine, ITransportProject& project, ITransportBarHost& host,
                  IPlayerInfoHost& playerInfo, ITransportTimersHost* timersHost, CPCMMixer* mixer);
     ~TransportBar() override;
