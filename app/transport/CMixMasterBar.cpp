@@ -100,6 +100,7 @@ bool CMixMasterBar::PlayFrom(double time, double realTime)
     m_playStartRealTime = realTime;
     m_returnToStartPending = true;
     m_stopPressed = false;
+    StateChanged();
     return true;
 }
 
@@ -118,6 +119,7 @@ void CMixMasterBar::Stop()
         return;
     if (m_engine.IsPlaying())
         m_engine.Stop();
+    StateChanged();
 }
 
 void CMixMasterBar::StopTransport()
@@ -127,6 +129,13 @@ void CMixMasterBar::StopTransport()
         m_engine.Stop();
     else
         m_stopPressed = false;
+    StateChanged();
+}
+
+void CMixMasterBar::StateChanged()
+{
+    if (onStateChanged && juce::MessageManager::existsAndIsCurrentThread())
+        onStateChanged();
 }
 
 // --- Recording ------------------------------------------------------------------------
@@ -144,6 +153,7 @@ bool CMixMasterBar::OnRecordButton(const RecordingPreferences& preferences, cons
         return false;
     Log("MasterBar MN_START_RECORDING");
     m_project.SendProjectMessage(MN_START_RECORDING, nullptr);
+    StateChanged();
     return true;
 }
 
@@ -154,6 +164,7 @@ bool CMixMasterBar::EndRecordingIfActive(int reason)
     const bool ended = m_session->StopRecording(reason);
     Log("MasterBar MN_STOP_RECORDING");
     m_project.SendProjectMessage(MN_STOP_RECORDING, nullptr);
+    StateChanged();
     return ended;
 }
 
@@ -252,12 +263,16 @@ void CMixMasterBar::UpdateLoopButton()
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         m_loopButtonOn.store(m_loopOn);
+        StateChanged();
         return;
     }
     const bool on = m_loopOn;
     juce::MessageManager::callAsync([this, on] {
         if (g_bar.load() == this)
+        {
             m_loopButtonOn.store(on);
+            StateChanged();
+        }
     });
 }
 
@@ -310,13 +325,18 @@ double CMixMasterBar::GetPunchStart() { return m_engine.GetTempoMap().GetTempoAd
 
 double CMixMasterBar::GetPunchEnd() { return m_engine.GetTempoMap().GetTempoAdjustedTime(m_punchSection.GetEnd()); }
 
-void CMixMasterBar::UpdatePunchButton() { m_punchButtonOn = m_punchSection.IsShown(); }
+void CMixMasterBar::UpdatePunchButton()
+{
+    m_punchButtonOn = m_punchSection.IsShown();
+    StateChanged();
+}
 
 void CMixMasterBar::ResetPunch()
 {
     m_punchButtonOn = false;
     m_punchSection.ClearSet();
     m_punchSection.Show(false);
+    StateChanged();
 }
 
 void CMixMasterBar::GetPunchRecordRange(double& start, double& end)
@@ -359,6 +379,7 @@ void CMixMasterBar::SetMasterVolume(double volume, bool makeUndo)
     double now = volume;
     if (m_engine.GetOutputVolume(now))
         m_faderValue = now;
+    StateChanged();
 }
 
 void CMasterVolUndo::Apply(bool redo)
@@ -419,6 +440,7 @@ void CMixMasterBar::OnMixPlay(bool group)
     Log("MasterBar MN_MIX_PLAY");
     if (group)
         m_isPlayingFromBar = true;
+    StateChanged();
     Log("Exit MasterBar MN_MIX_PLAY");
 }
 
@@ -448,6 +470,7 @@ void CMixMasterBar::OnMixStop()
     m_stopPressed = false;
     if (m_engine.IsRecording())
         EndRecordingIfActive(0);
+    StateChanged();
     Log("Exit MasterBar MN_MIX_STOP");
 }
 

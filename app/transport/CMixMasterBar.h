@@ -178,6 +178,9 @@ public:
     std::function<void(double played, double elapsed, const std::vector<CPCMTrack*>& sounded)> onLiveTimes;
     std::function<void(int effectID)> onEffectDisabled;
     std::function<void(const std::string& text)> onStatusText;
+    // The transport's state changed (playback, recording, loop, punch, master
+    // volume); called on the message thread only, for the bar's buttons.
+    std::function<void()> onStateChanged;
 
     // Observer (any thread).
     void Notify(int message, void* data, Observable* from) override;
@@ -250,6 +253,7 @@ private:
     void UpdatePunchButton();
     void OnMixPlay(bool group);
     void OnMixStop();
+    void StateChanged();
 
     ITransportEngine& m_engine;
     ITransportProject& m_project;

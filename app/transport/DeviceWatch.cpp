@@ -30,6 +30,8 @@ DeviceWatch::~DeviceWatch() { stopTimer(); }
 
 void DeviceWatch::Check()
 {
+    // Run by its own timer, or by a timer of the transport bar that re-arms itself.
+    const bool ownTimer = isTimerRunning();
     stopTimer();
     try
     {
@@ -44,7 +46,8 @@ void DeviceWatch::Check()
     {
         Log("*** Fatal Exception caught while checking for new devices.");
     }
-    startTimer(kIntervalMs);
+    if (ownTimer)
+        startTimer(kIntervalMs);
 }
 
 void DeviceWatch::Act(const DeviceChange& change)

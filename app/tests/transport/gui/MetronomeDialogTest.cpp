@@ -25,10 +25,7 @@ struct MetronomeFixture : ::testing::Test
     {
         if (!ctltest::HaveDisplay())
             GTEST_SKIP() << "no display";
-        ASSERT_TRUE(ctltest::UseDefaultSkin());
-        RegisterToolkitControls();
-        std::string texts = PV_ENGLISH_TEXTS;
-        SetStringFile(texts.data());
+        ASSERT_TRUE(transportgui::PrepareToolkit());
         setup = rectest::MixerSetup();
         mixer = std::make_unique<CPCMMixer>(&setup);
         project.SetMixer(mixer.get());

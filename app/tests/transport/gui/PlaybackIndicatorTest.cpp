@@ -12,20 +12,7 @@
 
 namespace
 {
-struct Engine : transport::IIndicatorEngine
-{
-    bool playing = true, loop = false;
-    double played = 0, loopStart = 0, loopEnd = 0, latency = 0, written = -1;
-    TempoMap tempo;
-    bool IsPlaying() override { return playing; }
-    double GetMillisecondsPlayedSoFar() override { return played; }
-    bool InLoopPlaybackMode() override { return loop; }
-    double GetLoopStart() override { return loopStart; }
-    double GetLoopEnd() override { return loopEnd; }
-    double GetOutputLatencyOffset() override { return latency; }
-    void SetPlaybackIndicatorTime(double ms) override { written = ms; }
-    TempoMap& GetTempoMap() override { return tempo; }
-};
+using Engine = transportgui::IndicatorEngine;
 
 struct Video : transport::IIndicatorVideo
 {
