@@ -472,7 +472,10 @@ void CRulerMarkers::AddStartMarker()
     std::snprintf(start.data.name, sizeof start.data.name, "%s", name);
     start.data.colour = palette.empty() ? 0xFF000000u : palette[palette.size() >= 5 ? 4 : 0];
     start.data.cdTrack = 1;
-    if (GetMarkerCount() > 0)
+    // Only a marker standing at 0 becomes the start marker; a first marker
+    // later in the song keeps its place and the start marker is added before it.
+    TMarkerRecord first;
+    if (GetMarkerAtIndex(0, first) && first.event.Time == 0.0)
         ChangeTempoMarker(0, start, false, true, true, true);
     else
         AddTempoMarker(start, false, true, false, false, true);
