@@ -121,6 +121,17 @@ public:
     // "2.1.3"; zero padded "02.1" (width = digits of the count at each level).
     std::string FormatTrackNumber(const TTrackNode* node, bool zeroPadded);
 
+    // ---- positional searches and caret rows (y in track-area coordinates) ----
+    // The next shown flattened index after start in the step's direction, -1.
+    int NextVisibleIndex(int start, int step);
+    TTrackNode* FindNodeAtY(int y, int kind, bool clamp);
+    CTrack* FindTrackNearY(int y, int kind, bool outward, bool downwardFirst);
+    CTrack* FindTrackInRect(int top, int bottom, int direction, int kind);
+    // Moves the caret |delta| rows; lane -1 is a track's own row.
+    bool StepCaretRow(int& trackIndex, int& laneIndex, int delta);
+    // A track's caret rows in order: -1 and its shown automation lanes.
+    static std::vector<int> CaretRowsOf(const CTrack& track);
+
     // ---- edits ----
     int AddTrack(CTrack* track, bool undo);
     int InsertTrack(CTrack* track, int index, bool undo);
