@@ -15,6 +15,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
@@ -132,6 +133,21 @@ public:
     // A track's caret rows in order: -1 and its shown automation lanes.
     static std::vector<int> CaretRowsOf(const CTrack& track);
 
+    // ---- dragging tracks by their headers (message thread) ----
+    // One phase of the drag; the record's vertical offset may be corrected in place.
+    void DragTracks(CTrack* grabbed, TTrackDragRecord& record);
+    void BeginTrackDrag(CTrack* grabbed);
+    void MarkSubtreeDragging(TTrackNode* node);
+    bool IsUnderDraggedNode(const TTrackNode* node) const;
+    // Places the block; the drop rectangle's top and bottom.
+    std::pair<int, int> PlaceDraggedTracks(TTrackNode* grabbed, int dy, bool release);
+    int PlaceSubtree(TTrackNode* node, int y, bool release);
+    TTrackNode* FindDropParent(int y);
+    bool CanDropInto(const TTrackNode* parent) const;
+    void LayoutAroundDrag(std::pair<int, int> dropRect, TTrackNode* dropParent);
+    void CommitTrackDrag(TTrackNode* dropParent, int dy);
+    TTrackNode* GetLastDropParent() const { return lastDropParent; }
+
     // ---- edits ----
     int AddTrack(CTrack* track, bool undo);
     int InsertTrack(CTrack* track, int index, bool undo);
@@ -196,6 +212,10 @@ public:
     std::vector<TTrackNode*> dragged, draggedAbove, draggedBelow;
     int draggedHeight = 0;
     int heightAbove = 0;
+
+private:
+    TTrackNode* lastDropParent = nullptr;
+    bool IsDragged(const TTrackNode* node) const;
 
 private:
     int nestingDepth = 0;
