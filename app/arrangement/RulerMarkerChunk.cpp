@@ -73,7 +73,7 @@ bool CRulerMarkers::Save(CRIFF* riff)
     Put(buffer, 8, static_cast<std::int32_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        TMarkerRecord marker;
+        TRulerMarkerRecord marker;
         if (!GetMarkerAtIndex(i, marker))
             return false;
         const std::size_t at = static_cast<std::size_t>(kHeaderSize + kRecordSize * i);
@@ -164,7 +164,7 @@ bool CRulerMarkers::Load(CRIFF* riff)
         }
         LogFmtA("Loading marker %i at time %f\n", i, eventTime);
 
-        TMarkerRecord marker;
+        TRulerMarkerRecord marker;
         CopyField(marker.data.name, sizeof marker.data.name, r + 4, 256);
         marker.data.colour = Get<std::uint32_t>(r, 260);
         marker.data.cdTrack = r[264];

@@ -53,7 +53,7 @@ struct EngineLock
 };
 }
 
-bool TMarkerRecord::SameAs(const TMarkerRecord& other) const
+bool TRulerMarkerRecord::SameAs(const TRulerMarkerRecord& other) const
 {
     return SameEvent(event, other.event) && SameData(data, other.data);
 }
@@ -84,7 +84,7 @@ CRulerMarkers::Entry& CRulerMarkers::EntryFor(std::int32_t id)
 
 int CRulerMarkers::GetMarkerCount() { return tempoMap.GetNumberOfTempoEvents(); }
 
-bool CRulerMarkers::GetMarkerAtIndex(int index, TMarkerRecord& out)
+bool CRulerMarkers::GetMarkerAtIndex(int index, TRulerMarkerRecord& out)
 {
     TempoEvent event{};
     if (index < 0 || !tempoMap.GetTempoEvent(index, event))
@@ -95,7 +95,7 @@ bool CRulerMarkers::GetMarkerAtIndex(int index, TMarkerRecord& out)
     return true;
 }
 
-int CRulerMarkers::GetMarkerByID(std::int32_t id, TMarkerRecord& out)
+int CRulerMarkers::GetMarkerByID(std::int32_t id, TRulerMarkerRecord& out)
 {
     const int index = tempoMap.GetTempoEventIndexByID(id);
     if (index < 0 || !GetMarkerAtIndex(index, out))
@@ -196,7 +196,7 @@ void CRulerMarkers::UpdateEnvelopeFor(const TempoEvent& event, bool tempoChanged
     envelope->CorrectTempoEnvelopeForFlatLinesForTempoMarkers();
 }
 
-void CRulerMarkers::AddRecord(int kind, const TMarkerRecord& before, const TMarkerRecord& after, bool flag)
+void CRulerMarkers::AddRecord(int kind, const TRulerMarkerRecord& before, const TRulerMarkerRecord& after, bool flag)
 {
     auto* record = new CTimeGridUndo(kind, before, after, flag);
     if (TrackUndoManager().AddUndoNode(record) < 0)
@@ -205,7 +205,7 @@ void CRulerMarkers::AddRecord(int kind, const TMarkerRecord& before, const TMark
 
 // ---- adding, changing, deleting ----
 
-int CRulerMarkers::AddTempoMarker(TMarkerRecord& record, bool withUndo, bool updateEnvelope, bool keepId, bool quiet,
+int CRulerMarkers::AddTempoMarker(TRulerMarkerRecord& record, bool withUndo, bool updateEnvelope, bool keepId, bool quiet,
                                   bool notifyMarkers)
 {
     if (tempoMap.GetTempoMarkerIndexAtExactTime(record.event.Time) >= 0)
@@ -257,12 +257,12 @@ int CRulerMarkers::AddTempoMarker(TMarkerRecord& record, bool withUndo, bool upd
     return index;
 }
 
-int CRulerMarkers::ChangeTempoMarker(int index, TMarkerRecord record, bool withUndo, bool resumePlay, bool sync,
-                                     bool notifyMarkers, const TMarkerRecord* oldRecord)
+int CRulerMarkers::ChangeTempoMarker(int index, TRulerMarkerRecord record, bool withUndo, bool resumePlay, bool sync,
+                                     bool notifyMarkers, const TRulerMarkerRecord* oldRecord)
 {
     if (changeGuard)
         return -1;
-    TMarkerRecord current;
+    TRulerMarkerRecord current;
     if (!GetMarkerAtIndex(index, current))
         return -1;
     if (withUndo)
@@ -279,7 +279,7 @@ int CRulerMarkers::ChangeTempoMarker(int index, TMarkerRecord record, bool withU
     record.event.ID = current.event.ID;
     if (record.event.TimeSigExtra < 1)
         record.event.TimeSigExtra = 1;
-    const TMarkerRecord old = oldRecord != nullptr ? *oldRecord : current;
+    const TRulerMarkerRecord old = oldRecord != nullptr ? *oldRecord : current;
     const TempoEvent& was = old.event;
     const TempoEvent& now = record.event;
     const bool timeChanged = now.Time != was.Time;
@@ -378,7 +378,7 @@ bool CRulerMarkers::DeleteTempoMarker(int index, bool withUndo, bool sync, bool 
     bool playing = false;
     double resumeAt = -1.0;
     RememberPlay(playing, resumeAt);
-    TMarkerRecord marker;
+    TRulerMarkerRecord marker;
     if (!GetMarkerAtIndex(index, marker))
         return false;
     const TempoEvent& event = marker.event;
@@ -457,7 +457,7 @@ void CRulerMarkers::RemoveAllMarkers()
 
 void CRulerMarkers::AddStartMarker()
 {
-    TMarkerRecord start;
+    TRulerMarkerRecord start;
     start.event.Time = 0.0;
     start.event.Tempo = startDefaults.tempo;
     start.event.Key = startDefaults.key;
@@ -474,7 +474,7 @@ void CRulerMarkers::AddStartMarker()
     start.data.cdTrack = 1;
     // Only a marker standing at 0 becomes the start marker; a first marker
     // later in the song keeps its place and the start marker is added before it.
-    TMarkerRecord first;
+    TRulerMarkerRecord first;
     if (GetMarkerAtIndex(0, first) && first.event.Time == 0.0)
         ChangeTempoMarker(0, start, false, true, true, true);
     else
@@ -549,13 +549,13 @@ void CRulerMarkers::MergeCoincidentMarkers()
 {
     for (int i = 0; i < GetMarkerCount(); ++i)
     {
-        TMarkerRecord first;
+        TRulerMarkerRecord first;
         if (!GetMarkerAtIndex(i, first))
             break;
         bool merged = false;
         for (int j = i + 1; j < GetMarkerCount();)
         {
-            TMarkerRecord other;
+            TRulerMarkerRecord other;
             if (!GetMarkerAtIndex(j, other) || other.event.Time != first.event.Time)
                 break;
             first.data.cdTrack |= other.data.cdTrack;
@@ -597,11 +597,11 @@ void CRulerMarkers::MergeCoincidentMarkers()
 
 // ---- one-step edits ----
 
-bool CRulerMarkers::SetValueAt(double time, TempoEventType type, const std::function<void(TMarkerRecord&)>& change,
+bool CRulerMarkers::SetValueAt(double time, TempoEventType type, const std::function<void(TRulerMarkerRecord&)>& change,
                                std::int64_t& rememberedNode)
 {
     const int index = FindMarkerAtOrBefore(time, type);
-    TMarkerRecord record;
+    TRulerMarkerRecord record;
     if (index < 0 || !GetMarkerAtIndex(index, record))
         return false;
     change(record);
@@ -615,7 +615,7 @@ bool CRulerMarkers::SetValueAt(double time, TempoEventType type, const std::func
     const int result = ChangeTempoMarker(index, record, !merge, true, true, true);
     if (merge && result >= 0)
     {
-        TMarkerRecord stored;
+        TRulerMarkerRecord stored;
         GetMarkerAtIndex(result, stored);
         previous->after = stored;
     }
@@ -627,7 +627,7 @@ bool CRulerMarkers::SetTempoAt(double time, double tempo)
 {
     BeginTempoEdit();
     const bool changed = SetValueAt(time, TempoChange,
-                                    [tempo](TMarkerRecord& r) {
+                                    [tempo](TRulerMarkerRecord& r) {
                                         r.event.Tempo = std::clamp(tempo, 20.0, 400.0);
                                         r.event.IsTempoChange = true;
                                     },
@@ -641,7 +641,7 @@ bool CRulerMarkers::SetTempoAt(double time, double tempo)
 bool CRulerMarkers::SetKeyAt(double time, int key)
 {
     return SetValueAt(time, KeyChange,
-                      [key](TMarkerRecord& r) {
+                      [key](TRulerMarkerRecord& r) {
                           r.event.Key = ((key % 12) + 12) % 12;
                           r.event.IsKeyChange = true;
                       },
@@ -654,7 +654,7 @@ bool CRulerMarkers::SetTimeSignatureAt(double time, int numerator, int denominat
         return false;
     // The signature in force at the time changes (the start marker carries one).
     return SetValueAt(time, TimeSigChange,
-                      [numerator, denominator](TMarkerRecord& r) {
+                      [numerator, denominator](TRulerMarkerRecord& r) {
                           r.event.Numerator = numerator;
                           r.event.Denominator = denominator;
                           r.event.IsTimeSigChange = true;
@@ -741,7 +741,7 @@ void CRulerMarkers::RefreshMarkers()
 void CRulerMarkers::TakeMarkerSnapshot()
 {
     snapshot.clear();
-    TMarkerRecord record;
+    TRulerMarkerRecord record;
     for (int i = 0; GetMarkerAtIndex(i, record); ++i)
         snapshot.push_back(record);
     envelopeSnapshot.clear();
@@ -758,22 +758,22 @@ void CRulerMarkers::CommitMarkerSnapshot()
             if (point->MarkerID == 0 && envelope->GetIndexOfPointWithUniqueID(point->UniqueID) < 0)
                 host->RecordTempoPointRemoved(*point);
 
-    std::vector<TMarkerRecord> current;
-    TMarkerRecord record;
+    std::vector<TRulerMarkerRecord> current;
+    TRulerMarkerRecord record;
     for (int i = 0; GetMarkerAtIndex(i, record); ++i)
         current.push_back(record);
-    auto findIn = [](const std::vector<TMarkerRecord>& list, std::int32_t id) -> const TMarkerRecord* {
-        for (const TMarkerRecord& r : list)
+    auto findIn = [](const std::vector<TRulerMarkerRecord>& list, std::int32_t id) -> const TRulerMarkerRecord* {
+        for (const TRulerMarkerRecord& r : list)
             if (r.event.ID == id)
                 return &r;
         return nullptr;
     };
-    for (const TMarkerRecord& old : snapshot)
+    for (const TRulerMarkerRecord& old : snapshot)
         if (findIn(current, old.event.ID) == nullptr)
             AddRecord(2, old, old);
-    for (const TMarkerRecord& now : current)
+    for (const TRulerMarkerRecord& now : current)
     {
-        const TMarkerRecord* old = findIn(snapshot, now.event.ID);
+        const TRulerMarkerRecord* old = findIn(snapshot, now.event.ID);
         if (old == nullptr)
             AddRecord(0, now, now);
         else if (!old->SameAs(now))
@@ -787,7 +787,7 @@ bool CRulerMarkers::CurrentEqualsSnapshot()
 {
     if (GetMarkerCount() != static_cast<int>(snapshot.size()))
         return false;
-    TMarkerRecord record;
+    TRulerMarkerRecord record;
     for (std::size_t i = 0; i < snapshot.size(); ++i)
         if (!GetMarkerAtIndex(static_cast<int>(i), record) || !record.SameAs(snapshot[i]))
             return false;
@@ -821,7 +821,7 @@ void CRulerMarkers::RestoreMarkerSnapshot(bool force, bool deferred)
         RemoveAllMarkers();
         if (envelope != nullptr && !tempoEnvelopeMode)
             envelope->RemoveAll();
-        for (TMarkerRecord record : snapshot)
+        for (TRulerMarkerRecord record : snapshot)
             AddTempoMarker(record, false, false, true, true, true);
         if (envelope != nullptr && !tempoEnvelopeMode)
             for (const auto& point : envelopeSnapshot)
@@ -846,7 +846,7 @@ void CRulerMarkers::handleAsyncUpdate()
 void CRulerMarkers::SetTempoEnvelopeMode(bool on, bool withUndo)
 {
     if (withUndo)
-        AddRecord(3, TMarkerRecord{}, TMarkerRecord{}, on);
+        AddRecord(3, TRulerMarkerRecord{}, TRulerMarkerRecord{}, on);
     tempoEnvelopeMode = on;
 }
 
@@ -855,7 +855,7 @@ void CRulerMarkers::SetTempoEnvelopeMode(bool on, bool withUndo)
 bool CRulerMarkers::SpanBetweenMarkers(double time, double songEndReal, double caretReal, double& start, double& end)
 {
     const int index = FindMarkerAtOrBefore(time, AnyTempoEvent);
-    TMarkerRecord marker, next;
+    TRulerMarkerRecord marker, next;
     if (index < 0 || !GetMarkerAtIndex(index, marker))
         return false;
     start = marker.event.Time;
@@ -872,16 +872,16 @@ bool CRulerMarkers::SpanBetweenMarkers(double time, double songEndReal, double c
 
 // ---- undo ----
 
-void CRulerMarkers::ApplyUndo(int kind, const TMarkerRecord& before, const TMarkerRecord& after, bool flag, bool redo)
+void CRulerMarkers::ApplyUndo(int kind, const TRulerMarkerRecord& before, const TRulerMarkerRecord& after, bool flag, bool redo)
 {
-    TMarkerRecord scratch;
+    TRulerMarkerRecord scratch;
     switch (kind)
     {
     case 0:
     case 2:
         if ((kind == 0) == redo)
         {
-            TMarkerRecord record = before;
+            TRulerMarkerRecord record = before;
             AddTempoMarker(record, false, true, true, false, true);
         }
         else

@@ -42,13 +42,13 @@ struct TMarkerData
 using TMarkerMapping = std::array<std::uint8_t, 84>;
 
 // A marker as the ruler hands it out and takes it in.
-struct TMarkerRecord
+struct TRulerMarkerRecord
 {
     TempoEvent event{};
     TMarkerData data;
 
     // Equal in every stored field (the derived segment fields aside).
-    bool SameAs(const TMarkerRecord& other) const;
+    bool SameAs(const TRulerMarkerRecord& other) const;
 };
 
 // What the markers ask of the transport bar, the engine, the project and the
@@ -120,13 +120,13 @@ public:
 
     // ---- markers ----
     int GetMarkerCount();
-    bool GetMarkerAtIndex(int index, TMarkerRecord& out);
+    bool GetMarkerAtIndex(int index, TRulerMarkerRecord& out);
     // Index of the marker with that event id, negative when none.
-    int GetMarkerByID(std::int32_t id, TMarkerRecord& out);
-    int AddTempoMarker(TMarkerRecord& record, bool withUndo, bool updateEnvelope, bool keepId, bool quiet,
+    int GetMarkerByID(std::int32_t id, TRulerMarkerRecord& out);
+    int AddTempoMarker(TRulerMarkerRecord& record, bool withUndo, bool updateEnvelope, bool keepId, bool quiet,
                        bool notifyMarkers);
-    int ChangeTempoMarker(int index, TMarkerRecord record, bool withUndo, bool resumePlay, bool sync,
-                          bool notifyMarkers, const TMarkerRecord* oldRecord = nullptr);
+    int ChangeTempoMarker(int index, TRulerMarkerRecord record, bool withUndo, bool resumePlay, bool sync,
+                          bool notifyMarkers, const TRulerMarkerRecord* oldRecord = nullptr);
     bool DeleteTempoMarker(int index, bool withUndo, bool sync, bool notifyTempo, bool keepBars, bool notifyMarkers);
     // Deletes every marker but the start marker; stops at the first refusal.
     int DeleteAllMarkers(bool withUndo);
@@ -174,7 +174,7 @@ public:
     void SetSaveCancelled(bool cancelled) { saveCancelled = cancelled; }
 
     // The record kinds of CTimeGridUndo.
-    void ApplyUndo(int kind, const TMarkerRecord& before, const TMarkerRecord& after, bool flag, bool redo);
+    void ApplyUndo(int kind, const TRulerMarkerRecord& before, const TRulerMarkerRecord& after, bool flag, bool redo);
 
 private:
     struct Entry
@@ -192,9 +192,9 @@ private:
     void ResumePlay(double resumeReal);
     void ClearEnvelopeAt(const TempoEvent& event);
     void UpdateEnvelopeFor(const TempoEvent& event, bool tempoChanged);
-    bool SetValueAt(double time, TempoEventType type, const std::function<void(TMarkerRecord&)>& change,
+    bool SetValueAt(double time, TempoEventType type, const std::function<void(TRulerMarkerRecord&)>& change,
                     std::int64_t& rememberedNode);
-    void AddRecord(int kind, const TMarkerRecord& before, const TMarkerRecord& after, bool flag = false);
+    void AddRecord(int kind, const TRulerMarkerRecord& before, const TRulerMarkerRecord& after, bool flag = false);
     bool CurrentEqualsSnapshot();
 
     TempoMap& tempoMap;
@@ -205,7 +205,7 @@ private:
     StartDefaults startDefaults;
     std::vector<std::uint32_t> palette;
 
-    std::vector<TMarkerRecord> snapshot;
+    std::vector<TRulerMarkerRecord> snapshot;
     std::vector<std::unique_ptr<CTempoTrackEnvelopePoint>> envelopeSnapshot;
     bool tempoEnvelopeMode = false;
     bool changeGuard = false;
@@ -230,7 +230,7 @@ private:
 class CTimeGridUndo : public CUndoAtom
 {
 public:
-    CTimeGridUndo(int recordKind, const TMarkerRecord& beforeRecord, const TMarkerRecord& afterRecord, bool modeFlag)
+    CTimeGridUndo(int recordKind, const TRulerMarkerRecord& beforeRecord, const TRulerMarkerRecord& afterRecord, bool modeFlag)
         : kind(recordKind), before(beforeRecord), after(afterRecord), flag(modeFlag)
     {
     }
@@ -242,7 +242,7 @@ public:
     void Apply(bool redo) override;
 
     std::int32_t kind;
-    TMarkerRecord before;
-    TMarkerRecord after;
+    TRulerMarkerRecord before;
+    TRulerMarkerRecord after;
     bool flag;
 };

@@ -133,7 +133,7 @@ TEST(RulerMarkerChunk, OldRecordsLoadWithClampsAndFreshIds)
     };
     for (const Row& row : {Row{0, "Start", 100, -1}, Row{1, "Verse", -1, 11}, Row{2, "Bridge", 20, -1}})
     {
-        const TMarkerRecord m = env.At(row.index);
+        const TRulerMarkerRecord m = env.At(row.index);
         EXPECT_STREQ(m.data.name, row.name);
         if (row.tempo > 0)
         {
@@ -226,7 +226,7 @@ TEST(RulerMarkerChunk, SavedChunkReadsBackFieldByFieldAndRoundTrips)
 {
     MarkerEnvironment env;
     Folder folder;
-    TMarkerRecord verse = MarkerEnvironment::Record(4000.75, "Verse");
+    TRulerMarkerRecord verse = MarkerEnvironment::Record(4000.75, "Verse");
     verse.event.IsTempoChange = true;
     verse.event.Tempo = 96.5;
     verse.event.IsKeyChange = true;

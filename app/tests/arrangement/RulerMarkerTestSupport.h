@@ -91,9 +91,9 @@ struct MarkerEnvironment
     ~MarkerEnvironment() { Tracks() = TrackEnvironment(); }
 
     // A marker record at a time with a name and whatever the caller sets.
-    static TMarkerRecord Record(double time, const char* name)
+    static TRulerMarkerRecord Record(double time, const char* name)
     {
-        TMarkerRecord r;
+        TRulerMarkerRecord r;
         r.event.Time = time;
         r.event.Tempo = 120.0;
         r.event.Numerator = 4;
@@ -103,9 +103,9 @@ struct MarkerEnvironment
         r.data.time = time;
         return r;
     }
-    TMarkerRecord At(int index)
+    TRulerMarkerRecord At(int index)
     {
-        TMarkerRecord r;
+        TRulerMarkerRecord r;
         markers.GetMarkerAtIndex(index, r);
         return r;
     }

@@ -6,18 +6,18 @@ using rulertest::MarkerEnvironment;
 
 namespace
 {
-TMarkerRecord TimeSig(double time, int n, int d)
+TRulerMarkerRecord TimeSig(double time, int n, int d)
 {
-    TMarkerRecord r = MarkerEnvironment::Record(time, "sig");
+    TRulerMarkerRecord r = MarkerEnvironment::Record(time, "sig");
     r.event.IsTimeSigChange = true;
     r.event.Numerator = n;
     r.event.Denominator = d;
     return r;
 }
 
-TMarkerRecord Tempo(double time, double bpm)
+TRulerMarkerRecord Tempo(double time, double bpm)
 {
-    TMarkerRecord r = MarkerEnvironment::Record(time, "tempo");
+    TRulerMarkerRecord r = MarkerEnvironment::Record(time, "tempo");
     r.event.IsTempoChange = true;
     r.event.Tempo = bpm;
     return r;
@@ -45,7 +45,7 @@ TEST(RulerMarkers, TimeSignaturesMoveToAMeasureStartOnlyWithUndo)
                           Case{6000, true, 6000}})
     {
         MarkerEnvironment env;
-        TMarkerRecord r = TimeSig(c.time, 3, 4);
+        TRulerMarkerRecord r = TimeSig(c.time, 3, 4);
         const int index = env.markers.AddTempoMarker(r, c.withUndo, true, false, false, true);
         ASSERT_EQ(index, 1) << c.time;
         EXPECT_EQ(env.At(1).event.Time, c.placed) << c.time << (c.withUndo ? " with undo" : "");
@@ -57,15 +57,15 @@ TEST(RulerMarkers, TimeSignaturesMoveToAMeasureStartOnlyWithUndo)
 TEST(RulerMarkers, AnOccupiedTimeIsRefused)
 {
     MarkerEnvironment env;
-    TMarkerRecord first = MarkerEnvironment::Record(1000, "A");
+    TRulerMarkerRecord first = MarkerEnvironment::Record(1000, "A");
     ASSERT_EQ(env.markers.AddTempoMarker(first, true, true, false, false, true), 1);
-    TMarkerRecord again = MarkerEnvironment::Record(1000, "B");
+    TRulerMarkerRecord again = MarkerEnvironment::Record(1000, "B");
     EXPECT_EQ(env.markers.AddTempoMarker(again, true, true, false, false, true), -1);
     EXPECT_EQ(env.markers.GetMarkerCount(), 2);
     EXPECT_STREQ(env.At(1).data.name, "A");
 
     // A change that would land on another marker's time is refused too.
-    TMarkerRecord moved = env.At(1);
+    TRulerMarkerRecord moved = env.At(1);
     moved.event.Time = 0.0;
     EXPECT_EQ(env.markers.ChangeTempoMarker(1, moved, true, false, true, true), -1);
     EXPECT_EQ(env.At(1).event.Time, 1000.0);
@@ -78,9 +78,9 @@ TEST(RulerMarkers, AnOccupiedTimeIsRefused)
 TEST(RulerMarkers, OneStepEditsTakeTheMarkerAtTheirOwnTime)
 {
     MarkerEnvironment env;
-    TMarkerRecord t = Tempo(4000, 90);
+    TRulerMarkerRecord t = Tempo(4000, 90);
     ASSERT_GE(env.markers.AddTempoMarker(t, false, true, false, false, true), 0);
-    TMarkerRecord k = MarkerEnvironment::Record(6000, "key");
+    TRulerMarkerRecord k = MarkerEnvironment::Record(6000, "key");
     k.event.IsKeyChange = true;
     k.event.Key = 5;
     ASSERT_GE(env.markers.AddTempoMarker(k, false, true, false, false, true), 0);
@@ -110,7 +110,7 @@ TEST(RulerMarkers, OneStepEditsTakeTheMarkerAtTheirOwnTime)
 TEST(RulerMarkers, ARunOfTempoNudgesIsOneUndoStep)
 {
     MarkerEnvironment env;
-    TMarkerRecord t = Tempo(4000, 90);
+    TRulerMarkerRecord t = Tempo(4000, 90);
     env.markers.AddTempoMarker(t, false, true, false, false, true);
 
     env.undo.NextUndoSet("UNDO_Tempo");
@@ -140,16 +140,16 @@ TEST(RulerMarkers, ARunOfTempoNudgesIsOneUndoStep)
 TEST(RulerMarkers, DeletingATimeSignatureKeepsLaterBars)
 {
     MarkerEnvironment env;
-    TMarkerRecord threeFour = TimeSig(4000, 3, 4);  // measure 3
+    TRulerMarkerRecord threeFour = TimeSig(4000, 3, 4);  // measure 3
     env.markers.AddTempoMarker(threeFour, false, true, false, false, true);
-    TMarkerRecord sixEight = TimeSig(7000, 6, 8);   // measure 5 under 3/4
+    TRulerMarkerRecord sixEight = TimeSig(7000, 6, 8);   // measure 5 under 3/4
     env.markers.AddTempoMarker(sixEight, false, true, false, false, true);
     ASSERT_EQ(MeasureAt(env.map, 7000), 5);
 
     env.undo.NextUndoSet("UNDO_DeleteMarker");
     ASSERT_TRUE(env.markers.DeleteTempoMarker(1, true, true, true, true, true));
     ASSERT_EQ(env.markers.GetMarkerCount(), 2);
-    TMarkerRecord kept = env.At(1);
+    TRulerMarkerRecord kept = env.At(1);
     EXPECT_EQ(kept.event.ID, sixEight.event.ID);
     EXPECT_EQ(kept.event.Time, 8000.0) << "measure 5 under 4/4";
     EXPECT_EQ(MeasureAt(env.map, kept.event.Time), 5);
@@ -167,12 +167,12 @@ TEST(RulerMarkers, DeletingATimeSignatureKeepsLaterBars)
 TEST(RulerMarkers, UndoneDeletionBringsBackEveryField)
 {
     MarkerEnvironment env;
-    TMarkerRecord r = MarkerEnvironment::Record(5000, "Chorus");
+    TRulerMarkerRecord r = MarkerEnvironment::Record(5000, "Chorus");
     r.data.colour = 0xFF336699u;
     r.data.cdTrack = 1;
     std::snprintf(r.data.isrc, sizeof r.data.isrc, "%s", "USRC17607839");
     env.markers.AddTempoMarker(r, false, true, false, false, true);
-    const TMarkerRecord before = env.At(1);
+    const TRulerMarkerRecord before = env.At(1);
 
     env.undo.NextUndoSet("UNDO_DeleteMarker");
     env.markers.DeleteTempoMarker(1, true, true, true, true, true);
@@ -207,12 +207,12 @@ TEST(RulerMarkers, PlaybackResumesAtTheSameBeatAndRecordingStops)
 TEST(RulerMarkers, SnapshotRestoreAndCommit)
 {
     MarkerEnvironment env;
-    TMarkerRecord a = MarkerEnvironment::Record(1000, "A");
+    TRulerMarkerRecord a = MarkerEnvironment::Record(1000, "A");
     env.markers.AddTempoMarker(a, false, true, false, false, true);
     env.markers.TakeMarkerSnapshot();
-    TMarkerRecord b = Tempo(3000, 100);
+    TRulerMarkerRecord b = Tempo(3000, 100);
     env.markers.AddTempoMarker(b, false, true, false, false, true);
-    TMarkerRecord renamed = env.At(1);
+    TRulerMarkerRecord renamed = env.At(1);
     std::snprintf(renamed.data.name, sizeof renamed.data.name, "%s", "A2");
     env.markers.ChangeTempoMarker(1, renamed, false, false, true, true);
     env.markers.RestoreMarkerSnapshot(false, false);
@@ -222,7 +222,7 @@ TEST(RulerMarkers, SnapshotRestoreAndCommit)
 
     // A commit records one add, one change and one delete.
     env.markers.TakeMarkerSnapshot();
-    TMarkerRecord c = MarkerEnvironment::Record(2000, "C");
+    TRulerMarkerRecord c = MarkerEnvironment::Record(2000, "C");
     env.markers.AddTempoMarker(c, false, true, false, false, true);
     env.markers.ChangeTempoMarker(1, renamed, false, false, true, true);
     env.markers.DeleteTempoMarker(2, false, true, true, false, true);
@@ -240,7 +240,7 @@ TEST(RulerMarkers, DeleteAllKeepsTheStartMarkerAndStartMarkerDefaults)
     MarkerEnvironment env;
     for (double t : {1000.0, 2000.0, 3000.0})
     {
-        TMarkerRecord r = MarkerEnvironment::Record(t, "m");
+        TRulerMarkerRecord r = MarkerEnvironment::Record(t, "m");
         env.markers.AddTempoMarker(r, false, true, false, false, true);
     }
     env.undo.NextUndoSet("UNDO_DeleteAllMarkers");
@@ -252,7 +252,7 @@ TEST(RulerMarkers, DeleteAllKeepsTheStartMarkerAndStartMarkerDefaults)
     env.markers.SetPalette({1, 2, 3, 4, 0xFF00FF00u});
     env.markers.SetStartDefaults({100.0, 2, 1, 3, 4});
     env.markers.AddStartMarker();
-    const TMarkerRecord start = env.At(0);
+    const TRulerMarkerRecord start = env.At(0);
     EXPECT_EQ(start.event.Tempo, 100.0);
     EXPECT_EQ(start.event.Key, 2);
     EXPECT_EQ(start.event.Numerator, 3);
@@ -264,7 +264,7 @@ TEST(RulerMarkers, DeleteAllKeepsTheStartMarkerAndStartMarkerDefaults)
 TEST(RulerMarkers, SpansBetweenMarkers)
 {
     MarkerEnvironment env;
-    TMarkerRecord r = MarkerEnvironment::Record(4000, "verse");
+    TRulerMarkerRecord r = MarkerEnvironment::Record(4000, "verse");
     env.markers.AddTempoMarker(r, false, true, false, false, true);
     struct Case
     {
