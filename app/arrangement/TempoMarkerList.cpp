@@ -37,6 +37,19 @@ std::uint32_t ToArgb(COLORREF colour)
     return 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
+// The five controls of a row in the list's keyboard order.
+std::vector<KYRGuiObject*> TabControls(GuiMarkerListItem& row)
+{
+    std::vector<KYRGuiObject*> controls;
+    for (KYRGuiObject* control :
+         {static_cast<KYRGuiObject*>(row.GetNameField()), static_cast<KYRGuiObject*>(row.GetPositionControl()),
+          static_cast<KYRGuiObject*>(row.GetTempoSpin()), static_cast<KYRGuiObject*>(row.GetNumeratorField()),
+          static_cast<KYRGuiObject*>(row.GetDenominatorField())})
+        if (control != nullptr)
+            controls.push_back(control);
+    return controls;
+}
+
 void NewUndoSet(const char* key)
 {
     char title[256] = {};
@@ -106,13 +119,8 @@ void CGuiTempoMarkerList::ClearRows()
 {
     for (auto& [id, row] : rows)
     {
-        for (KYRGuiObject* control : {static_cast<KYRGuiObject*>(row->GetNameField()),
-                                      static_cast<KYRGuiObject*>(row->GetPositionControl()),
-                                      static_cast<KYRGuiObject*>(row->GetTempoSpin()),
-                                      static_cast<KYRGuiObject*>(row->GetNumeratorField()),
-                                      static_cast<KYRGuiObject*>(row->GetDenominatorField())})
-            if (control != nullptr)
-                RemoveFromTabOrder(control);
+        for (KYRGuiObject* control : TabControls(*row))
+            RemoveFromTabOrder(control);
         RemoveChild(row.get(), true);
     }
     rows.clear();
@@ -168,13 +176,8 @@ void CGuiTempoMarkerList::Refresh()
         row->BuildControls(ToRowRecord(marker));
         row->SetSize(std::max(getWidth() - 2 * kRowGap, GuiMarkerListItem::kWidth), GuiMarkerListItem::kHeight);
         AddChild(row.get(), kRowGap, kRowGap);
-        for (KYRGuiObject* control : {static_cast<KYRGuiObject*>(row->GetNameField()),
-                                      static_cast<KYRGuiObject*>(row->GetPositionControl()),
-                                      static_cast<KYRGuiObject*>(row->GetTempoSpin()),
-                                      static_cast<KYRGuiObject*>(row->GetNumeratorField()),
-                                      static_cast<KYRGuiObject*>(row->GetDenominatorField())})
-            if (control != nullptr)
-                AddToTabOrder(control, -1);
+        for (KYRGuiObject* control : TabControls(*row))
+            AddToTabOrder(control, -1);
         row->SetSelected(IsSelected(marker.event.ID));
         row->SetEnabled(rowsEnabled);
         order.push_back(marker.event.ID);
