@@ -434,13 +434,12 @@ int CAllTracks::GetHeaderColumnWidth() const
 
 std::string CAllTracks::FormatTrackNumber(const TTrackNode* node, bool zeroPadded)
 {
+    const bool projectHasMaster = host == nullptr || host->HasMasterTrack();
     ListGuard guard(*this);
     bool masterShown = false;
     for (int i = 0; i < root.ChildCount(); ++i)
         if (const CTrack* t = root.Child(i)->track; t != nullptr && t->GetKind() == kTrackMaster && IsShown(t))
-            masterShown = true;
-    if (host != nullptr && !host->HasMasterTrack())
-        masterShown = false;
+            masterShown = projectHasMaster;
 
     std::string text;
     char part[32];

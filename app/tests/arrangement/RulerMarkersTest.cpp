@@ -286,3 +286,39 @@ TEST(RulerMarkers, SpansBetweenMarkers)
     ASSERT_TRUE(env.markers.LoopSpanBetweenMarkers(100, 0, 0, start, end));
     EXPECT_EQ(end, 4000);
 }
+
+#include "tonehub/tempo/TempoEnvelope.h"
+
+// With the mixer's tempo envelope: a tempo marker is tethered to its points,
+// and they go with it; a snapshot restore brings the envelope back too.
+TEST(RulerMarkers, TheTempoEnvelopeFollowsTempoMarkers)
+{
+    MarkerEnvironment env;
+    TempoEnvelope envelope(&env.map);
+    CRulerMarkers markers(env.map, &envelope);
+    markers.SetHost(&env.host);
+    const int before = envelope.GetNumPoints();
+
+    TRulerMarkerRecord t = Tempo(4000, 90);
+    ASSERT_EQ(markers.AddTempoMarker(t, false, true, false, false, true), 1);
+    const unsigned id = static_cast<unsigned>(t.event.ID);
+    const int point = envelope.GetTetheredPtForMarker(id, false);
+    ASSERT_GE(point, 0);
+    EXPECT_EQ(envelope.GetTempoPointAtIndex(point)->Time, 4000.0);
+    EXPECT_NEAR(TempoEnvelope::TempoFromValue(envelope.GetTempoPointAtIndex(point)->Value), 90.0, 1e-9);
+    EXPECT_GE(envelope.GetTetheredPtForMarker(id, true), 0) << "the point 1 ms before";
+
+    markers.TakeMarkerSnapshot();
+    const int withMarker = envelope.GetNumPoints();
+    ASSERT_TRUE(markers.DeleteTempoMarker(1, false, true, true, false, true));
+    EXPECT_LT(envelope.GetTetheredPtForMarker(id, false), 0);
+    EXPECT_EQ(envelope.GetNumPoints(), before);
+
+    // A deferred restore waits for the asynchronous update.
+    markers.RestoreMarkerSnapshot(false, true);
+    EXPECT_EQ(markers.GetMarkerCount(), 1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(markers.GetMarkerCount(), 2);
+    EXPECT_EQ(envelope.GetNumPoints(), withMarker);
+    EXPECT_GE(envelope.GetTetheredPtForMarker(id, false), 0);
+}
