@@ -6,6 +6,9 @@
 #include "controls/GuiEditSpin.h"
 #include "editorcontrols/GuiMarkerListItem.h"
 #include "editorcontrols/GuiTimeControl.h"
+#include "controls/KYRGuiControl.h"
+#include "skin/CSkin.h"
+#include "skin/GuiScrollbar.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
 #include "utilities/Observable.h"
@@ -76,6 +79,8 @@ CGuiTempoMarkerList::~CGuiTempoMarkerList()
 
 void CGuiTempoMarkerList::Attach(Observable* ruler, Observable* project)
 {
+    if (GetVerticalBar() == nullptr)
+        CreateContainerScrollbars(1, 1, "flat-scroll", GetControlImageManager(), &GetGlobalSkin(), 0, false);
     rulerObservable = ruler;
     projectObservable = project;
     if (ruler != nullptr)
@@ -185,11 +190,23 @@ void CGuiTempoMarkerList::Refresh()
         rows[marker.event.ID] = std::move(row);
     }
     PlaceRows();
+    UpdateScrollBar();
+}
+
+void CGuiTempoMarkerList::UpdateScrollBar()
+{
+    GuiContainerScrollbar* bar = GetVerticalBar();
+    if (bar == nullptr)
+        return;
+    bar->SetRange(0, GetScrollRange());
+    bar->SetPageSize(getHeight());
+    bar->SetStepSizes((GuiMarkerListItem::kHeight + kRowGap) / 4, GuiMarkerListItem::kHeight + kRowGap);
+    UpdateContentLayout();
 }
 
 void CGuiTempoMarkerList::PlaceRows()
 {
-    int y = kRowGap - scroll;
+    int y = kRowGap;
     for (std::int32_t id : order)
     {
         GuiMarkerListItem* row = GetRow(id);
@@ -209,14 +226,26 @@ void CGuiTempoMarkerList::SetSize(int width, int height)
     for (auto& [id, row] : rows)
         row->SetSize(std::max(width - 2 * kRowGap, GuiMarkerListItem::kWidth), GuiMarkerListItem::kHeight);
     PlaceRows();
+    UpdateScrollBar();
 }
 
 void CGuiTempoMarkerList::Wheel(float deltaY)
 {
     const int step = (GuiMarkerListItem::kHeight + kRowGap) / 4;
     const int limit = std::max(GetScrollRange() - getHeight(), 0);
-    scroll = std::clamp(scroll + (deltaY < 0 ? step : -step), 0, limit);
-    PlaceRows();
+    const int scroll = std::clamp(GetScrollY() + (deltaY < 0 ? step : -step), 0, limit);
+    if (GuiContainerScrollbar* bar = GetVerticalBar())
+        bar->SetPosition(scroll, true);
+    else
+        SetScrollY(scroll);
+}
+
+bool CGuiTempoMarkerList::DispatchVerticalWheel(POINT, int amount, int)
+{
+    if (amount == 0)
+        return false;
+    Wheel(static_cast<float>(amount));
+    return true;
 }
 
 // ---- selection ----

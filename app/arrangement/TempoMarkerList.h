@@ -78,7 +78,7 @@ public:
     const std::vector<std::int32_t>& GetOrder() const { return order; }
     const std::vector<std::int32_t>& GetSelection() const { return selection; }
     std::int32_t GetCurrentMarker() const { return current; }
-    int GetScroll() const { return scroll; }
+    int GetScroll() const { return GetScrollY(); }
     int GetScrollRange() const;
     int GetRebuildCount() const { return rebuilds; }
     bool AreRowsEnabled() const { return rowsEnabled; }
@@ -89,6 +89,7 @@ public:
     // ---- KYRGuiObject ----
     void SetSize(int width, int height) override;
     void OnTimer(int id) override;
+    bool DispatchVerticalWheel(POINT point, int amount, int keyFlags) override;
 
     // ---- Observer ----
     void Notify(int message, void* data, Observable* from) override;
@@ -123,6 +124,7 @@ public:
 
 private:
     void PlaceRows();
+    void UpdateScrollBar();
     void SetRowSelected(std::int32_t id, bool selected);
     bool IsSelected(std::int32_t id) const;
     void MoveCaretIfSingle();
@@ -138,6 +140,5 @@ private:
     std::int32_t current = 0;
     bool refreshSuspended = false;
     bool rowsEnabled = true;
-    int scroll = 0;
     int rebuilds = 0;
 };

@@ -92,6 +92,21 @@ TEST_F(TempoMarkerList, BurstsOfChangesRefreshOnceAfter200Ms)
     EXPECT_EQ(list->GetRow(r.event.ID)->GetRecord().tempo, 133.0);
 }
 
+TEST_F(TempoMarkerList, WheelScrollsWithinTheRows)
+{
+    list->SetSize(300, 100);
+    ASSERT_NE(list->GetVerticalBar(), nullptr);
+    EXPECT_EQ(list->GetScrollRange(), 5 * (GuiMarkerListItem::kHeight + 3) + 3);
+    list->Wheel(-1.0f);
+    EXPECT_EQ(list->GetScroll(), (GuiMarkerListItem::kHeight + 3) / 4);
+    for (int i = 0; i < 40; ++i)
+        list->Wheel(-1.0f);
+    EXPECT_EQ(list->GetScroll(), list->GetScrollRange() - 100) << "clamped at the last row";
+    for (int i = 0; i < 40; ++i)
+        list->Wheel(1.0f);
+    EXPECT_EQ(list->GetScroll(), 0);
+}
+
 TEST_F(TempoMarkerList, ShiftClickSelectsARangeAndOneEditChangesAllAsOneStep)
 {
     list->ClickRow(Id(1), false, false);
