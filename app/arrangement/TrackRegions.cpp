@@ -6,6 +6,8 @@
 #include "ITrackClip.h"
 #include "TrackServices.h"
 
+#include "display/DisplayHelpers.h"
+#include "skin/CSkin.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
 
@@ -19,6 +21,11 @@ TrackRegionContainer* g_activeStrip = nullptr;
 std::vector<TrackRegionContainer*> g_strips;
 
 constexpr int kCaretNotice = 1029;
+
+juce::Colour SkinColour(const char* element)
+{
+    return ColourFromCOLORREF(GetSkinElementColour(element, 0xFFFFFF));
+}
 
 std::string Text(const char* key)
 {
@@ -427,6 +434,11 @@ TrackRegion::TrackRegion(TrackRegionContainer& owner, double adjustedStart, doub
     realStart = host != nullptr ? host->GetRealTime(start) : start;
     realEnd = host != nullptr ? host->GetRealTime(end) : end;
     lockedText = Text("Clip_TT_Locked");
+    borderColour = SkinColour("grouping border");
+    mutedFill = SkinColour("muted group color");
+    mutedLines = SkinColour("muted group line color");
+    selectionColour = SkinColour("selected color");
+    splitColour = SkinColour("clip-split-line-color");
     RefreshState();
 }
 
@@ -533,7 +545,7 @@ void TrackRegion::UpdateOverlay()
 
 juce::Colour TrackRegion::FillColour() const
 {
-    return muted ? juce::Colour(0xFF606060) : strip.GetTrack().GetColour().withAlpha(1.0f);
+    return muted ? mutedFill : strip.GetTrack().GetColour().withAlpha(1.0f);
 }
 
 void TrackRegion::Select(bool clearOthers)
@@ -605,11 +617,11 @@ void TrackRegion::paint(juce::Graphics& g)
         fill = dragging ? fill.withAlpha(0.4f) : fill.brighter(0.1f);
     g.setColour(fill);
     g.fillRect(bounds);
-    g.setColour(juce::Colours::white);
+    g.setColour(borderColour);
     g.drawRect(bounds, 1);
     if (muted)
     {
-        g.setColour(juce::Colour(0xFF909090));
+        g.setColour(mutedLines);
         for (int y : {4, 8, 12})
             g.drawHorizontalLine(y, 0.0f, static_cast<float>(getWidth()));
     }
@@ -626,12 +638,12 @@ void TrackRegion::paint(juce::Graphics& g)
         const float dashes[] = {2.0f, 4.0f};
         juce::Path dashed;
         juce::PathStrokeType(1.0f).createDashedStroke(dashed, outline, dashes, 2);
-        g.setColour(juce::Colours::yellow);
+        g.setColour(selectionColour);
         g.fillPath(dashed);
     }
     if (splitMode != 0)
     {
-        g.setColour(juce::Colours::red);
+        g.setColour(splitColour);
         g.drawVerticalLine(splitX, 0.0f, static_cast<float>(getHeight()));
     }
 }
@@ -808,7 +820,8 @@ void TrackRegion::mouseUp(const juce::MouseEvent& e)
 
 // ---- the overlay ----
 
-CSelectedRegionOverlay::CSelectedRegionOverlay(TrackRegion& owner) : region(owner)
+CSelectedRegionOverlay::CSelectedRegionOverlay(TrackRegion& owner)
+    : region(owner), outline(SkinColour("grouping-body-border"))
 {
     setInterceptsMouseClicks(false, false);
     setOpaque(false);
@@ -842,6 +855,6 @@ void CSelectedRegionOverlay::paint(juce::Graphics& g)
         g.fillRect(0, 0, getWidth(), gap.getY());
         g.fillRect(0, gap.getBottom(), getWidth(), getHeight() - gap.getBottom());
     }
-    g.setColour(juce::Colours::orange);
+    g.setColour(outline);
     g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(1.5f), 5.0f, 3.0f);
 }

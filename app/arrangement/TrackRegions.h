@@ -149,6 +149,7 @@ public:
 private:
     TrackRegion& region;
     juce::Rectangle<int> gap;
+    juce::Colour outline;
 };
 
 class TrackRegion : public juce::Component, public Observable, public SpecialTrackBlob
@@ -211,6 +212,8 @@ private:
     bool selected = false, muted = false, locked = false, beingSelected = false;
     std::unique_ptr<CSelectedRegionOverlay> overlay;
     std::string lockedText;
+    // Skin colours ("solid color" of each element; white when absent).
+    juce::Colour borderColour, mutedFill, mutedLines, selectionColour, splitColour;
 };
 
 class TrackRegionContainer : public juce::Component,
