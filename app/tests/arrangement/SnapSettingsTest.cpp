@@ -92,6 +92,10 @@ TEST(Snapping, MeasuresFollowTheTimeSignatureAndTempoDoesNotMatter)
 TEST(Snapping, WithoutTempoEventsTheTimeIsKept)
 {
     TempoMap empty;
+    while (empty.GetNumTempoEventsIncludingHiddenOnes() > 0 && empty.RemoveTempoEventByIndex(0))
+    {
+    }
+    ASSERT_EQ(empty.GetNumberOfTempoEvents(), 0);
     EXPECT_DOUBLE_EQ(snap::SnapRealTime(empty, 760.0, 9, snap::kSnapNearest, {}, false, 0), 760.0);
     EXPECT_DOUBLE_EQ(snap::SnapRealTime(empty, 0.0, 9, snap::kSnapNearest, {}, false, 0), 0.0);
 }
