@@ -256,7 +256,8 @@ bool CTimeGrid::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEv
     }
     case kGuiMouseMove:
     {
-        if (!HasCapture() || !m_pressed || m_host.GetTrackCount() < 1)
+        // Outside a window there is no capture to hold; the press alone counts.
+        if (!m_pressed || (!HasCapture() && GetWindow() != nullptr) || m_host.GetTrackCount() < 1)
             return false;
         if (!m_dragging && std::abs(point.x - m_pressPixel) <= kDragThreshold)
             return true;
