@@ -238,9 +238,11 @@ CVisualTransients::CVisualTransients(int width, int height, juce::Colour transie
     setInterceptsMouseClicks(false, false);
 }
 
-void CVisualTransients::SetClip(IEditorClip* clip)
+void CVisualTransients::SetClip(IEditorClip* clip) { SetSource(dynamic_cast<ITransientClip*>(clip)); }
+
+void CVisualTransients::SetSource(ITransientClip* source)
 {
-    m_source = dynamic_cast<ITransientClip*>(clip);
+    m_source = source;
     if (m_source == nullptr)
         ClearMarks();
     else
@@ -285,28 +287,27 @@ void CVisualTransients::Update()
 {
     if (m_source == nullptr)
         return;
-    BeatMap* map = m_source->GetTransientBeatMap();
-    if (map == nullptr)
+    if (!m_source->HasBeatMap())
         return;
     m_transients.clear();
     m_beats.clear();
     const int step = ThinningStep(m_z);
     if (m_showTransients)
     {
-        for (int i = 0; i < map->GetNumTransients(); i += step)
+        for (int i = 0; i < m_source->GetNumTransients(); i += step)
         {
             TransientData t{};
-            if (map->GetTransientData(i, &t) && t.strength >= 0.0f)
+            if (m_source->GetTransient(i, t) && t.strength >= 0.0f)
                 m_transients.push_back({t.time, m_source->SoundToClipTime(t.time), t.strength, 0.0});
         }
     }
     if (m_showBeats || m_showEveryBeat)
     {
         const int beatStep = m_showEveryBeat ? 1 : step;
-        for (int i = 0; i < map->GetNumBeats(); i += beatStep)
+        for (int i = 0; i < m_source->GetNumBeats(); i += beatStep)
         {
             BeatData b{};
-            if (map->GetBeatData(i, &b) && b.accuracy > 0.0f)
+            if (m_source->GetBeat(i, b) && b.accuracy > 0.0f)
                 m_beats.push_back({b.time, m_source->SoundToClipTime(b.time), b.tempo, b.accuracy});
         }
     }

@@ -12,7 +12,6 @@
 
 class KYRGuiDialog;
 class TempoMap;
-class BeatMap;
 
 class CTimeControlInterface
 {
@@ -29,8 +28,9 @@ public:
     // A spin button's step of one of the fields (by spin or field id); others are ignored.
     bool OnFieldChanged(HWND window, int control, int delta);
 
-    int ReadField(int index);
-    void WriteField(int index, int value);
+    // Fields through the toolkit dialog, else the window's dialog items.
+    virtual int ReadField(int index);
+    virtual void WriteField(int index, int value);
 
 private:
     int FieldIndex(int control) const;
@@ -47,14 +47,21 @@ private:
     int m_spins[3];
 };
 
-// A clip whose sound has a beat map (the audio clip implements it beside IEditorClip).
+struct BeatData;
+struct TransientData;
+
+// The beat map of a clip's sound (the audio clip implements it beside
+// IEditorClip, reading its sound's BeatMap).
 class ITransientClip
 {
 public:
     virtual ~ITransientClip() = default;
-    // Null when the sound has no beat map.
-    virtual BeatMap* GetTransientBeatMap() = 0;
-    // A position of the sound as a time of the clip (the sound's warp undone).
+    virtual bool HasBeatMap() = 0;
+    virtual int GetNumTransients() = 0;
+    virtual bool GetTransient(int index, TransientData& out) = 0;
+    virtual int GetNumBeats() = 0;
+    virtual bool GetBeat(int index, BeatData& out) = 0;
+    // A position of the sound as a time of the clip (CPCMSound::ReverseWarpTime).
     virtual double SoundToClipTime(double soundTime) = 0;
 };
 
@@ -77,7 +84,7 @@ public:
     void SetTimePerPixel(double timePerPixel) override;
     void Update() override;
 
-    void SetSource(ITransientClip* source) { m_source = source; }
+    void SetSource(ITransientClip* source);
     void SetShow(bool transients, bool beats, bool everyBeat);
     void ClearMarks();
     double FindNearestMark(double time, double maxPixels) const;
