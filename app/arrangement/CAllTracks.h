@@ -15,6 +15,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,6 +122,32 @@ public:
     // "2.1.3"; zero padded "02.1" (width = digits of the count at each level).
     std::string FormatTrackNumber(const TTrackNode* node, bool zeroPadded);
 
+    // ---- positional searches and caret rows (y in track-area coordinates) ----
+    // The next shown flattened index after start in the step's direction, -1.
+    int NextVisibleIndex(int start, int step);
+    TTrackNode* FindNodeAtY(int y, int kind, bool clamp);
+    CTrack* FindTrackNearY(int y, int kind, bool outward, bool downwardFirst);
+    CTrack* FindTrackInRect(int top, int bottom, int direction, int kind);
+    // Moves the caret |delta| rows; lane -1 is a track's own row.
+    bool StepCaretRow(int& trackIndex, int& laneIndex, int delta);
+    // A track's caret rows in order: -1 and its shown automation lanes.
+    static std::vector<int> CaretRowsOf(const CTrack& track);
+
+    // ---- dragging tracks by their headers (message thread) ----
+    // One phase of the drag; the record's vertical offset may be corrected in place.
+    void DragTracks(CTrack* grabbed, TTrackDragRecord& record);
+    void BeginTrackDrag(CTrack* grabbed);
+    void MarkSubtreeDragging(TTrackNode* node);
+    bool IsUnderDraggedNode(const TTrackNode* node) const;
+    // Places the block; the drop rectangle's top and bottom.
+    std::pair<int, int> PlaceDraggedTracks(TTrackNode* grabbed, int dy, bool release);
+    int PlaceSubtree(TTrackNode* node, int y, bool release);
+    TTrackNode* FindDropParent(int y);
+    bool CanDropInto(const TTrackNode* parent) const;
+    void LayoutAroundDrag(std::pair<int, int> dropRect, TTrackNode* dropParent);
+    void CommitTrackDrag(TTrackNode* dropParent, int dy);
+    TTrackNode* GetLastDropParent() const { return lastDropParent; }
+
     // ---- edits ----
     int AddTrack(CTrack* track, bool undo);
     int InsertTrack(CTrack* track, int index, bool undo);
@@ -185,6 +212,10 @@ public:
     std::vector<TTrackNode*> dragged, draggedAbove, draggedBelow;
     int draggedHeight = 0;
     int heightAbove = 0;
+
+private:
+    TTrackNode* lastDropParent = nullptr;
+    bool IsDragged(const TTrackNode* node) const;
 
 private:
     int nestingDepth = 0;

@@ -4,7 +4,10 @@
 
 #include "CAllTracks.h"
 #include "CTrack.h"
+#include "IAutomationLane.h"
 #include "TrackServices.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "utilities/CUndoMgr.h"
 #include "utilities/Observable.h"
@@ -16,6 +19,35 @@
 
 namespace tracklisttest
 {
+// A lane with no envelope: enough for rows and heights.
+class RowLane : public IAutomationLane
+{
+public:
+    explicit RowLane(std::int32_t id) : laneID(id) {}
+    std::int32_t GetLaneID() const override { return laneID; }
+    void SetLaneID(std::int32_t id) override { laneID = id; }
+    TAutomationTarget GetTarget() const override { return {}; }
+    void SetTarget(const TAutomationTarget&) override {}
+    bool IsArmed() const override { return false; }
+    void SetArmed(bool) override {}
+    juce::Component* GetHeaderView() override { return &header; }
+    juce::Component* GetBodyView() override { return &body; }
+    int GetHeight() const override { return 50; }
+    void SetHeight(int) override {}
+    CTrackEnvelope* GetEnvelope() const override { return nullptr; }
+    void AttachEnvelope(CTrackEnvelope*) override {}
+    void StartPass(double, int) override {}
+    void FinishSliderEdit(double) override {}
+    void EnableArmButton(bool) override {}
+    void SetRecordedEffect(void*, std::int32_t) override {}
+    void SetHighlightedSpan(double, double, double) override {}
+    void Invalidate() override {}
+    void RefreshViews() override {}
+
+    std::int32_t laneID;
+    juce::Component header, body;
+};
+
 class ListTrack : public CTrack
 {
 public:
@@ -45,6 +77,17 @@ public:
     bool IsMasterTrack() const override { return kind == kTrackMaster; }
     int GetMinHeight(bool) const override { return 20; }
     int GetMaxHeight() const override { return 700; }
+    bool AutomationInBody() const override { return inBody; }
+    // Shown automation with n lanes (made here, owned by the track).
+    void ShowLanes(int n, bool firstInBody)
+    {
+        inBody = firstInBody;
+        for (int i = 0; i < n; ++i)
+            automationLanes.push_back(new RowLane(i + 1));
+        automationShown = n > 0;
+    }
+
+    bool inBody = true;
 };
 
 // Records every notification the list sends, with its index when it has one.
