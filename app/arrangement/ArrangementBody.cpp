@@ -11,11 +11,6 @@
 
 namespace
 {
-juce::Colour SolidColour(const char* element, juce::Colour fallback)
-{
-    return GetGlobalSkin().ReadColour(element, "solid color", fallback);
-}
-
 int TakeLaneAt(IArrangementBodyHost& host, int index, int y)
 {
     CAllTracks* list = host.GetTrackList();
@@ -31,8 +26,8 @@ DrawSourceRects::DrawSourceRects()
     setName("Drag Source Rects");
     setInterceptsMouseClicks(false, false);
     setOpaque(false);
-    m_outline = SolidColour("drag-section-overlay-outline-color", juce::Colours::white).withMultipliedAlpha(0.2f);
-    m_fill = SolidColour("drag-section-overlay-color", juce::Colours::white).withMultipliedAlpha(0.05f);
+    m_outline = SkinSolidColour("drag-section-overlay-outline-color", juce::Colours::white).withMultipliedAlpha(0.2f);
+    m_fill = SkinSolidColour("drag-section-overlay-color", juce::Colours::white).withMultipliedAlpha(0.05f);
 }
 
 void DrawSourceRects::paint(juce::Graphics& g)
@@ -57,8 +52,8 @@ CAllTrackBodyContainer::CAllTrackBodyContainer(IArrangementBodyHost& host, int h
     setName("trackBodiesContainer");
     SetName("trackBodiesContainer");
     SetLayer(kContainerLayer);
-    m_placeholderColour = SolidColour("track body", juce::Colour(0xFF30353A));
-    m_placeholderLineColour = SolidColour("selected color", juce::Colour(0xFF6080A0));
+    m_placeholderColour = SkinSolidColour("track body", juce::Colour(0xFF30353A));
+    m_placeholderLineColour = SkinSolidColour("selected color", juce::Colour(0xFF6080A0));
     addAndMakeVisible(m_dragOverlay);
     m_dragOverlay.setBounds(0, 0, kContainerWidth, std::max(1, height));
 }

@@ -7,8 +7,10 @@
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
+#include "valuecontrols/SimplePanels.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <cstring>
 
@@ -34,9 +36,10 @@ std::string Text(const char* key)
     return text;
 }
 
-juce::Colour SkinColour(const char* element)
+std::map<int, CSectionControl*>& LivingControls()
 {
-    return GetGlobalSkin().ReadColour(element, "solid color", juce::Colours::white);
+    static std::map<int, CSectionControl*> controls;
+    return controls;
 }
 
 bool OnMessageThread()
@@ -45,26 +48,6 @@ bool OnMessageThread()
     return mm != nullptr && mm->isThisTheMessageThread();
 }
 
-// Translucent shading over the tracks; takes no clicks.
-class SectionShade : public KYRGuiObject
-{
-public:
-    SectionShade(juce::Colour colour, int opacity) : KYRGuiObject(1, kSectionTallest), m_colour(colour.withAlpha(static_cast<juce::uint8>(opacity)))
-    {
-        setName("Section Shade");
-        SetLayer(CSectionHandle::kBodyLayer);
-        SetTransparent(true);
-        setInterceptsMouseClicks(false, false);
-    }
-    void paint(juce::Graphics& g) override
-    {
-        g.setColour(m_colour);
-        g.fillRect(g.getClipBounds());
-    }
-
-private:
-    juce::Colour m_colour;
-};
 } // namespace
 
 // --- Handle line ---------------------------------------------------------------
@@ -92,7 +75,7 @@ CSectionHandle::CSectionHandle(int side, const char* keyPrefix, ISectionHost* ho
     m_label = KeyText(side == kStart ? "%sStart" : "%sEnd", keyPrefix);
     if (m_label.size() > 128)
         m_label.resize(128);
-    m_colour = SkinColour("section control color");
+    m_colour = SkinSolidColour("section control color", juce::Colours::white);
     m_body = std::make_unique<CSectionHandleBody>(m_colour);
     SetLayer(kHandleLayer);
 }
@@ -256,10 +239,9 @@ CSectionMiddle::CSectionMiddle(const std::string& name, ISectionHost* host, CSec
     : KYRGuiObject(1, kBarHeight), m_name(name), m_host(host), m_owner(owner)
 {
     setName("Section Middle");
-    m_fill = GetGlobalSkin().ReadColour("section control dragger color", "solid color", juce::Colours::white);
-    m_hoverText =
-        GetGlobalSkin().ReadColour("section control dragger hover text color", "solid color", juce::Colours::white);
-    m_outline = GetGlobalSkin().ReadColour("section control dragger outline color", "solid color", juce::Colours::white);
+    m_fill = SkinSolidColour("section control dragger color", juce::Colours::white);
+    m_hoverText = SkinSolidColour("section control dragger hover text color", juce::Colours::white);
+    m_outline = SkinSolidColour("section control dragger outline color", juce::Colours::white);
     setOpaque(true);
     SetLayer(kBarLayer);
 }
@@ -372,7 +354,7 @@ CSectionControl::CSectionControl(int identifier, const char* keyPrefix, transpor
       m_alive(std::make_shared<std::atomic<bool>>(true))
 {
     m_name = KeyText("%sName", keyPrefix);
-    m_shadeColour = SkinColour("default-shade-color");
+    m_shadeColour = SkinSolidColour("default-shade-color", juce::Colours::white);
     m_startHandle = std::make_unique<CSectionHandle>(CSectionHandle::kStart, keyPrefix, &host, this);
     m_endHandle = std::make_unique<CSectionHandle>(CSectionHandle::kEnd, keyPrefix, &host, this);
     m_middle = std::make_unique<CSectionMiddle>(m_name, &host, this);
@@ -391,11 +373,20 @@ CSectionControl::CSectionControl(int identifier, const char* keyPrefix, transpor
     m_startHandle->AddObserver(this);
     m_endHandle->AddObserver(this);
     m_middle->AddObserver(this);
+    LivingControls()[identifier] = this;
+}
+
+CSectionControl* CSectionControl::FindControl(int identifier)
+{
+    auto it = LivingControls().find(identifier);
+    return it != LivingControls().end() ? it->second : nullptr;
 }
 
 CSectionControl::~CSectionControl()
 {
     m_alive->store(false);
+    if (FindControl(m_identifier) == this)
+        LivingControls().erase(m_identifier);
     DeleteShades();
     m_startHandle->RemoveObserver(this);
     m_endHandle->RemoveObserver(this);
@@ -439,7 +430,7 @@ bool CSectionControl::SetRange(double start, double end, bool keepMinimumLength,
         auto record = [this, oldStart, start, endBefore, end] {
             CUndoMgr& undo = m_host.GetUndoManager();
             undo.NextUndoSet((Text("UNDO_ChangeSection") + " " + m_name).c_str());
-            undo.AddUndoNode(new CSectionUndo(CSectionUndo::kRangeChange, false, oldStart, start, endBefore, end, this));
+            undo.AddUndoNode(new CSectionUndo(CSectionUndo::kRangeChange, false, oldStart, start, endBefore, end, m_identifier));
         };
         RunOnMessageThread(record);
     }
@@ -464,7 +455,7 @@ void CSectionControl::SetShown(bool show, bool recordUndo, bool newUndoSet)
             CUndoMgr& undo = m_host.GetUndoManager();
             if (newUndoSet)
                 undo.NextUndoSet((Text(show ? "UNDO_SectionShow" : "UNDO_SectionHide") + " " + m_name).c_str());
-            undo.AddUndoNode(new CSectionUndo(CSectionUndo::kShowHide, show, 0, 0, 0, 0, this));
+            undo.AddUndoNode(new CSectionUndo(CSectionUndo::kShowHide, show, 0, 0, 0, 0, m_identifier));
         });
     }
     m_range.Show(show);
@@ -502,7 +493,13 @@ void CSectionControl::MakeShades()
     const int count = m_shadeOutside ? 2 : 1;
     for (int i = 0; i < count; ++i)
     {
-        m_shades[i] = std::make_unique<SectionShade>(m_shadeColour, m_shadeOpacity);
+        auto shade = std::make_unique<CAlphaRect>(
+            RGB(m_shadeColour.getRed(), m_shadeColour.getGreen(), m_shadeColour.getBlue()), m_shadeOpacity);
+        shade->setName("Section Shade");
+        shade->SetLayer(CSectionHandle::kBodyLayer);
+        shade->setInterceptsMouseClicks(false, false);
+        shade->SetSize(1, kSectionTallest);
+        m_shades[i] = std::move(shade);
         body->AddFloatingChild(m_shades[i].get(), 0, 0);
     }
 }
@@ -642,19 +639,19 @@ void CSectionControl::Notify(int message, void* data, Observable* from)
 
 // --- Undo ----------------------------------------------------------------------
 
-CSectionUndo::CSectionUndo(int recordKind, bool isShown, double sb, double sa, double eb, double ea,
-                           CSectionControl* owner)
-    : kind(recordKind), shown(isShown), startBefore(sb), startAfter(sa), endBefore(eb), endAfter(ea), control(owner)
+CSectionUndo::CSectionUndo(int recordKind, bool isShown, double sb, double sa, double eb, double ea, int id)
+    : kind(recordKind), shown(isShown), startBefore(sb), startAfter(sa), endBefore(eb), endAfter(ea), identifier(id)
 {
 }
 
 CUndoAtom* CSectionUndo::Clone()
 {
-    return new CSectionUndo(kind, shown, startBefore, startAfter, endBefore, endAfter, control);
+    return new CSectionUndo(kind, shown, startBefore, startAfter, endBefore, endAfter, identifier);
 }
 
 void CSectionUndo::Apply(bool redo)
 {
+    CSectionControl* control = CSectionControl::FindControl(identifier);
     if (control == nullptr)
         return;
     if (kind == kRangeChange)

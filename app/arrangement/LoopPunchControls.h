@@ -205,6 +205,9 @@ public:
     void Notify(int message, void* data, Observable* from) override;
     void NotificationsWanted(Observable* from) override;
 
+    // The living control of an identifier (undo records find theirs by it).
+    static CSectionControl* FindControl(int identifier);
+
 private:
     void RunOnMessageThread(std::function<void()> work);
     void ApplyShownOnMessageThread(bool show);
@@ -241,12 +244,13 @@ public:
         kShowHide = 1,
     };
     CSectionUndo(int kind, bool shown, double startBefore, double startAfter, double endBefore, double endAfter,
-                 CSectionControl* control);
+                 int identifier);
     CUndoAtom* Clone() override;
     void Apply(bool redo) override;
 
     int kind;
     bool shown;
     double startBefore, startAfter, endBefore, endAfter;
-    CSectionControl* control;
+    // The control by its identifier: a record that outlives its control does nothing.
+    int identifier;
 };

@@ -7,6 +7,7 @@
 #include "tonehub/tempo/BeatMap.h"
 #include "utilities/LanguageStrings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -313,4 +314,68 @@ bool CTrackMarker::GetTooltipText(POINT point, char* buffer)
         return false;
     std::snprintf(buffer, 512, "%s", m_label.c_str());
     return true;
+}
+
+// --- All widgets ---------------------------------------------------------------
+
+CRulerMarkerWidgets::~CRulerMarkerWidgets()
+{
+    for (auto& widget : m_widgets)
+        if (widget->GetParent() != nullptr)
+            widget->GetParent()->RemoveChild(widget.get(), false);
+}
+
+CTrackMarker* CRulerMarkerWidgets::FindWidget(std::int32_t eventID) const
+{
+    for (const auto& widget : m_widgets)
+        if (widget->GetEventID() == eventID)
+            return widget.get();
+    return nullptr;
+}
+
+void CRulerMarkerWidgets::Sync()
+{
+    CRulerMarkers& markers = m_host.GetMarkers();
+    std::vector<std::unique_ptr<CTrackMarker>> kept;
+    const int count = markers.GetMarkerCount();
+    for (int i = 0; i < count; ++i)
+    {
+        TRulerMarkerRecord record;
+        if (!markers.GetMarkerAtIndex(i, record))
+            continue;
+        auto found = std::find_if(m_widgets.begin(), m_widgets.end(),
+                                  [&](const auto& w) { return w != nullptr && w->GetEventID() == record.event.ID; });
+        if (found != m_widgets.end())
+        {
+            (*found)->SetMarkerData(0);
+            kept.push_back(std::move(*found));
+        }
+        else
+        {
+            kept.push_back(std::make_unique<CTrackMarker>(m_host, record.event.ID));
+            m_host.GetRuler().AddChild(kept.back().get(), 0, 0);
+        }
+    }
+    for (auto& gone : m_widgets)
+        if (gone != nullptr && gone->GetParent() != nullptr)
+            gone->GetParent()->RemoveChild(gone.get(), false);
+    m_widgets = std::move(kept);
+    Layout();
+}
+
+void CRulerMarkerWidgets::Layout()
+{
+    CTimeGrid& ruler = m_host.GetRuler();
+    const double z = ruler.GetHost().GetMsPerPixel();
+    TempoMap& tempo = ruler.GetHost().GetTempoMap();
+    std::vector<int> xs;
+    for (const auto& widget : m_widgets)
+        xs.push_back(static_cast<int>(tempo.GetTempoAdjustedTime(widget->GetTime()) / z));
+    for (size_t i = 0; i < m_widgets.size(); ++i)
+    {
+        if (m_widgets[i]->GetDragState() != CTrackMarker::kIdle)
+            continue;
+        m_widgets[i]->SetPosition(xs[i], 0);
+        m_widgets[i]->SetLabelWidth(i + 1 < xs.size() ? xs[i + 1] - xs[i] : 1000);
+    }
 }

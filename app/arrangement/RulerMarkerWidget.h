@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTimeGrid;
 class CTrackMarker;
@@ -106,4 +107,29 @@ private:
     int m_pixelAtPress = 0;
     int m_pressContentX = 0;
     std::unique_ptr<CTrackerBodyObj> m_bodyLine;
+};
+
+// The widgets of all markers on the ruler: one per marker, made and removed
+// as the markers change, placed at their times and given the room up to the
+// next marker for their labels.
+class CRulerMarkerWidgets
+{
+public:
+    explicit CRulerMarkerWidgets(ITrackMarkerHost& host) : m_host(host) {}
+    ~CRulerMarkerWidgets();
+
+    // Widgets follow the markers (after an add, a change, a delete or a restore).
+    void Sync();
+    // Places the widgets for the current zoom and tempo map.
+    void Layout();
+    int GetCount() const { return static_cast<int>(m_widgets.size()); }
+    CTrackMarker* GetWidget(int index) const
+    {
+        return index >= 0 && index < GetCount() ? m_widgets[static_cast<size_t>(index)].get() : nullptr;
+    }
+    CTrackMarker* FindWidget(std::int32_t eventID) const;
+
+private:
+    ITrackMarkerHost& m_host;
+    std::vector<std::unique_ptr<CTrackMarker>> m_widgets; // in marker order
 };

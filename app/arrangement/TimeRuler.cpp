@@ -12,11 +12,6 @@
 
 namespace
 {
-juce::Colour RulerColour(const char* element, juce::Colour fallback)
-{
-    return GetGlobalSkin().ReadColour(element, "solid color", fallback);
-}
-
 std::string SnapName(int setting)
 {
     char text[256];
@@ -24,6 +19,11 @@ std::string SnapName(int setting)
     return text;
 }
 } // namespace
+
+juce::Colour SkinSolidColour(const char* element, juce::Colour fallback)
+{
+    return GetGlobalSkin().ReadColour(element, "solid color", fallback);
+}
 
 CTimeGrid::CTimeGrid(ITimeRulerHost& host, int width)
     : GuiTexturePanel("timeline background", juce::Colour(0xFF202428), 0, width, kRulerHeight,
@@ -33,14 +33,14 @@ CTimeGrid::CTimeGrid(ITimeRulerHost& host, int width)
     setName("Time Grid");
     SetName("Time Grid");
     SetLayer(kRulerLayer);
-    m_majTick = RulerColour("maj-tick", juce::Colour(0xFF505860));
-    m_minTick = RulerColour("min-tick", juce::Colour(0xFF383E44));
-    m_majTickHeader = RulerColour("maj-tick-header", juce::Colour(0xFFC0C8D0));
-    m_minTickHeader = RulerColour("min-tick-header", juce::Colour(0xFF808890));
-    m_text = RulerColour("time-text-color", juce::Colour(0xFFE0E4E8));
-    m_noSnapTick = RulerColour("measure-no-snap-tick", juce::Colour(0xFF44484C));
-    m_background = RulerColour("timeline background", juce::Colour(0xFF202428));
-    m_bottomLine = RulerColour("timeline bottom border line", juce::Colour(0xFF000000));
+    m_majTick = SkinSolidColour("maj-tick", juce::Colour(0xFF505860));
+    m_minTick = SkinSolidColour("min-tick", juce::Colour(0xFF383E44));
+    m_majTickHeader = SkinSolidColour("maj-tick-header", juce::Colour(0xFFC0C8D0));
+    m_minTickHeader = SkinSolidColour("min-tick-header", juce::Colour(0xFF808890));
+    m_text = SkinSolidColour("time-text-color", juce::Colour(0xFFE0E4E8));
+    m_noSnapTick = SkinSolidColour("measure-no-snap-tick", juce::Colour(0xFF44484C));
+    m_background = SkinSolidColour("timeline background", juce::Colour(0xFF202428));
+    m_bottomLine = SkinSolidColour("timeline bottom border line", juce::Colour(0xFF000000));
     m_font = gGuiToolkit.controlFont;
     m_font.setHeight(11.0f);
     UpdateTimeLabelMode();
@@ -124,6 +124,13 @@ void CTimeGrid::UpdateTimeLabelMode()
 
 void CTimeGrid::RebuildGridLines()
 {
+    BuildLines();
+    repaint();
+    m_host.RepaintBody();
+}
+
+void CTimeGrid::BuildLines()
+{
     m_lines.Clear();
     if (!m_host.HasMarkers())
         return;
@@ -138,8 +145,6 @@ void CTimeGrid::RebuildGridLines()
         ruler::BuildMeasureGridLines(m_host.GetTempoMap(), z, left, right, setting,
                                      [this](const std::string& s) { return m_font.getStringWidth(s); }, m_lines);
     }
-    repaint();
-    m_host.RepaintBody();
 }
 
 std::pair<int, int> CTimeGrid::LineSpan(const std::vector<TGridLine>& lines, int left, int right)
@@ -185,7 +190,7 @@ void CTimeGrid::paint(juce::Graphics& g)
     g.fillRect(clip.getX(), getHeight() - 1, clip.getWidth(), 1);
     g.setFont(m_font);
     if (m_lines.snapLines.empty())
-        RebuildGridLines();
+        BuildLines(); // no repaint from inside a paint
     DrawLines(g, m_lines.snapLines, clip.getX(), clip.getRight(), true);
     DrawLines(g, m_lines.otherLines, clip.getX(), clip.getRight(), false);
 }

@@ -15,6 +15,9 @@
 class CUndoMgr;
 class TempoMap;
 
+// A solid colour of a skin element ("solid color"), the fallback when the skin lacks it.
+juce::Colour SkinSolidColour(const char* element, juce::Colour fallback);
+
 // What the ruler asks of the project and its windows.
 class ITimeRulerHost
 {
@@ -117,6 +120,7 @@ public:
 
 private:
     double PixelToSnappedAdj(int x, double& real);
+    void BuildLines();
     void DrawLines(juce::Graphics& g, const std::vector<TGridLine>& lines, int left, int right, bool snapLines);
     // Lines whose pixels lie in [left, right], one before and two after.
     std::pair<int, int> LineSpan(const std::vector<TGridLine>& lines, int left, int right);

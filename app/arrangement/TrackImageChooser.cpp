@@ -13,6 +13,7 @@
 #include "fileutil/Log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace trackimages
@@ -113,9 +114,14 @@ CTrackImageChooser::CTrackImageChooser(ITrackImageTarget& target, const juce::Fi
       m_userFolder(userFolder)
 {
     confirmRemove = [this](const std::string& path) {
-        const juce::String name = juce::File(path).getFileName();
-        return ShowMessageBoxByKeyFmt(GetDialogHwnd(), "TIC_RemoveQBody", "TIC_RemoveQ", MB_YESNO | MB_ICONQUESTION,
-                                      "s", name.toRawUTF8()) == IDYES;
+        // The question names the file; a language text with other conversions is not used.
+        char format[512];
+        LoadCheckedFormat("TIC_RemoveQBody", "s", "Remove \"%s\"?", format, sizeof format);
+        char question[1024];
+        std::snprintf(question, sizeof question, format, juce::File(path).getFileName().toRawUTF8());
+        char title[256];
+        MyLoadString("TIC_RemoveQ", title, sizeof title);
+        return MessageBoxA(GetDialogHwnd(), question, title, MB_YESNO | MB_ICONQUESTION) == IDYES;
     };
     chooseImageFile = [] {
         juce::FileChooser chooser(LoadLocalStringNoMnemonic("LOAD_ImgFileOpenTitle"),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../../toolkit/controls/ControlsTestSupport.h"
+#include "../../transport/gui/TransportGuiSupport.h"
 
 #include "ArrangementBody.h"
 #include "LoopPunchControls.h"
@@ -18,14 +19,8 @@
 
 namespace arrgui
 {
-inline void SavePng(const juce::Image& image, const char* name)
-{
-    juce::File file = ctltest::OutputFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(png.writeImageToStream(image, out)) << name;
-}
+// PNG under this program's test output folder.
+using transportgui::SavePng;
 
 inline const juce::MouseEvent& NoEvent()
 {

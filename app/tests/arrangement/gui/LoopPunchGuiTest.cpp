@@ -160,3 +160,17 @@ TEST(LoopPunchGui, RangeSetOnAnotherThreadReachesTheWindowsOnTheMessageThread)
     EXPECT_EQ(f.control.GetStartHandle().GetGrip(), 200);
     EXPECT_EQ(f.host.rulerHost.undo.CanUndo(), 1);
 }
+
+TEST(LoopPunchGui, UndoOutlivingItsControlDoesNothing)
+{
+    arrgui::SectionHost host;
+    transport::SectionRange range;
+    {
+        CSectionControl punch(kPunchSectionID, "PunchInControl", range, host);
+        punch.SetRange(1000, 3000, true, true);
+        EXPECT_EQ(CSectionControl::FindControl(kPunchSectionID), &punch);
+    }
+    EXPECT_EQ(CSectionControl::FindControl(kPunchSectionID), nullptr);
+    host.rulerHost.undo.Undo(); // no control: nothing happens, nothing crashes
+    EXPECT_DOUBLE_EQ(range.GetStart(), 1000.0);
+}

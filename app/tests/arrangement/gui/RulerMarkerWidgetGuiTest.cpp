@@ -152,3 +152,31 @@ TEST(RulerMarkerWidgetGui, TimeSignatureMarkersExplainThatTheyCannotMove)
     host.env.host.recording = true;
     EXPECT_FALSE(Mouse(marker, kGuiMouseLeftDown, 1));
 }
+
+TEST(RulerMarkerWidgetGui, WidgetsFollowTheMarkersAndLeaveRoomForTheNextOne)
+{
+    WidgetHost host;
+    host.Add(2000, "A");
+    const std::int32_t b = host.Add(2300, "B");
+    CRulerMarkerWidgets widgets(host);
+    widgets.Sync();
+    ASSERT_EQ(widgets.GetCount(), 3);
+    EXPECT_EQ(widgets.GetWidget(1)->GetX(), 200);
+    EXPECT_EQ(widgets.GetWidget(2)->GetX(), 230);
+    EXPECT_LE(widgets.GetWidget(1)->GetWidth(), CTrackMarker::kImageWidth + 2 + 30) << "room up to B";
+    EXPECT_EQ(widgets.GetWidget(1)->GetParent(), &host.ruler);
+    CTrackMarker* kept = widgets.GetWidget(1);
+
+    TRulerMarkerRecord gone;
+    const int index = host.env.markers.GetMarkerByID(b, gone);
+    ASSERT_TRUE(host.env.markers.DeleteTempoMarker(index, false, true, true, false, true));
+    widgets.Sync();
+    ASSERT_EQ(widgets.GetCount(), 2);
+    EXPECT_EQ(widgets.GetWidget(1), kept) << "widgets of remaining markers stay";
+    EXPECT_EQ(widgets.FindWidget(b), nullptr);
+    EXPECT_GT(widgets.GetWidget(1)->GetWidth(), CTrackMarker::kImageWidth + 2) << "the last one has room";
+
+    host.rulerHost.z = 20;
+    widgets.Layout();
+    EXPECT_EQ(widgets.GetWidget(1)->GetX(), 100);
+}
