@@ -46,6 +46,12 @@ void AddRecord(CUndoAtom* record)
         delete record;
 }
 
+int ClampHeight(const CTrack& track, int height)
+{
+    const int low = track.GetMinHeight(false);
+    return std::clamp(height, low, std::max(low, track.GetMaxHeight()));
+}
+
 int DecimalDigits(int count)
 {
     int digits = 1;
@@ -702,21 +708,28 @@ int CAllTracks::InsertNode(CTrack* track, int index)
     return index;
 }
 
+int CAllTracks::AddAt(CTrack* track, int index, bool undo, bool queueNotice)
+{
+    const int oldIndex = GetIndexInParent(track);
+    CTrack* oldParent = GetParentTrack(track);
+    const int result = InsertNode(track, index);
+    if (undo)
+        AddRecord(new CTrackPositionUndo(CTrackPositionUndo::kAdded, oldIndex, GetIndexInParent(track), track,
+                                         oldParent, GetParentTrack(track)));
+    if (queueNotice)
+        QueueNotice(1152, GetFlatIndex(track));
+    else
+        SendNotice(1152, GetFlatIndex(track));
+    return result;
+}
+
 int CAllTracks::AddTrack(CTrack* track, bool undo)
 {
     if (track == nullptr)
         return -1;
     if (FindNode(track) != nullptr)
         return GetFlatIndex(track);
-    const int oldIndex = GetIndexInParent(track);
-    CTrack* oldParent = GetParentTrack(track);
-    const int index = InsertNode(track, trackCount);
-    if (undo)
-        AddRecord(new CTrackPositionUndo(CTrackPositionUndo::kAdded, oldIndex,
-                                                              GetIndexInParent(track), track, oldParent,
-                                                              GetParentTrack(track)));
-    QueueNotice(1152, GetFlatIndex(track));
-    return index;
+    return AddAt(track, trackCount, undo, true);
 }
 
 int CAllTracks::InsertTrack(CTrack* track, int index, bool undo)
@@ -725,8 +738,6 @@ int CAllTracks::InsertTrack(CTrack* track, int index, bool undo)
         return -1;
     if (FindNode(track) != nullptr)
         return GetFlatIndex(track);
-    const int oldIndex = GetIndexInParent(track);
-    CTrack* oldParent = GetParentTrack(track);
     int at = std::clamp(index, 0, trackCount);
     if (TTrackNode* node = GetNodeAtIndex(at))
     {
@@ -734,13 +745,7 @@ int CAllTracks::InsertTrack(CTrack* track, int index, bool undo)
             node = node->parent;
         at = GetFlatIndex(node->track);
     }
-    const int result = InsertNode(track, at);
-    if (undo)
-        AddRecord(new CTrackPositionUndo(CTrackPositionUndo::kAdded, oldIndex,
-                                                              GetIndexInParent(track), track, oldParent,
-                                                              GetParentTrack(track)));
-    SendNotice(1152, GetFlatIndex(track));
-    return result;
+    return AddAt(track, at, undo, false);
 }
 
 // ---- removing, hiding and showing ----
@@ -869,6 +874,7 @@ bool CAllTracks::MoveTrack(CTrack* track, int newIndex, bool undo)
         if (node == nullptr || node->parent == nullptr || node->parent->children == nullptr)
             return false;
         auto& siblings = *node->parent->children;
+        InvalidateFlatList(); // inside the lock: no reader rebuilds from the old order meanwhile
         oldIndex = IndexInParent(node);
         siblings.erase(siblings.begin() + oldIndex);
         // In front of the remaining sibling at the new index; last when none is there.
@@ -953,6 +959,7 @@ bool CAllTracks::SetParent(CTrack* track, CTrack* newParent, bool undo)
     const int oldIndex = IndexInParent(node);
     {
         ListGuard guard(*this);
+        InvalidateFlatList();
         auto& siblings = *oldParentNode->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
         if (target->children == nullptr)
@@ -1115,8 +1122,7 @@ void CAllTracks::ResizeTrack(int index, int height, bool trackFlag, bool undo, b
     CTrack* track = node->track;
     if (track == nullptr)
         return;
-    const int clamped = std::clamp(height, track->GetMinHeight(false), std::max(track->GetMinHeight(false),
-                                                                                  track->GetMaxHeight()));
+    const int clamped = ClampHeight(*track, height);
     const int before = oldHeight != -1 ? oldHeight : FrameHeight(track);
     track->SetHeight(clamped, trackFlag);
     const int after = FrameHeight(track);
@@ -1153,8 +1159,7 @@ void CAllTracks::SetAllTrackHeights(int height)
         CTrack* track = node != nullptr ? node->track : nullptr;
         if (track == nullptr || !IsShown(track))
             continue;
-        const int h = std::clamp(height, track->GetMinHeight(false),
-                                 std::max(track->GetMinHeight(false), track->GetMaxHeight()));
+        const int h = ClampHeight(*track, height);
         const int before = FrameHeight(track);
         track->SetHeight(h, true);
         if (!track->automationShown && track->GetAutomationLaneCount() > 0)

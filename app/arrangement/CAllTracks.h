@@ -179,6 +179,7 @@ private:
     class RefreshTrigger;
 
     int InsertNode(CTrack* track, int index);
+    int AddAt(CTrack* track, int index, bool undo, bool queueNotice);
     void RemoveNode(TTrackNode* node, bool deleteTrack, bool undo, bool notifyTrack);
     void InvalidateFlatList();
     TTrackNode* WalkToIndex(TTrackNode* node, int index, int& counter);

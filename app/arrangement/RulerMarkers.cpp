@@ -870,6 +870,25 @@ bool CRulerMarkers::SpanBetweenMarkers(double time, double songEndReal, double c
     return true;
 }
 
+bool CRulerMarkers::LoopSpanBetweenMarkers(double adjustedTime, double songEndAdjusted, double caretAdjusted,
+                                           double& start, double& end)
+{
+    const int index = FindMarkerAtOrBefore(tempoMap.GetRealTime(adjustedTime), AnyTempoEvent);
+    TRulerMarkerRecord marker, next;
+    if (index < 0 || !GetMarkerAtIndex(index, marker))
+        return false;
+    start = tempoMap.GetTempoAdjustedTime(marker.event.Time);
+    if (GetMarkerAtIndex(index + 1, next))
+    {
+        end = tempoMap.GetTempoAdjustedTime(next.event.Time);
+        return true;
+    }
+    end = std::max(songEndAdjusted, caretAdjusted);
+    if (start >= end)
+        end = start + 2000.0;
+    return true;
+}
+
 // ---- undo ----
 
 void CRulerMarkers::ApplyUndo(int kind, const TRulerMarkerRecord& before, const TRulerMarkerRecord& after, bool flag, bool redo)

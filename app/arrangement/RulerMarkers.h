@@ -165,6 +165,9 @@ public:
     // the last marker's span ends at the later of song end and caret, or
     // start + 2000 when that is not after the start.
     bool SpanBetweenMarkers(double time, double songEndReal, double caretReal, double& start, double& end);
+    // The same span in tempo-adjusted time for the loop (song end and caret adjusted too).
+    bool LoopSpanBetweenMarkers(double adjustedTime, double songEndAdjusted, double caretAdjusted, double& start,
+                                double& end);
 
     // ---- the 'Mark' chunk ----
     bool Save(CRIFF* riff) override;

@@ -1,5 +1,6 @@
 #include "TrackRegions.h"
 
+#include "CAllTracks.h"
 #include "CTrack.h"
 #include "IAutomationLane.h"
 #include "ITrackClip.h"
@@ -505,14 +506,21 @@ void TrackRegion::UpdateOverlay()
         return;
     // Down to the bottom of the strip track's subtree (the whole list for the master).
     int bottom = 0;
-    if (ITrackList* list = Tracks().trackList)
-        for (int i = 0; i < list->GetTrackCount(); ++i)
-            if (CTrack* t = list->GetTrack(i); t != nullptr && t->GetBodyFrame() != nullptr &&
-                                               t->GetBodyFrame()->isVisible() &&
-                                               (strip.IsMasterStrip() || t == &strip.GetTrack() ||
-                                                std::find(trackIDs.begin(), trackIDs.end(), t->GetTrackID()) !=
-                                                    trackIDs.end()))
-                bottom = std::max(bottom, t->GetBodyFrame()->getBottom());
+    if (CAllTracks* list = CAllTracks::Current())
+    {
+        juce::Array<CTrack*> subtree;
+        if (strip.IsMasterStrip())
+            for (int i = 0; i < list->GetTrackCount(); ++i)
+                subtree.add(list->GetTrackAtIndex(i));
+        else
+            list->CollectDescendants(&strip.GetTrack(), subtree);
+        subtree.add(&strip.GetTrack());
+        for (CTrack* t : subtree)
+            if (t != nullptr && list->IsShown(t) && t->GetBodyFrame() != nullptr)
+                bottom = std::max(bottom, container->getLocalArea(t->GetBodyFrame()->getParentComponent(),
+                                                                  t->GetBodyFrame()->getBounds())
+                                              .getBottom());
+    }
     juce::Rectangle<int> gap;
     if (strip.IsMasterStrip())
         for (int i = 0; i < strip.GetTrack().GetAutomationLaneCount(); ++i)

@@ -278,4 +278,11 @@ TEST(RulerMarkers, SpansBetweenMarkers)
         EXPECT_EQ(start, c.start) << c.time;
         EXPECT_EQ(end, c.end) << c.time;
     }
+    // The loop's span in tempo-adjusted time (one tempo here, so the same numbers).
+    double start = -1, end = -1;
+    ASSERT_TRUE(env.markers.LoopSpanBetweenMarkers(5000, 3000, 7000, start, end));
+    EXPECT_EQ(start, 4000);
+    EXPECT_EQ(end, 7000);
+    ASSERT_TRUE(env.markers.LoopSpanBetweenMarkers(100, 0, 0, start, end));
+    EXPECT_EQ(end, 4000);
 }

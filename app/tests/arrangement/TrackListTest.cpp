@@ -340,3 +340,37 @@ TEST(TrackList, IndexedReadsFromAnotherThreadDuringEdits)
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(env.list.GetTrackCount(), 8);
 }
+
+// What the tracks see of the list through the track environment.
+TEST(TrackList, TheTracksReachTheListThroughTheirInterface)
+{
+    ListEnvironment env;
+    ListTrack* master = env.Add(kTrackMaster, "M");
+    ListTrack* bus = env.Add(kTrackSubmix, "B");
+    ListTrack* kid = env.Add(kTrackAudio, "K");
+    env.list.SetParent(kid, bus, false);
+    ITrackList& tracks = *Tracks().trackList;
+    EXPECT_EQ(tracks.GetTrackCount(), 3);
+    EXPECT_EQ(tracks.GetTrack(2), kid);
+    EXPECT_EQ(tracks.GetTrack(3), nullptr);
+    EXPECT_EQ(tracks.GetParentTrack(kid), bus);
+    EXPECT_EQ(tracks.GetParentTrack(bus), nullptr);
+    EXPECT_EQ(tracks.GetChildTrackCount(bus), 1);
+    EXPECT_EQ(tracks.GetMasterTrack(), master);
+    EXPECT_EQ(GetParentTrack(kid), bus) << "the tracks' own helper";
+
+    const int records = env.undo.NumUndoNodes();
+    tracks.SetFolderExpanded(bus, false);
+    EXPECT_FALSE(tracks.IsFolderExpanded(bus));
+    EXPECT_FALSE(env.list.IsShown(kid));
+    tracks.SetFolderExpanded(bus, true);
+    EXPECT_TRUE(env.list.IsShown(kid));
+    EXPECT_EQ(env.undo.NumUndoNodes(), records);
+
+    // A track resizing itself goes through the list, which keeps the totals.
+    tracks.ResizeTrack(kid->GetTrackNumber(), 80, true, true, true, -1);
+    EXPECT_EQ(env.list.GetTotalHeight(), 180);
+    EXPECT_EQ(env.list.NumTracksOfKind(CAllTracks::kAnyKind), 3);
+    EXPECT_EQ(env.list.NumTracksOfKind(kTrackAudio), 1);
+    EXPECT_EQ(env.list.FindAudioTrackByID(kid->GetTrackID()), kid);
+}
