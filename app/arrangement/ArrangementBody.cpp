@@ -162,7 +162,8 @@ TimeGridHorizontalLovelyPanel::TimeGridHorizontalLovelyPanel(IArrangementBodyHos
 void TimeGridHorizontalLovelyPanel::mouseUp(const juce::MouseEvent& event)
 {
     LovelyPanel::mouseUp(event);
-    if (!event.mods.isLeftButtonDown() && !event.mods.isPopupMenu())
+    // A mouse-up's modifiers name the button that went up.
+    if (event.mods.isLeftButtonDown())
         ReleaseAt(event.getEventRelativeTo(&m_bodies).getPosition());
 }
 

@@ -115,3 +115,45 @@ TEST(ArrangementBodyGui, HorizontalScrollRebuildsTheRulerLines)
     EXPECT_GE(host.ruler.GetSnapLines().front().x, 0);
     EXPECT_LE(host.ruler.GetSnapLines().front().x, 400);
 }
+
+#include "../TrackListTestSupport.h"
+
+namespace
+{
+struct ListBodyHost : BodyHost
+{
+    tracklisttest::ListEnvironment env;
+    std::vector<int> selected;
+    int found = -1;
+    CAllTracks* GetTrackList() override { return &env.list; }
+    int FindTrackIndexAtY(int, bool) override { return found; }
+    int GetTrackBodyTop(int index) override { return index * 50; }
+    void SelectTrack(int index) override { selected.push_back(index); }
+};
+} // namespace
+
+TEST(ArrangementBodyGui, ViewportReleaseSelectsTheTrackUnderThePointAndPlacesItsCaret)
+{
+    ListBodyHost host;
+    host.env.Add(kTrackAudio, "Drums");
+    auto* bass = host.env.Add(kTrackAudio, "Bass");
+    bass->InsertLane(false, false, -1, false, -1, false, false);
+    bass->InsertLane(false, false, -1, false, -1, false, false);
+    bass->LayoutTakeLanes(50);
+    CAllTrackBodyContainer bodies(host, 400);
+    TimeGridHorizontalLovelyPanel viewport(host, bodies);
+    CaretSpy spy;
+    bass->AddObserver(&spy);
+
+    viewport.ReleaseAt({40, 80}); // no track found there: nothing
+    EXPECT_TRUE(host.selected.empty());
+    host.found = 1;
+    viewport.ReleaseAt({40, 80}); // 30 pixels into Bass's body: its second lane
+    EXPECT_EQ(host.selected, (std::vector<int>{1}));
+    ASSERT_EQ(spy.carets.size(), 1u);
+    EXPECT_EQ(spy.carets[0].x, 0);
+    EXPECT_EQ(spy.carets[0].takeLane, bass->LaneIndexAtY(30));
+    EXPECT_GE(spy.carets[0].takeLane, 0);
+    EXPECT_EQ(spy.carets[0].automationLane, -1) << "a take lane was found";
+    bass->RemoveObserver(&spy);
+}
