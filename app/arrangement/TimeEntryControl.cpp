@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // --- Time fields ---------------------------------------------------------------
 
@@ -112,120 +113,76 @@ bool CTimeControlInterface::OnFieldChanged(HWND, int control, int delta)
     return true;
 }
 
-void CTimeControlInterface::StepClock(int index, int value)
+namespace
 {
-    int minutes = ReadField(0), seconds = ReadField(1), millis = ReadField(2);
+// Steps one of three fields, carrying into and borrowing from the fields before
+// it: the first is not below firstMin, the middle runs from midLow to
+// midHigh(first), the last from 0 to lastHigh.
+void StepFields(int f[3], int index, int value, int firstMin, int midLow, const std::function<int(int)>& midHigh,
+                int lastHigh)
+{
     if (index == 0)
-        minutes = std::max(0, value);
+        f[0] = std::max(firstMin, value);
     else if (index == 1)
     {
-        seconds = value;
-        if (seconds < 0)
+        if (value < midLow)
         {
-            if (minutes > 0)
-            {
-                --minutes;
-                seconds = 59;
-            }
+            if (f[0] > firstMin)
+                f[1] = midHigh(--f[0]);
             else
-                seconds = 0;
+                f[1] = midLow;
         }
-        else if (seconds >= 60)
+        else if (value > midHigh(f[0]))
         {
-            ++minutes;
-            seconds = 0;
+            ++f[0];
+            f[1] = midLow;
+        }
+        else
+            f[1] = value;
+    }
+    else if (value < 0)
+    {
+        if (f[1] > midLow)
+        {
+            --f[1];
+            f[2] = lastHigh;
+        }
+        else if (f[0] > firstMin)
+        {
+            f[1] = midHigh(--f[0]);
+            f[2] = lastHigh;
+        }
+        else
+            f[2] = 0;
+    }
+    else if (value > lastHigh)
+    {
+        f[2] = 0;
+        if (++f[1] > midHigh(f[0]))
+        {
+            ++f[0];
+            f[1] = midLow;
         }
     }
     else
-    {
-        millis = value;
-        if (millis < 0)
-        {
-            if (seconds > 0)
-            {
-                --seconds;
-                millis = 999;
-            }
-            else if (minutes > 0)
-            {
-                --minutes;
-                seconds = 59;
-                millis = 999;
-            }
-            else
-                millis = 0;
-        }
-        else if (millis >= 1000)
-        {
-            millis = 0;
-            if (++seconds >= 60)
-            {
-                seconds = 0;
-                ++minutes;
-            }
-        }
-    }
-    WriteField(0, minutes);
-    WriteField(1, seconds);
-    WriteField(2, millis);
+        f[2] = value;
+}
+} // namespace
+
+void CTimeControlInterface::StepClock(int index, int value)
+{
+    int f[3] = {ReadField(0), ReadField(1), ReadField(2)};
+    StepFields(f, index, value, 0, 0, [](int) { return 59; }, 999);
+    for (int i = 0; i < 3; ++i)
+        WriteField(i, f[i]);
 }
 
 void CTimeControlInterface::StepMeasures(int index, int value)
 {
-    int measure = std::max(1, ReadField(0)), beat = ReadField(1), thousandths = ReadField(2);
-    if (index == 0)
-        measure = std::max(1, value);
-    else if (index == 1)
-    {
-        beat = value;
-        if (beat < 1)
-        {
-            if (measure > 1)
-            {
-                --measure;
-                beat = BeatsPerMeasure(measure);
-            }
-            else
-                beat = 1;
-        }
-        else if (beat > BeatsPerMeasure(measure))
-        {
-            ++measure;
-            beat = 1;
-        }
-    }
-    else
-    {
-        thousandths = value;
-        if (thousandths < 0)
-        {
-            if (beat > 1)
-            {
-                --beat;
-                thousandths = 999;
-            }
-            else if (measure > 1)
-            {
-                --measure;
-                beat = BeatsPerMeasure(measure);
-                thousandths = 999;
-            }
-            else
-                thousandths = 0;
-        }
-        else if (thousandths >= 1000)
-        {
-            thousandths = 0;
-            if (++beat > BeatsPerMeasure(measure))
-            {
-                ++measure;
-                beat = 1;
-            }
-        }
-    }
-    WriteField(0, measure);
-    WriteField(1, beat);
-    WriteField(2, thousandths);
+    int f[3] = {std::max(1, ReadField(0)), ReadField(1), ReadField(2)};
+    StepFields(f, index, value, 1, 1, [this](int measure) { return BeatsPerMeasure(measure); }, 999);
+    for (int i = 0; i < 3; ++i)
+        WriteField(i, f[i]);
 }
 
 // --- Transient marks -----------------------------------------------------------
