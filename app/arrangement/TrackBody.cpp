@@ -88,6 +88,12 @@ void CTrackBody::SetSize(int width, int height)
 
 void CTrackBody::ShowOverlay(const char* skinElement)
 {
+    // A skin without the texture shows the body as it is.
+    if (skinElement == nullptr || !GetGlobalSkin().ElementNamesFile(skinElement))
+    {
+        RemoveOverlay();
+        return;
+    }
     if (overlay == nullptr)
     {
         overlay = std::make_unique<GuiTexturePanel>(gGuiToolkit.imageManager, &GetGlobalSkin(), getWidth(), getHeight());

@@ -318,8 +318,15 @@ void CTrackViews::CreateHeaderControls(CTrack& track, State& state)
     // 7. The button row below the fader, right to left ending at 297.
     const int rowY = track.volumeSlider->GetBottom() + 4;
     int right = TrackHeaderGeometry::kButtonRowRight;
+    const juce::Font captionFont = font.withHeight(9.0f).boldened();
     auto place = [&](GuiButton* button, const char* name) {
         button->setName(name);
+        if (button->GetCaption()[0] != 0)
+        {
+            // Captioned buttons show their label inside the skin's frame.
+            button->SetFont(captionFont);
+            button->SetShowCaption(true);
+        }
         header.AddChild(button, right - button->GetWidth(), rowY);
         button->Show();
         right -= button->GetWidth();

@@ -4,6 +4,7 @@
 #include "TrackViewTestSupport.h"
 
 #include "menus/CButtonRowComponent.h"
+#include "utilities/LanguageStrings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +75,8 @@ bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(
 ViewWorld::ViewWorld()
 {
     ctltest::UseDefaultSkin();
+    std::string texts = PV_ENGLISH_TEXTS;
+    SetStringFile(texts.data());
     views = &InstallTrackViews();
     SetTrackViewHost(&host);
 }
