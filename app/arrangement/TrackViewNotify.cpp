@@ -4,6 +4,7 @@
 
 #include "TrackViewsState.h"
 
+#include "CAllTracks.h"
 #include "ResizeMoveHelper.h"
 #include "TrackBody.h"
 #include "TrackHeader.h"
@@ -154,6 +155,13 @@ void CTrackViews::Notify(CTrack& track, int message, void* data, Observable* fro
     case 1019:
         if (auto* notice = static_cast<TrackMoveNotice*>(data))
         {
+            // The track list moves the block; the window around it follows.
+            if (CAllTracks* list = CAllTracks::Current())
+            {
+                TTrackDragRecord record{notice->dx, notice->dy, notice->phase};
+                list->DragTracks(&track, record);
+                notice->dy = record.dy;
+            }
             if (ITrackViewHost* host = TrackViewHost())
                 host->OnTrackDrag(track, notice->phase, notice->dx, notice->dy);
             if (notice->phase == 3 && track.IsSolo())

@@ -6,6 +6,7 @@
 #include "TrackViewsState.h"
 #include "TrackViewState.h"
 
+#include "CAllTracks.h"
 #include "TrackBody.h"
 #include "TrackHeader.h"
 #include "TrackViewServices.h"
@@ -277,27 +278,27 @@ void CTrackViews::SetHiddenInMixer(CTrack& track, bool hidden, bool withUndo)
 
 bool AreKidsShown(CTrack& track)
 {
-    ITrackList* list = Tracks().trackList;
-    if (list == nullptr || track.GetTrackNumber() < 0 || list->GetTrack(track.GetTrackNumber()) != &track)
+    CAllTracks* list = CAllTracks::Current();
+    if (list == nullptr || list->FindNode(&track) == nullptr)
     {
         LogFmtA("CAllTracks::ExpandedState - track %X DOES NOT EXIST!! returning via bullet proofing.",
                 static_cast<unsigned>(track.GetTrackID()));
         return true;
     }
-    return list->IsFolderExpanded(&track);
+    return list->ExpandedState(&track) == 0;
 }
 
 void ToggleKidsShown(CTrack& track, bool withUndo)
 {
-    ITrackList* list = Tracks().trackList;
-    if (list == nullptr || track.GetTrackNumber() < 0 || list->GetTrack(track.GetTrackNumber()) != &track)
+    CAllTracks* list = CAllTracks::Current();
+    if (list == nullptr || list->FindNode(&track) == nullptr)
         return;
     if (CProject* project = Tracks().project)
         project->RefreshTrackHeaders();
     const bool shown = AreKidsShown(track);
     if (withUndo)
         NewUndoSet(TrackUndoManager(), shown ? "UNDO_KidsHide" : "UNDO_KidsShow");
-    list->SetFolderExpanded(&track, !shown);
+    list->SetExpandedState(&track, shown ? 1 : 0, true);
     if (CTrackViews* views = GetTrackViews())
         views->ShowKidsButton(track, true, !shown);
     track.RefreshDockPage2();

@@ -4,6 +4,7 @@
 
 #include "TrackViewsState.h"
 
+#include "CAllTracks.h"
 #include "TrackBody.h"
 #include "TrackHeader.h"
 #include "TrackViewAutomation.h"
@@ -213,6 +214,9 @@ void CTrackViews::CreateTrackGui(CTrack& track)
 
     juce::Component* headerFrame = track.GetHeaderFrame();
     juce::Component* bodyFrame = track.GetBodyFrame();
+    // The header column's width when a track list stands.
+    if (CAllTracks* list = CAllTracks::Current())
+        headerFrame->setSize(list->GetHeaderColumnWidth(), headerFrame->getHeight());
     const int width = headerFrame->getWidth();
 
     // The frame fills the track's header frame and turns presses into clicks, resizes and moves.
