@@ -4,7 +4,10 @@
 #include "TrackViewTestSupport.h"
 
 #include "menus/CButtonRowComponent.h"
+#include "text/GuiUtilities.h"
 #include "utilities/LanguageStrings.h"
+
+#include "GuiResources.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,6 +81,10 @@ ViewWorld::ViewWorld()
     std::string texts = PV_ENGLISH_TEXTS;
     SetStringFile(texts.data());
     views = &InstallTrackViews();
+    // The program's track palette, as the start-up fills it.
+    if (TrackColourPalette().empty())
+        for (std::uint32_t rgb : pvstart::TrackColourPalette())
+            TrackColourPalette().push_back(juce::Colour(0xFF000000u | rgb));
     SetTrackViewHost(&host);
 }
 
