@@ -66,6 +66,9 @@ void CTrackViews::ShowName(CTrack& track)
     for (juce::Component* child : track.nameBox->getChildren())
         child->setAccessible(false);
     track.nameBox->Invalidate();
+    // Every track refreshes the names of its send lanes.
+    if (CProject* project = Tracks().project)
+        project->SendNotification(1017, reinterpret_cast<void*>(static_cast<std::intptr_t>(track.GetTrackNumber())));
 }
 
 void CTrackViews::ShowSelected(CTrack& track)

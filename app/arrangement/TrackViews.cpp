@@ -285,6 +285,7 @@ void CTrackViews::CreateTrackGui(CTrack& track)
             if (view->getParentComponent() == nullptr)
                 state.body->addAndMakeVisible(view);
     state.built = true;
+    UpdateLaneButtons(track);
 }
 
 void CTrackViews::CreateHeaderControls(CTrack& track, State& state)
@@ -542,8 +543,10 @@ void CTrackViews::SetHeight(CTrack& track, int requested, bool force)
         track.imageView->SetPosition(track.imageView->GetX(), b - 4 - side);
     }
 
-    // 8. Body and clips.
+    // 8. Body and clips; tracks that draw their first lane in the body lay its controls out.
     LayoutBody(track, b, force);
+    if (track.AutomationInBody() && !track.AcceptsClips())
+        LayoutHeaderForHeight(track, b, true);
 
     // 9. Lane controls, kids button, colours.
     LayoutLaneControls(track);
@@ -666,11 +669,15 @@ void CTrackViews::SetAutomationShare(CTrack& track, double share, bool withUndo)
 
 void CTrackViews::InvalidateLanes(CTrack& track, double from, double to, bool alsoParent)
 {
-    const int x = static_cast<int>(from);
-    const int width = std::max(1, static_cast<int>(to - from));
+    // Times are tempo-adjusted milliseconds; the strip is drawn at the arrangement's zoom.
+    const int zoom = Tracks().project != nullptr ? Tracks().project->GetZoomLevel() : Tracks().zoomLevel;
+    const auto [x, width] = CTrack::ClipPixelSpan(from, std::max(0.0, to - from), zoom);
     const int first = track.AutomationInBody() ? 1 : 0;
     if (State* state = Find(track))
         state->body->repaint(x, 0, width, state->body->getHeight());
+    if (track.AutomationInBody() && track.GetAutomationLaneCount() > 0)
+        if (juce::Component* view = track.GetAutomationLane(0)->GetBodyView())
+            view->repaint(x, 0, width, track.GetBodyFrameHeight());
     for (int i = first; i < track.GetAutomationLaneCount(); ++i)
         if (juce::Component* view = track.GetAutomationLane(i)->GetBodyView())
             if (view->isVisible())
@@ -786,7 +793,7 @@ void CTrackViews::LayoutHeaderForHeight(CTrack& track, int height, bool force)
     if (state->body->GetHeight() != height || force)
     {
         state->header->SetSize(state->header->GetWidth(), height);
-        state->body->SetSize(CTrackBody::kBodyWidth, height);
+        state->body->SetSize(CTrackBody::kBodyWidth, std::max(1, height - state->body->GetY()));
         if (bodyLane)
         {
             IAutomationLane* lane = track.GetAutomationLane(0);
