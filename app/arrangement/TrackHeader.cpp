@@ -100,6 +100,19 @@ void RelayMouseEvent(KYRGuiObject& target, const juce::MouseEvent& e,
     (target.*handler)(own);
 }
 
+void RelayMouseEventFlagged(KYRGuiObject& target, bool& forwarding, const juce::MouseEvent& e,
+                            void (KYRGuiObject::*handler)(const juce::MouseEvent&))
+{
+    if (e.originalComponent == &target)
+    {
+        (target.*handler)(e);
+        return;
+    }
+    forwarding = true;
+    RelayMouseEvent(target, e, handler);
+    forwarding = false;
+}
+
 // ---- header frame ----
 
 CTrackHeaderFrame::CTrackHeaderFrame(CTrack& track, int width) : KYRGuiObject(width, kHeaderHeight)
@@ -117,14 +130,7 @@ void CTrackHeaderFrame::Relay(const juce::MouseEvent& e, void (KYRGuiObject::*ha
 {
     if (pressOrRelease && StartedInTextEditor(e))
         return;
-    if (e.originalComponent == this)
-    {
-        (this->*handler)(e);
-        return;
-    }
-    forwarding = true;
-    RelayMouseEvent(*this, e, handler);
-    forwarding = false;
+    RelayMouseEventFlagged(*this, forwarding, e, handler);
 }
 
 void CTrackHeaderFrame::mouseMove(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseMove, false); }
@@ -179,14 +185,7 @@ bool CTrackHeader::IgnoresPressFrom(const juce::MouseEvent& e) const
 
 void CTrackHeader::Relay(const juce::MouseEvent& e, void (KYRGuiObject::*handler)(const juce::MouseEvent&))
 {
-    if (e.originalComponent == this)
-    {
-        (this->*handler)(e);
-        return;
-    }
-    forwarding = true;
-    RelayMouseEvent(*this, e, handler);
-    forwarding = false;
+    RelayMouseEventFlagged(*this, forwarding, e, handler);
 }
 
 void CTrackHeader::mouseMove(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseMove); }

@@ -35,6 +35,9 @@ public:
 // happened on the object (the way frames take their children's presses).
 void RelayMouseEvent(KYRGuiObject& target, const juce::MouseEvent& e,
                      void (KYRGuiObject::*handler)(const juce::MouseEvent&));
+// The same for the target's own events as they are, with a flag set while a relayed one runs.
+void RelayMouseEventFlagged(KYRGuiObject& target, bool& forwarding, const juce::MouseEvent& e,
+                            void (KYRGuiObject::*handler)(const juce::MouseEvent&));
 
 class CTrackHeaderFrame : public KYRGuiObject, public ResizeMoveHelper
 {

@@ -15,6 +15,15 @@ ITrackMixerStrip* StripOf(const CTrack& track)
     auto* audio = dynamic_cast<const CPCMAudTrack*>(&track);
     return audio != nullptr ? audio->GetMixerTrack() : nullptr;
 }
+
+// A header switch and its mini twin show on or off.
+void ShowSwitch(GuiButton* button, GuiButton* mini, bool on, const char* onSkin, const char* offSkin)
+{
+    if (button != nullptr)
+        button->SetSkinName(on ? onSkin : offSkin);
+    if (mini != nullptr)
+        mini->SetSkinName(on ? "mini-ms-but-pushed" : "mini-ms-but");
+}
 }
 
 bool TrackViewAutomationControls::HasVolumeSlider(const CTrack& track) const { return track.volumeSlider != nullptr; }
@@ -56,20 +65,14 @@ void TrackViewAutomationControls::SetSliderMarks(CTrack& track, bool volume, boo
 
 void TrackViewAutomationControls::ShowMuteFromAutomation(CTrack& track, bool muted)
 {
-    if (track.muteButton != nullptr)
-        track.muteButton->SetSkinName(muted ? "mutedac" : "mute");
-    if (track.miniMuteButton != nullptr)
-        track.miniMuteButton->SetSkinName(muted ? "mini-ms-but-pushed" : "mini-ms-but");
+    ShowSwitch(track.muteButton, track.miniMuteButton, muted, "mutedac", "mute");
     if (ITrackMixerStrip* strip = StripOf(track))
         strip->ShowMute(muted);
 }
 
 void TrackViewAutomationControls::ShowSoloFromAutomation(CTrack& track, bool solo)
 {
-    if (track.soloButton != nullptr)
-        track.soloButton->SetSkinName(solo ? "soloac" : "solo");
-    if (track.miniSoloButton != nullptr)
-        track.miniSoloButton->SetSkinName(solo ? "mini-ms-but-pushed" : "mini-ms-but");
+    ShowSwitch(track.soloButton, track.miniSoloButton, solo, "soloac", "solo");
     if (ITrackMixerStrip* strip = StripOf(track))
         strip->ShowSolo(solo);
 }
