@@ -157,7 +157,7 @@ void CTrackViews::UpdateEffectsButton(CTrack& track)
     {
         const char* image = master ? (open ? "master-fxbutac-hasfx" : "master-fxbut-hasfx")
                                    : (open ? "fxbutac-hasfx" : "fxbut-hasfx");
-        button->SetSkinName(image);
+        button->LoadSkin(image);
         char tooltip[256] = {};
         chain->GetTooltipText(tooltip, sizeof tooltip);
         button->SetTooltip(tooltip);
@@ -167,7 +167,7 @@ void CTrackViews::UpdateEffectsButton(CTrack& track)
         char tooltip[256] = {};
         MyLoadString("T_TT_FX", tooltip, sizeof tooltip);
         button->SetTooltip(tooltip);
-        button->SetSkinName(master ? (open ? "master-fxbutac" : "master-fxbut") : (open ? "fxbutac" : "fxbut"));
+        button->LoadSkin(master ? (open ? "master-fxbutac" : "master-fxbut") : (open ? "fxbutac" : "fxbut"));
     }
     button->Invalidate();
 }
@@ -200,7 +200,7 @@ void CTrackViews::UpdateAutomationButton(CTrack& track)
         return;
     const bool has = track.HasAutomation();
     const bool shown = track.automationShown;
-    button->SetSkinName(has ? (shown ? "auto-fx-pushed" : "auto-fx") : (shown ? "auto-pushed" : "auto"));
+    button->LoadSkin(has ? (shown ? "auto-fx-pushed" : "auto-fx") : (shown ? "auto-pushed" : "auto"));
     button->Invalidate();
 }
 
@@ -214,7 +214,7 @@ void CTrackViews::ShowKidsButton(CTrack& track, bool show, bool expanded)
         char tooltip[256] = {};
         MyLoadString(expanded ? "TBTT_Hide" : "TBTT_Show", tooltip, sizeof tooltip);
         button->SetTooltip(tooltip);
-        button->SetSkinName(expanded ? "sub-track-hide" : "sub-track-show");
+        button->LoadSkin(expanded ? "sub-track-hide" : "sub-track-show");
         button->SetPosition(track.GetKidsButtonX(), track.GetKidsButtonY());
         button->Show();
     }

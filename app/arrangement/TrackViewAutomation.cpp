@@ -20,9 +20,9 @@ ITrackMixerStrip* StripOf(const CTrack& track)
 void ShowSwitch(GuiButton* button, GuiButton* mini, bool on, const char* onSkin, const char* offSkin)
 {
     if (button != nullptr)
-        button->SetSkinName(on ? onSkin : offSkin);
+        button->LoadSkin(on ? onSkin : offSkin);
     if (mini != nullptr)
-        mini->SetSkinName(on ? "mini-ms-but-pushed" : "mini-ms-but");
+        mini->LoadSkin(on ? "mini-ms-but-pushed" : "mini-ms-but");
 }
 }
 
