@@ -32,15 +32,18 @@
 #include "utilities/CUndoSetFreezer.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace
 {
-std::vector<std::unique_ptr<CButtonRowComponent>>& MenuRows()
+// Menus do not own their button rows: the rows of a menu live until a menu
+// at the same place is filled again (the old one is gone by then).
+std::vector<std::unique_ptr<CButtonRowComponent>>& MenuRows(const VyoPopupMenu& menu)
 {
-    static std::vector<std::unique_ptr<CButtonRowComponent>> rows;
-    return rows;
+    static std::map<const VyoPopupMenu*, std::vector<std::unique_ptr<CButtonRowComponent>>> rows;
+    return rows[&menu];
 }
 
 juce::String Text(const char* key) { return LoadLocalStringNoMnemonic(key); }
@@ -77,7 +80,7 @@ public:
         }
         nextId += std::max(1, row->GetMaxButtonHeight());
         menu.AddCustomComponent(row.get());
-        MenuRows().push_back(std::move(row));
+        MenuRows(menu).push_back(std::move(row));
     }
 
 private:
@@ -274,7 +277,7 @@ void CTrackViews::AddColourGrid(CTrack& track, VyoPopupMenu& menu)
 
 void CTrackViews::FillTrackMenu(CTrack& track, VyoPopupMenu& menu)
 {
-    MenuRows().clear();
+    MenuRows(menu).clear();
     const ITrackViewHost* host = TrackViewHost();
     struct Candidate
     {
@@ -422,7 +425,7 @@ void CTrackViews::FillLinkMenu(VyoPopupMenu& menu)
 
 void CTrackViews::FillTrackBodyMenu(CTrack& track, int /*lane*/, bool performanceContext, VyoPopupMenu& menu)
 {
-    MenuRows().clear();
+    MenuRows(menu).clear();
     menu.SetStayOpenButton(true, bodyMenuPinned, "menu pin switch");
     RowBuilder rows(menu);
     AddEditRow(rows);
@@ -484,7 +487,7 @@ void CTrackViews::FillTrackBodyMenu(CTrack& track, int /*lane*/, bool performanc
 
 void CTrackViews::FillAutomationLaneMenu(CTrack& track, int laneIndex, bool fromBody, VyoPopupMenu& menu)
 {
-    MenuRows().clear();
+    MenuRows(menu).clear();
     menu.SetStayOpenButton(true, laneMenuPinned, "menu pin switch");
     VyoPopupMenu insert("insert_sub");
     FillInsertTrackMenu(insert);
