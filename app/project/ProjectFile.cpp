@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include "fileutil/CRefObj.h"
 #include "fileutil/Log.h"
 
 #include <algorithm>
@@ -135,6 +136,29 @@ public:
         m_atEnd = Offset() + 8 > end;
         if (!m_atEnd && !Fits())
             m_atEnd = true;
+        return true;
+    }
+    // After a track read its own chunks (its record and the chunks that follow
+    // it): carries on at the first chunk it left unread. False at the end of
+    // the level.
+    bool ContinueAfterOwnRead(std::int64_t from, int level)
+    {
+        const std::int64_t at = Offset();
+        CRefObj* stream = m_riff->GetRefObj();
+        if (m_riff->LevelsDown() != level || at < from || stream == nullptr)
+        {
+            // Lost its place: only the record counts as read.
+            m_riff->SeekToChunkAtOffset(from);
+            return Next();
+        }
+        if (at + 8 > m_ends.back())
+        {
+            m_atEnd = true;
+            return false;
+        }
+        // The record itself, or a chunk whose data was read, is done with.
+        if (at == from || stream->Tell() > at + 8)
+            return Next();
         return true;
     }
     bool Leave()
@@ -678,14 +702,19 @@ bool CProjectFileData::Load(CRIFF* riff, std::int64_t fileSize, IProjectTrackFac
             if (track)
             {
                 const std::int64_t at = walk.Offset();
+                const int level = riff->LevelsDown();
                 const bool ok = track->Load(riff);
-                riff->SeekToChunkAtOffset(at);
                 if (ok)
                 {
                     LogFmtA("CProject::Load Success on track %d/%d load", static_cast<int>(step), static_cast<int>(expected));
                     entry.track = std::move(track);
+                    // The chunks the track read belong to it: it writes them again itself.
+                    tracks.push_back(std::move(entry));
+                    ++step;
+                    more = walk.ContinueAfterOwnRead(at, level);
+                    continue;
                 }
-                else
+                riff->SeekToChunkAtOffset(at);
                 {
                     ISaveLoadProgress* progress = SaveLoad::GetProgressSink();
                     if (progress != nullptr && progress->IsCancelRequested())
@@ -700,7 +729,7 @@ bool CProjectFileData::Load(CRIFF* riff, std::int64_t fileSize, IProjectTrackFac
             }
         }
         // A track this build cannot interpret, or that failed to read itself, is kept as bytes.
-        if (!entry.track && !walk.Read(entry.raw.data))
+        if (!walk.Read(entry.raw.data))
             return fail("CProject::Load - unreadable track", "Track " + std::to_string(step + 1) + " is truncated.");
         tracks.push_back(std::move(entry));
         ++step;

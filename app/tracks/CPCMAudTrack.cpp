@@ -7,6 +7,7 @@
 #include "AudioTrackServices.h"
 #include "IAutomationLane.h"
 #include "ITrackViews.h"
+#include "TrackEngineStrip.h"
 #include "TrackRoutingUndo.h"
 #include "TrackServices.h"
 
@@ -43,6 +44,7 @@ CPCMAudTrack::CPCMAudTrack(int trackKind, bool makeDefaultLane) : CTrack(makeDef
 {
     kind = trackKind;
     kindWord = 1;
+    mixerStrip = std::make_unique<TrackEngineStrip>(*this);
 }
 
 CPCMAudTrack::CPCMAudTrack(const CPCMAudTrack& source)
@@ -51,6 +53,10 @@ CPCMAudTrack::CPCMAudTrack(const CPCMAudTrack& source)
     midiInputTrack = source.midiInputTrack;
     armedForPerformance = source.armedForPerformance;
     kindWord = 1;
+    auto strip = std::make_unique<TrackEngineStrip>(*this);
+    if (source.mixerStrip != nullptr)
+        CopyStripSwitches(*source.mixerStrip, *strip);
+    mixerStrip = std::move(strip);
     // The source's automation-lane layout: one lane per source lane with its
     // height, target and record state.
     for (int i = 0; i < source.GetAutomationLaneCount(); ++i)
@@ -105,6 +111,11 @@ void CPCMAudTrack::AttachEngineTrack(CPCMTrack* track)
 
 void CPCMAudTrack::SetMixerTrack(std::unique_ptr<ITrackMixerStrip> strip)
 {
+    if (strip == nullptr)
+        strip = std::make_unique<TrackEngineStrip>(*this);
+    // The switches go with the values, which stay in the engine.
+    if (mixerStrip != nullptr)
+        CopyStripSwitches(*mixerStrip, *strip);
     mixerStrip = std::move(strip);
 }
 

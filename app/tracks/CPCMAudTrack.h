@@ -161,7 +161,9 @@ public:
     bool IsArmedForPerformance() const { return armedForPerformance; }
     // The engine's number of the send this track's engine track owns (send tracks), else -1.
     int GetSendNumber() const;
-    // The track's strip in the mixer view (owned; none until the mixer makes one).
+    // The track's strip in the mixer view (owned). Until the mixer view makes
+    // one, and after it takes its strip away (null), the track's own
+    // TrackEngineStrip holds the strip's values.
     void SetMixerTrack(std::unique_ptr<ITrackMixerStrip> strip);
     bool IsDeleted() const { return handVolume < 0.0; }
 
@@ -369,6 +371,7 @@ public:
     bool chillInProgress = false;
 
 protected:
+    friend class TrackEngineStrip;
     // The settings before an edit (SnapshotState) for the state undo record.
     TrackSettings snapshot;
 

@@ -325,3 +325,112 @@ TEST(ProjectFile, EffectRecordsOfEveryLayoutAreBounded)
     v5.resize(150);
     EXPECT_FALSE(ParseEffectRecord(v5, info, why));
 }
+
+namespace
+{
+// A track whose record is followed by chunks of its own: it reads them after
+// its record and writes them back after it.
+class TrackWithOwnChunks : public SaveLoad
+{
+public:
+    TrackWithOwnChunks(int ownChunks, bool seekAfterLast) : m_own(ownChunks), m_seekAfterLast(seekAfterLast) {}
+    bool Save(CRIFF* riff) override
+    {
+        for (const CRawChunk& c : m_chunks)
+            if (riff->WriteSubChunk(c.id, c.data.data(), static_cast<DWORD>(c.data.size())) == 0)
+                return false;
+        return true;
+    }
+    bool Load(CRIFF* riff) override
+    {
+        for (int i = 0; i <= m_own; ++i)
+        {
+            if (i > 0 && riff->SeekToNextChunk() == 0)
+                return false;
+            _subChunk c;
+            riff->GetCurrentChunkInfo(nullptr, &c);
+            CRawChunk chunk;
+            chunk.id = c.chunkID;
+            chunk.data.assign(c.chunkSize, 0);
+            if (c.chunkSize != 0 &&
+                riff->ReadCurrentSubChunk(chunk.data.data(), static_cast<int>(c.chunkSize)) != static_cast<int>(c.chunkSize))
+                return false;
+            m_chunks.push_back(std::move(chunk));
+        }
+        if (m_seekAfterLast)
+            riff->SeekToNextChunk();
+        return true;
+    }
+    std::vector<CRawChunk> m_chunks;
+
+private:
+    int m_own;
+    bool m_seekAfterLast;
+};
+
+class OwnChunksFactory : public IProjectTrackFactory
+{
+public:
+    OwnChunksFactory(DWORD id, int own, bool seek) : m_id(id), m_own(own), m_seek(seek) {}
+    SaveLoad* CreateTrackForChunk(unsigned id) override
+    {
+        return id == m_id ? new TrackWithOwnChunks(m_own, m_seek) : nullptr;
+    }
+
+private:
+    DWORD m_id;
+    int m_own;
+    bool m_seek;
+};
+} // namespace
+
+TEST(ProjectFile, ChunksATrackReadAsItsOwnAreNotKeptOrWrittenTwice)
+{
+    TempDir dir;
+    const DWORD audio = MakeChunkID('T', 'r', 'k', 'A');
+    // 2.0: TrkA ZZZZ TrkM LIST MSTA, then trailing chunks; 1.0: MSTA is the file's last chunk.
+    struct Case
+    {
+        const char* version;
+        DWORD id;
+        int own;
+        bool seekAfterLast;
+        size_t entries;
+    } cases[] = {
+        {"2.0", audio, 1, true, 4},   // reader left on the next track's record
+        {"2.0", audio, 1, false, 4},  // reader left on its last chunk
+        {"2.0", audio, 0, true, 5},   // record only: the unknown chunk stays the project's
+        {"1.0", FOURCC_MASTER_TRACK, 0, true, 5},
+        {"1.0", FOURCC_MASTER_TRACK, 0, false, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.version) + " own " + std::to_string(c.own) + (c.seekAfterLast ? " seek" : ""));
+        const std::string fixture = WriteFixture(dir, c.version);
+        OwnChunksFactory factory(c.id, c.own, c.seekAfterLast);
+        CProjectFileData project;
+        std::string error;
+        ASSERT_TRUE(LoadProjectFile(fixture, &factory, project, error)) << error;
+        ASSERT_EQ(project.tracks.size(), c.entries);
+        size_t owned = 0;
+        for (const CProjectTrackEntry& e : project.tracks)
+            if (e.track)
+                owned += static_cast<TrackWithOwnChunks*>(e.track.get())->m_chunks.size();
+        EXPECT_EQ(owned, static_cast<size_t>(c.own) + 1);
+        EXPECT_EQ(project.tracks.back().chunkID, FOURCC_MASTER_TRACK);
+
+        // Written back, the file walks as the one read (each chunk once).
+        const std::string saved = dir / "own.plv10";
+        ASSERT_TRUE(SaveProjectFile(saved, project, error)) << error;
+        CProjectFileData plainA, plainB;
+        ASSERT_TRUE(LoadProjectFile(saved, nullptr, plainA, error)) << error;
+        ASSERT_TRUE(LoadProjectFile(fixture, nullptr, plainB, error)) << error;
+        ASSERT_EQ(plainA.tracks.size(), plainB.tracks.size());
+        for (size_t i = 0; i < plainA.tracks.size(); ++i)
+        {
+            EXPECT_EQ(plainA.tracks[i].chunkID, plainB.tracks[i].chunkID);
+            EXPECT_EQ(plainA.tracks[i].raw.data, plainB.tracks[i].raw.data);
+        }
+        EXPECT_EQ(plainA.trailing.size(), plainB.trailing.size());
+    }
+}

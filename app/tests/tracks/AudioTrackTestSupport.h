@@ -7,6 +7,7 @@
 
 #include "AudioTrackServices.h"
 #include "CPCMAudTrack.h"
+#include "TrackEngineStrip.h"
 #include "ITrackClip.h"
 #include "TrackServices.h"
 #include "TrackTestSupport.h"
@@ -73,66 +74,26 @@ public:
     bool CanHaveChildren() const override { return kind == kTrackSubmix; }
 };
 
-// The mixer view's strip as far as the track drives it: values go to the
-// engine's strip chain, the switches stay here.
-class EngineStrip : public ITrackMixerStrip
+// The mixer view's strip as far as the track drives it: the track's engine
+// strip, with what the view shows recorded for the tests.
+class EngineStrip : public TrackEngineStrip
 {
 public:
-    explicit EngineStrip(CPCMAudTrack& owner) : track(owner) {}
+    explicit EngineStrip(CPCMAudTrack& owner) : TrackEngineStrip(owner) {}
 
     void Refresh() override { ++refreshes; }
-    void BeginUpdate() override { ++updateCount; }
-    void EndUpdate() override { --updateCount; }
-    int GetUpdateCount() const override { return updateCount; }
     void ShowFrozen(bool f) override { frozenShown = f; }
     void ShowPan(double p) override { pan = p; }
     void ShowVolume(double v) override { volume = v; }
     void ShowMute(bool m) override { muted = m; }
     void ShowSolo(bool s) override { soloed = s; }
     void ShowArmed(bool a) override { armed = a; }
-    void UpdateEffectsButton() override {}
     void ShowSendLevel(double level, CTrack*) override { sendLevel = level; }
-    void SetEQBand(int band, double value) override { Set(CPCMAudTrack::kStripThreeBandEQ, band, value); }
-    double GetEQBand(int band) const override { return Get(CPCMAudTrack::kStripThreeBandEQ, band); }
-    void SetParametricEQValue(int index, double value) override { Set(CPCMAudTrack::kStripParametricEQ, index, value); }
-    double GetParametricEQValue(int index) const override { return Get(CPCMAudTrack::kStripParametricEQ, index); }
-    bool IsParametricEQActive() const override { return parametricActive; }
-    void SetParametricEQActive(bool a) override { parametricActive = a; }
     void ShowChannels(const ChannelsState& s) override { channels = s; }
-    double GetGain() const override { return Get(CPCMAudTrack::kStripGain, 0); }
-    void SetGain(double g) override { Set(CPCMAudTrack::kStripGain, 0, g); }
-    bool IsPreampActive() const override { return preampActive; }
-    void SetPreampActive(bool a) override { preampActive = a; }
-    double GetPreampDrive() const override { return Get(CPCMAudTrack::kStripPreamp, 0); }
-    void SetPreampDrive(double d) override { Set(CPCMAudTrack::kStripPreamp, 0, d); }
-    bool IsCompressorActive() const override { return compressorActive; }
-    void SetCompressorActive(bool a) override { compressorActive = a; }
-    double GetCompressorPeakReduction() const override { return Get(CPCMAudTrack::kStripCompressor, 0); }
-    void SetCompressorPeakReduction(double r) override { Set(CPCMAudTrack::kStripCompressor, 0, r); }
     bool IsInMixerView() const override { return inView; }
     void RemoveFromMixerView() override { inView = false; }
 
-    CAudioEffectV2* Processor(int position) const
-    {
-        CPCMTrack* engine = track.GetEngineTrack();
-        CTrackAudioBuffer* buffer = engine != nullptr ? engine->GetTrackBuffer() : nullptr;
-        CEffectChain* chain = buffer != nullptr ? buffer->GetPermanentEffectsChain() : nullptr;
-        return chain != nullptr ? dynamic_cast<CAudioEffectV2*>(chain->GetEffect(position)) : nullptr;
-    }
-    void Set(int position, int parameter, double value)
-    {
-        if (CAudioEffectV2* effect = Processor(position))
-            effect->SetAutoParameter(parameter, static_cast<float>(value));
-    }
-    double Get(int position, int parameter) const
-    {
-        CAudioEffectV2* effect = Processor(position);
-        return effect != nullptr ? effect->GetAutoParameterValue(parameter) : 0.0;
-    }
-
-    CPCMAudTrack& track;
     int refreshes = 0;
-    int updateCount = 0;
     bool frozenShown = false;
     double pan = 0.0;
     double volume = 1.0;
@@ -140,9 +101,6 @@ public:
     bool soloed = false;
     bool armed = false;
     double sendLevel = 0.0;
-    bool parametricActive = false;
-    bool preampActive = false;
-    bool compressorActive = false;
     ChannelsState channels;
     bool inView = true;
 };

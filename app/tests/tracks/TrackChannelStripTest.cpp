@@ -132,3 +132,36 @@ TEST(ChannelStrip, ChannelsValuesAndState)
     w.undo.Undo();
     EXPECT_NEAR(1.0, a.GetChannelsState().width, 1e-6);
 }
+
+TEST(ChannelStrip, ATrackNoMixerViewShowsKeepsItsStripThroughEditsUndoAndAViewComingAndGoing)
+{
+    World w;
+    AudioTrack& a = w.Add(kTrackAudio, false);
+    ASSERT_NE(a.GetMixerTrack(), nullptr);
+    EXPECT_FALSE(a.GetMixerTrack()->IsInMixerView());
+
+    a.SetGain(0.7, true);
+    a.SetCompressorActive(true, true);
+    a.SetEQBandFromSlider(0, 0.25);
+    TrackSettings s;
+    a.CaptureSettings(s);
+    EXPECT_NEAR(s.gain, 0.7, 1e-6);
+    EXPECT_TRUE(s.compressorActive);
+    EXPECT_NEAR(s.eqLow, -0.5, 1e-6);
+    w.undo.Undo(); // the EQ edit
+    w.undo.Undo(); // the compressor switch
+    EXPECT_FALSE(a.IsCompressorActive());
+    EXPECT_NEAR(a.GetGain(), 0.7, 1e-6);
+    w.undo.Redo();
+    EXPECT_TRUE(a.IsCompressorActive());
+
+    // A view's strip takes the switches over; the values stay in the engine.
+    a.SetMixerTrack(std::make_unique<EngineStrip>(a));
+    EXPECT_TRUE(a.IsCompressorActive());
+    EXPECT_NEAR(a.GetGain(), 0.7, 1e-6);
+    a.SetPreampActive(true, false);
+    a.SetMixerTrack(nullptr);
+    EXPECT_TRUE(a.IsPreampActive());
+    EXPECT_TRUE(a.IsCompressorActive());
+    EXPECT_NEAR(a.GetGain(), 0.7, 1e-6);
+}
