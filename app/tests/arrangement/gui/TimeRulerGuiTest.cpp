@@ -157,3 +157,24 @@ TEST(TimeRulerGui, AdjustedTimesSnapThroughTheTempoMap)
     EXPECT_DOUBLE_EQ(ruler.SnapAdjustedTime(-3.0, true, 10, real, snap::kSnapNearest), 0.0);
     EXPECT_DOUBLE_EQ(real, 0.0);
 }
+
+TEST(TimeRulerGui, ZoomChangesRelabelAndGesturesPassThrough)
+{
+    RulerHost host;
+    host.z = 1;
+    CTimeGrid ruler(host, 800);
+    EXPECT_EQ(ruler.GetTimeLabelGranularity(), 3);
+    RecordingObserver gestures({kNotifyGesture});
+    ruler.AddObserver(&gestures);
+    host.z = 1000;
+    ruler.Notify(kNotifyZoomChanged, nullptr, nullptr);
+    EXPECT_EQ(ruler.GetTimeLabelGranularity(), 1);
+    EXPECT_FALSE(ruler.GetSnapLines().empty());
+    EXPECT_EQ(ruler.GetSnapLines().front().label, "00:00");
+    ruler.Notify(kNotifyGesture, reinterpret_cast<void*>(1), nullptr);
+    ruler.Notify(kNotifyGesture, nullptr, nullptr);
+    EXPECT_EQ(gestures.datas, (std::vector<int>{1, 0}));
+    ruler.Notify(kNotifyOpenMarkerDialog, reinterpret_cast<void*>(7), nullptr);
+    EXPECT_EQ(host.markerDialogs, (std::vector<std::pair<int, double>>{{7, 0.0}}));
+    ruler.RemoveObserver(&gestures);
+}
