@@ -228,7 +228,8 @@ void CAutomationBody::PaintEnvelope(juce::Graphics& g, juce::Rectangle<int> clip
         float startX = x0, startY = y0;
         if (stepped)
         {
-            if (prev.getY() > 3)
+            // A step at the top of the lane is a filled block.
+            if (prev.getY() < 3)
             {
                 g.setColour(colours.blend);
                 g.fillRect(juce::Rectangle<float>::leftTopRightBottom(x0 - 1.0f, static_cast<float>(prev.getY()),
@@ -237,7 +238,7 @@ void CAutomationBody::PaintEnvelope(juce::Graphics& g, juce::Rectangle<int> clip
             if (y1 != y0)
             {
                 g.setColour(lineColour);
-                g.drawLine(x0, y0, x1, y0, 1.0f);
+                g.drawHorizontalLine(static_cast<int>(y0), x0, x1);
                 startX = x1;
             }
         }
