@@ -8,6 +8,7 @@
 #include "TAutomationSelection.h"
 
 #include "CPCMAudTrack.h"
+#include "CProject.h"
 #include "CTrack.h"
 #include "TrackServices.h"
 #include "AutomationServices.h"
@@ -55,11 +56,6 @@ TAutomationSelection& AutomationSelection()
     return selection;
 }
 
-Observable*& AutomationLaneMessages()
-{
-    static Observable* messages = nullptr;
-    return messages;
-}
 
 // ---- construction ------------------------------------------------------------------
 
@@ -72,9 +68,9 @@ CAutomationLane::CAutomationLane(CTrack& owner, std::int32_t id, bool withContro
     header->setSize(300, 50);
     body->AddObserver(&track);
     header->AddObserver(&track);
-    messages = AutomationLaneMessages();
+    messages = Tracks().project;
     if (messages != nullptr)
-        messages->RegisterObservations(this, 1012, 1196, 1060, 0);
+        messages->RegisterObservations(this, 1012, 1196, 1060, -1);
     if (withControls)
         CreateControls(track, 300, true, true, true);
 }
@@ -103,7 +99,7 @@ void CAutomationLane::NotificationsWanted(Observable* from)
 {
     if (from != nullptr)
         for (int message : kLaneMessages)
-            from->RegisterObservations(this, message, 0);
+            from->RegisterObservations(this, message, -1);
 }
 
 // ---- controls ----------------------------------------------------------------------

@@ -52,9 +52,6 @@ bool IsParameterLaneKind(int kind);
 
 // The project's one automation selection.
 TAutomationSelection& AutomationSelection();
-// The observable the lanes listen to for 1012, 1196 and 1060 (the project's;
-// none until it is set).
-Observable*& AutomationLaneMessages();
 
 class CAutomationLane : public IAutomationLane,
                         public IAutomationLaneControls,
@@ -230,6 +227,7 @@ private:
     CLock lock;
     double shownValue = 0.0;
     bool shownValueSet = false;
+    // The project, whose messages 1012, 1196 and 1060 the lane hears.
     Observable* messages = nullptr;
 };
 
