@@ -112,6 +112,9 @@ constexpr int kLaneShift = 4;
 constexpr int kLaneCtrl = 8;
 constexpr int kLaneAlt = 16;
 
+// The solid colour of a skin element, opaque white when the skin has none.
+juce::Colour SkinColour(const char* name);
+
 // "Not set" of the drag limits.
 constexpr double kDragUnset = -9999.0;
 // "None" of the initial value.

@@ -24,13 +24,6 @@ struct TLaneColours
         boostOutline, blend;
 };
 
-juce::Colour SkinColour(const char* name)
-{
-    constexpr COLORREF kMissing = 0xFFFFFFFFu;
-    const COLORREF c = GetSkinElementColour(name, kMissing);
-    return c == kMissing ? juce::Colour(0xffffffff) : ColourFromCOLORREF(c);
-}
-
 // Read once for every body.
 const TLaneColours& SharedColours()
 {
@@ -55,6 +48,13 @@ struct TMarker
     bool hasBorder = false;
 };
 } // namespace
+
+juce::Colour SkinColour(const char* name)
+{
+    constexpr COLORREF kMissing = 0xFFFFFFFFu;
+    const COLORREF c = GetSkinElementColour(name, kMissing);
+    return c == kMissing ? juce::Colour(0xffffffff) : ColourFromCOLORREF(c);
+}
 
 IGhostClipPainter*& GhostClipPainter()
 {
