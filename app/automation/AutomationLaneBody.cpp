@@ -105,13 +105,15 @@ int CAutomationBody::ZoomUnit() const
     return std::max(1, ZoomMsPerPixel(level));
 }
 
-TempoMap* CAutomationBody::GetTempoMap() const
+TempoMap* TempoMapOrMixers(TempoMap* map)
 {
-    if (tempoMapOverride != nullptr)
-        return tempoMapOverride;
+    if (map != nullptr)
+        return map;
     CPCMMixer* mixer = GetCurrentMixer();
     return mixer != nullptr ? mixer->GetTempoMap() : nullptr;
 }
+
+TempoMap* CAutomationBody::GetTempoMap() const { return TempoMapOrMixers(tempoMapOverride); }
 
 int CAutomationBody::TimeToX(double realTime) const
 {

@@ -111,6 +111,11 @@ enum TLaneMouse : int
 constexpr int kLaneShift = 4;
 constexpr int kLaneCtrl = 8;
 constexpr int kLaneAlt = 16;
+// The toolkit's modifier flags of a mouse event.
+int LaneModifierFlags(const juce::ModifierKeys& keys);
+
+// The given tempo map, else the mixer's (none without a mixer).
+TempoMap* TempoMapOrMixers(TempoMap* map);
 
 // The solid colour of a skin element, opaque white when the skin has none.
 juce::Colour SkinColour(const char* name);

@@ -25,10 +25,6 @@ void OpenUndoSet(const char* key)
     TrackUndoManager().NextUndoSet(text);
 }
 
-int Modifiers(const juce::ModifierKeys& m)
-{
-    return (m.isShiftDown() ? kLaneShift : 0) | (m.isCtrlDown() ? kLaneCtrl : 0) | (m.isAltDown() ? kLaneAlt : 0);
-}
 
 bool SamePoint(const CTrackEnvelopePoint& a, const CTrackEnvelopePoint& b)
 {
@@ -36,6 +32,11 @@ bool SamePoint(const CTrackEnvelopePoint& a, const CTrackEnvelopePoint& b)
            a.PivotX == b.PivotX;
 }
 } // namespace
+
+int LaneModifierFlags(const juce::ModifierKeys& m)
+{
+    return (m.isShiftDown() ? kLaneShift : 0) | (m.isCtrlDown() ? kLaneCtrl : 0) | (m.isAltDown() ? kLaneAlt : 0);
+}
 
 IAutomationEditProject*& AutomationEditProject()
 {
@@ -806,15 +807,15 @@ void CAutomationBody::SendCaretRecord(int x)
     SendNotification(1029, &record);
 }
 
-void CAutomationBody::mouseMove(const juce::MouseEvent& e) { OnMouse(kLaneMouseMove, e.getPosition(), Modifiers(e.mods)); }
-void CAutomationBody::mouseDrag(const juce::MouseEvent& e) { OnMouse(kLaneMouseMove, e.getPosition(), Modifiers(e.mods)); }
-void CAutomationBody::mouseExit(const juce::MouseEvent& e) { OnMouse(kLaneMouseExit, e.getPosition(), Modifiers(e.mods)); }
+void CAutomationBody::mouseMove(const juce::MouseEvent& e) { OnMouse(kLaneMouseMove, e.getPosition(), LaneModifierFlags(e.mods)); }
+void CAutomationBody::mouseDrag(const juce::MouseEvent& e) { OnMouse(kLaneMouseMove, e.getPosition(), LaneModifierFlags(e.mods)); }
+void CAutomationBody::mouseExit(const juce::MouseEvent& e) { OnMouse(kLaneMouseExit, e.getPosition(), LaneModifierFlags(e.mods)); }
 void CAutomationBody::mouseDown(const juce::MouseEvent& e)
 {
     if (!e.mods.isPopupMenu())
-        OnMouse(kLaneMouseDown, e.getPosition(), Modifiers(e.mods));
+        OnMouse(kLaneMouseDown, e.getPosition(), LaneModifierFlags(e.mods));
 }
 void CAutomationBody::mouseUp(const juce::MouseEvent& e)
 {
-    OnMouse(e.mods.isPopupMenu() ? kLaneMouseRightUp : kLaneMouseUp, e.getPosition(), Modifiers(e.mods));
+    OnMouse(e.mods.isPopupMenu() ? kLaneMouseRightUp : kLaneMouseUp, e.getPosition(), LaneModifierFlags(e.mods));
 }

@@ -1,5 +1,6 @@
 #include "AutomationLaneHeader.h"
 
+#include "AutomationLaneBody.h"
 #include "CAutomationLane.h"
 
 #include "CTrack.h"
@@ -9,10 +10,6 @@ namespace
 {
 constexpr int kResizeRows = 5;
 
-int Modifiers(const juce::ModifierKeys& m)
-{
-    return (m.isShiftDown() ? 4 : 0) | (m.isCtrlDown() ? 8 : 0) | (m.isAltDown() ? 16 : 0);
-}
 } // namespace
 
 IHeaderMouseHandler*& HeaderMouseHandler()
@@ -161,22 +158,22 @@ bool CAutomationHeader::OnMouse(int kind, juce::Point<int> pt, int modifiers, ju
 
 void CAutomationHeader::mouseMove(const juce::MouseEvent& e)
 {
-    OnMouse(0, e.getPosition(), Modifiers(e.mods), e.getScreenPosition());
+    OnMouse(0, e.getPosition(), LaneModifierFlags(e.mods), e.getScreenPosition());
 }
 void CAutomationHeader::mouseDrag(const juce::MouseEvent& e)
 {
-    OnMouse(0, e.getPosition(), Modifiers(e.mods), e.getScreenPosition());
+    OnMouse(0, e.getPosition(), LaneModifierFlags(e.mods), e.getScreenPosition());
 }
 void CAutomationHeader::mouseDown(const juce::MouseEvent& e)
 {
     if (!e.mods.isPopupMenu())
-        OnMouse(3, e.getPosition(), Modifiers(e.mods), e.getScreenPosition());
+        OnMouse(3, e.getPosition(), LaneModifierFlags(e.mods), e.getScreenPosition());
 }
 void CAutomationHeader::mouseUp(const juce::MouseEvent& e)
 {
-    OnMouse(e.mods.isPopupMenu() ? 7 : 4, e.getPosition(), Modifiers(e.mods), e.getScreenPosition());
+    OnMouse(e.mods.isPopupMenu() ? 7 : 4, e.getPosition(), LaneModifierFlags(e.mods), e.getScreenPosition());
 }
 void CAutomationHeader::mouseExit(const juce::MouseEvent& e)
 {
-    OnMouse(2, e.getPosition(), Modifiers(e.mods), e.getScreenPosition());
+    OnMouse(2, e.getPosition(), LaneModifierFlags(e.mods), e.getScreenPosition());
 }

@@ -512,34 +512,26 @@ void CAutomationLane::SetRecordedEffect(void* recorded, std::int32_t effectUniqu
 
 // ---- locks and shown values ----------------------------------------------------------
 
-void CAutomationLane::SetVolumeLocked(bool locked, CTrack& owner)
-{
-    if (kind != kAutoVolume)
-        return;
-    CTrackEnvelope* env = envelope != nullptr ? envelope : owner.GetVolumeEnvelope();
-    if (env == nullptr)
-        return;
-    env->SetCustomFlag(locked);
-    if (locked)
-        shownValue = env->IsDefault() ? owner.GetVolume() : owner.GetAutomatedVolume();
-    else
-        shownValue = env->GetStartValue();
-    body->SetInitialValue(shownValue);
-    UpdateLockButton(owner);
-}
+void CAutomationLane::SetVolumeLocked(bool locked, CTrack& owner) { SetFaderLocked(kAutoVolume, locked, owner); }
 
-void CAutomationLane::SetPanLocked(bool locked, CTrack& owner)
+void CAutomationLane::SetPanLocked(bool locked, CTrack& owner) { SetFaderLocked(kAutoPan, locked, owner); }
+
+void CAutomationLane::SetFaderLocked(int fader, bool locked, CTrack& owner)
 {
-    if (kind != kAutoPan)
+    if (kind != fader)
         return;
-    CTrackEnvelope* env = envelope != nullptr ? envelope : owner.GetPanEnvelope();
+    const bool volume = fader == kAutoVolume;
+    CTrackEnvelope* env = envelope != nullptr ? envelope : (volume ? owner.GetVolumeEnvelope() : owner.GetPanEnvelope());
     if (env == nullptr)
         return;
     env->SetCustomFlag(locked);
-    if (locked)
-        shownValue = env->IsDefault() ? owner.GetPan() : owner.GetCurrentPan();
-    else
+    // Locked: the fader's value, or the automated one once the envelope is edited.
+    if (!locked)
         shownValue = env->GetStartValue();
+    else if (env->IsDefault())
+        shownValue = volume ? owner.GetVolume() : owner.GetPan();
+    else
+        shownValue = volume ? owner.GetAutomatedVolume() : owner.GetCurrentPan();
     body->SetInitialValue(shownValue);
     UpdateLockButton(owner);
 }

@@ -197,6 +197,7 @@ public:
 
 private:
     void HandOver(std::vector<TEnvPointChange>& records, bool record);
+    void SetFaderLocked(int fader, bool locked, CTrack& owner);
     void PlaceControls();
     void CancelPassIfRecording();
     int ControlsY() const;

@@ -28,10 +28,6 @@ void OpenUndoSet(const char* key)
     GetGlobalUndoManager().NextUndoSet(text);
 }
 
-int Modifiers(const juce::ModifierKeys& m)
-{
-    return (m.isShiftDown() ? 4 : 0) | (m.isCtrlDown() ? 8 : 0) | (m.isAltDown() ? 16 : 0);
-}
 } // namespace
 
 CGuiEnvelope::CGuiEnvelope()
@@ -58,10 +54,7 @@ void CGuiEnvelope::SetEnvelope(IClipEnvelopeHost* owner, CEnvelope* env, int typ
 
 double CGuiEnvelope::DisplayToEnvelopeTime(double d) const
 {
-    TempoMap* map = tempoMapOverride;
-    if (map == nullptr)
-        if (CPCMMixer* mixer = GetCurrentMixer())
-            map = mixer->GetTempoMap();
+    TempoMap* map = TempoMapOrMixers(tempoMapOverride);
     if (geometry.audio)
     {
         if (geometry.followsTempo && map != nullptr)
@@ -75,10 +68,7 @@ double CGuiEnvelope::DisplayToEnvelopeTime(double d) const
 
 double CGuiEnvelope::EnvelopeToDisplayTime(double t) const
 {
-    TempoMap* map = tempoMapOverride;
-    if (map == nullptr)
-        if (CPCMMixer* mixer = GetCurrentMixer())
-            map = mixer->GetTempoMap();
+    TempoMap* map = TempoMapOrMixers(tempoMapOverride);
     if (geometry.audio)
     {
         if (geometry.followsTempo && map != nullptr)
@@ -389,7 +379,7 @@ bool CGuiEnvelope::hitTest(int x, int y)
         return true;
     if (envelope == nullptr || inhibited || clip == nullptr || !clip->ShowsEnvelopes())
         return false;
-    const int mods = Modifiers(juce::ModifierKeys::getCurrentModifiers());
+    const int mods = LaneModifierFlags(juce::ModifierKeys::getCurrentModifiers());
     if ((mods & (8 | 16)) == (8 | 16))
         return false;
     const TClipEnvHit hit = HitTestAt({x, y}, mods);
@@ -567,7 +557,7 @@ void CGuiEnvelope::Release(juce::Point<int> p, int modifiers)
 
 void CGuiEnvelope::mouseMove(const juce::MouseEvent& e)
 {
-    const TClipEnvHit hit = HitTestAt(e.getPosition(), Modifiers(e.mods));
+    const TClipEnvHit hit = HitTestAt(e.getPosition(), LaneModifierFlags(e.mods));
     if (hit.kind != hitKind || hit.index != hoverSegment)
     {
         hitKind = hit.kind == kClipHitAdd && (e.x < 5 || e.x > getWidth() - 5) ? kClipHitNothing : hit.kind;
@@ -578,10 +568,10 @@ void CGuiEnvelope::mouseMove(const juce::MouseEvent& e)
 void CGuiEnvelope::mouseDown(const juce::MouseEvent& e)
 {
     if (!e.mods.isPopupMenu())
-        Press(e.getPosition(), Modifiers(e.mods));
+        Press(e.getPosition(), LaneModifierFlags(e.mods));
 }
 void CGuiEnvelope::mouseDrag(const juce::MouseEvent& e) { Drag(e.getPosition()); }
-void CGuiEnvelope::mouseUp(const juce::MouseEvent& e) { Release(e.getPosition(), Modifiers(e.mods)); }
+void CGuiEnvelope::mouseUp(const juce::MouseEvent& e) { Release(e.getPosition(), LaneModifierFlags(e.mods)); }
 
 void CGuiEnvelope::paint(juce::Graphics& g)
 {
