@@ -180,16 +180,21 @@ bool CGuiEnvelope::SnapValue(int y, int kind, int index, double& value) const
 
 void CGuiEnvelope::Record(int action, const CEnvelopePoint& before, const CEnvelopePoint& after)
 {
+    RecordFor(envelopeType, action, before, after);
+}
+
+void CGuiEnvelope::RecordFor(int number, int action, const CEnvelopePoint& before, const CEnvelopePoint& after)
+{
     if (clip == nullptr)
         return;
     if (action == CEnvPoint2Undo::kPointChanged)
     {
-        CEnvPoint2Undo record(*clip, envelopeType, before, after, true);
+        CEnvPoint2Undo record(*clip, number, before, after, true);
         GetGlobalUndoManager().AddUndoNode(record);
     }
     else
     {
-        CEnvPoint2Undo record(action, *clip, envelopeType, before, true);
+        CEnvPoint2Undo record(action, *clip, number, before, true);
         GetGlobalUndoManager().AddUndoNode(record);
     }
 }
@@ -594,4 +599,98 @@ void CGuiEnvelope::paint(juce::Graphics& g)
         g.setColour(SkinColour(i == pointIndex ? "track-automation-selected-pt" : "track-automation-normal-pt"));
         g.fillEllipse(GetPointRect(i).toFloat());
     }
+}
+
+// ---- clip trims ----------------------------------------------------------------------------
+
+bool CGuiEnvelope::MovePoint(CEnvelope& env, int number, int index, double time)
+{
+    CEnvelopePoint* p = env.GetPointAtIndex(index);
+    if (p == nullptr || p->Time == time)
+        return false;
+    const CEnvelopePoint old = *p;
+    CEnvelopePoint moved = old;
+    moved.Time = time;
+    env.RemoveByIndex(index, false);
+    if (env.Insert(moved, true) < 0)
+    {
+        env.Insert(const_cast<CEnvelopePoint&>(old), true);
+        return false;
+    }
+    RecordFor(number, CEnvPoint2Undo::kPointChanged, old, moved);
+    return true;
+}
+
+void CGuiEnvelope::ApplyClipBoundsChange(const TClipEnvelopeGeometry& now, bool apply)
+{
+    if (clip == nullptr || envelope == nullptr)
+        return;
+    const bool real = geometry.followsTempo;
+    auto below1 = [](double v) { return std::fabs(v) < 1.0 ? 0.0 : v; };
+    const double b = below1(real ? now.realStart - geometry.realStart : now.adjustedStart - geometry.adjustedStart);
+    const double e = below1(real ? now.realEnd - geometry.realEnd : now.adjustedEnd - geometry.adjustedEnd);
+    if (b == 0.0 && e == 0.0)
+        return;
+    const double oldLength = real ? geometry.realEnd - geometry.realStart : geometry.adjustedEnd - geometry.adjustedStart;
+    const double newLength = real ? now.realEnd - now.realStart : now.adjustedEnd - now.adjustedStart;
+    // The span cut off at the moved edge, in envelope time.
+    double from = 0.0, to = -1.0;
+    if (b > 0.0)
+    {
+        from = geometry.referenceStart;
+        to = geometry.referenceStart + b;
+    }
+    else if (b == 0.0 && e < 0.0)
+    {
+        from = geometry.referenceStart + oldLength + e;
+        to = geometry.referenceStart + oldLength;
+    }
+    if (!apply)
+        return;
+    const double referenceChange = now.referenceStart - geometry.referenceStart;
+    for (int n = 0; n < kClipEnvelopeCount; ++n)
+    {
+        CEnvelope* env = clip->GetClipEnvelope(n);
+        if (env == nullptr)
+            continue;
+        if (to >= from && env->GetNumPoints() >= 3)
+            for (int i = env->GetNumPoints() - 2; i >= 1; --i)
+            {
+                const CEnvelopePoint point = *env->GetPointAtIndex(i);
+                if (point.Time < from || point.Time > to)
+                    continue;
+                RecordFor(n, CEnvPoint2Undo::kPointRemoved, point, point);
+                env->RemoveByIndex(i, true);
+            }
+        const int last = env->GetNumPoints() - 1;
+        if (last < 1)
+            continue;
+        if (b != 0.0)
+        {
+            // Walk with the motion so that no point passes another.
+            const double shift = -(b - referenceChange);
+            const bool forward = shift <= 0.0;
+            for (int k = 0; k <= last; ++k)
+            {
+                const int i = forward ? k : last - k;
+                const double t = i == 0      ? now.referenceStart
+                                 : i == last ? now.referenceStart + newLength
+                                             : env->GetPointAtIndex(i)->Time + shift;
+                MovePoint(*env, n, i, t);
+            }
+        }
+        else
+        {
+            MovePoint(*env, n, last, now.referenceStart + newLength);
+            MovePoint(*env, n, 0, now.referenceStart);
+        }
+        env->SetEnvelopeEndMs(env->GetPointAtIndex(env->GetNumPoints() - 1)->Time, 0, 0);
+        clip->OnClipEnvelopeChanged(n);
+    }
+    geometry.realStart = now.realStart;
+    geometry.adjustedStart = now.adjustedStart;
+    geometry.realEnd = now.realEnd;
+    geometry.adjustedEnd = now.adjustedEnd;
+    geometry.referenceStart = now.referenceStart;
+    repaint();
 }

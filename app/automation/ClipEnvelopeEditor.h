@@ -17,6 +17,8 @@ struct TClipEnvelopeGeometry
 {
     double realStart = 0.0;     // ms, real time
     double adjustedStart = 0.0; // ms, tempo-adjusted
+    double realEnd = 0.0;
+    double adjustedEnd = 0.0;
     double referenceStart = 0.0; // where envelope times begin
     double msPerPixel = 10.0;   // the clip's time per pixel (tempo-adjusted)
     bool audio = true;
@@ -75,6 +77,12 @@ public:
     bool EditPointByIndex(int index, const CEnvelopePoint& point);
     bool EditPointByIndex(int index, double time, double value);
 
+    // ---- clip trims: the clip's geometry now against the one saved ----
+    // Points cut off at the trimmed edge go (each with undo); with a moved
+    // start every envelope is placed anew from the new reference start.
+    void ApplyClipBoundsChange(const TClipEnvelopeGeometry& now, bool apply);
+    const TClipEnvelopeGeometry& GetSavedGeometry() const { return geometry; }
+
     // ---- mouse (modifiers: 4 Shift, 8 Ctrl, 16 Alt) ----
     TClipEnvHit HitTestAt(juce::Point<int> p, int modifiers) const;
     bool Press(juce::Point<int> p, int modifiers);
@@ -98,6 +106,9 @@ public:
 
 private:
     void Record(int action, const CEnvelopePoint& before, const CEnvelopePoint& after);
+    void RecordFor(int envelopeNumber, int action, const CEnvelopePoint& before, const CEnvelopePoint& after);
+    // Moves a point to a new time (kept where it was when the time is taken).
+    bool MovePoint(CEnvelope& env, int envelopeNumber, int index, double time);
     void Changed();
     int NextVisibleIndex(int index) const;
 

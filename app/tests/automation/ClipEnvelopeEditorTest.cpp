@@ -145,3 +145,40 @@ TEST_F(ClipEditor, MouseAddsMovesBendsAndDeletes)
     EXPECT_EQ(editor.CursorFor(kClipHitPoint, true), 24);
     EXPECT_EQ(editor.CursorFor(kClipHitAdd, false), 19);
 }
+
+TEST_F(ClipEditor, TrimmingTheStartCutsPointsAndPlacesTheRestAnew)
+{
+    TClipEnvelopeGeometry saved;
+    saved.msPerPixel = 10.0;
+    saved.realEnd = saved.adjustedEnd = 1000.0;
+    editor.SetEnvelope(&clip, &Volume(), kClipEnvVolume, saved);
+    for (auto [t, v] : {std::pair{200.0, 1.5}, {500.0, 0.5}})
+        Volume().Insert(t, v, 0, EnvLineLinear, 0.5, 0.5, true);
+    const Points before = clip.Points(0);
+    GetGlobalUndoManager().NextUndoSet();
+
+    // The start trimmed 300 ms to the right: the sound starts 300 ms later too.
+    TClipEnvelopeGeometry now = saved;
+    now.realStart = now.adjustedStart = 300.0;
+    now.referenceStart = 300.0;
+    editor.ApplyClipBoundsChange(now, false);
+    EXPECT_EQ(clip.Points(0), before) << "nothing changes until the trim is applied";
+    editor.ApplyClipBoundsChange(now, true);
+    EXPECT_EQ(clip.Points(0), (Points{{300, 1}, {500, 0.5}, {1000, 1}}))
+        << "200 ms was cut off; 500 ms stays (shift 300 - reference change 300)";
+    EXPECT_EQ(clip.Points(1), (Points{{300, 1}, {1000, 1}})) << "every envelope is placed anew";
+    EXPECT_EQ(editor.GetSavedGeometry().referenceStart, 300.0);
+
+    GetGlobalUndoManager().Undo();
+    EXPECT_EQ(clip.Points(0), before);
+    EXPECT_EQ(clip.Points(1), (Points{{0, 1}, {1000, 1}}));
+
+    // Only the end moved in by 200 ms: the points after the new end go and the last point follows.
+    GetGlobalUndoManager().NextUndoSet();
+    editor.SetEnvelope(&clip, &Volume(), kClipEnvVolume, saved);
+    now = saved;
+    now.realEnd = now.adjustedEnd = 400.0;
+    Volume().Insert(700.0, 1.8, 0, EnvLineLinear, 0.5, 0.5, true);
+    editor.ApplyClipBoundsChange(now, true);
+    EXPECT_EQ(clip.Points(0), (Points{{0, 1}, {200, 1.5}, {400, 1}}));
+}
