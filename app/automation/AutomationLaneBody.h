@@ -192,6 +192,9 @@ public:
 
     // ---- mouse (toolkit kinds and flags) ----
     bool OnMouse(int kind, juce::Point<int> pt, int modifiers);
+    // A change of the modifier keys re-runs the hover test at the last
+    // position (never while dragging); the key is never consumed.
+    bool HandleKey(int modifiers);
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;

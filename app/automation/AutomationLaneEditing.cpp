@@ -452,6 +452,13 @@ bool CAutomationBody::OnMouse(int kind, juce::Point<int> pt, int modifiers)
     }
 }
 
+bool CAutomationBody::HandleKey(int modifiers)
+{
+    if (envelope != nullptr && !dragging)
+        UpdateHover({mouseX, mouseY}, modifiers);
+    return false;
+}
+
 void CAutomationBody::UpdateHover(juce::Point<int> pt, int modifiers)
 {
     mouseX = pt.x;

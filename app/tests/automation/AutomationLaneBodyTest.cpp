@@ -167,3 +167,29 @@ TEST_F(LaneBody, CursorsFollowTheHitKindAndModifiers)
     for (const Case& c : cases)
         EXPECT_EQ(b.CursorFor(c.kind, c.modifiers, c.alt), c.cursor) << c.kind << "/" << c.modifiers;
 }
+
+TEST_F(LaneBody, TooltipsAndTheCtrlKeyFollowWhatIsUnderThePointer)
+{
+    CAutomationBody& b = Body();
+    CTrackEnvelope& v = track->volume;
+    v.Insert(1000.0, 0.5, TrackEnvLineLinear, 0.5, 0.5, -1);
+    SetEnvPointDecibelDisplay(false);
+    std::string tip;
+    ASSERT_TRUE(b.GetTooltipText({100, 75}, tip));
+    EXPECT_EQ(tip, "50%") << "the point's value";
+    ASSERT_TRUE(b.GetTooltipText({300, 75}, tip));
+    EXPECT_EQ(tip, "50%") << "the level after the last point";
+    EXPECT_FALSE(b.GetTooltipText({300, 10}, tip)) << "nothing under the pointer";
+    SetEnvPointDecibelDisplay(true);
+
+    // Ctrl alone over empty space counts as a point (the move-point cursor);
+    // releasing Ctrl takes it back.
+    b.OnMouse(kLaneMouseMove, {300, 10}, 0);
+    EXPECT_EQ(b.hitKind, kHitNothing);
+    EXPECT_FALSE(b.HandleKey(kLaneCtrl));
+    EXPECT_EQ(b.hitKind, kHitPoint);
+    EXPECT_EQ(b.lastCursor, 17);
+    b.HandleKey(0);
+    EXPECT_EQ(b.hitKind, kHitNothing);
+    EXPECT_EQ(b.lastCursor, 0);
+}
