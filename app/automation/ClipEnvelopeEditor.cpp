@@ -582,7 +582,8 @@ void CGuiEnvelope::paint(juce::Graphics& g)
 {
     if (envelope == nullptr || envelope->GetNumPoints() == 0)
         return;
-    const juce::Colour line = SkinColour("track-automation-line-color");
+    const float alpha = fading ? opacity : 1.0f;
+    const juce::Colour line = SkinColour("track-automation-line-color").withMultipliedAlpha(alpha);
     juce::Path path;
     for (int i = 0; i < envelope->GetNumPoints(); ++i)
     {
@@ -596,7 +597,8 @@ void CGuiEnvelope::paint(juce::Graphics& g)
     g.strokePath(path, juce::PathStrokeType(1.0f));
     for (int i = 0; i < envelope->GetNumPoints(); ++i)
     {
-        g.setColour(SkinColour(i == pointIndex ? "track-automation-selected-pt" : "track-automation-normal-pt"));
+        g.setColour(SkinColour(i == pointIndex ? "track-automation-selected-pt" : "track-automation-normal-pt")
+                        .withMultipliedAlpha(alpha));
         g.fillEllipse(GetPointRect(i).toFloat());
     }
 }
@@ -692,5 +694,80 @@ void CGuiEnvelope::ApplyClipBoundsChange(const TClipEnvelopeGeometry& now, bool 
     geometry.realEnd = now.realEnd;
     geometry.adjustedEnd = now.adjustedEnd;
     geometry.referenceStart = now.referenceStart;
+    repaint();
+}
+
+// ---- visibility and fading ---------------------------------------------------------------
+
+bool CGuiEnvelope::SizeAllowsShowing() const
+{
+    const juce::Component* area = getParentComponent() != nullptr ? getParentComponent() : this;
+    return area->getWidth() >= 32 && area->getHeight() >= 25;
+}
+
+void CGuiEnvelope::UpdateVisibility(bool clipHidesEnvelope)
+{
+    const bool show = !clipHidesEnvelope && envelope != nullptr && !envelope->IsDefault() && SizeAllowsShowing();
+    FadeTo(show, false);
+    hitKind = kClipHitNothing;
+    pointIndex = -1;
+    repaint();
+}
+
+void CGuiEnvelope::UpdateVisibilityOnHover(bool clipHidesEnvelope, bool hovered)
+{
+    const bool show = !clipHidesEnvelope && envelope != nullptr && SizeAllowsShowing() &&
+                      (hovered || !envelope->IsDefault());
+    FadeTo(show, false);
+}
+
+void CGuiEnvelope::FadeTo(bool show, bool loading)
+{
+    if (loading)
+    {
+        stopTimer();
+        fading = false;
+        opacity = targetOpacity = show ? 1.0f : 0.0f;
+        setVisible(show);
+        return;
+    }
+    if (show)
+    {
+        if (!fading && !isVisible())
+            opacity = 0.0f;
+        targetOpacity = 1.0f;
+        fadeStep = 0.2f;
+        setVisible(true);
+    }
+    else
+    {
+        if (!fading && isVisible())
+            opacity = 1.0f;
+        targetOpacity = 0.0f;
+        fadeStep = -0.1f;
+    }
+    if (opacity == targetOpacity)
+    {
+        if (!show)
+            setVisible(false);
+        return;
+    }
+    if (!fading)
+    {
+        fading = true;
+        startTimer(20);
+    }
+}
+
+void CGuiEnvelope::OnTimer()
+{
+    opacity = fadeStep > 0.0f ? std::min(targetOpacity, opacity + fadeStep) : std::max(targetOpacity, opacity + fadeStep);
+    if (opacity == targetOpacity)
+    {
+        stopTimer();
+        fading = false;
+        if (targetOpacity == 0.0f)
+            setVisible(false);
+    }
     repaint();
 }

@@ -45,7 +45,7 @@ struct TClipEnvHit
     juce::Point<int> grab;
 };
 
-class CGuiEnvelope : public juce::Component
+class CGuiEnvelope : public juce::Component, private juce::Timer
 {
 public:
     CGuiEnvelope();
@@ -82,6 +82,17 @@ public:
     // start every envelope is placed anew from the new reference start.
     void ApplyClipBoundsChange(const TClipEnvelopeGeometry& now, bool apply);
     const TClipEnvelopeGeometry& GetSavedGeometry() const { return geometry; }
+
+    // ---- visibility: shown for an envelope that is not default on a clip
+    // of at least 32 by 25 pixels (on hover also a default one), faded in
+    // and out on a 20 ms timer ----
+    void UpdateVisibility(bool clipHidesEnvelope);
+    void UpdateVisibilityOnHover(bool clipHidesEnvelope, bool hovered);
+    void FadeTo(bool show, bool loading);
+    // One fade step (the timer's tick).
+    void OnTimer();
+    float GetOpacity() const { return opacity; }
+    bool IsFading() const { return fading; }
 
     // ---- mouse (modifiers: 4 Shift, 8 Ctrl, 16 Alt) ----
     TClipEnvHit HitTestAt(juce::Point<int> p, int modifiers) const;
@@ -121,6 +132,13 @@ private:
     juce::Point<int> pressAt;
     juce::Point<int> grabAt;
     int dx = 0, dy = 0;
+    void timerCallback() override { OnTimer(); }
+    bool SizeAllowsShowing() const;
+
+    float opacity = 0.0f;
+    float targetOpacity = 0.0f;
+    float fadeStep = 0.0f;
+    bool fading = false;
     juce::Rectangle<float> curveBounds;
     juce::Point<int> curveAt;
 };

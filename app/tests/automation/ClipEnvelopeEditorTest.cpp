@@ -182,3 +182,35 @@ TEST_F(ClipEditor, TrimmingTheStartCutsPointsAndPlacesTheRestAnew)
     editor.ApplyClipBoundsChange(now, true);
     EXPECT_EQ(clip.Points(0), (Points{{0, 1}, {200, 1.5}, {400, 1}}));
 }
+
+TEST_F(ClipEditor, ShownOnlyForEditedEnvelopesAndFaded)
+{
+    editor.setVisible(false);
+    editor.UpdateVisibility(false);
+    EXPECT_FALSE(editor.isVisible()) << "a default envelope stays hidden";
+    editor.UpdateVisibilityOnHover(false, true);
+    EXPECT_TRUE(editor.isVisible()) << "shown while the pointer is over the clip";
+    EXPECT_TRUE(editor.IsFading());
+    for (int i = 0; i < 5; ++i)
+        editor.OnTimer();
+    EXPECT_FLOAT_EQ(editor.GetOpacity(), 1.0f) << "five steps of 0.2";
+    EXPECT_FALSE(editor.IsFading());
+
+    editor.UpdateVisibilityOnHover(false, false);
+    for (int i = 0; i < 9; ++i)
+        editor.OnTimer();
+    EXPECT_TRUE(editor.isVisible()) << "fading out takes ten steps of 0.1";
+    editor.OnTimer();
+    EXPECT_FALSE(editor.isVisible());
+
+    Volume().Insert(400.0, 1.5, 0, EnvLineLinear, 0.5, 0.5, true);
+    editor.FadeTo(false, true);
+    editor.UpdateVisibility(true);
+    EXPECT_FALSE(editor.isVisible()) << "the clip hides its envelope";
+    editor.FadeTo(true, true);
+    EXPECT_TRUE(editor.isVisible()) << "at once while a project loads";
+    editor.setSize(20, 100);
+    editor.FadeTo(false, true);
+    editor.UpdateVisibility(false);
+    EXPECT_FALSE(editor.isVisible()) << "too narrow a clip";
+}
