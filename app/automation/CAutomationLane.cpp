@@ -145,6 +145,7 @@ void CAutomationLane::CreateControls(CTrack& owner, int width, bool withLaneButt
         paramKnob = std::make_unique<CGuiKnob>(laneID + kLaneParamKnobID, "track-send-knob", nullptr);
         paramKnob->Values().minimum = 0.0;
         paramKnob->Values().maximum = 1.0;
+        paramKnob->mouseInput = false;
         paramKnob->AddObserver(&owner);
         header->addChildComponent(paramKnob.get());
     }
@@ -495,6 +496,7 @@ void CAutomationLane::SetArmed(bool arm, bool cancelIfRecording)
     if (!arm && cancelIfRecording)
         CancelPassIfRecording();
     UpdateParamKnobVisibility();
+    UpdateParamKnobInput();
     if (arm && paramKnob != nullptr && paramKnob->isVisible() && GetCurrentMixer() != nullptr)
         UpdateKnobFromEnvelope();
 }
@@ -749,6 +751,14 @@ void CAutomationLane::BeginRecordingPass(double timeMs, int mode)
 {
     CSmartLock guard(&lock);
     recorder.BeginRecordingPass(timeMs, mode);
+    UpdateParamKnobInput();
+}
+
+void CAutomationLane::UpdateParamKnobInput()
+{
+    // The parameter knob moves under the mouse only on an armed lane while a pass runs.
+    if (paramKnob != nullptr)
+        paramKnob->mouseInput = armed && recorder.IsRecording();
 }
 
 void CAutomationLane::OnSliderDownDuringRecording(double timeMs) { recorder.OnSliderDownDuringRecording(timeMs); }
@@ -772,6 +782,7 @@ void CAutomationLane::FinishRecordingPass(double timeMs, int /*laneIndex*/)
     CSmartLock guard(&lock);
     recorder.FinishRecordingPass(timeMs);
     FlushChangeRecords();
+    UpdateParamKnobInput();
 }
 
 void CAutomationLane::FlushChangeRecords()

@@ -198,6 +198,7 @@ public:
 private:
     void HandOver(std::vector<TEnvPointChange>& records, bool record);
     void SetFaderLocked(int fader, bool locked, CTrack& owner);
+    void UpdateParamKnobInput();
     void PlaceControls();
     void CancelPassIfRecording();
     int ControlsY() const;

@@ -203,8 +203,10 @@ TEST_F(Lane, TouchNotificationsActOnlyDuringAPassOnTheirOwnControl)
     lane->Notify(1196, const_cast<TLaneControlTouch*>(&touch), nullptr);
     EXPECT_FALSE(guarded()) << "no pass running";
 
+    EXPECT_FALSE(lane->GetParamKnob()->mouseInput) << "armed but no pass: the knob does not move";
     lane->BeginRecordingPass(0.0, kAutoRecordTouch);
     ASSERT_TRUE(lane->IsWriting());
+    EXPECT_TRUE(lane->GetParamKnob()->mouseInput);
     TLaneControlTouch other{touch.id + 1, 1};
     lane->Notify(1196, &other, nullptr);
     EXPECT_FALSE(guarded()) << "another control's touch";
@@ -217,4 +219,5 @@ TEST_F(Lane, TouchNotificationsActOnlyDuringAPassOnTheirOwnControl)
     lane->SetArmed(false, true);
     EXPECT_FALSE(lane->IsWriting());
     EXPECT_FALSE(lane->GetParamKnob()->isVisible());
+    EXPECT_FALSE(lane->GetParamKnob()->mouseInput);
 }
