@@ -697,6 +697,21 @@ void CGuiEnvelope::ApplyClipBoundsChange(const TClipEnvelopeGeometry& now, bool 
     repaint();
 }
 
+void CGuiEnvelope::SetTimeBase(int mode, const TClipEnvelopeGeometry& now, bool apply)
+{
+    if (clip == nullptr || envelope == nullptr || mode == timeBase)
+        return;
+    if (mode == 1)
+        timeBase = 2;
+    else if (mode == 3)
+    {
+        ApplyClipBoundsChange(now, apply);
+        timeBase = 0;
+    }
+    else
+        timeBase = mode;
+}
+
 // ---- visibility and fading ---------------------------------------------------------------
 
 bool CGuiEnvelope::SizeAllowsShowing() const

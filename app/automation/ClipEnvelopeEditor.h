@@ -82,6 +82,10 @@ public:
     // start every envelope is placed anew from the new reference start.
     void ApplyClipBoundsChange(const TClipEnvelopeGeometry& now, bool apply);
     const TClipEnvelopeGeometry& GetSavedGeometry() const { return geometry; }
+    // Start trims: 1 begins one (times keep the saved reference start, mode
+    // 2), 3 ends it by applying the change (mode 0); other modes are stored.
+    void SetTimeBase(int mode, const TClipEnvelopeGeometry& now, bool apply);
+    int GetTimeBase() const { return timeBase; }
 
     // ---- visibility: shown for an envelope that is not default on a clip
     // of at least 32 by 25 pixels (on hover also a default one), faded in
@@ -135,6 +139,7 @@ private:
     void timerCallback() override { OnTimer(); }
     bool SizeAllowsShowing() const;
 
+    int timeBase = 0;
     float opacity = 0.0f;
     float targetOpacity = 0.0f;
     float fadeStep = 0.0f;

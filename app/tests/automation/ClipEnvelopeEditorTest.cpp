@@ -163,7 +163,11 @@ TEST_F(ClipEditor, TrimmingTheStartCutsPointsAndPlacesTheRestAnew)
     now.referenceStart = 300.0;
     editor.ApplyClipBoundsChange(now, false);
     EXPECT_EQ(clip.Points(0), before) << "nothing changes until the trim is applied";
-    editor.ApplyClipBoundsChange(now, true);
+    editor.SetTimeBase(1, now, true);
+    EXPECT_EQ(editor.GetTimeBase(), 2) << "a start trim runs";
+    EXPECT_EQ(clip.Points(0), before);
+    editor.SetTimeBase(3, now, true);
+    EXPECT_EQ(editor.GetTimeBase(), 0) << "the trim ended and was applied";
     EXPECT_EQ(clip.Points(0), (Points{{300, 1}, {500, 0.5}, {1000, 1}}))
         << "200 ms was cut off; 500 ms stays (shift 300 - reference change 300)";
     EXPECT_EQ(clip.Points(1), (Points{{300, 1}, {1000, 1}})) << "every envelope is placed anew";
