@@ -264,6 +264,7 @@ public:
 
 private:
     void RecordPointUndo(int kind, const CTrackEnvelopePoint& before, const CTrackEnvelopePoint* after);
+    void OpenEditSet(const char* key);
     void RebuildStepPositions();
     void ComputeDragLimits();
     double SnappedTimeAtX(int x) const;

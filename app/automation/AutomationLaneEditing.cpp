@@ -57,6 +57,20 @@ void CAutomationBody::RecordPointUndo(int kind, const CTrackEnvelopePoint& befor
                                 envelope != nullptr && envelope->HasBeenEdited());
 }
 
+void CAutomationBody::OpenEditSet(const char* key)
+{
+    OpenUndoSet(key);
+    // Before the first edit of an untouched envelope its state is kept, so
+    // that undo makes it untouched again.
+    if (envelope != nullptr && !envelope->HasBeenEdited())
+    {
+        CTrackEnvelopePoint state;
+        if (const CTrackEnvelopePoint* first = envelope->GetPointAtIndex(0))
+            state = *first;
+        RecordPointUndo(11, state, nullptr);
+    }
+}
+
 void CAutomationBody::BeginTempoEdit(bool on)
 {
     if (on && laneKind == kAutoTempo)
@@ -502,7 +516,7 @@ bool CAutomationBody::PressAt(juce::Point<int> pt, int modifiers, bool leftAlt)
     }
     if (ctrlAlone && hit.kind != kHitPoint)
     {
-        OpenUndoSet("UNDO_EditAuto");
+        OpenEditSet("UNDO_EditAuto");
         const double t = SnappedTimeAtX(pt.x);
         const int index = AddPoint(t, ValueFromY(pt.y), 0, 0.5, 0.5);
         hit = {kHitPoint, index, pt, true};
@@ -510,7 +524,7 @@ bool CAutomationBody::PressAt(juce::Point<int> pt, int modifiers, bool leftAlt)
     else if (hit.kind == kHitLine && !shift)
     {
         // A point on the line: the value there, a curve split into two halves.
-        OpenUndoSet("UNDO_EditAuto");
+        OpenEditSet("UNDO_EditAuto");
         const double t = SnappedTimeAtX(pt.x);
         const double value = envelope->GetValueAtRealTimeOffset(t);
         int lineType = 0;
@@ -536,14 +550,14 @@ bool CAutomationBody::PressAt(juce::Point<int> pt, int modifiers, bool leftAlt)
     }
     else if (hit.kind == kHitPoint && hit.index < 0)
     {
-        OpenUndoSet("UNDO_EditAuto");
+        OpenEditSet("UNDO_EditAuto");
         const int index = AddPoint(0.0, envelope->GetStartValue(), 0, 0.5, 0.5);
         hit = {kHitPoint, index, pt, true};
     }
     else if (hit.kind == kHitPoint || hit.kind == kHitLine || hit.kind == kHitSectionHandle)
-        OpenUndoSet("UNDO_EditAuto");
+        OpenEditSet("UNDO_EditAuto");
     else if (hit.kind == kHitCurveHandle)
-        OpenUndoSet("UNDO_MovePivotPt");
+        OpenEditSet("UNDO_MovePivotPt");
 
     hitKind = hit.kind;
     activePoint = hit.index;

@@ -209,3 +209,19 @@ TEST_F(Editing, ABendReleasedNearTheLineIsStraight)
     EXPECT_NEAR(V().GetPointAtIndex(1)->PivotX, 0.2, 1e-9);
     EXPECT_NEAR(V().GetPointAtIndex(1)->PivotY, 0.8, 1e-9);
 }
+
+TEST(EditingUntouched, UndoMakesAnUntouchedEnvelopeUntouchedAgain)
+{
+    LaneFixture f;
+    CTrackEnvelope& v = f.track->volume;
+    ASSERT_FALSE(v.HasBeenEdited());
+    f.NewSet();
+    f.Body().OnMouse(kLaneMouseDown, {250, 80}, kLaneCtrl);
+    f.Body().OnMouse(kLaneMouseUp, {250, 80}, kLaneCtrl);
+    ASSERT_EQ(v.GetNumPoints(), 2);
+    EXPECT_TRUE(v.HasBeenEdited());
+    f.environment.undo.Undo();
+    EXPECT_EQ(v.GetNumPoints(), 1);
+    EXPECT_FALSE(v.HasBeenEdited()) << "the lane shows the control's value again";
+    EXPECT_TRUE(f.Body().UsesInitialValue());
+}
