@@ -125,6 +125,16 @@ constexpr double kDragUnset = -9999.0;
 // "None" of the initial value.
 constexpr double kNoInitialValue = -999999.0;
 
+// An image of the body over a selected range, moved while ranges are dragged.
+struct TRangeSnapshot
+{
+    juce::Image image;
+    double start = 0.0;
+    double end = 0.0;
+    int left = 0;
+    int right = 0;
+};
+
 struct TLaneHit
 {
     int kind = kHitNothing;
@@ -200,6 +210,17 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+
+    // ---- range drags: images of the selected ranges follow the pointer ----
+    void TakeRangeSnapshot(double start, double end);
+    void ClearRangeSnapshots();
+    const std::vector<TRangeSnapshot>& GetSnapshots() const { return snapshots; }
+    bool hasSnapshots = false;
+    bool capturingSnapshot = false;
+    bool hideSnapshots = false;
+    int snapshotOffsetX = 0;
+    int snapshotMinX = 0;
+    double snapshotMinTime = 0.0;
 
     // ---- painting ----
     void paint(juce::Graphics& g) override;
@@ -290,4 +311,5 @@ private:
     int zoomOverride = 0;
     TempoMap* tempoMapOverride = nullptr;
     double spanStart = -1.0, spanEnd = -1.0, spanOffset = 0.0;
+    std::vector<TRangeSnapshot> snapshots;
 };

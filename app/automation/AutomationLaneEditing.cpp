@@ -588,6 +588,9 @@ bool CAutomationBody::PressAt(juce::Point<int> pt, int modifiers, bool leftAlt)
     {
         copyDrag = (modifiers & kLaneAlt) != 0;
         rangeDragStart = AutomationSelection().GetStart();
+        if (track != nullptr && lane != nullptr)
+            for (const auto& [start, end] : AutomationSelection().GetRangesForLane(*track, *lane))
+                TakeRangeSnapshot(start, end);
     }
     if (hitKind != kHitNothing && hitKind != kHitSelectedRange)
     {
@@ -614,6 +617,15 @@ void CAutomationBody::DragTo(juce::Point<int> pt, int modifiers)
             FindCoveredPoints(std::min(t, editPoint.Time), std::max(t, editPoint.Time));
         FindNeighbourValues();
         SnapValueAtY(ValueToRow(editPoint.Value) + mouseY - dragStartY);
+    }
+    else if (hitKind == kHitSelectedRange && hasSnapshots)
+    {
+        // The ranges move by whole snapped times, never left of column 0.
+        const double start = snapshotMinTime;
+        const int startX = TimeToX(start);
+        const int snappedX = TimeToX(SnappedTimeAtX(std::max(0, startX + (pt.x - dragStartX))));
+        snapshotOffsetX = std::max(snappedX - startX, -snapshotMinX);
+        hideSnapshots = false;
     }
     else if (hitKind == kHitCurveHandle)
     {
@@ -683,11 +695,9 @@ void CAutomationBody::ReleaseAt(juce::Point<int> pt, int modifiers)
         }
         else if (hitKind == kHitSelectedRange)
         {
-            const int u = ZoomUnit();
             if (IAutomationEditProject* project = AutomationEditProject(); project != nullptr && track != nullptr)
             {
                 const double offset = SnappedTimeAtX(std::max(0, TimeToX(rangeDragStart) + dx)) - rangeDragStart;
-                (void)u;
                 project->MoveAutomationRanges(offset, copyDrag);
                 if (!moved)
                     project->ClearAllSelections();
@@ -751,6 +761,7 @@ void CAutomationBody::ReleaseAt(juce::Point<int> pt, int modifiers)
     if (dragging && !bandStarted && hitKind == kHitNothing && !deletedThisPress)
         SendCaretRecord(pt.x);
     EndGesture();
+    ClearRangeSnapshots();
     lastCursor = CursorFor(HitTestEnvelope(pt).kind, modifiers, false);
 }
 

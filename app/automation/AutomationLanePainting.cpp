@@ -14,6 +14,7 @@
 #include "fileutil/Log.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -77,14 +78,80 @@ bool CAutomationBody::IsActiveLane() const
 void CAutomationBody::PaintLane(juce::Graphics& g, juce::Rectangle<int> clipBounds)
 {
     const juce::Rectangle<int> clip(clipBounds.getX(), 0, clipBounds.getWidth(), getHeight());
-    g.fillAll(juce::Colour(0xff1e1e1e));
-    if (showGhostClips && track != nullptr)
-        DrawGhostClips(g, clip);
-    if (IAutomationTimeGrid* grid = AutomationTimeGrid())
-        grid->DrawGridLines(g, clip, getHeight());
+    if (!capturingSnapshot)
+    {
+        g.fillAll(juce::Colour(0xff1e1e1e));
+        if (showGhostClips && track != nullptr)
+            DrawGhostClips(g, clip);
+        if (IAutomationTimeGrid* grid = AutomationTimeGrid())
+            grid->DrawGridLines(g, clip, getHeight());
+    }
     if (envelope == nullptr)
         return;
+    const bool cutOut = hasSnapshots && !hideSnapshots;
+    if (cutOut)
+    {
+        g.saveState();
+        for (const TRangeSnapshot& s : snapshots)
+            g.excludeClipRegion({s.left + snapshotOffsetX, 0, s.right - s.left, getHeight()});
+    }
     PaintEnvelope(g, clip);
+    if (cutOut)
+    {
+        g.restoreState();
+        const juce::Colour guide = SkinColour("track-automation-guideline");
+        for (const TRangeSnapshot& s : snapshots)
+        {
+            const int x = std::max(0, s.left + snapshotOffsetX);
+            const int w = s.right - s.left;
+            g.drawImageAt(s.image, x, 0);
+            g.setColour(guide);
+            for (int column : {x, x + 1, x + w - 1, x + w - 2})
+                g.drawVerticalLine(column, 0.0f, static_cast<float>(getHeight()));
+        }
+    }
+}
+
+void CAutomationBody::TakeRangeSnapshot(double start, double end)
+{
+    if (snapshots.empty())
+    {
+        snapshotMinX = INT_MAX;
+        snapshotMinTime = 2147483647.0;
+    }
+    for (const TRangeSnapshot& s : snapshots)
+        if (s.start == start && s.end == end)
+            return;
+    TRangeSnapshot shot;
+    shot.start = start;
+    shot.end = end;
+    shot.left = TimeToX(start);
+    shot.right = std::max(shot.left + 1, TimeToX(end));
+    snapshotMinX = std::min(snapshotMinX, shot.left);
+    snapshotMinTime = std::min(snapshotMinTime, start);
+    capturingSnapshot = true;
+    hideSnapshots = false;
+    snapshotOffsetX = 0;
+    shot.image = juce::Image(juce::Image::ARGB, shot.right - shot.left, std::max(1, getHeight()), true);
+    {
+        juce::Graphics g(shot.image);
+        g.setOrigin(-shot.left, 0);
+        const bool had = hasSnapshots;
+        hasSnapshots = false;
+        PaintLane(g, {shot.left, 0, shot.right - shot.left, getHeight()});
+        hasSnapshots = had;
+    }
+    capturingSnapshot = false;
+    hasSnapshots = true;
+    snapshots.push_back(std::move(shot));
+}
+
+void CAutomationBody::ClearRangeSnapshots()
+{
+    snapshots.clear();
+    hasSnapshots = false;
+    snapshotOffsetX = 0;
+    repaint();
 }
 
 void CAutomationBody::DrawGhostClips(juce::Graphics& g, juce::Rectangle<int> clip)
@@ -348,7 +415,7 @@ void CAutomationBody::PaintEnvelope(juce::Graphics& g, juce::Rectangle<int> clip
         }
     }
 
-    if (track != nullptr && lane != nullptr)
+    if (track != nullptr && lane != nullptr && !hasSnapshots && !capturingSnapshot)
     {
         const juce::Colour guide = SkinColour("track-automation-guideline");
         for (const auto& [start, end] : AutomationSelection().GetRangesForLane(*track, *lane))

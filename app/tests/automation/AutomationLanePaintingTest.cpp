@@ -104,3 +104,32 @@ TEST_F(Painting, SelectedRangesAreTintedWhenWideEnough)
     EXPECT_FALSE(Same(image.getPixelAt(150, 20), kBackground)) << "100 columns: tinted";
     EXPECT_TRUE(Same(image.getPixelAt(302, 20), kBackground)) << "4 columns: not tinted";
 }
+
+TEST_F(Painting, DraggedRangesMoveAsPicturesUntilTheRelease)
+{
+    for (auto [t, v] : {std::pair{1000.0, 0.5}, {2000.0, 1.5}, {3000.0, 1.0}})
+        track->volume.Insert(t, v, TrackEnvLineLinear, 0.5, 0.5, -1);
+    AutomationSelection().AddOrRemoveSpan(*track, *lane, 1000.0, 2000.0, false);
+    const juce::Image still = Render("lane-range-before-drag");
+    ASSERT_EQ(Body().HitTestEnvelope({150, 90}).kind, kHitSelectedRange);
+
+    Body().OnMouse(kLaneMouseDown, {150, 90}, 0);
+    ASSERT_EQ(Body().GetSnapshots().size(), 1u);
+    EXPECT_EQ(Body().GetSnapshots()[0].image.getWidth(), 100);
+    Body().OnMouse(kLaneMouseMove, {200, 90}, 0);
+    EXPECT_EQ(Body().snapshotOffsetX, 50);
+    Body().OnMouse(kLaneMouseMove, {-400, 90}, 0);
+    EXPECT_EQ(Body().snapshotOffsetX, -100) << "never left of column 0";
+    Body().OnMouse(kLaneMouseMove, {200, 90}, 0);
+    const juce::Image dragged = Render("lane-range-dragged");
+    // The envelope under the picture's new place is cut out; the picture holds
+    // the range's envelope without background or tint.
+    EXPECT_TRUE(Same(still.getPixelAt(220, 35), kBlend));
+    EXPECT_TRUE(Same(dragged.getPixelAt(220, 35), kBackground)) << "above the moved line";
+    EXPECT_TRUE(Same(dragged.getPixelAt(172, 70), kBlend)) << "under the moved line";
+    EXPECT_TRUE(Same(dragged.getPixelAt(120, 70), kBlend)) << "the points stay until the release; no tint while dragging";
+
+    Body().OnMouse(kLaneMouseUp, {200, 90}, 0);
+    EXPECT_TRUE(Body().GetSnapshots().empty());
+    EXPECT_FALSE(Body().hasSnapshots);
+}
