@@ -568,3 +568,51 @@ void* MIDIMappingManager::AddParamControl(void* effect, int trackId, const TEffe
     IMappedMIDIControl* mapping = FindOrCreateEffectMapping(static_cast<CAudioEffect*>(effect), track, true);
     return mapping != nullptr ? mapping->AddParamControl(state, id) : nullptr;
 }
+
+// ---- the tracks' side of effect mappings ------------------------------------------------
+
+int MIDIMappingManager::CountEffectParameterMappings(CAudioEffect* effect, CTrack* track)
+{
+    if (effect == nullptr)
+        return -1;
+    IMappedMIDIControl* mapping = FindOrCreateEffectMapping(effect, track, true);
+    return mapping != nullptr ? mapping->CountParameterMappings() : -1;
+}
+
+void MIDIMappingManager::RemoveEffectParameterMapping(CAudioEffect* effect, CTrack* track, int index, bool withUndo)
+{
+    IMappedMIDIControl* mapping = effect != nullptr ? FindOrCreateEffectMapping(effect, track, false) : nullptr;
+    TEffectMappingState state;
+    juce::Uuid id;
+    if (mapping == nullptr || !mapping->GetParamMapping(index, state, id))
+        return;
+    if (withUndo)
+    {
+        CEffectMappingUndo record(CEffectMappingUndo::kMappingRemoved, static_cast<int>(effect->ID()),
+                                  track != nullptr ? static_cast<int>(track->GetTrackID()) : 0, &state, id);
+        GetGlobalUndoManager().AddUndoNode(record);
+    }
+    mapping->RemoveControlWithID(id);
+    TellControlsMappingChanged();
+}
+
+void MIDIMappingManager::RemoveEffectMapping(CAudioEffect* effect, CTrack* track)
+{
+    if (effect == nullptr || provider == nullptr)
+        return;
+    std::unique_ptr<IMappedMIDIControl> probe(provider->CreateEffectMapping(effect, track));
+    if (!probe)
+        return;
+    {
+        CSmartLock guard(&lock);
+        for (auto it = children.begin(); it != children.end(); ++it)
+            if ((*it)->IsSameMapping(*probe))
+            {
+                if (learnTarget == it->get())
+                    learnTarget = nullptr;
+                children.erase(it);
+                break;
+            }
+    }
+    TellControlsMappingChanged();
+}

@@ -7,6 +7,7 @@
 #include "MidiMappings.h"
 
 #include "EffectMappingUndo.h"
+#include "EffectMidiMappings.h"
 
 #include "fileutil/CRIFF.h"
 #include "utilities/CLock.h"
@@ -28,6 +29,7 @@ constexpr std::size_t kMappingQueueLimit = 4096;
 
 class MIDIMappingManager : public IMidiMappingService,
                            public IEffectMappingManager,
+                           public IEffectMidiMappings,
                            private juce::AsyncUpdater
 {
 public:
@@ -85,6 +87,11 @@ public:
     void RemoveParamControl(void* effect, int trackId, int parameterIndex) override;
     void RemoveControlWithID(void* effect, int trackId, const juce::Uuid& id) override;
     void* AddParamControl(void* effect, int trackId, const TEffectMappingState& state, const juce::Uuid& id) override;
+
+    // IEffectMidiMappings (the tracks' side of effect mappings).
+    int CountEffectParameterMappings(CAudioEffect* effect, CTrack* track) override;
+    void RemoveEffectParameterMapping(CAudioEffect* effect, CTrack* track, int index, bool withUndo) override;
+    void RemoveEffectMapping(CAudioEffect* effect, CTrack* track) override;
 
 private:
     void handleAsyncUpdate() override;

@@ -72,6 +72,8 @@ public:
     // Learns the state's message without undo, resolves its device, takes the
     // range, active flag, display order and id; the new parameter mapping.
     virtual void* AddParamControl(const TEffectMappingState& /*state*/, const juce::Uuid& /*id*/) { return nullptr; }
+    // Kind 3: the state and id of the index-th parameter mapping; false when there is none.
+    virtual bool GetParamMapping(int /*index*/, TEffectMappingState& /*state*/, juce::Uuid& /*id*/) const { return false; }
 };
 
 class IMidiMappingProvider

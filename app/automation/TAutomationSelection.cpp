@@ -2,6 +2,9 @@
 
 #include "CTrack.h"
 #include "IAutomationLane.h"
+#include "TrackServices.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 
@@ -390,4 +393,110 @@ void TAutomationSelection::AddOrRemoveSpan(CTrack& track, IAutomationLane& lane,
     range->active = true;
     AddRange(std::move(range));
     lane.Invalidate();
+}
+
+void TAutomationSelection::SelectInRectangle(double left, int top, double right, int bottom, bool clearFirst,
+                                             bool whole, std::int32_t filter, bool temporary)
+{
+    if (clearFirst)
+        Clear();
+    else
+        RemoveTemporaryRanges();
+    ITrackList* list = Tracks().trackList;
+    if (list == nullptr)
+        return;
+    wholeLanes = whole;
+    trackFilter = filter;
+    if (!whole && (right <= left || bottom <= top))
+    {
+        CaptureValues();
+        return;
+    }
+    for (int t = 0; t < list->GetTrackCount(); ++t)
+    {
+        if (whole && filter >= 0 && t != filter)
+            continue;
+        CTrack* track = list->GetTrack(t);
+        if (track == nullptr || track->GetHeaderFrame() == nullptr || !track->GetHeaderFrame()->isVisible())
+            continue;
+        const juce::Component* frame = track->GetBodyFrame();
+        const int trackTop = frame != nullptr ? frame->getY() : 0;
+        const int trackBottom = trackTop + (frame != nullptr ? frame->getHeight() : 0);
+        if (!whole)
+        {
+            if (trackTop > bottom)
+                break;
+            if (trackBottom < top)
+                continue;
+        }
+        const int shown = track->automationShown ? track->GetAutomationLaneCount()
+                                                 : (track->AutomationInBody() ? 1 : 0);
+        for (int l = 0; l < shown && l < track->GetAutomationLaneCount(); ++l)
+        {
+            IAutomationLane* lane = track->GetAutomationLane(l);
+            if (lane == nullptr || (track->IsFrozen() && lane->GetTarget().type != kAutoSend))
+                continue;
+            const juce::Component* body = lane->GetBodyView();
+            CTrackEnvelope* envelope = lane->GetEnvelope();
+            if (body == nullptr || envelope == nullptr)
+                continue;
+            const int laneTop = trackTop + body->getY();
+            const int laneBottom = laneTop + body->getHeight();
+            if (!whole && (laneBottom < top || laneTop > bottom))
+                continue;
+            TAutomationSelRange* range = nullptr;
+            for (auto& existing : ranges)
+            {
+                if (existing->trackID != static_cast<std::int32_t>(track->GetTrackID()) ||
+                    existing->laneID != lane->GetLaneID() || existing->temporary != temporary)
+                    continue;
+                if (whole || (left >= existing->start && left <= existing->end) ||
+                    (right >= existing->start && right <= existing->end))
+                {
+                    range = existing.get();
+                    break;
+                }
+            }
+            std::unique_ptr<TAutomationSelRange> made;
+            if (range == nullptr)
+            {
+                made = std::make_unique<TAutomationSelRange>();
+                range = made.get();
+                range->start = left;
+                range->end = right;
+            }
+            const TAutomationTarget target = lane->GetTarget();
+            range->trackOrdinal = t;
+            range->laneOrdinal = l;
+            range->trackID = static_cast<std::int32_t>(track->GetTrackID());
+            range->laneID = lane->GetLaneID();
+            if (whole)
+            {
+                range->start = 0.0;
+                range->end = -1.0;
+            }
+            else
+            {
+                range->start = std::min(range->start, left);
+                range->end = std::max(range->end, right);
+            }
+            range->minValue = range->minValue2 = envelope->GetMinValue();
+            range->maxValue = range->maxValue2 = envelope->GetMaxValue();
+            range->kind = target.type;
+            range->effectIndex = track->CurrentEffectIndexOf(lane);
+            range->paramIndex = target.parameter;
+            range->wholeLane = whole;
+            range->temporary = temporary;
+            range->fromRectangleTop = true;
+            range->active = true;
+            range->points.clear();
+            if (made != nullptr)
+                AddRange(std::move(made));
+            else
+                Widen(*range);
+            lane->Invalidate();
+        }
+    }
+    valuesCaptured = false;
+    CaptureValues();
 }

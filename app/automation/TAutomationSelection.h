@@ -57,6 +57,12 @@ public:
     void Clear();
     void RemoveTemporaryRanges();
     void CaptureValues();
+    // Selects the envelopes of the lanes under a rectangle: left and right
+    // are times (ms), top and bottom positions in the track list. Whole-lane
+    // mode takes every lane of the track at trackFilter (every track when
+    // it is negative) regardless of the rectangle.
+    void SelectInRectangle(double left, int top, double right, int bottom, bool clearFirst, bool wholeLanes,
+                           std::int32_t trackFilter, bool temporary);
 
     bool IsPointSelected(const CTrack& track, const IAutomationLane& lane, std::int32_t pointID);
     std::vector<std::int32_t> GetSelectedPointIDs(const CTrack& track, const IAutomationLane& lane);

@@ -367,8 +367,16 @@ bool CTrack::AddTargetedPointUndo(int recordKind, const TAutomationTarget& targe
 
 bool CTrack::AddAutomationUndo(int recordKind, const TEnvPointInfo& record)
 {
-    if (recordKind < 0 || recordKind > 1)
+    // 0 added, 1 removed, 3 a lane's state (its target, kept in both copies).
+    if (recordKind < 0 || recordKind > 3 || recordKind == 2)
         return false;
+    if (recordKind == 3)
+    {
+        CAutomationUndo stateRecord(3, record, record);
+        TrackUndoManager().AddUndoNode(stateRecord);
+        UpdateAutomationButton();
+        return true;
+    }
     CAutomationUndo undoRecord(recordKind, record);
     TrackUndoManager().AddUndoNode(undoRecord);
     UpdateAutomationButton();

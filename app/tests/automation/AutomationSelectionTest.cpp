@@ -163,3 +163,83 @@ TEST_F(Selection, RangesOfGoneTracksAreSkipped)
     EXPECT_TRUE(selection.GetRangesForLane(*track, Lane()).empty());
     EXPECT_EQ(track->Times(), (std::vector<double>{0, 100, 300, 600}));
 }
+
+namespace
+{
+// Two tracks in the track list, one above the other (100 pixels each), each
+// with its first lane's body over the top 50 pixels of the track.
+class RectangleSelection : public ::testing::Test
+{
+protected:
+    RectangleSelection()
+    {
+        AutomationLaneFactory() = &factory;
+        for (int i = 0; i < 2; ++i)
+        {
+            tracks.push_back(std::make_unique<SelTrack>());
+            SelTrack& t = *tracks.back();
+            environment.list.tracks.push_back(&t);
+            t.GetHeaderFrame()->setVisible(true);
+            t.GetBodyFrame()->setBounds(0, 100 * i, 4000, 100);
+            t.GetAutomationLane(0)->AttachEnvelope(&t.volume);
+            t.GetAutomationLane(0)->GetBodyView()->setBounds(0, 0, 4000, 50);
+        }
+    }
+    ~RectangleSelection() override { AutomationLaneFactory() = nullptr; }
+    IAutomationLane& LaneOf(int i) { return *tracks[static_cast<size_t>(i)]->GetAutomationLane(0); }
+    Spans RangesOf(int i) { return selection.GetRangesForLane(*tracks[static_cast<size_t>(i)], LaneOf(i)); }
+
+    trackstest::ScopedTrackEnvironment environment;
+    trackstest::TestLaneFactory factory;
+    std::vector<std::unique_ptr<SelTrack>> tracks;
+    TAutomationSelection selection;
+};
+} // namespace
+
+TEST_F(RectangleSelection, LanesUnderTheRectangleGetRangesThatGrowByOverlap)
+{
+    selection.SelectInRectangle(100.0, 10, 400.0, 20, true, false, -1, false);
+    EXPECT_EQ(RangesOf(0), (Spans{{100, 400}}));
+    EXPECT_TRUE(RangesOf(1).empty());
+    EXPECT_TRUE(selection.AreValuesCaptured());
+    EXPECT_EQ(selection.GetSelectedPointIDs(*tracks[0], LaneOf(0)).size(), 2u) << "the points at 100 and 300 ms";
+
+    // Without clearing, a rectangle that starts inside the range widens it.
+    selection.SelectInRectangle(300.0, 10, 600.0, 20, false, false, -1, false);
+    EXPECT_EQ(RangesOf(0), (Spans{{100, 600}}));
+    // Rows 60..70 lie below the first track's lane body (0..50): nothing new.
+    selection.SelectInRectangle(700.0, 60, 800.0, 70, false, false, -1, false);
+    EXPECT_EQ(RangesOf(0), (Spans{{100, 600}}));
+    // Over both tracks' lanes.
+    selection.SelectInRectangle(900.0, 40, 1000.0, 120, false, false, -1, false);
+    EXPECT_EQ(RangesOf(0), (Spans{{100, 600}, {900, 1000}}));
+    EXPECT_EQ(RangesOf(1), (Spans{{900, 1000}}));
+    EXPECT_EQ(selection.GetStart(), 100.0);
+    EXPECT_EQ(selection.GetEnd(), 1000.0);
+
+    // A rectangle without width selects nothing; clearing drops the rest.
+    selection.SelectInRectangle(500.0, 10, 500.0, 120, true, false, -1, false);
+    EXPECT_EQ(selection.GetRangeCount(), 0);
+}
+
+TEST_F(RectangleSelection, TemporaryRangesGiveWayAndWholeLanesFollowTheFilter)
+{
+    selection.SelectInRectangle(100.0, 10, 200.0, 20, true, false, -1, false);
+    selection.SelectInRectangle(300.0, 110, 400.0, 120, false, false, -1, true);
+    EXPECT_EQ(selection.GetRangeCount(), 2);
+    selection.SelectInRectangle(500.0, 110, 600.0, 120, false, false, -1, true);
+    EXPECT_EQ(RangesOf(1), (Spans{{500, 600}})) << "the earlier temporary range is gone";
+    EXPECT_EQ(RangesOf(0), (Spans{{100, 200}}));
+
+    tracks[0]->GetHeaderFrame()->setVisible(false);
+    selection.SelectInRectangle(0.0, 0, 0.0, 0, true, true, -1, false);
+    ASSERT_EQ(selection.GetRangeCount(), 1) << "hidden tracks are skipped";
+    EXPECT_TRUE(selection.GetRange(0)->wholeLane);
+    EXPECT_EQ(selection.GetRange(0)->end, -1.0);
+    EXPECT_EQ(selection.GetRange(0)->trackID, static_cast<std::int32_t>(tracks[1]->GetTrackID()));
+    EXPECT_EQ(selection.GetRange(0)->points.size(), 4u) << "every point of the lane";
+    tracks[0]->GetHeaderFrame()->setVisible(true);
+    selection.SelectInRectangle(0.0, 0, 0.0, 0, true, true, 0, false);
+    ASSERT_EQ(selection.GetRangeCount(), 1);
+    EXPECT_EQ(selection.GetRange(0)->trackID, static_cast<std::int32_t>(tracks[0]->GetTrackID()));
+}

@@ -9,6 +9,9 @@
 
 #include "tonehub/effects/CGain.h"
 
+#include "UndoSets.h"
+#include "utilities/CUndoMgr.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -77,7 +80,24 @@ public:
     bool IsControlSurface() const override { return kind == kMappingSurface; }
     CAudioEffect* GetMappedEffect() const override { return effect; }
     CTrack* GetMappedTrack() const override { return track; }
-    int CountParameterMappings() const override { return parameterMappings; }
+    int CountParameterMappings() const override
+    {
+        return params.empty() ? parameterMappings : static_cast<int>(params.size());
+    }
+    bool GetParamMapping(int index, TEffectMappingState& state, juce::Uuid& id) const override
+    {
+        if (index < 0 || index >= static_cast<int>(params.size()))
+            return false;
+        state = params[static_cast<size_t>(index)].first;
+        id = params[static_cast<size_t>(index)].second;
+        return true;
+    }
+    void RemoveControlWithID(const juce::Uuid& id) override
+    {
+        params.erase(std::remove_if(params.begin(), params.end(), [&](const auto& p) { return p.second == id; }),
+                     params.end());
+    }
+    std::vector<std::pair<TEffectMappingState, juce::Uuid>> params;
     void RemoveParamControl(int parameterIndex) override { removedParameters.push_back(parameterIndex); }
     void* AddParamControl(const TEffectMappingState& state, const juce::Uuid&) override
     {
@@ -420,4 +440,39 @@ TEST_F(MidiMapping, EffectMappingEditsReachTheEffectsMappingOnItsTrack)
     EXPECT_EQ(mapping->removedParameters, (std::vector<int>{4}));
     EXPECT_EQ(manager.FindEffect(987654), nullptr);
     manager.RemoveAllControls();
+}
+
+TEST_F(MidiMapping, TheTracksRemoveParameterMappingsByIndexWithUndo)
+{
+    auto mixer = automationtest::MakeMixer();
+    automationtest::AudioTrack track(*mixer, kTrackAudio, false);
+    CGain gain;
+    IEffectMidiMappings& mappings = manager;
+    EXPECT_EQ(mappings.CountEffectParameterMappings(nullptr, &track), -1);
+    auto* mapping = static_cast<FakeMapping*>(manager.FindOrCreateEffectMapping(&gain, &track, true));
+    ASSERT_NE(mapping, nullptr);
+    TEffectMappingState first, second;
+    first.parameterIndex = 2;
+    second.parameterIndex = 5;
+    const juce::Uuid firstID, secondID;
+    mapping->params = {{first, firstID}, {second, secondID}};
+    EXPECT_EQ(mappings.CountEffectParameterMappings(&gain, &track), 2);
+
+    CUndoMgr& undo = GetGlobalUndoManager();
+    undo.NextUndoSet();
+    const void* before = undo.LastUndoNode();
+    mappings.RemoveEffectParameterMapping(&gain, &track, 1, true);
+    ASSERT_EQ(mapping->params.size(), 1u);
+    EXPECT_EQ(mapping->params[0].second, firstID) << "the index-th mapping went";
+    EXPECT_NE(undo.LastUndoNode(), before) << "with its undo record";
+    const void* afterFirst = undo.LastUndoNode();
+    mappings.RemoveEffectParameterMapping(&gain, &track, 5, true);
+    EXPECT_EQ(mapping->params.size(), 1u) << "an index out of range removes nothing";
+    mappings.RemoveEffectParameterMapping(&gain, &track, 0, false);
+    EXPECT_TRUE(mapping->params.empty());
+    EXPECT_EQ(undo.LastUndoNode(), afterFirst) << "no record without undo";
+
+    mappings.RemoveEffectMapping(&gain, &track);
+    EXPECT_EQ(manager.GetControlCount(), 0);
+    EXPECT_EQ(manager.FindOrCreateEffectMapping(&gain, &track, false), nullptr);
 }

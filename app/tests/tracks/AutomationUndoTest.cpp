@@ -129,6 +129,28 @@ TEST(AutomationUndo, ARecordOfAGoneTrackAppliesNothing)
     SUCCEED();
 }
 
+TEST(AutomationUndo, LaneStateRecordsKeepOneStateForBothDirections)
+{
+    ScopedTrackEnvironment env;
+    RecordingTrack track;
+    TEnvPointInfo state;
+    state.ownerTrackID = track.GetTrackID();
+    state.type = kAutoEffect;
+    state.effectIndex = 2;
+    state.parameter = 7;
+    state.laneID = 4;
+
+    env.undo.NextUndoSet();
+    EXPECT_FALSE(track.AddAutomationUndo(2, state)) << "a change needs two points";
+    EXPECT_FALSE(track.AddAutomationUndo(4, state));
+    ASSERT_TRUE(track.AddAutomationUndo(3, state));
+    env.undo.Undo();
+    env.undo.Redo();
+    ASSERT_EQ(track.calls.size(), 2u) << "only the lane-state record was added";
+    for (const auto& call : track.calls)
+        EXPECT_EQ(call.kind, 3);
+}
+
 TEST(AutomationEdits, PointEditsUndoAndRedoThroughTheUndoManager)
 {
     ScopedTrackEnvironment env;
