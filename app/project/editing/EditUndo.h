@@ -1,0 +1,48 @@
+// Undo records of the project's track edits: a track placed into or taken out
+// of the arrangement's list, and the track selection as it was.
+#pragma once
+
+#include "utilities/CUndoAtom.h"
+
+#include <cstdint>
+#include <vector>
+
+class CTrack;
+class CProjectEditor;
+class IEditTrackList;
+
+// A track inserted into (inserted = true) or removed from the list at an
+// index, inside a folder or not. Holds one reference on the track.
+class CTrackPlaceUndo : public CUndoAtom
+{
+public:
+    CTrackPlaceUndo(IEditTrackList& list, CTrack* track, int index, CTrack* parent, bool inserted);
+    ~CTrackPlaceUndo() override;
+    CUndoAtom* Clone() override;
+    void Apply(bool redo) override;
+
+private:
+    CTrackPlaceUndo(const CTrackPlaceUndo& other);
+    void Insert();
+    void Remove();
+
+    IEditTrackList& list;
+    CTrack* track;
+    int index;
+    CTrack* parent;
+    bool inserted;
+};
+
+// The track selection before an edit: undoing selects those tracks again.
+class CTrackSelectionUndo : public CUndoAtom
+{
+public:
+    CTrackSelectionUndo(CProjectEditor& editor, std::vector<std::uint32_t> ids, std::uint32_t currentID);
+    CUndoAtom* Clone() override { return new CTrackSelectionUndo(editor, ids, currentID); }
+    void Apply(bool redo) override;
+
+private:
+    CProjectEditor& editor;
+    std::vector<std::uint32_t> ids;
+    std::uint32_t currentID;
+};

@@ -1,0 +1,242 @@
+// The project's side of editing the arrangement: tracks of the project,
+// commands over the selected tracks, track and clip selection, the enabling
+// of the edit commands, adding and removing clips, automatic crossfades and
+// the clip structure commands (split, join, resize, time). One instance per
+// project, on the message thread; the arrangement's track list and the track
+// factory are reached through EditTrackList.h.
+#pragma once
+
+#include "EditTrackList.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CTrack;
+class CClip;
+class CMIDIClip;
+class CUndoMgr;
+class TempoMap;
+
+// The edit caret: where inserts and pastes land.
+struct TEditCaret
+{
+    double time = 0.0;     // musical (tempo-adjusted) ms
+    double realTime = 0.0; // real ms
+    int trackIndex = -1;
+    int takeLane = 0;
+    int automationLane = -1;
+    int otherLane = -1;
+};
+
+// A track header's click: which modifiers to read, whether the caret stays.
+struct TTrackClick
+{
+    bool readModifiers = true;
+    bool shiftDown = false;
+    bool ctrlDown = false;
+    bool caretStays = false;
+    int automationLane = -1;
+};
+
+class CProjectEditor
+{
+public:
+    static constexpr std::uint32_t kMasterTrackID = 1000000;
+    static constexpr double kMinSplitPiece = 20.0;
+    static constexpr double kMinResizeLength = 20.0;
+
+    CProjectEditor(IEditTrackList& list, CUndoMgr& undo, IEditTrackFactory* factory = nullptr,
+                   TempoMap* tempo = nullptr);
+    ~CProjectEditor();
+    CProjectEditor(const CProjectEditor&) = delete;
+    CProjectEditor& operator=(const CProjectEditor&) = delete;
+
+    void SetUserHooks(EditUserHooks hooks) { m_hooks = std::move(hooks); }
+    void SetTempoMap(TempoMap* tempo) { m_tempo = tempo; }
+    TempoMap* GetTempoMap() const { return m_tempo; }
+    IEditTrackList& TrackList() { return m_list; }
+    CUndoMgr& UndoManager() { return m_undo; }
+    TEditCaret& Caret() { return m_caret; }
+    bool IsLoading() const { return m_bLoading; }
+    void SetLoading(bool loading) { m_bLoading = loading; }
+
+    // ---- tracks of the project ----
+    CTrack* AddTrackOfKind(int kind, int index, bool withUndo);
+    CTrack* AddAudioTrack(int index, bool withUndo) { return AddTrackOfKind(0, index, withUndo); }
+    CTrack* AddMIDITrack(int index, bool withUndo) { return AddTrackOfKind(1, index, withUndo); }
+    CTrack* AddVideoTrack(int index, bool withUndo);
+    CTrack* AddSubMixTrack(int index, bool withUndo) { return AddTrackOfKind(3, index, withUndo); }
+    CTrack* AddFXSendTrack(int index, bool withUndo) { return AddTrackOfKind(5, index, withUndo); }
+    CTrack* AddOutputBusTrack(int index, bool withUndo) { return AddTrackOfKind(8, index, withUndo); }
+    // One user command (kinds 0, 1, 2, 3, 5, 8; null otherwise).
+    CTrack* InsertTrackOfKind(int index, int kind);
+    CTrack* ShowMasterTrack(bool show);
+    bool IsMasterTrackShown() const;
+    bool DeleteTrack(int index, bool withUndo, bool force);
+    bool MoveCurrentTrack(int offset);
+    bool DuplicateSelectedTrack();
+    CTrack* GetTrack(int index) const;
+    CTrack* FindTrackByID(std::uint32_t id) const;
+    std::uint32_t GetTrackIDAtIndex(int index) const;
+    int GetTrackIndexByID(std::uint32_t id) const;
+    int GetCurrentTrackIndex() const;
+    CTrack* GetCurrentTrack();
+    // False when any id had to change.
+    bool MakeTrackIDsUnique();
+    // Vertical scroll of the arrangement (content pixels) and the viewport.
+    void SetViewport(int scroll, int height, int horizontalScroll, int width)
+    {
+        m_nVerticalScroll = scroll;
+        m_nViewportHeight = height;
+        m_nHorizontalScroll = horizontalScroll;
+        m_nViewportWidth = width;
+    }
+    int GetVerticalScroll() const { return m_nVerticalScroll; }
+    int GetHorizontalScroll() const { return m_nHorizontalScroll; }
+    void ScrollTrackIntoView(const CTrack* track);
+    void RevealTime(double time);
+    int GetZoomLevel() const { return m_nZoomLevel; }
+    void SetZoomLevel(int level) { m_nZoomLevel = level; }
+
+    // ---- commands over the selected tracks ----
+    void SetTracksMuted(bool mute, std::uint64_t groupID, bool ctrlApplies);
+    void SetTracksSoloed(bool solo, std::uint64_t groupID, bool ctrlApplies);
+    void SetSelectedTracksVolume(double volume);
+    void SetSelectedTracksPan(double pan);
+    void SetSelectedTracksName(const char* name);
+    void SetSelectedTracksColour(std::uint32_t argb);
+    void SetSelectedTracksArmed(bool arm);
+    bool DeleteSelectedTracks();
+
+    // ---- track selection ----
+    void SelectTrack(int index, bool moveCaret, int automationLane, bool clearOthers, bool shiftRange);
+    void SelectTrackByID(std::uint32_t id, bool moveCaret, bool clearOthers);
+    void SelectTrackByClick(int index, const TTrackClick* click, bool modifiersApply);
+    void DeselectTrack(int index);
+    void SelectAllTracks();
+    void DeselectAll(bool keepFirstTrack);
+    CTrack* GetSelectedTrack(int n) const;
+    const std::vector<std::uint32_t>& GetSelectedTrackIDs() const { return m_selectedTrackIDs; }
+    void RestoreTrackSelection(const std::vector<std::uint32_t>& ids, std::uint32_t currentID);
+    std::uint32_t GetCurrentTrackID() const { return m_nCurrentTrackID; }
+    std::uint64_t GetTrackSelectionChanges() const { return m_nTrackSelectionChanges; }
+    void EnableTrackSelection(bool enable) { m_bTrackSelectionEnabled = enable; }
+
+    // ---- clip selection ----
+    void SelectClip(CClip* clip, bool clearOthers);
+    void DeselectClip(CClip* clip);
+    void DeselectClips();
+    // Selects every clip on every track.
+    void SelectAllClips();
+    const std::vector<CClip*>& GetSelectedClips() const { return m_selectedClips; }
+    int CountSelectedClipsOfType(int type) const;
+    CClip* GetSelectedClipOfType(int type, int n) const;
+    bool HasSelectedClipOfType(int type) const;
+    bool HasSelectedClipOfTypeOnTrack(int type, const CTrack* track) const;
+    bool HasSelectedTrackClip() const;
+    CClip* GetEditorClip();
+    void SetEditorClip(CClip* clip);
+    int GetClipSelectionChanges() const { return m_nClipSelectionChanges; }
+
+    // ---- edit command enabling ----
+    // Automation ranges selected in the arrangement (the automation view sets it).
+    void SetHasAutomationRanges(bool has) { m_bAutomationRanges = has; }
+    bool CanCopy() const;
+    bool CanCutOrDelete() const;
+    // The clipboard holds clips or ranges (the clipboard sets it).
+    void SetClipboardFilled(bool filled) { m_bClipboardFilled = filled; }
+    bool CanPaste() const;
+    // Removes the selected clips that are not locked ("UNDO_Delete"); true when any went.
+    bool DeleteSelection();
+    void SelectTimeRange(double start, double end, bool rectangleShown);
+    double GetRangeStart() const { return m_rangeStart; }
+    double GetRangeEnd() const { return m_rangeEnd; }
+    bool IsRangeActive() const { return m_bRangeActive; }
+
+    // ---- adding and removing clips ----
+    CMIDIClip* InsertNewMIDIClip();
+    // Length in musical ms of the measure starting at the musical time.
+    double MeasureLengthAt(double musicalTime) const;
+    void RemoveClip(CClip* clip, bool withUndo);
+    void MoveCaretToClipEnd(const CClip* clip);
+    void MoveCaretToNextAudioTrack(int index);
+    // The project tempo a clip's tempo gives (0 when it keeps its own).
+    static double AdoptedTempo(double projectTempo, double clipTempo);
+    // Sets the project's first tempo to the clip's when the rules allow it;
+    // true when the tempo changed.
+    bool AskToAdoptClipTempo(const CClip* clip, bool force);
+
+    // ---- automatic crossfades ----
+    bool UpdateAutoCrossfades(CTrack* track, double from, double to, const CClip* exclude, bool skipMoving,
+                              bool onlyEdgesInRange);
+    bool UpdateAllAutoCrossfades();
+
+    // ---- clip structure ----
+    bool SplitClipAt(double musicalTime, CClip** clip, CClip** right);
+    void SplitClips(const std::vector<CClip*>& clips, bool includeLocked);
+    void SplitSelectedClips(bool includeLocked);
+    void JoinSelectedClips();
+    // Edits 3 (left edge), 4 (right edge), 5 and 6 (stretch from the left / right).
+    void ResizeSelectedClips(int edit, double delta, bool firstStep, bool lastStep);
+    void InsertTime(double length);
+    void RemoveTime(double length);
+
+    // Real and musical time through the tempo map (120 BPM when none).
+    double RealTime(double musical) const;
+    double MusicalTime(double real) const;
+
+private:
+    struct TResizeStart
+    {
+        CClip* clip;
+        double start;
+        double end;
+        double length;
+        double offset;
+        double rate;
+        double tempo;
+    };
+
+    CTrack* PlaceNewTrack(CTrack* track, int index, bool withUndo);
+    void AddSelectionUndo();
+    bool CanTakeChild(CTrack* folder, CTrack* child) const;
+    int SubtreeSize(CTrack* track) const;
+    void AdoptIntoFolder(CTrack* track, CTrack* anchor);
+    std::vector<CTrack*> GroupMembers(std::uint64_t groupID) const;
+    void SetTracksState(bool on, std::uint64_t groupID, bool ctrlApplies, bool solo);
+    void ResetCaretTrack(int deletedIndex);
+    std::vector<CClip*> ClipsOfTrack(CTrack* track) const;
+    void AddClipToTrack(CTrack* track, CClip* clip, double realStart, int lane);
+    void MoveClipTo(CClip* clip, double realStart);
+
+    IEditTrackList& m_list;
+    CUndoMgr& m_undo;
+    IEditTrackFactory* m_factory;
+    TempoMap* m_tempo;
+    EditUserHooks m_hooks;
+    TEditCaret m_caret;
+    bool m_bLoading = false;
+    int m_nZoomLevel = 10;
+    int m_nVerticalScroll = 0;
+    int m_nViewportHeight = 0;
+    int m_nHorizontalScroll = 0;
+    int m_nViewportWidth = 0;
+
+    std::vector<std::uint32_t> m_selectedTrackIDs;
+    std::uint32_t m_nCurrentTrackID = 0;
+    std::uint64_t m_nTrackSelectionChanges = 0;
+    bool m_bTrackSelectionEnabled = true;
+
+    std::vector<CClip*> m_selectedClips;
+    std::int32_t m_nEditorClipID = 0;
+    int m_nClipSelectionChanges = 0;
+    bool m_bAutomationRanges = false;
+    bool m_bClipboardFilled = false;
+
+    double m_rangeStart = 0.0;
+    double m_rangeEnd = 0.0;
+    bool m_bRangeActive = false;
+
+    std::vector<TResizeStart> m_resize;
+};
