@@ -58,6 +58,9 @@ bool CProjectEditor::UpdateAutoCrossfades(CTrack* track, double from, double to,
     std::stable_sort(clips.begin(), clips.end(), [](const CClip* a, const CClip* b) {
         return a->GetTempoAdjustedStart() < b->GetTempoAdjustedStart();
     });
+    std::vector<std::pair<std::int32_t, std::int32_t>> before;
+    for (const CClip* c : clips)
+        before.emplace_back(c->fadeInLength, c->fadeOutLength);
     auto skipped = [&](const CClip* c) { return c == exclude || (skipMoving && c->IsBeingDragged()); };
 
     bool changed = false;
@@ -76,18 +79,10 @@ bool CProjectEditor::UpdateAutoCrossfades(CTrack* track, double from, double to,
                 continue;
             if (R == Q)
             {
-                if (!outSet && (!onlyEdgesInRange || InRange(Q->GetTempoAdjustedEnd(), from, to)) &&
-                    Q->fadeOutLength != 0)
-                {
+                if (!outSet && (!onlyEdgesInRange || InRange(Q->GetTempoAdjustedEnd(), from, to)))
                     Q->SetFadeOut(0);
-                    changed = true;
-                }
-                if (!inSet && (!onlyEdgesInRange || InRange(Q->GetTempoAdjustedStart(), from, to)) &&
-                    Q->fadeInLength != 0)
-                {
+                if (!inSet && (!onlyEdgesInRange || InRange(Q->GetTempoAdjustedStart(), from, to)))
                     Q->SetFadeIn(0);
-                    changed = true;
-                }
                 continue;
             }
             if (R->GetKind() != Q->GetKind())
@@ -101,31 +96,22 @@ bool CProjectEditor::UpdateAutoCrossfades(CTrack* track, double from, double to,
             CClip* later = qFirst ? R : Q;
             const auto w = static_cast<std::int32_t>(width);
             if (!onlyEdgesInRange || InRange(earlier->GetTempoAdjustedEnd(), from, to))
-            {
-                changed = changed || earlier->fadeOutLength != w;
                 earlier->SetFadeOut(w);
-            }
             if (!onlyEdgesInRange || InRange(later->GetTempoAdjustedStart(), from, to))
-            {
-                changed = changed || later->fadeInLength != w;
                 later->SetFadeIn(w);
-            }
             if (qFirst)
                 outSet = true;
             else
                 inSet = true;
         }
-        if (!inSet && (!onlyEdgesInRange || InRange(static_cast<double>(eq.start), from, to)) && Q->fadeInLength != 0)
-        {
+        if (!inSet && (!onlyEdgesInRange || InRange(static_cast<double>(eq.start), from, to)))
             Q->SetFadeIn(0);
-            changed = true;
-        }
-        if (!outSet && (!onlyEdgesInRange || InRange(static_cast<double>(eq.end), from, to)) && Q->fadeOutLength != 0)
-        {
+        if (!outSet && (!onlyEdgesInRange || InRange(static_cast<double>(eq.end), from, to)))
             Q->SetFadeOut(0);
-            changed = true;
-        }
     }
+    // Changed: any clip's lengths differ from what they were before the pass.
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        changed = changed || clips[i]->fadeInLength != before[i].first || clips[i]->fadeOutLength != before[i].second;
     return changed;
 }
 

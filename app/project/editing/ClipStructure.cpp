@@ -107,7 +107,7 @@ bool CProjectEditor::SplitClipAt(double musicalTime, CClip** clip, CClip** right
 void CProjectEditor::SplitClips(const std::vector<CClip*>& list, bool includeLocked)
 {
     LogFmtA("CProject::SplitClips() ENTER");
-    AddSelectionUndo();
+    AddClipSelectionUndo(false);
     m_bRangeActive = false;
     const double P = m_caret.realTime;
     const double M = m_caret.time;
@@ -174,7 +174,7 @@ void CProjectEditor::SplitClips(const std::vector<CClip*>& list, bool includeLoc
         SetEditorClip(newEditor);
     else
         m_nEditorClipID = 0;
-    AddSelectionUndo();
+    AddClipSelectionUndo(true);
     LogFmtA("CProject::SplitClips() EXIT");
 }
 
@@ -309,6 +309,7 @@ void CProjectEditor::InsertTime(double length)
         return;
     const std::string name = UndoText("UNDO_InsertTime");
     CUndoSetFreezer freezer(&m_undo, name.c_str());
+    AddClipSelectionUndo(false);
     const double C = m_caret.realTime;
     for (int i = 0; i < m_list.GetTrackCount(); ++i)
         if (CTrack* t = m_list.GetTrack(i); t->IsFrozen())
@@ -322,6 +323,7 @@ void CProjectEditor::InsertTime(double length)
             MoveClipTo(clip, RealStart(clip) + length);
     DeselectClips();
     UpdateAllAutoCrossfades();
+    AddClipSelectionUndo(true);
 }
 
 void CProjectEditor::RemoveTime(double length)
@@ -330,6 +332,7 @@ void CProjectEditor::RemoveTime(double length)
         return;
     const std::string name = UndoText("UNDO_RemoveTime");
     CUndoSetFreezer freezer(&m_undo, name.c_str());
+    AddClipSelectionUndo(false);
     const double C = m_caret.realTime;
     const double M = m_caret.time;
     const double E = C + length;
@@ -358,4 +361,5 @@ void CProjectEditor::RemoveTime(double length)
             MoveClipTo(clip, std::max(0.0, RealStart(clip) - length));
     DeselectClips();
     UpdateAllAutoCrossfades();
+    AddClipSelectionUndo(true);
 }

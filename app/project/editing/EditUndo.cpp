@@ -86,3 +86,15 @@ void CTrackSelectionUndo::Apply(bool redo)
     if (!redo)
         editor.RestoreTrackSelection(ids, currentID);
 }
+
+CClipSelectionUndo::CClipSelectionUndo(CProjectEditor& owner, std::vector<std::int32_t> clipIDs,
+                                       std::int32_t editorID, bool after)
+    : editor(owner), ids(std::move(clipIDs)), editorClipID(editorID), afterEdit(after)
+{
+}
+
+void CClipSelectionUndo::Apply(bool redo)
+{
+    if (redo == afterEdit)
+        editor.RestoreClipSelection(ids, editorClipID);
+}

@@ -46,3 +46,20 @@ private:
     std::vector<std::uint32_t> ids;
     std::uint32_t currentID;
 };
+
+// The clip selection at one moment of an edit: the record made before the
+// edit restores it on undo, the one made after it on redo.
+class CClipSelectionUndo : public CUndoAtom
+{
+public:
+    CClipSelectionUndo(CProjectEditor& editor, std::vector<std::int32_t> clipIDs, std::int32_t editorClipID,
+                       bool afterEdit);
+    CUndoAtom* Clone() override { return new CClipSelectionUndo(editor, ids, editorClipID, afterEdit); }
+    void Apply(bool redo) override;
+
+private:
+    CProjectEditor& editor;
+    std::vector<std::int32_t> ids;
+    std::int32_t editorClipID;
+    bool afterEdit;
+};

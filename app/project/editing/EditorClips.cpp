@@ -53,6 +53,8 @@ double CProjectEditor::MeasureLengthAt(double musicalTime) const
 
 CMIDIClip* CProjectEditor::InsertNewMIDIClip()
 {
+    NewUndoSet(m_undo, "UNDO_InsertMIDIClip");
+    AddClipSelectionUndo(false);
     CTrack* target = m_list.GetTrack(m_caret.trackIndex);
     if (target == nullptr || target->GetKind() != kTrackMIDI)
     {
@@ -110,9 +112,9 @@ CMIDIClip* CProjectEditor::InsertNewMIDIClip()
     clip->SetLength(length, false);
     clip->SetName(ClipNameFromTrack(target->GetName()).c_str(), false);
 
-    NewUndoSet(m_undo, "UNDO_InsertMIDIClip");
     AddClipToTrack(target, clip, RealTime(t), m_caret.takeLane);
     SelectClip(clip, true);
+    AddClipSelectionUndo(true);
     DeleteMyObject(clip);
     return clip;
 }
@@ -177,7 +179,9 @@ double CProjectEditor::AdoptedTempo(double projectTempo, double clipTempo)
     if (clipTempo <= 0.0 || std::fabs(clipTempo - projectTempo) <= 0.001)
         return 0.0;
     const double rounded = std::floor(clipTempo + 1.5e-8 + 0.5);
-    return std::fabs(clipTempo - rounded) <= 0.1 ? rounded : clipTempo;
+    const double tempo = std::fabs(clipTempo - rounded) <= 0.1 ? rounded : clipTempo;
+    // A clip whose rounded tempo is the project's already changes nothing.
+    return std::fabs(tempo - projectTempo) <= 0.001 ? 0.0 : tempo;
 }
 
 bool CProjectEditor::AskToAdoptClipTempo(const CClip* clip, bool force)

@@ -337,6 +337,7 @@ bool CProjectEditor::DeleteSelection()
     char name[512] = {};
     MyLoadString("UNDO_Delete", name, sizeof name);
     CUndoSetFreezer freezer(&m_undo, name);
+    AddClipSelectionUndo(false);
     std::vector<CClip*> clips = m_selectedClips;
     bool changed = false;
     for (CClip* clip : clips)
@@ -346,5 +347,23 @@ bool CProjectEditor::DeleteSelection()
             changed = true;
         }
     m_bRangeActive = false;
+    AddClipSelectionUndo(true);
     return changed;
+}
+
+void CProjectEditor::AddClipSelectionUndo(bool afterEdit)
+{
+    std::vector<std::int32_t> ids;
+    for (CClip* clip : m_selectedClips)
+        ids.push_back(clip->GetID32());
+    m_undo.AddUndoNode(new CClipSelectionUndo(*this, std::move(ids), m_nEditorClipID, afterEdit));
+}
+
+void CProjectEditor::RestoreClipSelection(const std::vector<std::int32_t>& ids, std::int32_t editorClipID)
+{
+    DeselectClips();
+    for (std::int32_t id : ids)
+        if (CClip* clip = CClip::FindByID(id))
+            SelectClip(clip, false);
+    m_nEditorClipID = CClip::FindByID(editorClipID) != nullptr ? editorClipID : 0;
 }

@@ -138,6 +138,9 @@ public:
     CClip* GetEditorClip();
     void SetEditorClip(CClip* clip);
     int GetClipSelectionChanges() const { return m_nClipSelectionChanges; }
+    // Records the clip selection in the current undo set (before or after an edit).
+    void AddClipSelectionUndo(bool afterEdit);
+    void RestoreClipSelection(const std::vector<std::int32_t>& ids, std::int32_t editorClipID);
 
     // ---- edit command enabling ----
     // Automation ranges selected in the arrangement (the automation view sets it).

@@ -93,6 +93,7 @@ TEST(AutoCrossfades, AnEdgeOverlappingSeveralClipsTakesTheEarliestStarting)
     CClip* a = w.Clip(track, 0, 100);
     CClip* b = w.Clip(track, 50, 70);
     CClip* c = w.Clip(track, 80, 120);
+    a->SetFadeOut(1); // stale
     EXPECT_TRUE(w.editor.UpdateAutoCrossfades(track, 0.0, 1e9, nullptr, false, false));
     EXPECT_EQ(50, a->fadeOutLength);
     EXPECT_EQ(50, b->fadeInLength);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,27 @@ struct EditWorld : mixkinds::MixWorld, IEditTrackFactory
         });
     }
 
+    static std::string FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+    {
+        std::size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        std::string text = "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size());
+        if (i < a.size() || i < b.size())
+        {
+            // The nearest chunk name before the difference.
+            std::size_t at = i;
+            while (at >= 4 && !(std::isalpha(a[at - 4]) && std::isalpha(a[at - 3]) && std::isalpha(a[at - 2]) &&
+                                std::isalnum(a[at - 1])))
+                --at;
+            text += ", first difference at byte " + std::to_string(i);
+            if (at >= 4)
+                text += " after '" + std::string(a.begin() + static_cast<long>(at) - 4, a.begin() + static_cast<long>(at)) +
+                        "' at " + std::to_string(at - 4);
+        }
+        return text;
+    }
+
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
@@ -184,9 +206,11 @@ struct EditWorld : mixkinds::MixWorld, IEditTrackFactory
     void ExpectUndoRedo(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after)
     {
         undo.Undo();
-        EXPECT_EQ(before, SavedTracks()) << "undo restores the project";
+        const auto undone = SavedTracks();
+        EXPECT_TRUE(before == undone) << "undo restores the project: " << FirstDifference(before, undone);
         undo.Redo();
-        EXPECT_EQ(after, SavedTracks()) << "redo gives the edited project back";
+        const auto redone = SavedTracks();
+        EXPECT_TRUE(after == redone) << "redo gives the edited project back: " << FirstDifference(after, redone);
     }
 
     EditList editList;
