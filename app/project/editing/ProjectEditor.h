@@ -185,6 +185,30 @@ public:
     void InsertTime(double length);
     void RemoveTime(double length);
 
+    // ---- audio clip processing ----
+    void SetProjectFolder(const std::string& folder) { m_projectFolder = folder; }
+    const std::string& GetProjectFolder() const { return m_projectFolder; }
+    // Files made since the program started (removed later when no sound uses them).
+    const std::vector<std::string>& GetNewRecordingFiles() const { return m_newRecordingFiles; }
+    void NormalizeSelectedClips(bool on);
+    void LockSelectedClips(bool lock);
+    void MuteSelectedClips(bool mute);
+    void QuickFadeInSelectedClips(bool on) { QuickFadeSelectedClips(true, on); }
+    void QuickFadeOutSelectedClips(bool on) { QuickFadeSelectedClips(false, on); }
+    bool SelectionHasQuickFadeIn() const { return SelectionHasQuickFade(true); }
+    bool SelectionHasQuickFadeOut() const { return SelectionHasQuickFade(false); }
+    void SetSelectClipChannelFlags(int flags);
+    // The clip's shown audio as a 32-bit float WAV file.
+    bool CreateCroppedAudioFile(CClip* clip, const std::string& path);
+    // The clip replaced by a reversed copy in a new file of the project folder; null on failure.
+    CClip* CreateReverseAudioClip(CClip* clip);
+    // One path component made of a name: no separators, no leading dots, never empty.
+    static std::string SafeNameComponent(const std::string& name);
+    // "<folder>/<stem> [n]<extension>" for the first free n of a counter that only grows.
+    static std::string NumberedFileName(const std::string& folder, const std::string& stem, const char* extension);
+    // Writes the frames of a 32-bit float WAV file in reverse order into a new file.
+    static bool ReverseFloatWaveFile(const std::string& from, const std::string& to);
+
     // Real and musical time through the tempo map (120 BPM when none).
     double RealTime(double musical) const;
     double MusicalTime(double real) const;
@@ -201,6 +225,8 @@ private:
         double tempo;
     };
 
+    void QuickFadeSelectedClips(bool fadeIn, bool on);
+    bool SelectionHasQuickFade(bool fadeIn) const;
     CTrack* PlaceNewTrack(CTrack* track, int index, bool withUndo);
     void AddSelectionUndo();
     bool CanTakeChild(CTrack* folder, CTrack* child) const;
@@ -242,4 +268,6 @@ private:
     bool m_bRangeActive = false;
 
     std::vector<TResizeStart> m_resize;
+    std::string m_projectFolder;
+    std::vector<std::string> m_newRecordingFiles;
 };
