@@ -11,7 +11,8 @@
 class CTrack;
 
 // The arrangement's tracks in their flattened (depth-first) order. The list
-// holds one reference on every listed track (CRefObject counting).
+// holds one reference on every listed track (CRefObject counting; a new
+// track holds none).
 class IEditTrackList
 {
 public:
@@ -19,7 +20,7 @@ public:
     // Null for an index outside the list.
     virtual CTrack* GetTrack(int index) const = 0;
     virtual int IndexOfTrack(const CTrack* track) const = 0;
-    // Takes over one reference of the track; an index at or past the end appends.
+    // Takes a reference of its own on the track; an index at or past the end appends.
     virtual bool InsertTrack(CTrack* track, int index) = 0;
     // Takes the track out and hands the list's reference to the caller (null
     // for an index outside the list). Its folder link is forgotten.
@@ -42,7 +43,7 @@ protected:
 };
 
 // Makes a new track of a kind (null when the kind cannot be made here or its
-// construction fails). The new track holds one reference, the caller's.
+// construction fails). The new track holds no reference yet.
 class IEditTrackFactory
 {
 public:

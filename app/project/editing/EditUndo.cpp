@@ -51,12 +51,8 @@ void CTrackPlaceUndo::Insert()
 {
     if (list.IndexOfTrack(track) >= 0)
         return;
-    track->IncrementRefCount(); // the list's
     if (!list.InsertTrack(track, index))
-    {
-        DeleteMyObject(track);
         return;
-    }
     track->OnUnDelete();
     if (parent != nullptr && list.IndexOfTrack(parent) >= 0)
         list.SetParentTrack(track, parent);
@@ -76,14 +72,14 @@ void CTrackPlaceUndo::Remove()
 }
 
 CTrackSelectionUndo::CTrackSelectionUndo(CProjectEditor& owner, std::vector<std::uint32_t> selected,
-                                         std::uint32_t current)
-    : editor(owner), ids(std::move(selected)), currentID(current)
+                                         std::uint32_t current, bool after)
+    : editor(owner), ids(std::move(selected)), currentID(current), afterEdit(after)
 {
 }
 
 void CTrackSelectionUndo::Apply(bool redo)
 {
-    if (!redo)
+    if (redo == afterEdit)
         editor.RestoreTrackSelection(ids, currentID);
 }
 

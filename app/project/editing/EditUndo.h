@@ -33,18 +33,21 @@ private:
     bool inserted;
 };
 
-// The track selection before an edit: undoing selects those tracks again.
+// The track selection at one moment of an edit: the record made before the
+// edit restores it on undo, the one made after it on redo.
 class CTrackSelectionUndo : public CUndoAtom
 {
 public:
-    CTrackSelectionUndo(CProjectEditor& editor, std::vector<std::uint32_t> ids, std::uint32_t currentID);
-    CUndoAtom* Clone() override { return new CTrackSelectionUndo(editor, ids, currentID); }
+    CTrackSelectionUndo(CProjectEditor& editor, std::vector<std::uint32_t> ids, std::uint32_t currentID,
+                        bool afterEdit);
+    CUndoAtom* Clone() override { return new CTrackSelectionUndo(editor, ids, currentID, afterEdit); }
     void Apply(bool redo) override;
 
 private:
     CProjectEditor& editor;
     std::vector<std::uint32_t> ids;
     std::uint32_t currentID;
+    bool afterEdit;
 };
 
 // The clip selection at one moment of an edit: the record made before the

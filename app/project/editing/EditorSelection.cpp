@@ -171,9 +171,9 @@ void CProjectEditor::RestoreTrackSelection(const std::vector<std::uint32_t>& ids
     m_bTrackSelectionEnabled = enabled;
 }
 
-void CProjectEditor::AddSelectionUndo()
+void CProjectEditor::AddSelectionUndo(bool afterEdit)
 {
-    m_undo.AddUndoNode(new CTrackSelectionUndo(*this, m_selectedTrackIDs, m_nCurrentTrackID));
+    m_undo.AddUndoNode(new CTrackSelectionUndo(*this, m_selectedTrackIDs, m_nCurrentTrackID, afterEdit));
 }
 
 // ---- clip selection ----

@@ -213,5 +213,6 @@ bool CProjectEditor::DeleteSelectedTracks()
     const int count = m_list.GetTrackCount();
     if (count > 0)
         SelectTrack(std::clamp(lastIndex, 0, count - 1), true, -1, true, false);
+    AddSelectionUndo(true);
     return any;
 }

@@ -100,7 +100,6 @@ CTrack* CProjectEditor::AddVideoTrack(int index, bool withUndo)
 
 CTrack* CProjectEditor::PlaceNewTrack(CTrack* track, int index, bool withUndo)
 {
-    // The factory's reference becomes the list's.
     if (!m_list.InsertTrack(track, index))
     {
         DeleteMyObject(track);
@@ -108,9 +107,14 @@ CTrack* CProjectEditor::PlaceNewTrack(CTrack* track, int index, bool withUndo)
     }
     const int at = m_list.IndexOfTrack(track);
     if (withUndo)
+    {
+        AddSelectionUndo();
         m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, track, at, nullptr, true));
+    }
     ScrollTrackIntoView(track);
     SelectTrack(at, true, -1, true, false);
+    if (withUndo)
+        AddSelectionUndo(true);
     return track;
 }
 
@@ -152,6 +156,7 @@ CTrack* CProjectEditor::InsertTrackOfKind(int index, int kind)
     const int at = m_list.IndexOfTrack(track);
     SelectTrack(at, true, -1, true, false);
     ScrollTrackIntoView(track);
+    AddSelectionUndo(true);
 
     if (kind == kTrackSubmix && selectedBefore.size() > 1)
     {
@@ -172,6 +177,7 @@ CTrack* CProjectEditor::InsertTrackOfKind(int index, int kind)
             m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, from, oldParent, false));
             const int to = m_list.IndexOfTrack(track) + SubtreeSize(track) + 1;
             m_list.InsertTrack(taken, to);
+            DeleteMyObject(taken); // the list holds it again
             m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, m_list.IndexOfTrack(taken), track, true));
             if (!track->AddChildTrack(taken, -1, true))
                 continue;
@@ -231,6 +237,7 @@ void CProjectEditor::AdoptIntoFolder(CTrack* track, CTrack* anchor)
     if (from < to)
         --to;
     m_list.InsertTrack(taken, to);
+    DeleteMyObject(taken); // the list holds it again
     m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, m_list.IndexOfTrack(taken), folder, true));
     if (folder->AddChildTrack(taken, -1, true))
         m_list.SetParentTrack(taken, folder);
@@ -374,6 +381,7 @@ bool CProjectEditor::MoveCurrentTrack(int offset)
     for (int i = 0; i < size; ++i)
     {
         m_list.InsertTrack(block[static_cast<std::size_t>(i)], to + i);
+        DeleteMyObject(block[static_cast<std::size_t>(i)]); // the list holds it again
         m_list.SetParentTrack(block[static_cast<std::size_t>(i)], parents[static_cast<std::size_t>(i)]);
         m_undo.AddUndoNode(
             new CTrackPlaceUndo(m_list, block[static_cast<std::size_t>(i)], to + i, parents[static_cast<std::size_t>(i)], true));
@@ -464,6 +472,7 @@ bool CProjectEditor::DuplicateSelectedTrack()
         for (std::size_t i = 0; i < copies.size(); ++i)
             SelectTrack(m_list.IndexOfTrack(copies[i]), i == 0, -1, i == 0, false);
         ScrollTrackIntoView(copies.front());
+        AddSelectionUndo(true);
     }
     LogFmtA("CProject::DuplicateSelectedTrack() EXIT");
     return !copies.empty();

@@ -228,7 +228,7 @@ private:
     void QuickFadeSelectedClips(bool fadeIn, bool on);
     bool SelectionHasQuickFade(bool fadeIn) const;
     CTrack* PlaceNewTrack(CTrack* track, int index, bool withUndo);
-    void AddSelectionUndo();
+    void AddSelectionUndo(bool afterEdit = false);
     bool CanTakeChild(CTrack* folder, CTrack* child) const;
     int SubtreeSize(CTrack* track) const;
     void AdoptIntoFolder(CTrack* track, CTrack* anchor);

@@ -91,7 +91,10 @@ TEST(AudioClipProcessing, ReverseEqualsSoxReverseInANewNumberedFile)
         EditWorld w;
         const std::string project = (folder.dir / "project").string();
         w.editor.SetProjectFolder(project);
-        const std::string sourceCopy = folder.Make("Take.wav", c.format, c.synth);
+        // A file name of its own per case: the engine remembers sounds by path.
+        const std::string sourceCopy = (folder.dir / ("c" + std::to_string(c.channels)) / "Take.wav").string();
+        fs::create_directories(fs::path(sourceCopy).parent_path());
+        folder.Make(fs::path(sourceCopy).lexically_relative(folder.dir).string(), c.format, c.synth);
         CTrack* track = w.Append(kTrackAudio);
         CAudioClip* clip = ClipOf(w, track, sourceCopy, 250.0);
         // A file of the would-be name already there is kept.

@@ -41,7 +41,10 @@ public:
         held.swap(list.tracks);
         list.parents.clear();
         if (master != nullptr && std::find(held.begin(), held.end(), master) == held.end())
+        {
+            master->IncrementRefCount();
             held.push_back(master);
+        }
         master = nullptr;
         for (CTrack* t : held)
             DeleteMyObject(t);
@@ -59,6 +62,7 @@ public:
         if (track == nullptr || IndexOfTrack(track) >= 0)
             return false;
         list.InsertTrack(track, index < 0 ? GetTrackCount() : index, false);
+        track->IncrementRefCount();
         return true;
     }
     CTrack* RemoveTrack(int index) override
@@ -96,9 +100,9 @@ public:
         if (master == nullptr || shown == IsMasterShown())
             return;
         if (shown)
-            list.InsertTrack(master, 0, false);
+            InsertTrack(master, 0);
         else
-            RemoveTrack(0);
+            DeleteMyObject(RemoveTrack(0));
     }
     int GetTrackTop(int index) const override { return index * trackHeight; }
     int GetTrackHeight(int) const override { return trackHeight; }

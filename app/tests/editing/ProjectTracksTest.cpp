@@ -89,9 +89,11 @@ TEST(ProjectTracks, InsertingWithAFolderSelectedPutsRoutableKindsIntoIt)
         w.undo.Undo();
         EXPECT_EQ(3, w.editList.GetTrackCount());
         EXPECT_EQ(-1, w.editList.IndexOfTrack(added));
-        EXPECT_EQ(before, w.SavedTracks());
+        const auto undone = w.SavedTracks();
+        EXPECT_TRUE(before == undone) << EditWorld::FirstDifference(before, undone);
         w.undo.Redo();
-        EXPECT_EQ(edited, w.SavedTracks());
+        const auto redone = w.SavedTracks();
+        EXPECT_TRUE(edited == redone) << EditWorld::FirstDifference(edited, redone);
         EXPECT_EQ(c.intoFolder ? folder : nullptr, w.editList.GetParentTrack(added));
     }
 }
