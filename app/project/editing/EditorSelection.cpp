@@ -281,7 +281,7 @@ CClip* CProjectEditor::GetEditorClip()
 
 void CProjectEditor::SetEditorClip(CClip* clip)
 {
-    LogFmtA("SetEditorClip =  0x%0.8X", clip != nullptr ? static_cast<unsigned>(clip->GetID32()) : 0u);
+    LogFmtA("SetEditorClip =  0x%.8X", clip != nullptr ? static_cast<unsigned>(clip->GetID32()) : 0u);
     if (clip == nullptr)
     {
         m_nEditorClipID = 0;

@@ -9,7 +9,9 @@
 #include "EditTrackList.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CTrack;
@@ -17,6 +19,7 @@ class CClip;
 class CMIDIClip;
 class CUndoMgr;
 class TempoMap;
+struct TMidiSndNoteData;
 
 // The edit caret: where inserts and pastes land.
 struct TEditCaret
@@ -209,6 +212,15 @@ public:
     // Writes the frames of a 32-bit float WAV file in reverse order into a new file.
     static bool ReverseFloatWaveFile(const std::string& from, const std::string& to);
 
+    // ---- MIDI clip operations ----
+    // Clip-local note range (ms) of the selected time range; (0, INT_MAX) is the whole clip.
+    std::pair<double, double> NoteRangeOf(const CClip* clip, bool useRange) const;
+    // Mode 0 octaves, 1 semitones; the number of notes changed.
+    int TransposeMIDIClips(int mode, int amount, bool onlyInRange);
+    // Mode 0 change (kind 0 percent, else add), 1 set to value; the number of notes changed.
+    int VelocityMIDIClips(int mode, int changeKind, int amount, int value, bool onlyInRange);
+    void DoubleMIDIClips();
+
     // Real and musical time through the tempo map (120 BPM when none).
     double RealTime(double musical) const;
     double MusicalTime(double real) const;
@@ -226,6 +238,8 @@ private:
     };
 
     void QuickFadeSelectedClips(bool fadeIn, bool on);
+    int ApplyToSelectedMidiNotes(const char* undoKey, bool onlyInRange,
+                                 const std::function<bool(TMidiSndNoteData&)>& change);
     bool SelectionHasQuickFade(bool fadeIn) const;
     CTrack* PlaceNewTrack(CTrack* track, int index, bool withUndo);
     void AddSelectionUndo(bool afterEdit = false);

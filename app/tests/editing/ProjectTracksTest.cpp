@@ -34,7 +34,9 @@ TEST(ProjectTracks, NothingIsEverPlacedAboveTheShownMaster)
         EXPECT_EQ(added->GetTrackID(), w.editor.GetCurrentTrackID()) << "the new track is selected alone";
         EXPECT_EQ(1u, w.editor.GetSelectedTrackIDs().size());
         if (c.masterShown)
+        {
             EXPECT_EQ(w.editList.master, w.editList.GetTrack(0));
+        }
     }
 }
 
