@@ -82,4 +82,8 @@ struct EditUserHooks
     std::function<bool()> isRecording;
     std::function<bool()> isPlaying;
     std::function<void()> stopPlayback;
+    // A dropped project file is opened by the main window; false when that failed.
+    std::function<bool(const std::string& path)> openProject;
+    // A dropped Linux plug-in goes to the plug-in inventory; none: it cannot be loaded here.
+    std::function<bool(const std::string& path)> addPluginThroughInventory;
 };

@@ -3,6 +3,7 @@
 // adopting a first clip's tempo.
 #include "ProjectEditor.h"
 
+#include "CAudioClip.h"
 #include "CClip.h"
 #include "CMIDIClip.h"
 #include "CTrack.h"
@@ -12,6 +13,7 @@
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CRefObject.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/LanguageStrings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,13 @@
 
 namespace
 {
+std::string MyLoadText(const char* key)
+{
+    char text[1024] = {};
+    MyLoadString(key, text, sizeof text);
+    return text;
+}
+
 // A track name made a valid file name of at most 32 characters.
 std::string ClipNameFromTrack(const char* trackName)
 {
@@ -206,4 +215,34 @@ bool CProjectEditor::AskToAdoptClipTempo(const CClip* clip, bool force)
     first.IsTempoChange = true;
     m_tempo->ChangeTempoEvent(0, first);
     return true;
+}
+
+CClip* CProjectEditor::AddAudioClip(const std::string& path)
+{
+    LogFmtA("CProject::AddAudioClip() zeFilePath: %s ", path.c_str());
+    CTrack* track = m_list.GetTrack(m_caret.trackIndex);
+    if (track == nullptr)
+        track = AddAudioTrack(-1, true);
+    else if (track->GetKind() != kTrackAudio)
+        track = AddAudioTrack(m_caret.trackIndex, true);
+    auto* clip = new CAudioClip();
+    clip->IncrementRefCount(); // ours until placed
+    if (track == nullptr || !clip->LoadFromFile(path.c_str(), false, false, true))
+    {
+        if (m_hooks.showError)
+            m_hooks.showError("Err_LoadSoundFailed_Title", MyLoadText("Err_LoadSoundFailed_Body"));
+        DeleteMyObject(clip);
+        return nullptr;
+    }
+    if (!track->IsSelected())
+        SelectTrack(m_list.IndexOfTrack(track), true, -1, true, false);
+    m_caret.trackIndex = m_list.IndexOfTrack(track);
+    if (track->IsFrozen())
+        track->ThawOut(true, false);
+    track->AddClip(clip, std::max(0.0, RealTime(m_caret.time)), true, std::max(0, m_caret.takeLane));
+    UpdateAutoCrossfades(track, clip->GetTempoAdjustedStart(), clip->GetTempoAdjustedEnd(), nullptr, false, true);
+    SelectClip(clip, true);
+    DeleteMyObject(clip);
+    LogFmtA("CProject::AddAudioClip() EXIT");
+    return clip;
 }

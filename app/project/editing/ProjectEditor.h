@@ -162,6 +162,9 @@ public:
 
     // ---- adding and removing clips ----
     CMIDIClip* InsertNewMIDIClip();
+    // An audio file as a clip at the caret: on the caret's audio track, else on
+    // a new audio track at the caret's index (at the end without one).
+    CClip* AddAudioClip(const std::string& path);
     // Length in musical ms of the measure starting at the musical time.
     double MeasureLengthAt(double musicalTime) const;
     void RemoveClip(CClip* clip, bool withUndo);
@@ -211,6 +214,11 @@ public:
     static std::string NumberedFileName(const std::string& folder, const std::string& stem, const char* extension);
     // Writes the frames of a 32-bit float WAV file in reverse order into a new file.
     static bool ReverseFloatWaveFile(const std::string& from, const std::string& to);
+
+    // ---- drops ----
+    // Files dropped from the desktop at a track and a musical time; Shift puts
+    // them one after another on that track. The number of clips added.
+    int DropFiles(const std::vector<std::string>& paths, int trackIndex, double time, bool shift);
 
     // ---- MIDI clip operations ----
     // Clip-local note range (ms) of the selected time range; (0, INT_MAX) is the whole clip.
