@@ -176,6 +176,15 @@ public:
     // true when the tempo changed.
     bool AskToAdoptClipTempo(const CClip* clip, bool force);
 
+    // ---- moving clips and the caret ----
+    // Time delta in musical ms, lane delta in take lanes (down is positive).
+    void MoveClips(int timeDelta, int laneDelta, bool useSnap);
+    void MoveCaret(double timeDelta, int laneDelta, bool useSnap);
+    int LaneDistance(const CClip* a, const CClip* b) const;
+    int LaneDistanceByIndex(int trackA, int laneA, int trackB, int laneB) const;
+    // The track and lane a number of take lanes below a place, among tracks of its kind.
+    bool FindLaneBelow(int startTrack, int startLane, int lanes, bool addTracks, int& track, int& lane);
+
     // ---- automatic crossfades ----
     bool UpdateAutoCrossfades(CTrack* track, double from, double to, const CClip* exclude, bool skipMoving,
                               bool onlyEdgesInRange);
