@@ -10,6 +10,8 @@
 #include "CTrack.h"
 #include "UndoSets.h"
 
+#include "text/GuiUtilities.h"
+
 #include "fileutil/CFileObj.h"
 #include "fileutil/CRIFF.h"
 #include "fileutil/CRefObj.h"
@@ -428,7 +430,8 @@ CClip* CProjectEditor::CreateReverseAudioClip(CClip* clip)
         if (m_hooks.showError)
         {
             char format[512] = {};
-            MyLoadString("Err_CouldNotCreateFile_Body", format, sizeof format);
+            LoadCheckedFormat("Err_CouldNotCreateFile_Body", "s", "The file %s could not be created.", format,
+                              sizeof format);
             char body[2048] = {};
             std::snprintf(body, sizeof body, format, reversedPath.c_str());
             m_hooks.showError("Err_CouldNotCreateFile_Title", body);

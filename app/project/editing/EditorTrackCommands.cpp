@@ -94,44 +94,34 @@ void CProjectEditor::SetTracksSoloed(bool solo, std::uint64_t groupID, bool ctrl
     SetTracksState(solo, groupID, ctrlApplies, true);
 }
 
-void CProjectEditor::SetSelectedTracksVolume(double volume)
+void CProjectEditor::SetSelectedTracksAndGroups(const char* undoKey, const std::function<void(CTrack*)>& set)
 {
-    FrozenSet set(m_undo, "UNDO_EditTrackVol");
+    FrozenSet frozen(m_undo, undoKey);
     AddSelectionUndo();
     std::vector<CTrack*> done;
     for (std::uint32_t id : m_selectedTrackIDs)
         if (CTrack* t = FindTrackByID(id))
         {
-            t->SetVolume(volume, true);
+            set(t);
             done.push_back(t);
         }
     for (std::size_t i = 0, n = done.size(); i < n; ++i)
         for (CTrack* member : GroupMembers(done[i]->GetGroupID()))
             if (std::find(done.begin(), done.end(), member) == done.end())
             {
-                member->SetVolume(volume, true);
+                set(member);
                 done.push_back(member);
             }
 }
 
+void CProjectEditor::SetSelectedTracksVolume(double volume)
+{
+    SetSelectedTracksAndGroups("UNDO_EditTrackVol", [volume](CTrack* t) { t->SetVolume(volume, true); });
+}
+
 void CProjectEditor::SetSelectedTracksPan(double pan)
 {
-    FrozenSet set(m_undo, "UNDO_EditTrackPan");
-    AddSelectionUndo();
-    std::vector<CTrack*> done;
-    for (std::uint32_t id : m_selectedTrackIDs)
-        if (CTrack* t = FindTrackByID(id))
-        {
-            t->SetPan(pan, true);
-            done.push_back(t);
-        }
-    for (std::size_t i = 0, n = done.size(); i < n; ++i)
-        for (CTrack* member : GroupMembers(done[i]->GetGroupID()))
-            if (std::find(done.begin(), done.end(), member) == done.end())
-            {
-                member->SetPan(pan, true);
-                done.push_back(member);
-            }
+    SetSelectedTracksAndGroups("UNDO_EditTrackPan", [pan](CTrack* t) { t->SetPan(pan, true); });
 }
 
 void CProjectEditor::SetSelectedTracksName(const char* name)

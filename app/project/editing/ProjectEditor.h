@@ -265,6 +265,8 @@ private:
     void AdoptIntoFolder(CTrack* track, CTrack* anchor);
     std::vector<CTrack*> GroupMembers(std::uint64_t groupID) const;
     void SetTracksState(bool on, std::uint64_t groupID, bool ctrlApplies, bool solo);
+    // One frozen undo set: the selected tracks, then the other members of their groups.
+    void SetSelectedTracksAndGroups(const char* undoKey, const std::function<void(CTrack*)>& set);
     void ResetCaretTrack(int deletedIndex);
     std::vector<CClip*> ClipsOfTrack(CTrack* track) const;
     void AddClipToTrack(CTrack* track, CClip* clip, double realStart, int lane);
