@@ -132,6 +132,15 @@ public:
     void DeselectClips();
     // Selects every clip on every track.
     void SelectAllClips();
+    // One clip alone (add: to the selection) with the clips of its group.
+    void SelectClipWithGroup(CClip* clip, bool add, bool withoutGroup);
+    // Every clip of a shown track (-1: of every track); setRange spans the whole time line.
+    void SelectClipsOfTrack(int trackIndex, bool setRange);
+    // The next (+1) or previous (-1) clip through the tracks, wrapping around.
+    CClip* SelectAdjacentClip(int direction);
+    void SetMasterEnvelopeType(int kind, bool recordUndo);
+    int GetShownEnvelopeKind() const { return m_nShownEnvelopeKind; }
+    static constexpr double kWholeTimeLine = 67108864.0;
     const std::vector<CClip*>& GetSelectedClips() const { return m_selectedClips; }
     int CountSelectedClipsOfType(int type) const;
     CClip* GetSelectedClipOfType(int type, int n) const;
@@ -299,6 +308,7 @@ private:
     double m_rangeStart = 0.0;
     double m_rangeEnd = 0.0;
     bool m_bRangeActive = false;
+    int m_nShownEnvelopeKind = 0;
 
     std::vector<TResizeStart> m_resize;
     std::string m_projectFolder;
