@@ -4,10 +4,12 @@
 // never leaves the project without a track.
 #include "ProjectEditor.h"
 
+#include "CClip.h"
 #include "CPCMAudTrack.h"
 #include "CTrack.h"
 #include "UndoSets.h"
 
+#include "fileutil/Log.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/CUndoSetFreezer.h"
 #include "utilities/LanguageStrings.h"
@@ -205,4 +207,46 @@ bool CProjectEditor::DeleteSelectedTracks()
         SelectTrack(std::clamp(lastIndex, 0, count - 1), true, -1, true, false);
     AddSelectionUndo(true);
     return any;
+}
+
+bool CProjectEditor::FreezeOrThawSelectedTrack()
+{
+    LogFmtA("CProject::FreezeOrThawSelectedTrack() lastSelectedTrack:%d  & numSelectedTracks=%d",
+            static_cast<int>(m_nCurrentTrackID), static_cast<int>(m_selectedTrackIDs.size()));
+    if (m_hooks.isRecording && m_hooks.isRecording())
+    {
+        LogFmtA("recording still - so we are done FreezeOrThawSelectedTrack() ");
+        return false;
+    }
+    if (m_hooks.isPlaying && m_hooks.isPlaying() && m_hooks.stopPlayback)
+        m_hooks.stopPlayback();
+    CTrack* current = GetCurrentTrack();
+    const bool freeze = current == nullptr || !current->IsFrozen();
+    FrozenSet set(m_undo, freeze ? "UNDO_FreezeTrack" : "UNDO_ThawTrack");
+    AddSelectionUndo();
+    bool result = true;
+    for (std::uint32_t id : std::vector<std::uint32_t>(m_selectedTrackIDs))
+    {
+        CTrack* t = FindTrackByID(id);
+        if (t == nullptr || t->IsFrozen() == freeze)
+            continue;
+        if (freeze)
+        {
+            if (t->GetClipCount() == 0)
+                continue;
+            for (CClip* clip : ClipsOfTrack(t))
+                DeselectClip(clip);
+            result = t->Chill(true);
+            if (!result)
+                LogFmtA("Failed to Freeze track %s!", t->GetName());
+        }
+        else
+        {
+            result = t->ThawOut(true, false);
+            if (!result)
+                LogFmtA("Failed to Thaw out track %s!", t->GetName());
+        }
+    }
+    LogFmtA("CProject::FreezeOrThawSelectedTrack() EXIT");
+    return result;
 }

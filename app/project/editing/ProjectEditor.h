@@ -111,6 +111,9 @@ public:
     void SetSelectedTracksColour(std::uint32_t argb);
     void SetSelectedTracksArmed(bool arm);
     bool DeleteSelectedTracks();
+    // Freezes the selected tracks (those with clips) or thaws them, as the current
+    // track is; refused while recording. The last track's result (true for none).
+    bool FreezeOrThawSelectedTrack();
 
     // ---- track selection ----
     void SelectTrack(int index, bool moveCaret, int automationLane, bool clearOthers, bool shiftRange);

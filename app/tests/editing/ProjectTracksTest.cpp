@@ -341,3 +341,28 @@ TEST(SelectedTrackCommands, VolumeOfOneGroupedTrackSetsTheWholeGroupInOneStep)
     w.undo.Redo();
     EXPECT_EQ(after, w.SavedTracks());
 }
+
+TEST(SelectedTrackCommands, FreezingIsRefusedWhileRecordingAndSkipsTracksWithoutClips)
+{
+    EditWorld w;
+    CTrack* a = w.Append(kTrackAudio);
+    w.Append(kTrackAudio);
+    w.editor.SelectAllTracks();
+    bool recording = true;
+    bool playing = true;
+    int stops = 0;
+    EditUserHooks hooks;
+    hooks.isRecording = [&] { return recording; };
+    hooks.isPlaying = [&] { return playing; };
+    hooks.stopPlayback = [&] { ++stops; };
+    w.editor.SetUserHooks(hooks);
+    const int undoable = w.undo.CanUndo();
+    EXPECT_FALSE(w.editor.FreezeOrThawSelectedTrack());
+    EXPECT_EQ(0, stops) << "nothing happens while recording";
+    EXPECT_EQ(undoable, w.undo.CanUndo());
+
+    recording = false;
+    EXPECT_TRUE(w.editor.FreezeOrThawSelectedTrack()) << "no track with clips: nothing to do";
+    EXPECT_EQ(1, stops) << "playback stops first";
+    EXPECT_FALSE(a->IsFrozen());
+}
