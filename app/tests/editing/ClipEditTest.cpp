@@ -20,33 +20,9 @@ using edittest::EditWorld;
 
 namespace
 {
-struct Sounds
+struct ClipWorld : edittest::SoundWorld
 {
-    Sounds()
-    {
-        dir = fs::temp_directory_path() / ("pv-editing-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        path = (dir / "Take.wav").string();
-        ok = std::system(("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth 2 sine 440").c_str()) == 0;
-    }
-    ~Sounds() { fs::remove_all(dir); }
-    fs::path dir;
-    std::string path;
-    bool ok = false;
-};
-
-struct ClipWorld : EditWorld
-{
-    // An audio clip of the test sound at a start with a length (ms).
-    CAudioClip* Clip(CTrack* track, double start, double length)
-    {
-        auto* clip = new CAudioClip();
-        EXPECT_TRUE(clip->LoadFromFile(sounds.path.c_str(), false, false, true));
-        EXPECT_TRUE(track->AddClip(clip, start, false, 0));
-        clip->SetLength(length, false);
-        return clip;
-    }
-    Sounds sounds;
+    CAudioClip* Clip(CTrack* track, double start, double length) { return SoundWorld::Clip(track, start, length); }
 };
 
 std::pair<int, int> Fades(const CClip* clip)
@@ -74,7 +50,7 @@ TEST(AutoCrossfades, PartialOverlapsFadeTouchingAndContainedClipsDoNot)
     {
         SCOPED_TRACE(c.name);
         ClipWorld w;
-        ASSERT_TRUE(w.sounds.ok);
+        ASSERT_TRUE(w.ok);
         CTrack* track = w.Append(kTrackAudio);
         CClip* a = w.Clip(track, c.aStart, c.aLength);
         CClip* b = w.Clip(track, c.bStart, c.bLength);
@@ -88,7 +64,7 @@ TEST(AutoCrossfades, PartialOverlapsFadeTouchingAndContainedClipsDoNot)
 TEST(AutoCrossfades, AnEdgeOverlappingSeveralClipsTakesTheEarliestStarting)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     CTrack* track = w.Append(kTrackAudio);
     CClip* a = w.Clip(track, 0, 100);
     CClip* b = w.Clip(track, 50, 70);
@@ -105,7 +81,7 @@ TEST(AutoCrossfades, AnEdgeOverlappingSeveralClipsTakesTheEarliestStarting)
 TEST(AutoCrossfades, MidiTracksAndEdgesOutsideTheRangeAreLeftAlone)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     CTrack* midi = w.Append(kTrackMIDI);
     auto* m1 = new CMIDIClip();
     auto* m2 = new CMIDIClip();
@@ -134,7 +110,7 @@ TEST(AutoCrossfades, MidiTracksAndEdgesOutsideTheRangeAreLeftAlone)
 TEST(EditCommands, LockedClipsDisableDeleteAndCutButNotCopy)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     CTrack* track = w.Append(kTrackAudio);
     CClip* a = w.Clip(track, 0, 500);
     CClip* b = w.Clip(track, 1000, 500);
@@ -158,7 +134,7 @@ TEST(EditCommands, LockedClipsDisableDeleteAndCutButNotCopy)
 TEST(EditCommands, DeleteRemovesTheUnlockedClipsAsOneUndoStep)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     CTrack* track = w.Append(kTrackAudio);
     CClip* a = w.Clip(track, 0, 500);
     CClip* b = w.Clip(track, 1000, 500);
@@ -226,7 +202,7 @@ TEST(AddingClips, TempoAdoptionRoundsNearWholeTempos)
 TEST(AddingClips, AFirstClipSetsTheProjectTempo)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     TempoMap tempo;
     tempo.AddTempoEvent(0.0, true, 100.0, true, 0, true, 4, 4, 0, true, -1, _pal_Scales{});
     w.editor.SetTempoMap(&tempo);
@@ -260,7 +236,7 @@ TEST(ClipStructure, SplitDropsPiecesUnder20Ms)
     {
         SCOPED_TRACE(testing::Message() << c.clipLength << " ms split at +" << c.caret);
         ClipWorld w;
-        ASSERT_TRUE(w.sounds.ok);
+        ASSERT_TRUE(w.ok);
         CTrack* track = w.Append(kTrackAudio);
         CClip* clip = w.Clip(track, 1000, c.clipLength);
         w.editor.SelectClip(clip, false);
@@ -287,7 +263,7 @@ TEST(ClipStructure, SplitDropsPiecesUnder20Ms)
 TEST(ClipStructure, SplittingTheEditorClipMakesItsLeftPieceTheEditorClip)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     CTrack* track = w.Append(kTrackAudio);
     CClip* clip = w.Clip(track, 0, 1000);
     w.editor.SetEditorClip(clip);
@@ -304,7 +280,7 @@ TEST(ClipStructure, SplittingTheEditorClipMakesItsLeftPieceTheEditorClip)
 TEST(ClipStructure, JoinClosesGapsAndOverlapsFromTheFirstClipsEnd)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     CTrack* track = w.Append(kTrackAudio);
     CClip* a = w.Clip(track, 100, 300);
     CClip* b = w.Clip(track, 700, 200);
@@ -325,7 +301,7 @@ TEST(ClipStructure, JoinClosesGapsAndOverlapsFromTheFirstClipsEnd)
 TEST(ClipStructure, ResizeKeepsTwentyMillisecondsAndStretchLimits)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     CTrack* track = w.Append(kTrackAudio);
     CClip* clip = w.Clip(track, 1000, 500);
     w.editor.SelectClip(clip, false);
@@ -357,7 +333,7 @@ TEST(ClipStructure, ResizeKeepsTwentyMillisecondsAndStretchLimits)
 TEST(ClipStructure, TempoFollowingAudioStretchesThroughItsTempoWithin20And400)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     CTrack* track = w.Append(kTrackAudio);
     CClip* clip = w.Clip(track, 0, 1000);
     clip->SetObeyTempoMap(true, false);
@@ -372,7 +348,7 @@ TEST(ClipStructure, TempoFollowingAudioStretchesThroughItsTempoWithin20And400)
 TEST(ClipStructure, InsertAndRemoveTimeMoveTheLaterClips)
 {
     ClipWorld w;
-    ASSERT_TRUE(w.sounds.ok);
+    ASSERT_TRUE(w.ok);
     CTrack* track = w.Append(kTrackAudio);
     CClip* early = w.Clip(track, 0, 400);
     CClip* late = w.Clip(track, 2000, 500);

@@ -15,26 +15,9 @@ using edittest::EditWorld;
 
 namespace
 {
-struct SelectionWorld : EditWorld
+struct SelectionWorld : edittest::SoundWorld
 {
-    SelectionWorld()
-    {
-        dir = fs::temp_directory_path() / ("pv-editing-select-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        path = (dir / "Hit.wav").string();
-        ok = std::system(("sox -n -r 44100 -c 1 '" + path + "' synth 0.5 sine 440").c_str()) == 0;
-    }
-    ~SelectionWorld() { fs::remove_all(dir); }
-    CClip* Clip(CTrack* track, double start)
-    {
-        auto* clip = new CAudioClip();
-        EXPECT_TRUE(clip->LoadFromFile(path.c_str(), false, false, true));
-        EXPECT_TRUE(track->AddClip(clip, start, false, 0));
-        return clip;
-    }
-    fs::path dir;
-    std::string path;
-    bool ok = false;
+    SelectionWorld() : SoundWorld("Hit", "-c 1", "synth 0.5 sine 440") {}
 };
 } // namespace
 

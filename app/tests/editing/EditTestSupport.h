@@ -5,6 +5,7 @@
 
 #include "../trackkinds/MixTrackTestSupport.h"
 
+#include "CAudioClip.h"
 #include "CAudioTrack.h"
 #include "CClip.h"
 #include "EditTrackList.h"
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -221,5 +225,36 @@ struct EditWorld : mixkinds::MixWorld, IEditTrackFactory
     CProjectEditor editor;
     CEditorClipProject clipProject;
     bool failNextCreate = false;
+};
+
+// A world with one sound file made by sox and real audio clips of it.
+struct SoundWorld : EditWorld
+{
+    explicit SoundWorld(const std::string& name = "Take", const std::string& sox = "-c 2 -b 16",
+                        const std::string& effects = "synth 2 sine 440")
+    {
+        static int worlds = 0;
+        dir = std::filesystem::temp_directory_path() /
+              ("pv-editing-" + std::to_string(::getpid()) + "-" + std::to_string(++worlds));
+        std::filesystem::create_directories(dir);
+        path = (dir / (name + ".wav")).string();
+        ok = std::system(("sox -n -r 44100 " + sox + " '" + path + "' " + effects + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    ~SoundWorld() { std::filesystem::remove_all(dir); }
+    // A clip of the sound at a start (ms); a length cuts it, select adds it to the selection.
+    CAudioClip* Clip(CTrack* track, double start, double length = -1.0, bool select = false)
+    {
+        auto* clip = new CAudioClip();
+        EXPECT_TRUE(clip->LoadFromFile(path.c_str(), false, false, true));
+        EXPECT_TRUE(track->AddClip(clip, start, false, 0));
+        if (length > 0.0)
+            clip->SetLength(length, false);
+        if (select)
+            editor.SelectClip(clip, false);
+        return clip;
+    }
+    std::filesystem::path dir;
+    std::string path;
+    bool ok = false;
 };
 } // namespace edittest

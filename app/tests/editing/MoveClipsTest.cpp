@@ -17,28 +17,10 @@ using edittest::EditWorld;
 
 namespace
 {
-struct MoveWorld : EditWorld
+struct MoveWorld : edittest::SoundWorld
 {
-    MoveWorld()
-    {
-        dir = fs::temp_directory_path() / ("pv-editing-move-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        path = (dir / "Beat.wav").string();
-        ok = std::system(("sox -n -r 44100 -c 1 '" + path + "' synth 1 sine 440").c_str()) == 0;
-    }
-    ~MoveWorld() { fs::remove_all(dir); }
-    CAudioClip* Clip(CTrack* track, double start)
-    {
-        auto* clip = new CAudioClip();
-        EXPECT_TRUE(clip->LoadFromFile(path.c_str(), false, false, true));
-        EXPECT_TRUE(track->AddClip(clip, start, false, 0));
-        clip->SetLength(300, false);
-        editor.SelectClip(clip, false);
-        return clip;
-    }
-    fs::path dir;
-    std::string path;
-    bool ok = false;
+    MoveWorld() : SoundWorld("Beat", "-c 1", "synth 1 sine 440") {}
+    CAudioClip* Clip(CTrack* track, double start) { return SoundWorld::Clip(track, start, 300.0, true); }
 };
 } // namespace
 
