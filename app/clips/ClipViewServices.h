@@ -76,6 +76,7 @@ public:
     // The scroll of the view showing a track clip (false) or a slot clip (true).
     virtual POINT GetViewScroll(bool slot) const = 0;
     virtual bool IsTransportPlaying() const = 0;
+    virtual void StopTransport() = 0;
     virtual void MovePlaybackIndicatorToCaret(bool snapToGrid) = 0;
     // The time grid.
     virtual bool IsSnapOn() const = 0;
@@ -109,6 +110,10 @@ public:
     virtual void RemoveClip(CClip& clip) = 0;
     // Adds a clip to a track at a real time on a lane, with undo.
     virtual bool AddClipToTrack(CTrack& track, CClip& clip, double start, int laneIndex) = 0;
+    // The context menu of a clip (the clip menu's builder).
+    virtual void ShowClipContextMenu(CClip& clip) = 0;
+    // Double click: the details panel's sound tab shows the clip.
+    virtual void ShowSoundTab(CClip& clip) = 0;
 
 protected:
     ~IClipEditProject() = default;

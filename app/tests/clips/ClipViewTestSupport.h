@@ -92,6 +92,7 @@ struct RecordingProject : IClipEditProject
     }
     POINT GetViewScroll(bool) const override { return scroll; }
     bool IsTransportPlaying() const override { return false; }
+    void StopTransport() override { Log("StopTransport"); }
     void MovePlaybackIndicatorToCaret(bool) override { Log("MovePlaybackIndicatorToCaret"); }
     bool IsSnapOn() const override { return snapOn; }
     void SuspendSnapForModifiers(int) override {}
@@ -117,11 +118,20 @@ struct RecordingProject : IClipEditProject
     void ResetCropOnSelectedClips() override { Log("ResetCropOnSelectedClips"); }
     void ProcessEnvelopeSelectedRanges(int shape, double) override { Log("ProcessEnvelopeSelectedRanges(" + std::to_string(shape) + ")"); }
     void RemoveClip(CClip&) override { Log("RemoveClip"); }
-    bool AddClipToTrack(CTrack&, CClip&, double, int) override
+    bool AddClipToTrack(CTrack& track, CClip& clip, double start, int lane) override
     {
         Log("AddClipToTrack");
-        return true;
+        added.push_back({&clip, start});
+        return track.AddClip(&clip, start, true, lane);
     }
+    void ShowClipContextMenu(CClip&) override { Log("ShowClipContextMenu"); }
+    void ShowSoundTab(CClip&) override { Log("ShowSoundTab"); }
+    struct Added
+    {
+        CClip* clip;
+        double start;
+    };
+    std::vector<Added> added;
 
     struct Resize
     {
