@@ -21,6 +21,7 @@
 #include "ITrackClip.h"
 #include "SaveLoad.h"
 #include "dragdrop/CDragManager.h"
+#include "menus/CMenuComponentContainerBase.h"
 #include "skin/GuiTexturePanel.h"
 #include "utilities/CRefObject.h"
 #include "utilities/Observable.h"
@@ -36,6 +37,8 @@ class CEnvelope;
 class GuiButton;
 class CClipTextPanel;
 class IClipEnvelopeEditor;
+class CButtonRowComponent;
+struct TClipMenu;
 
 // Clip kinds.
 enum TClipKind : std::int32_t
@@ -86,7 +89,8 @@ class CClip : public GuiTexturePanel,
               public CRefObject,
               public SaveLoad,
               public ITrackClip,
-              public CDraggable
+              public CDraggable,
+              public CMenuComponentContainerBase::Listener
 {
 public:
     // Video and title clips (they store their kind afterwards).
@@ -340,6 +344,12 @@ public:
     virtual bool IsCommandEnabled(int commandId);
     virtual bool HandleMenuCommand(int commandId);
     void OnMenuComponentResult(int componentId, int value);
+    // The right-click menu: built, shown at the mouse, its choice carried out.
+    void ShowContextMenu();
+    void BuildContextMenu(TClipMenu& menu);
+    void DispatchContextMenuResult(TClipMenu& menu, int result);
+    void OnMenuComponentChosen(int id, int value) override;
+    CButtonRowComponent* GetMenuButtonRow() const { return menuButtonRow; }
 
     // ---- envelopes ----
     IClipEnvelopeEditor* GetEnvelopeEditor() const;
@@ -414,6 +424,10 @@ protected:
     GuiButton* muteButton = nullptr;
     CClipTextPanel* caption = nullptr;
     std::unique_ptr<IClipEnvelopeEditor> envelopeEditor;
+    // The quick-fade row of the last clip menu (kept by the clip).
+    CButtonRowComponent* menuButtonRow = nullptr;
+    bool menuOpen = false;
+    bool deliveredWhileOpen = false;
 
     // Gesture state.
     int editMode = 0;

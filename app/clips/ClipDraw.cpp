@@ -9,6 +9,7 @@
 #include "UndoSets.h"
 
 #include "controls/GuiButton.h"
+#include "menus/CButtonRowComponent.h"
 #include "skin/CSkin.h"
 #include "skin/ToolkitSettings.h"
 #include "text/GuiUtilities.h"
@@ -114,6 +115,8 @@ void CClip::InitLook()
 void CClip::ReleaseLook()
 {
     envelopeEditor.reset();
+    delete menuButtonRow;
+    menuButtonRow = nullptr;
     for (KYRGuiObject* child : {static_cast<KYRGuiObject*>(playButton), static_cast<KYRGuiObject*>(loopButton),
                                 static_cast<KYRGuiObject*>(unlinkButton), static_cast<KYRGuiObject*>(muteButton),
                                 static_cast<KYRGuiObject*>(caption)})

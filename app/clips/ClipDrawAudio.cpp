@@ -157,12 +157,9 @@ bool CAudioClip::OnMouse(int code, POINT point, int keyFlags, const juce::MouseE
     {
         if (IsRecording())
             return true;
-        if (project != nullptr)
-        {
-            if (!IsSelected())
-                project->SelectClipAlone(*this, true);
-            project->ShowClipContextMenu(*this);
-        }
+        if (project != nullptr && !IsSelected())
+            project->SelectClipAlone(*this, true);
+        ShowContextMenu();
         return true;
     }
     return false;

@@ -110,8 +110,6 @@ public:
     virtual void RemoveClip(CClip& clip) = 0;
     // Adds a clip to a track at a real time on a lane, with undo.
     virtual bool AddClipToTrack(CTrack& track, CClip& clip, double start, int laneIndex) = 0;
-    // The context menu of a clip (the clip menu's builder).
-    virtual void ShowClipContextMenu(CClip& clip) = 0;
     // Double click: the details panel's sound tab shows the clip.
     virtual void ShowSoundTab(CClip& clip) = 0;
 

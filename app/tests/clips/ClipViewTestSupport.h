@@ -124,7 +124,6 @@ struct RecordingProject : IClipEditProject
         added.push_back({&clip, start});
         return track.AddClip(&clip, start, true, lane);
     }
-    void ShowClipContextMenu(CClip&) override { Log("ShowClipContextMenu"); }
     void ShowSoundTab(CClip&) override { Log("ShowSoundTab"); }
     struct Added
     {
