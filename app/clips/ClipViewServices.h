@@ -110,6 +110,21 @@ public:
     virtual void RemoveClip(CClip& clip) = 0;
     // Adds a clip to a track at a real time on a lane, with undo.
     virtual bool AddClipToTrack(CTrack& track, CClip& clip, double start, int laneIndex) = 0;
+    // ---- clipboard ----
+    // The id of the application command being handled (19066 copy whole,
+    // 19067 cut whole, 19068 delete whole), 0 none.
+    virtual int GetCurrentCommandID() const = 0;
+    // Take-lane rows between the topmost selected clip of the kind and this one.
+    virtual int GetRowDistance(const CClip& clip) const = 0;
+    // The master track or any track has an automation lane with a selected region.
+    virtual bool HasSelectedAutomationRegions() const = 0;
+    // Group remapping of pieces and pasted copies: the new id of an old group.
+    virtual void ClearGroupRemap() = 0;
+    virtual std::uint64_t RemapGroup(std::uint64_t oldGroup) = 0;
+    // Switches the time selections off without undo (notification 1115).
+    virtual void HideTimeSelections() = 0;
+    // The performance-panel set (column of slots) that holds a slot clip, -1 none.
+    virtual int GetPerformanceSet(const CClip& clip) const = 0;
     // Double click: the details panel's sound tab shows the clip.
     virtual void ShowSoundTab(CClip& clip) = 0;
 

@@ -117,7 +117,15 @@ struct RecordingProject : IClipEditProject
     void MergeSelectedClips() override { Log("MergeSelectedClips"); }
     void ResetCropOnSelectedClips() override { Log("ResetCropOnSelectedClips"); }
     void ProcessEnvelopeSelectedRanges(int shape, double) override { Log("ProcessEnvelopeSelectedRanges(" + std::to_string(shape) + ")"); }
-    void RemoveClip(CClip&) override { Log("RemoveClip"); }
+    void RemoveClip(CClip& clip) override
+    {
+        Log("RemoveClip");
+        removed.push_back(&clip);
+        if (CTrack* t = clip.GetTrack(); t != nullptr && removeFromTracks)
+            t->RemoveClip(&clip, false);
+    }
+    std::vector<CClip*> removed;
+    bool removeFromTracks = false;
     bool AddClipToTrack(CTrack& track, CClip& clip, double start, int lane) override
     {
         Log("AddClipToTrack");
@@ -125,6 +133,22 @@ struct RecordingProject : IClipEditProject
         return track.AddClip(&clip, start, true, lane);
     }
     void ShowSoundTab(CClip&) override { Log("ShowSoundTab"); }
+    int GetCurrentCommandID() const override { return commandID; }
+    int GetRowDistance(const CClip&) const override { return 0; }
+    bool HasSelectedAutomationRegions() const override { return false; }
+    void ClearGroupRemap() override { remap.clear(); }
+    std::uint64_t RemapGroup(std::uint64_t old) override
+    {
+        for (const auto& [from, to] : remap)
+            if (from == old)
+                return to;
+        remap.emplace_back(old, ++groupCounter);
+        return groupCounter;
+    }
+    void HideTimeSelections() override { Log("HideTimeSelections"); }
+    int GetPerformanceSet(const CClip&) const override { return -1; }
+    int commandID = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> remap;
     struct Added
     {
         CClip* clip;
