@@ -459,6 +459,9 @@ private:
     void Construct();
     void HandleTitleButton(int id);
     void HandlePlayButton(bool press);
+    // Leaves the clip's group in an undo set of that name, selected alone.
+    void UnlinkWithUndo(const char* undoKey);
+    void ApplyFadeLength(bool fadeIn, std::int32_t length);
     void SendNotice(int message, void* data);
     void SendCaretNotice(int x);
     void SendClickNotice(int message, int flags);

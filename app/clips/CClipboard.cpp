@@ -67,6 +67,22 @@ bool AddPiece(CClip& clip, CTrack& track, double from, double to, double at, boo
     return true;
 }
 
+// The pieces left and right of a cut or deleted part, from 20 ms on.
+void AddSidePieces(CClip& clip, CTrack& track, const TClipPart& part, const CTrackSelRect* selection)
+{
+    const double clipStart = clip.GetAbsoluteOffset(false);
+    const double length = clip.GetLength();
+    if (part.start >= kMinPieceMs)
+        AddPiece(clip, track, 0.0, part.start, clipStart, true);
+    if (length - part.end >= kMinPieceMs)
+    {
+        const double at = clip.GetObeyTempoMap() || selection == nullptr
+                              ? clipStart + part.end
+                              : RealTimeOf(std::max(selection->GetStart(), selection->GetEnd()));
+        AddPiece(clip, track, part.end, length, at, true);
+    }
+}
+
 // After a pass that changed tracks.
 void FinishEdit(const std::vector<CTrack*>& touched, const CTrackSelRect* selection, bool hide)
 {
@@ -274,18 +290,7 @@ bool CClipboard::Take(std::vector<TSelectedClip>& selected, CTrackSelRect* selec
         }
         Touch(touched, track);
         if (part.start >= 0.0)
-        {
-            const double length = clip->GetLength();
-            if (part.start >= kMinPieceMs)
-                AddPiece(*clip, *track, 0.0, part.start, clipStart, true);
-            if (length - part.end >= kMinPieceMs)
-            {
-                const double at = clip->GetObeyTempoMap() || selection == nullptr
-                                      ? clipStart + part.end
-                                      : RealTimeOf(std::max(selection->GetStart(), selection->GetEnd()));
-                AddPiece(*clip, *track, part.end, length, at, true);
-            }
-        }
+            AddSidePieces(*clip, *track, part, selection);
         project->RemoveClip(*clip);
     }
     if (cut)
@@ -343,17 +348,7 @@ bool CClipboard::Delete(std::vector<TSelectedClip>& selected, CTrackSelRect* sel
                 continue;
             }
             Touch(touched, track);
-            const double clipStart = clip->GetAbsoluteOffset(false);
-            const double length = clip->GetLength();
-            if (part.start >= kMinPieceMs)
-                AddPiece(*clip, *track, 0.0, part.start, clipStart, true);
-            if (length - part.end >= kMinPieceMs)
-            {
-                const double at = clip->GetObeyTempoMap() || selection == nullptr
-                                      ? clipStart + part.end
-                                      : RealTimeOf(std::max(selection->GetStart(), selection->GetEnd()));
-                AddPiece(*clip, *track, part.end, length, at, true);
-            }
+            AddSidePieces(*clip, *track, part, selection);
         }
         clip->RemoveMelodyne(true);
         project->RemoveClip(*clip);

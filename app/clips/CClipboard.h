@@ -54,6 +54,10 @@ public:
     static bool Delete(std::vector<TSelectedClip>& selected, CTrackSelRect* selection, bool force);
     static bool Crop(std::vector<TSelectedClip>& selected, CTrackSelRect* selection);
     void Clear();
+    // Pastes whole copies of the entries at the caret (tempo-adjusted and real
+    // time, top row in track-area pixels); true when anything was pasted or
+    // the clipboard is empty.
+    bool Paste(double caretAdjusted, double caretReal, int caretRow);
 
     int GetCount() const { return static_cast<int>(entries.size()); }
     const TClipboardEntry& GetEntry(int index) const { return entries[static_cast<size_t>(index)]; }

@@ -326,32 +326,31 @@ std::int32_t RealFadeLength(const CClip& clip, std::int32_t length)
 
 void CClip::SetFadeIn(std::int32_t length)
 {
-    length = std::max(0, length);
-    const std::int32_t oldMs = fadeInMs;
-    fadeInLength = length;
-    fadeInMs = RealFadeLength(*this, length);
-    if (fadeInMs != oldMs)
-    {
-        const double perPixel = GetTimePerPixel();
-        const int pixels = perPixel > 0.0 ? static_cast<int>(std::max(oldMs, fadeInMs) / perPixel) + 1 : GetWidth();
-        RECT rect{0, 0, std::min(pixels, GetWidth()), GetHeight()};
-        Invalidate(&rect);
-    }
+    ApplyFadeLength(true, length);
 }
 
 void CClip::SetFadeOut(std::int32_t length)
 {
+    ApplyFadeLength(false, length);
+}
+
+void CClip::ApplyFadeLength(bool fadeIn, std::int32_t length)
+{
     length = std::max(0, length);
-    const std::int32_t oldMs = fadeOutMs;
-    fadeOutLength = length;
-    fadeOutMs = RealFadeLength(*this, length);
-    if (fadeOutMs != oldMs)
-    {
-        const double perPixel = GetTimePerPixel();
-        const int pixels = perPixel > 0.0 ? static_cast<int>(std::max(oldMs, fadeOutMs) / perPixel) + 1 : GetWidth();
-        RECT rect{std::max(0, GetWidth() - pixels), 0, GetWidth(), GetHeight()};
-        Invalidate(&rect);
-    }
+    std::int32_t& stored = fadeIn ? fadeInLength : fadeOutLength;
+    std::int32_t& real = fadeIn ? fadeInMs : fadeOutMs;
+    const std::int32_t oldMs = real;
+    stored = length;
+    real = RealFadeLength(*this, length);
+    if (real == oldMs)
+        return;
+    // Repaint the part the longer of the two fades covers, from its edge.
+    const double perPixel = GetTimePerPixel();
+    const int pixels = perPixel > 0.0 ? static_cast<int>(std::max(oldMs, real) / perPixel) + 1 : GetWidth();
+    RECT rect{0, 0, std::min(pixels, GetWidth()), GetHeight()};
+    if (!fadeIn)
+        rect = RECT{std::max(0, GetWidth() - pixels), 0, GetWidth(), GetHeight()};
+    Invalidate(&rect);
 }
 
 void CClip::PaintFades(juce::Graphics& g, int /*flags*/, const juce::Rectangle<int>& rect)
@@ -511,6 +510,19 @@ void CClip::SetColorIndex(juce::Colour colour, bool withUndo, bool newUndoSet)
 
 // ---- title-bar buttons ----
 
+void CClip::UnlinkWithUndo(const char* undoKey)
+{
+    NewUndoSet(TrackUndoManager(), undoKey);
+    SaveUndoState();
+    SetGroup(0);
+    AddUndo(false, nullptr, false);
+    if (IClipEditProject* project = ClipViews().project)
+    {
+        project->SelectClipAlone(*this, true);
+        project->RefreshClipGroups();
+    }
+}
+
 void CClip::HandleTitleButton(int id)
 {
     IClipEditProject* project = ClipViews().project;
@@ -530,15 +542,7 @@ void CClip::HandleTitleButton(int id)
         return;
     }
     case kClipUnlinkButtonID:
-        NewUndoSet(TrackUndoManager(), "UNDO_UnlinkClips");
-        SaveUndoState();
-        SetGroup(0);
-        AddUndo(false, nullptr, false);
-        if (project != nullptr)
-        {
-            project->SelectClipAlone(*this, true);
-            project->RefreshClipGroups();
-        }
+        UnlinkWithUndo("UNDO_UnlinkClips");
         return;
     case kClipMuteButtonID:
         if (project != nullptr)

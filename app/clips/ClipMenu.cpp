@@ -178,15 +178,7 @@ bool CClip::HandleMenuCommand(int commandId)
         }
         return true;
     case 12013:
-        NewUndoSet(TrackUndoManager(), "UNDO_DegroupClip");
-        SaveUndoState();
-        SetGroup(0);
-        AddUndo(false, nullptr, false);
-        if (project != nullptr)
-        {
-            project->SelectClipAlone(*this, true);
-            project->RefreshClipGroups();
-        }
+        UnlinkWithUndo("UNDO_DegroupClip");
         return true;
     case 15009:
         if (project != nullptr)

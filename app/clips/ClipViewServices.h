@@ -125,6 +125,29 @@ public:
     virtual void HideTimeSelections() = 0;
     // The performance-panel set (column of slots) that holds a slot clip, -1 none.
     virtual int GetPerformanceSet(const CClip& clip) const = 0;
+    // ---- paste ----
+    // The track under a row (track-area pixels) when it has the kind, else the
+    // nearest shown track of the kind (downward, or alternately both ways).
+    virtual CTrack* FindTrackNearY(int y, int trackKind, bool bothWays) = 0;
+    // A track for a clip kind's track kind when none is found: a new audio (0)
+    // or MIDI (1) track at the end, the video track (2, made when missing), the
+    // first text track (9, none when missing).
+    virtual CTrack* AddTrackOfKind(int trackKind) = 0;
+    // The track and lane that lie rows take-lane rows below the anchor lane
+    // over shown tracks of the anchor's kind (new tracks added at the end).
+    virtual bool FindTrackForRow(CTrack* anchor, int anchorLane, int rows, CTrack*& track, int& lane) = 0;
+    virtual CTrack* FindTrackByID(std::uint32_t id) = 0;
+    // The take lane of a track under a row (track-area pixels), -1 none.
+    virtual int GetTakeLaneAtY(CTrack& track, int y) = 0;
+    // The absolute top of the track area.
+    virtual int GetTrackAreaTop() const = 0;
+    // The clip selection becomes the pasted clips (after clearing the
+    // selection rectangle and refreshing the view).
+    virtual void SelectPastedClips(const std::vector<CClip*>& clips) = 0;
+    // The caret moves to a tempo-adjusted time, keeping its track and lanes.
+    virtual void MoveCaret(double adjustedTime) = 0;
+    // The selection undo record: 1 the clip selection before, 2 after.
+    virtual void RecordSelectionUndo(int kind) = 0;
     // Double click: the details panel's sound tab shows the clip.
     virtual void ShowSoundTab(CClip& clip) = 0;
 

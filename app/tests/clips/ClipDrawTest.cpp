@@ -158,12 +158,16 @@ TEST(ClipTitleBar, LayoutTable)
         {
             EXPECT_EQ(out.shown[b], c.shown[b]) << c.name << " button " << b;
             if (c.shown[b])
+            {
                 EXPECT_EQ(out.x[b], c.x[b]) << c.name << " button " << b;
+            }
         }
         EXPECT_EQ(out.captionX, c.captionX) << c.name;
         EXPECT_EQ(out.captionShown, c.captionShown) << c.name;
         if (c.captionShown)
+        {
             EXPECT_EQ(out.captionWidth, c.captionWidth) << c.name;
+        }
     }
 }
 

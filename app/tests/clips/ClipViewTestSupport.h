@@ -11,6 +11,7 @@
 #include "utilities/Observer.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,7 @@ struct RecordingProject : IClipEditProject
     {
         Log("AddClipToTrack");
         added.push_back({&clip, start});
+        clip.SetAbsoluteOffset(start, false);
         return track.AddClip(&clip, start, true, lane);
     }
     void ShowSoundTab(CClip&) override { Log("ShowSoundTab"); }
@@ -147,6 +149,51 @@ struct RecordingProject : IClipEditProject
     }
     void HideTimeSelections() override { Log("HideTimeSelections"); }
     int GetPerformanceSet(const CClip&) const override { return -1; }
+    CTrack* FindTrackNearY(int y, int trackKind, bool) override
+    {
+        for (const auto& [kind, t] : tracksByKind)
+            if (kind == trackKind && y >= 0)
+                return t;
+        return nullptr;
+    }
+    CTrack* AddTrackOfKind(int trackKind) override
+    {
+        Log("AddTrackOfKind(" + std::to_string(trackKind) + ")");
+        if (makeTrack)
+        {
+            CTrack* t = makeTrack(trackKind);
+            if (t != nullptr)
+                tracksByKind.emplace_back(trackKind, t);
+            return t;
+        }
+        return nullptr;
+    }
+    bool FindTrackForRow(CTrack* anchor, int anchorLane, int rows, CTrack*& t, int& lane) override
+    {
+        t = anchor;
+        lane = anchorLane + rows;
+        return anchor != nullptr;
+    }
+    CTrack* FindTrackByID(std::uint32_t id) override
+    {
+        for (const auto& [kind, t] : tracksByKind)
+            if (t->GetTrackID() == id)
+                return t;
+        return nullptr;
+    }
+    int GetTakeLaneAtY(CTrack&, int) override { return 0; }
+    int GetTrackAreaTop() const override { return 0; }
+    void SelectPastedClips(const std::vector<CClip*>& clips) override
+    {
+        pastedSelection = clips;
+        Log("SelectPastedClips");
+    }
+    void MoveCaret(double time) override { caret = time; }
+    void RecordSelectionUndo(int kind) override { Log("RecordSelectionUndo(" + std::to_string(kind) + ")"); }
+    std::vector<std::pair<int, CTrack*>> tracksByKind;
+    std::function<CTrack*(int)> makeTrack;
+    std::vector<CClip*> pastedSelection;
+    double caret = -1.0;
     int commandID = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> remap;
     struct Added
