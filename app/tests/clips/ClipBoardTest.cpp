@@ -228,3 +228,52 @@ TEST_F(ClipboardTest, CopyWholeMeasuresOffsetsFromTheEarliestClip)
     ASSERT_EQ(board.GetCount(), 1);  // the first clip lies outside the selection
     EXPECT_DOUBLE_EQ(board.GetEntry(0).pasteOffset, 1000.0 + 1500.0);
 }
+
+TEST_F(ClipboardTest, EveryClipIsFreedOnceThroughCopyCutPasteAndClear)
+{
+    int made = 0;
+    struct Counted : RangeClip
+    {
+        Counted(double s, double l, int* destroyed, int* made) : RangeClip(s, l, destroyed), made(made) { ++*made; }
+        Counted(const Counted& source) : RangeClip(source), made(source.made) { ++*made; }
+        CClip* Copy(double from, double to) override
+        {
+            auto* copy = new Counted(*this);
+            if (from >= 0.0 && to >= 0.0)
+            {
+                copy->start = start + from;
+                copy->length = to - from;
+            }
+            return copy;
+        }
+        int* made;
+    };
+    views.project.removeFromTracks = true;
+    views.project.tracksByKind = {{0, track.get()}};  // pastes land on the same track
+    for (double start : {0.0, 5000.0})
+    {
+        auto* clip = new Counted(start, 4000.0, &destroyed, &made);
+        ASSERT_TRUE(track->AddClip(clip, start, false, 0));
+        selected.push_back({clip, track->GetTrackID()});
+    }
+    {
+        CClipboard board;
+        ASSERT_TRUE(board.Copy(selected, nullptr, nullptr));
+        Selection selection;
+        selection.Set(1000.0, 6000.0);
+        ASSERT_TRUE(board.Cut(selected, &selection, nullptr));
+        ASSERT_TRUE(board.Paste(20000.0, 20000.0, 0));
+        ASSERT_TRUE(board.Paste(30000.0, 30000.0, 0));
+        // The cut clips are off their track and owned by whoever took them off
+        // (an undo record in the program): here the test.
+        for (CClip* removed : views.project.removed)
+            DeleteMyObject(removed);
+    }  // the clipboard's copies go with it
+    const int pasted = static_cast<int>(views.project.added.size());
+    EXPECT_GE(pasted, 2 + 2 + 2);  // two pieces of the cut, two clips per paste
+    views.project.tracksByKind.clear();
+    views.project.added.clear();
+    track.reset();  // the pieces and pasted copies go with their track
+    EXPECT_GT(made, 6);
+    EXPECT_EQ(destroyed, made);  // each clip freed once: none leaked, none twice
+}
