@@ -107,13 +107,20 @@ void CClip::InitLook()
     {
         envelopeEditor.reset(ClipViews().envelopeEditors->CreateEnvelopeEditor(*this));
         if (envelopeEditor != nullptr)
+        {
+            if (juce::Component* editor = envelopeEditor->GetComponent())
+                addChildComponent(editor);
             envelopeEditor->SetBounds(0, kClipTitleHeight, std::max(GetWidth(), 1),
                                       std::max(GetHeight() - kClipTitleHeight, 1));
+        }
     }
 }
 
 void CClip::ReleaseLook()
 {
+    if (envelopeEditor != nullptr)
+        if (juce::Component* editor = envelopeEditor->GetComponent())
+            removeChildComponent(editor);
     envelopeEditor.reset();
     delete menuButtonRow;
     menuButtonRow = nullptr;

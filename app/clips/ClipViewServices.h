@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace juce
+{
+class Component;
+}
+
 class CClip;
 class CTrack;
 class CEnvelope;
@@ -205,8 +210,9 @@ public:
     virtual int AddPoint(const CEnvelopePoint& point) = 0;
     virtual void SetPoint(int index, const CEnvelopePoint& point) = 0;
     virtual void RemovePoint(int index) = 0;
-    // juce::Component of the editor (a child of the clip).
-    virtual void* GetComponent() = 0;
+    // The editor's component, made a child of the clip below its title bar
+    // (none for an editor without one).
+    virtual juce::Component* GetComponent() = 0;
 };
 
 // Makes the envelope editor of a clip.

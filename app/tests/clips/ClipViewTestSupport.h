@@ -278,7 +278,7 @@ struct DirectEnvelopeEditor : IClipEnvelopeEditor
         ++atoms;
         envelope->RemoveByIndex(index, true);
     }
-    void* GetComponent() override { return nullptr; }
+    juce::Component* GetComponent() override { return nullptr; }
 
     CEnvelope* envelope = nullptr;
     int type = 0;
