@@ -225,6 +225,38 @@ public:
     const char* GetHelpMenuKey() const override { return "help.audioClips"; }
     void Notify(int message, void* data, Observable* from) override;
 
+    // ---- preview, play position, caption and drawing ----
+    bool IsPlaying() override;
+    bool IsPreviewPlaying() override;
+    bool PlayPreview() override;
+    bool Play(bool forceGlobalSnap, bool select, double position) override;
+    bool Stop(bool forceGlobalSnap, bool immediately, double position) override;
+    double GetPlayPosition() override;
+    void SetPlayStartPosition(double position) override;
+    double GetSnapOffsetInClip(double time) override;
+    void UpdateTextDisplay() override;
+    bool GetTooltipText(POINT point, char* buffer) override;
+    void SetClipSize(int width, int height, bool flag) override;
+    bool OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event) override;
+    void PaintData(const juce::Rectangle<int>& visibleRect, juce::Graphics& graphics) override;
+    // A private copy of the sound that loops the clip (or start..end) outside
+    // the arrangement; null when the copy has no buffer.
+    CPCMSound* CreatePreviewSound(double start, double end);
+    void CleanUpPreviewSound();
+    CPCMSound* GetPreviewSound() const { return previewSound; }
+    bool ShowsStereo();
+    void PaintQuickFadeMarkers(juce::Graphics& graphics, const juce::Rectangle<int>& rect);
+    void PaintWaveform(juce::Graphics& graphics, const juce::Rectangle<int>& visibleRect,
+                       const juce::Rectangle<int>& bodyRect, double timePerPixel, bool onTrack, bool withLoops,
+                       bool fromCrop, float scale, const juce::Colour* colour, const POINT* origin);
+    // The envelope editor is shown only on clips at least this size.
+    static constexpr int kEnvelopeMinWidth = 32;
+    static constexpr int kEnvelopeMinBodyHeight = 25;
+
+    // ---- splitting at detected sounds ----
+    virtual int SplitAtSoundRegions(int detect1, double minMinutes, int detect2, bool updateExisting, bool split,
+                                    double marginSeconds);
+
     // ---- operations of the audio clip ----
     void CopyFrom(CAudioClip* source, bool withEnvelopes);
     bool GetIsMajor() const;
@@ -285,8 +317,14 @@ private:
     bool LoadWarpMarkers(CRIFF* riff);
     bool SaveWarpMarkers(CRIFF* riff);
 
+    bool SoundFileExists();
+
     CPCMSound* sound = nullptr;
     CPCMSound* previewSound = nullptr;
+    // DoesFileExist of the sound's file, asked at most once a second.
+    juce::String existsPath;
+    bool existsAnswer = false;
+    juce::uint32 existsAskedAt = 0;
     TAudioClipState savedState;
     bool muted = false;
 };

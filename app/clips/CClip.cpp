@@ -146,6 +146,7 @@ void CClip::Construct()
     playCursorX = -1;
     if (Clips().project != nullptr)
         shownEnvelopeType = Clips().project->GetCurrentEnvelopeType();
+    InitLook();
 }
 
 void CClip::FinishConstruction()
@@ -166,6 +167,7 @@ void CClip::Register()
 
 CClip::~CClip()
 {
+    ReleaseLook();
     LogFmtA("~CClip 0x%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));
     {
         ClipRegistry& clips = GetRegistry();
@@ -305,18 +307,6 @@ void CClip::SetMuted(bool mute, bool withUndo, bool repaint)
         Invalidate();
 }
 
-void CClip::SetFadeIn(std::int32_t length)
-{
-    fadeInLength = std::max(0, length);
-    Invalidate();
-}
-
-void CClip::SetFadeOut(std::int32_t length)
-{
-    fadeOutLength = std::max(0, length);
-    Invalidate();
-}
-
 void CClip::SetFrozen()
 {
     frozen = true;
@@ -355,35 +345,6 @@ void CClip::SetTrackSilenced(bool value)
         return;
     trackSilenced = value;
     UpdateColours();
-}
-
-void CClip::UpdateColours()
-{
-    Invalidate();
-}
-
-void CClip::UpdateTextDisplay()
-{
-    SetCaptionText(juce::String::fromUTF8(name));
-}
-
-void CClip::SetCaptionText(const juce::String& text)
-{
-    if (captionText == text)
-        return;
-    captionText = text;
-    Invalidate();
-}
-
-void CClip::LayoutTitleBar()
-{
-    Invalidate();
-}
-
-void CClip::SetClipSize(int width, int height, bool /*flag*/)
-{
-    SetSize(std::max(1, width), std::max(1, height));
-    LayoutTitleBar();
 }
 
 void CClip::SetName(const char* newName, bool withUndo)
@@ -611,11 +572,6 @@ void CClip::ClearPlayingMark()
     playButtonFlashing = false;
 }
 
-void CClip::SetPlayButtonImage(const char* imageName)
-{
-    playButtonImage = imageName != nullptr ? imageName : "";
-}
-
 void CClip::JoinGroup(std::uint64_t groupKey)
 {
     if (Clips().clipGroups != nullptr)
@@ -774,10 +730,23 @@ void CClip::NotificationsWanted(Observable* from)
                                    kClipNotifyRecordingStopped, kClipNotifyButtonDown, -1);
 }
 
-void CClip::Notify(int message, void* /*data*/, Observable* /*from*/)
+void CClip::Notify(int message, void* data, Observable* /*from*/)
 {
     switch (message)
     {
+    case kClipNotifyButton:
+    {
+        const int id = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+        if (id == kClipPlayButtonID)
+            HandlePlayButton(false);
+        else
+            HandleTitleButton(id);
+        return;
+    }
+    case kClipNotifyButtonDown:
+        if (static_cast<int>(reinterpret_cast<std::intptr_t>(data)) == kClipPlayButtonID)
+            HandlePlayButton(true);
+        return;
     case kClipNotifyZoomChanged:
     {
         if (track == nullptr || placement != kClipOnTrack)
@@ -805,85 +774,3 @@ void CClip::Notify(int message, void* /*data*/, Observable* /*from*/)
 
 // ---- play state ----
 
-double CClip::GetPlayPosition()
-{
-    if (!IsPlaying() || Clips().transport == nullptr)
-        return 0.0;
-    const double real = Clips().transport->GetRealPlayPosition();
-    double fraction = 0.0;
-    if (GetObeyTempoMap())
-    {
-        const double length = GetLength();
-        fraction = length > 0.0 ? (real - GetAbsoluteOffset(false)) / length : 0.0;
-    }
-    else
-    {
-        TempoMap* map = CurrentTempoMap();
-        const double adjusted = map != nullptr ? map->GetTempoAdjustedTime(real) : real;
-        const double length = GetTempoAdjustedLength();
-        fraction = length > 0.0 ? (adjusted - GetTempoAdjustedStart()) / length : 0.0;
-    }
-    return std::clamp(fraction, 0.0, 1.0);
-}
-
-void CClip::SetPlayStartPosition(double position)
-{
-    playStartPosition = position;
-    if (playStartPosition < GetLoopStart())
-        playStartPosition = GetLoopStart();
-    else if (playStartPosition > GetLoopEnd())
-        playStartPosition = GetLoopEnd();
-}
-
-bool CClip::Play(bool /*forceGlobalSnap*/, bool /*select*/, double /*position*/)
-{
-    if (!HasPlayButton())
-        return true;
-    SetPlayButtonImage("clipStop");
-    Invalidate();
-    if (Clips().transport != nullptr && !Clips().transport->HoldsPlayingClip(this))
-        Clips().transport->AddPlayingClip(this);
-    return true;
-}
-
-bool CClip::Stop(bool /*forceGlobalSnap*/, bool /*immediately*/, double /*position*/)
-{
-    if (HasPlayButton())
-    {
-        if (slot == nullptr)
-        {
-            playCursorX = -1;
-            if (Clips().transport != nullptr)
-                Clips().transport->RemovePlayingClip(this);
-            SetPlayButtonImage("clipPlay");
-            Invalidate();
-        }
-        playButtonFlashing = false;
-    }
-    return true;
-}
-
-void CClip::OnLaunchStarted()
-{
-    if (controlMode == 2)
-        SetPlayButtonImage("clipStop");
-    playButtonFlashing = false;
-    UpdateColours();
-}
-
-void CClip::OnLaunchStopped()
-{
-    SetPlayButtonImage("pp-play");
-    playButtonFlashing = false;
-    if (Clips().transport != nullptr)
-        Clips().transport->RemovePlayingClip(this);
-    Invalidate();
-    playCursorX = -1;
-    UpdateColours();
-}
-
-void CClip::ResetPlayButton()
-{
-    playButtonFlashing = false;
-    UpdateColours();
-}

@@ -15,18 +15,30 @@
 // stored in project files; FindByID resolves one on the message thread.
 #pragma once
 
+#include "ClipDrawLayout.h"
+#include "ClipMouseLogic.h"
+#include "ClipViewServices.h"
 #include "ITrackClip.h"
 #include "SaveLoad.h"
+#include "dragdrop/CDragManager.h"
+#include "menus/CMenuComponentContainerBase.h"
 #include "skin/GuiTexturePanel.h"
 #include "utilities/CRefObject.h"
 #include "utilities/Observable.h"
 #include "utilities/Observer.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CTrack;
 class IClipSlot;
 class CEnvelope;
+class GuiButton;
+class CClipTextPanel;
+class IClipEnvelopeEditor;
+class CButtonRowComponent;
+struct TClipMenu;
 
 // Clip kinds.
 enum TClipKind : std::int32_t
@@ -76,7 +88,9 @@ class CClip : public GuiTexturePanel,
               public Observable,
               public CRefObject,
               public SaveLoad,
-              public ITrackClip
+              public ITrackClip,
+              public CDraggable,
+              public CMenuComponentContainerBase::Listener
 {
 public:
     // Video and title clips (they store their kind afterwards).
@@ -280,6 +294,70 @@ public:
     void Release() override;
     bool HoldsTrackReference() const { return trackReference; }
 
+    // ---- look: colours, caption, title bar, painting ----
+    void InitLook();
+    void LayoutTitleBar(int width);
+    void UpdateMuteButton(bool muted);
+    void ShowUnlinkButton(bool show);
+    // Fade shapes of a track clip inside a rectangle (the kinds' PaintData).
+    void PaintFades(juce::Graphics& graphics, int flags, const juce::Rectangle<int>& rect);
+    // x positions of loop repetitions inside the visible range.
+    int GetLoopPointPixels(std::vector<int>& list, const juce::Rectangle<int>& visible);
+    void paint(juce::Graphics& graphics) override;
+    bool GetTooltipText(POINT point, char* buffer) override;
+    void UseTrackColor(bool withUndo, bool newUndoSet);
+    void SetColorIndex(juce::Colour colour, bool withUndo, bool newUndoSet);
+    const TClipColours& GetColours() const { return colours; }
+    const TClipSkinColours& GetSkinColours() const { return skinColours; }
+    GuiButton* GetTitleButton(int id) const;
+    CClipTextPanel* GetCaption() const { return caption; }
+    // The palette entry of the clip's current colour.
+    int GetColourIndex() const { return colourIndex; }
+
+    // ---- mouse and keys ----
+    bool OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event) override;
+    bool HandleKey(bool up, int keyCode, int keyFlags, int reserved, const juce::KeyPress& key) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    int HitTestEditMode(POINT point, int flags);
+    void UpdateCursor(int flags);
+    void CachePosition();
+    virtual void BeginEdit(int mode);
+    POINT GetViewScroll() const;
+    int GetEditMode() const { return editMode; }
+    void SetEditMode(int mode) { editMode = mode; }
+    const TClipDragRecord& GetDragRecord() const { return dragRecord; }
+    const TClipGestureBegin& GetGestureBegin() const { return gestureBegin; }
+    int GetCursorId() const { return cursorId; }
+    int GetVerticalLock() const { return verticalLock; }
+    bool resizing = false;
+
+    // ---- playback and launch settings ----
+    static int GetLaunchSnapCount(int index);
+    void SetTriggerMode(std::int32_t mode, bool withUndo);
+    void SetSnap(std::int32_t interval, bool useGlobal, bool withUndo);
+    void SetControlMode(std::int32_t mode, bool withUndo);
+    void SetPlayOnce(bool value, bool withUndo);
+    int GetEffectiveSnap() const;
+
+    // ---- menu commands ----
+    virtual bool IsCommandEnabled(int commandId);
+    virtual bool HandleMenuCommand(int commandId);
+    void OnMenuComponentResult(int componentId, int value);
+    // The right-click menu: built, shown at the mouse, its choice carried out.
+    void ShowContextMenu();
+    void BuildContextMenu(TClipMenu& menu);
+    void DispatchContextMenuResult(TClipMenu& menu, int result);
+    void OnMenuComponentChosen(int id, int value) override;
+    CButtonRowComponent* GetMenuButtonRow() const { return menuButtonRow; }
+
+    // ---- envelopes ----
+    IClipEnvelopeEditor* GetEnvelopeEditor() const;
+    virtual void ShowEnvelope(std::int32_t type);
+    virtual void RealignEnvelope();
+    void LayoutEnvelopeEditor(double length, int height, bool newTimeBase);
+    virtual void ApplyEnvelopeShape(int shape, double amount);
+
     // ---- fields (read by the kinds and their undo records) ----
     std::int32_t fadeInLength = 0;
     std::int32_t fadeOutLength = 0;
@@ -338,8 +416,59 @@ protected:
     void RefreshTrackRegions();
     void RefreshTrackRegions(double from, double to);
 
+    TClipSkinColours skinColours;
+    TClipColours colours;
+    GuiButton* playButton = nullptr;
+    GuiButton* loopButton = nullptr;
+    GuiButton* unlinkButton = nullptr;
+    GuiButton* muteButton = nullptr;
+    CClipTextPanel* caption = nullptr;
+    std::unique_ptr<IClipEnvelopeEditor> envelopeEditor;
+    // The quick-fade row of the last clip menu (kept by the clip).
+    CButtonRowComponent* menuButtonRow = nullptr;
+    bool menuOpen = false;
+    bool deliveredWhileOpen = false;
+
+    // Gesture state.
+    int editMode = 0;
+    int dragState = 0;
+    bool horizontalUnlocked = false;
+    int verticalLock = 0;
+    bool movedX = false;
+    bool movedY = false;
+    bool cloneDrag = false;
+    bool bandStarted = false;
+    bool pressed = false;
+    POINT pressLocal{0, 0};
+    POINT pressAbs{0, 0};
+    POINT pressContent{0, 0};
+    POINT pressDesktop{0, 0};
+    POINT lastPointer{0, 0};
+    std::uint32_t pressTrackID = 0;
+    int cachedAbsX = 0;
+    int cachedAbsY = 0;
+    CTrack* cachedTrack = nullptr;
+    int rememberedDropSlot = -1;
+    int cursorId = 0;
+    bool hover = false;
+    TClipDragRecord dragRecord;
+    TClipGestureBegin gestureBegin;
+
 private:
+    void ReleaseLook();
     void Construct();
+    void HandleTitleButton(int id);
+    void HandlePlayButton(bool press);
+    // Leaves the clip's group in an undo set of that name, selected alone.
+    void UnlinkWithUndo(const char* undoKey);
+    void ApplyFadeLength(bool fadeIn, std::int32_t length);
+    void SendNotice(int message, void* data);
+    void SendCaretNotice(int x);
+    void SendClickNotice(int message, int flags);
+    void FinishGesture();
+    double TrimTime(int pointerX);
+    void ApplyEdgeGesture(int pointerX, bool apply);
+    bool ClipCommandFocusRule(int commandId);
     void Register();
     void FinishConstruction();
     void JoinGroup(std::uint64_t groupKey);

@@ -219,7 +219,9 @@ TEST(ClipCopy, ACopyIsOnePixelWiderUnplacedAndInTheSourceGroup)
     EXPECT_EQ(copy->GetGroup(), 7u);
     EXPECT_TRUE(copy->unlinkButtonShown);
     EXPECT_STREQ(copy->GetClipName(), "Drums");
-    EXPECT_EQ(copy->GetCaptionText(), "Drums");
+    // The caption is the source's: the name and the grouped word.
+    EXPECT_EQ(copy->GetCaptionText(), source->GetCaptionText());
+    EXPECT_TRUE(copy->GetCaptionText().startsWith("Drums "));
     EXPECT_EQ(copy->colourIndex, 4);
     EXPECT_EQ(copy->tempo, 96.0);
     EXPECT_EQ(copy->GetSnapOffset(), 250.0);

@@ -1,0 +1,7 @@
+#include "ClipViewServices.h"
+
+ClipViewEnvironment& ClipViews()
+{
+    static ClipViewEnvironment environment;
+    return environment;
+}
