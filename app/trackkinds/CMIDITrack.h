@@ -240,6 +240,16 @@ public:
     void CloseEffectDialogs() override;
     int GetTargetKindOfChain(int chainNumber) const override;
     int GetEffectAutomationType(const CAudioEffect* effect) const override;
+    bool SupportsLaneTargetType(int type) const override
+    {
+        return type == kAutoInstrument || type == kAutoInstrumentEffect || CPCMAudTrack::SupportsLaneTargetType(type);
+    }
+
+    // ---- merging (ClipMergeMidi.cpp) ----
+    // One new clip that plays what the clips (of this track, the first the
+    // reference) play; null for none. selection loses the merged clips.
+    CMIDIClip* MergeClips(const std::vector<CMIDIClip*>& clipsToMerge, std::vector<ITrackClip*>* selection,
+                          bool selectAndAdd, bool removeMerged);
 
     // ---- file chunk (MidiTrackChunk.cpp) ----
     bool Save(CRIFF* riff) override;

@@ -618,8 +618,9 @@ bool CMIDITrack::Load(CRIFF* riff)
     {
         for (int i = 0; i < storedLanes; ++i)
         {
+            // A count past the records present stops at the last record, the reader kept in place.
             BYTE block[kLaneSize] = {};
-            if (!ReadFixedSubChunk(riff, kLaneChunkID, block, kLaneSize))
+            if (riff->SeekToChunk(kLaneChunkID, 0, 1) == 0 || !ReadFixedSubChunk(riff, kLaneChunkID, block, kLaneSize))
                 break;
             TrackChunkRecord lane;
             lane.ReadBytes(block, kLaneSize, kLaneSize);

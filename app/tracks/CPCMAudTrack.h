@@ -282,6 +282,8 @@ public:
     void RemoveAllMIDIControllers(CAudioEffect* effect, bool withUndo);
     virtual void DetachSidechainSource(CEffectChain* chain, int chainNumber, CTrack* source, std::uint32_t sourceID);
     virtual int GetTargetKindOfChain(int /*chainNumber*/) const { return kAutoEffect; }
+    // The lane target kinds the kind's lanes can show (the MIDI track adds its instrument chains).
+    virtual bool SupportsLaneTargetType(int type) const;
     virtual void ShiftEnvelopePoints(CTrackEnvelope* envelope, double time, double offset,
                                      const TAutomationTarget& target);
     virtual void RemoveEnvelopeTime(CTrackEnvelope* envelope, double start, double length,

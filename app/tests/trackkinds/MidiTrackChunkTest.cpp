@@ -171,14 +171,24 @@ TEST(MidiTrackChunk, ShortLongAndDamagedRecords)
         ASSERT_TRUE(w.Load(miditest::MidiFixture(R"({"size": 3000, "version": 1.7, "name": "Long"})"), t));
         EXPECT_STREQ("Long", t->GetName());
     }
+    // Counts far past what the file holds, one at a time: the records present
+    // load; envelopes that are not there make the load fail.
+    const std::pair<const char*, bool> counts[] = {
+        {R"({"laneCount": 2000000000, "lanes": [[1, 0], [2, 0]]})", true},
+        {R"({"sendCount": 2000000000, "sends": [[0, 0, 0.5, 3]]})", true},
+        {R"({"clipCount": 2000000000})", true},
+        {R"({"automationLaneCount": -5})", true},
+        {R"({"sendEnvelopeCount": -3})", true},
+        {R"({"sendEnvelopeCount": 2000000000})", false},
+    };
+    for (const auto& [json, loads] : counts)
     {
+        SCOPED_TRACE(json);
         ChunkWorld w;
         CMIDITrack* t = nullptr;
-        ASSERT_TRUE(w.Load(miditest::MidiFixture(R"({"laneCount": 2000000000, "lanes": [[1, 0], [2, 0]],
-                                                      "sendCount": 2000000000, "clipCount": 2000000000,
-                                                      "automationLaneCount": -5, "sendEnvelopeCount": -3})"),
-                           t));
-        EXPECT_EQ(2, t->GetLaneCount());
+        EXPECT_EQ(loads, w.Load(miditest::MidiFixture(json), t));
+        if (loads && std::string(json).find("laneCount") != std::string::npos)
+            EXPECT_EQ(2, t->GetLaneCount());
     }
     {
         ChunkWorld w;

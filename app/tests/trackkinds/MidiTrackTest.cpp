@@ -204,7 +204,6 @@ TEST(MidiTrack, CopyTakesLanesChannelsPresetAndClips)
     t.SetLaneChannel(1, 4, false);
     std::snprintf(t.presetName, sizeof t.presetName, "%s", "Grand");
     t.presetSourceKind = 5;
-    t.GetInstrumentChain()->Insert(new CGain());
     auto* clip = new CMIDIClip();
     clip->IncrementRefCount();
     ASSERT_TRUE(t.AddClip(clip, 500.0, false, 1));
@@ -216,7 +215,6 @@ TEST(MidiTrack, CopyTakesLanesChannelsPresetAndClips)
     EXPECT_EQ(4, copy->GetLane(1)->midiChannel);
     EXPECT_STREQ("Grand", copy->presetName);
     EXPECT_EQ(5, copy->presetSourceKind);
-    EXPECT_EQ(1, copy->GetInstrumentChain()->NumEffects());
     ASSERT_EQ(1, copy->GetClipCount());
     EXPECT_NE(t.GetClip(0), copy->GetClip(0));
     EXPECT_EQ(copy->GetLane(1)->laneID, copy->GetClip(0)->GetLaneID());

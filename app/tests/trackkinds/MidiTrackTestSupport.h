@@ -122,6 +122,8 @@ struct MidiWorld : kindstest::KindsWorld
     }
     ~MidiWorld()
     {
+        // Undo records hold clips: they go while the engine still exists.
+        undo.ClearUndoHistory();
         midiTracks.clear();
         MidiArm() = MidiArmEnvironment{};
     }
