@@ -161,6 +161,15 @@ public:
     CButtonRowComponent* GetArmRecordModeRow() const { return armRecordModeRow.get(); }
     CSliderMenuComponent* GetArmLevelSlider() const { return armLevelSlider.get(); }
 
+    // ---- merging (ClipMergeAudio.cpp) ----
+    // One new clip of a file rendered from the clips of this track (the first
+    // names the place); null when nothing was merged. On failure or cancel
+    // the clips, their mutes and files are as they were and no file is left.
+    ITrackClip* MergeClips(const std::vector<ITrackClip*>& clipsToMerge, std::vector<ITrackClip*>* selection,
+                           bool addToTrack, bool removeSources);
+    // The merge file's name: "<folder>Merge Clip <number>.wav", the number text one safe name part.
+    static std::string MergeFilePath(const std::string& folder, const char* numberText);
+
     // ---- tuner ----
     void SetTunerShown(bool on, bool withUndo);
     bool IsTunerShown() const;

@@ -104,19 +104,17 @@ TEST(ClipMergeMidi, TheMergedClipPlaysTheSameNotes)
         EXPECT_EQ(e[i].first, g[i].first);
         EXPECT_NEAR(e[i].second, g[i].second, 0.11);
     }
-}
 
-TEST(ClipMergeMidi, AllMutedClipsGiveAMutedClip)
-{
-    MidiWorld w;
-    CMIDITrack& t = w.AddMidi();
-    CMIDIClip* a = MakeClip(t, 0.0, 0, {{60, 0.0, 100.0}});
-    a->SetMuted(true, false);
-    CMIDIClip* merged = t.MergeClips({a}, nullptr, false, false);
-    ASSERT_NE(nullptr, merged);
-    EXPECT_TRUE(merged->IsMuted());
-    EXPECT_TRUE(a->IsMuted());
-    EXPECT_EQ(1, t.GetClipCount());
-    DeleteMyObject(merged);
-    EXPECT_EQ(nullptr, t.MergeClips({}, nullptr, true, true));
+    // Muted clips only: a muted clip; kept apart from the track when not added.
+    CMIDITrack& u = w.AddMidi();
+    CMIDIClip* c = MakeClip(u, 0.0, 0, {{60, 0.0, 100.0}});
+    c->SetMuted(true, false);
+    CMIDIClip* alone = u.MergeClips({c}, nullptr, false, false);
+    ASSERT_NE(nullptr, alone);
+    EXPECT_TRUE(alone->IsMuted());
+    EXPECT_TRUE(c->IsMuted());
+    EXPECT_EQ(1, u.GetClipCount());
+    EXPECT_EQ(nullptr, alone->GetTrack());
+    DeleteMyObject(alone);
+    EXPECT_EQ(nullptr, u.MergeClips({}, nullptr, true, true));
 }
