@@ -153,7 +153,8 @@ ITrackClip* CAudioTrack::MergeClips(const std::vector<ITrackClip*>& clipsToMerge
     if (temporary == nullptr)
         return nullptr;
     temporary->SetIsSolo(1, 1);
-    CMainGroup group;
+    // The group is counted like any atom: the mixer holds it while it renders it.
+    CAudioAtom* group = new CMainGroup();
     for (MergePart& p : parts)
     {
         p.copy = p.audio->GetSound()->Copy();
@@ -164,7 +165,7 @@ ITrackClip* CAudioTrack::MergeClips(const std::vector<ITrackClip*>& clipsToMerge
         // The copy of a muted clip is heard; the clip itself keeps its mute.
         p.copy->Mute(0);
         mixer->Lock();
-        group.AddSubAtom(p.copy, p.offset, 0, 0);
+        group->AddSubAtom(p.copy, p.offset, 0, 0);
         mixer->Unlock();
     }
 
@@ -188,7 +189,7 @@ ITrackClip* CAudioTrack::MergeClips(const std::vector<ITrackClip*>& clipsToMerge
     format->wfx.nBlockAlign = static_cast<WORD>(channels * 4);
     format->wfx.nAvgBytesPerSec = rate * channels * 4;
     format->wfx.cbSize = 0;
-    const bool started = worker.Start(0, &group, &list, path.c_str(), mixer, kConvWav, format, 0, 0, 0, 0, 0,
+    const bool started = worker.Start(0, static_cast<CSoundGroup*>(group), &list, path.c_str(), mixer, kConvWav, format, 0, 0, 0, 0, 0,
                                       temporary->GetTrackID(), renderStart, 1, mergeEnd) != 0;
     bool cancelled = false;
     const bool rendered = WaitForRenderWorker(worker, started, 5, cancelled);
@@ -197,15 +198,21 @@ ITrackClip* CAudioTrack::MergeClips(const std::vector<ITrackClip*>& clipsToMerge
     mixer->SendNotification(58, nullptr);
     if (devicesOpen)
         mixer->Open();
+    // An aborted render leaves the group and its sounds playing in the mixer: it lets go of them first.
+    for (MergePart& p : parts)
+        if (p.copy != nullptr)
+            mixer->StopAtom(p.copy, 1);
+    if (mixer->GetPlayedAtom() == group)
+        mixer->StopAtom(group, 1);
     mixer->Lock();
     for (MergePart& p : parts)
         if (p.copy != nullptr)
         {
-            group.RemoveSubAtom(p.copy, 0, 0);
-            delete p.copy;
-            p.copy = nullptr;
+            group->RemoveSubAtom(p.copy, 0, 0);
+            DeleteAtom(&p.copy);
         }
     mixer->Unlock();
+    DeleteAtom(&group);
     temporary->SetIsSolo(0, 1);
     mixer->DeleteTrack(temporary);
 

@@ -306,7 +306,9 @@ bool CMIDITrack::HandleAutomationCommand(int data1, int data2, int data3, int la
         if (effect != nullptr)
         {
             const bool wasOn = effect->InRecordAllAutomationMode();
-            NewUndoSetNamedFor(wasOn ? "UNDO_AutoEffRecordAllOff" : "UNDO_AutoEffRecordAllOn", effect->GetEffectName());
+            // The set's name takes the effect's name through the checked format of NewUndoSetNamedFor.
+            const char* key = wasOn ? "UNDO_AutoEffRecordAllOff" : "UNDO_AutoEffRecordAllOn";
+            NewUndoSetNamedFor(key, effect->GetEffectName());
             SetEffectRecordAll(effect, !wasOn);
         }
         return false;

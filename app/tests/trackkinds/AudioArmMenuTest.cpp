@@ -19,12 +19,7 @@ using kindstest::KindsWorld;
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
+using miditest::Text;
 
 bool Lists(const CAudioTrack::ArmMenuModel& m, int id)
 {

@@ -41,7 +41,7 @@ struct Folder
     fs::path path;
 };
 
-std::string Run(const std::string& command)
+std::string RunTool(const std::string& command)
 {
     std::string out;
     if (FILE* pipe = popen((command + " 2>&1").c_str(), "r"))
@@ -123,7 +123,7 @@ TEST(ClipMergeAudio, ACancelledMergeLeavesNoFileAndTheClipsAsTheyWere)
         c->AddReference();
     ASSERT_TRUE(t.AddClip(a, 0.0, false, 0));
     ASSERT_TRUE(t.AddClip(b, 1500.0, false, 0));
-    b->SetMuted(true, false, true);
+    static_cast<ITrackClip*>(b)->SetMuted(true, false, true);
     w.project.cancelAfterPolls = 0;
     EXPECT_EQ(nullptr, t.MergeClips({a, b}, nullptr, true, true));
     EXPECT_EQ(2, t.GetClipCount());
@@ -153,7 +153,7 @@ TEST(ClipMergeAudio, AFinishedMergeIsAFloatFileOnTheLowestLane)
     ASSERT_EQ(1, t.GetClipCount());
     EXPECT_EQ(t.GetLane(0)->laneID, merged->GetLaneID());
     ASSERT_EQ(1u, w.project.rendered.size());
-    const std::string info = Run("soxi '" + w.project.rendered[0] + "'");
+    const std::string info = RunTool("soxi '" + w.project.rendered[0] + "'");
     EXPECT_NE(std::string::npos, info.find("32-bit Floating Point")) << info;
     EXPECT_NE(std::string::npos, info.find("Channels       : 2")) << info;
     EXPECT_NE(std::string::npos, info.find("44100")) << info;

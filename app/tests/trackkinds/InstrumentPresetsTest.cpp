@@ -14,12 +14,7 @@ using miditest::MidiWorld;
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
+using miditest::Text;
 
 class FakeChooser : public IInstrumentChooser
 {

@@ -22,12 +22,7 @@ using miditest::MidiWorld;
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
+using miditest::Text;
 
 // A language text used as a format with the conversions the program accepts for it.
 std::string Format(const char* key, const char* conversions, const char* fallback, int number, const char* text = "")

@@ -22,12 +22,7 @@ using miditest::MidiWorld;
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
+using miditest::Text;
 
 std::vector<std::uint8_t> Saved(CMIDITrack& track, bool asTemplate = false)
 {

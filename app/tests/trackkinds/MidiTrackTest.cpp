@@ -21,12 +21,7 @@ using miditest::MidiWorld;
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
+using miditest::Text;
 
 // An instrument that plays an outside device: it cannot be rendered.
 class ExternalInstrument : public CGain
