@@ -280,9 +280,7 @@ CMIDITrack::~CMIDITrack()
     ObserveProject(this, false);
     if (chooserOpen)
         ShowChangeInstrumentDialog(false, 0);
-    std::vector<ITrackClip*> held(clips.begin(), clips.end());
-    for (ITrackClip* clip : held)
-        clip->Release();
+    // The clips' own track references go with the base (CTrack releases each once).
     ownInstrumentButton.reset();
     ownInstrumentArrow.reset();
 }
