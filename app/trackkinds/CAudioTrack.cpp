@@ -16,6 +16,8 @@
 #include "UndoSets.h"
 
 #include "controls/GuiButton.h"
+#include "menus/CButtonRowComponent.h"
+#include "menus/CMenuComponentContainerBase.h"
 #include "valuecontrols/CSlidevil.h"
 
 #include "fileutil/Log.h"

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+class CButtonRowComponent;
+class CDropdownMenuComponent;
 class CPCMSound;
+class CSliderMenuComponent;
 class GuiButton;
 class IAudioTrackClip;
 
@@ -121,6 +124,52 @@ public:
     bool ProcessArmMenuItem(int id, double value);
     bool OnArmMenuCommand(int commandID) override;
 
+    // ---- the arm menu (AudioArmMenu.cpp) ----
+    // What the menu shows for the track's input as it stands.
+    struct ArmMenuModel
+    {
+        struct Entry
+        {
+            int id = 0;
+            std::string text;
+            int channels = 0;
+            bool selected = false;
+            bool separator = false;
+            bool heading = false;
+        };
+        std::vector<Entry> sources;
+        int selectedID = 0;
+        // The current source's channel count (2 for an effect) and channel.
+        int channels = 0;
+        int channel = 2;
+        bool anySource = false;
+        std::string stereoCaption, leftCaption, rightCaption;
+        bool stereoEnabled = false, leftEnabled = false, rightEnabled = false;
+        bool stereoTicked = false, leftTicked = false, rightTicked = false;
+        bool sliderVisible = false;
+        double sliderValue = 0.0;
+    };
+    ArmMenuModel DescribeArmMenu();
+    void FillArmMenu(VyoPopupMenu& menu) override;
+    void FillArmMenu(VyoPopupMenu& menu, bool withMonitor, bool withRecordModes, bool withPerformance);
+    // A result of the menu: above 0 a chosen item, 0 or less the menu closed without one.
+    bool ProcessArmMenu(int id, bool cleanUp);
+    void OnMenuComponentCommand(int id, int value) override;
+    void FreeArmMenuParts();
+    CDropdownMenuComponent* GetArmDeviceDropdown() const { return armDeviceDropdown.get(); }
+    CButtonRowComponent* GetArmChannelRow() const { return armChannelRow.get(); }
+    CButtonRowComponent* GetArmRecordModeRow() const { return armRecordModeRow.get(); }
+    CSliderMenuComponent* GetArmLevelSlider() const { return armLevelSlider.get(); }
+
+    // ---- merging (ClipMergeAudio.cpp) ----
+    // One new clip of a file rendered from the clips of this track (the first
+    // names the place); null when nothing was merged. On failure or cancel
+    // the clips, their mutes and files are as they were and no file is left.
+    ITrackClip* MergeClips(const std::vector<ITrackClip*>& clipsToMerge, std::vector<ITrackClip*>* selection,
+                           bool addToTrack, bool removeSources);
+    // The merge file's name: "<folder>Merge Clip <number>.wav", the number text one safe name part.
+    static std::string MergeFilePath(const std::string& folder, const char* numberText);
+
     // ---- tuner ----
     void SetTunerShown(bool on, bool withUndo);
     bool IsTunerShown() const;
@@ -144,6 +193,11 @@ public:
     bool inputLevelReadable = true;
     std::string recordEffectName;
     std::string armTooltip;
+    std::unique_ptr<CDropdownMenuComponent> armDeviceDropdown;
+    std::unique_ptr<CButtonRowComponent> armChannelRow;
+    std::unique_ptr<CButtonRowComponent> armRecordModeRow;
+    std::unique_ptr<CSliderMenuComponent> armLevelSlider;
+    bool armMenuMetering = false;
     std::unique_ptr<GuiButton> monitorButton;
     std::unique_ptr<GuiButton> tunerButton;
     // Tuner shown while no fader exists to hold it (tests without views).

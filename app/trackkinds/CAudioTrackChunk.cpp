@@ -263,22 +263,7 @@ bool CAudioTrack::SaveAs(CRIFF* riff, bool asTemplate)
     w.PutU32(oEngineTrackID, engineTrack->GetTrackID());
     w.PutDouble(oPreamp, s.preampDrive);
     w.PutDouble(oCompressor, s.compressorPeakReduction);
-    w.PutDouble(oPeqLowGain, s.peqLowGain);
-    w.PutDouble(oPeqLowFrequency, s.peqLowFrequency);
-    w.PutFlag(oPeqLowShelf, s.peqLowShelf);
-    w.PutDouble(oPeqMid1Gain, s.peqMid1Gain);
-    w.PutDouble(oPeqMid1Frequency, s.peqMid1Frequency);
-    w.PutDouble(oPeqMid1Q, s.peqMid1Q);
-    w.PutDouble(oPeqMid2Gain, s.peqMid2Gain);
-    w.PutDouble(oPeqMid2Frequency, s.peqMid2Frequency);
-    w.PutDouble(oPeqMid2Q, s.peqMid2Q);
-    w.PutDouble(oPeqHighGain, s.peqHighGain);
-    w.PutDouble(oPeqHighFrequency, s.peqHighFrequency);
-    w.PutFlag(oPeqHighShelf, s.peqHighShelf);
-    w.PutFlag(oCompressorOn, s.compressorActive);
-    w.PutFlag(oPreampOn, s.preampActive);
-    w.PutFlag(oPeqOn, s.peqActive);
-    w.PutDouble(oGainDb, (s.gain - 0.5) * 30.0);
+    PutStripBlock(w, oPeqLowGain, s);
     w.PutFlag(oFromEffect, recordFromEffect);
     w.PutI32(oEffectID, recordEffectID);
     PutChannels(w, s.channels);
@@ -528,30 +513,11 @@ bool CAudioTrack::Load(CRIFF* riff)
     s.compressorPeakReduction = r.GetDouble(oCompressor);
     if (r.HasVersion(1.3))
     {
-        s.peqLowGain = r.GetDouble(oPeqLowGain);
-        s.peqLowFrequency = r.GetDouble(oPeqLowFrequency);
-        s.peqLowShelf = r.GetFlag(oPeqLowShelf);
-        s.peqMid1Gain = r.GetDouble(oPeqMid1Gain);
-        s.peqMid1Frequency = r.GetDouble(oPeqMid1Frequency);
-        s.peqMid1Q = r.GetDouble(oPeqMid1Q);
-        s.peqMid2Gain = r.GetDouble(oPeqMid2Gain);
-        s.peqMid2Frequency = r.GetDouble(oPeqMid2Frequency);
-        s.peqMid2Q = r.GetDouble(oPeqMid2Q);
-        s.peqHighGain = r.GetDouble(oPeqHighGain);
-        s.peqHighFrequency = r.GetDouble(oPeqHighFrequency);
-        s.peqHighShelf = r.GetFlag(oPeqHighShelf);
-        s.compressorActive = r.GetFlag(oCompressorOn);
-        s.preampActive = r.GetFlag(oPreampOn);
-        s.peqActive = r.GetFlag(oPeqOn);
-        s.gain = r.GetDouble(oGainDb) / 30.0 + 0.5;
+        GetStripBlock(r, oPeqLowGain, s);
     }
     else
     {
-        s.peqLowGain = s.peqLowFrequency = s.peqMid1Gain = s.peqMid1Frequency = s.peqMid1Q = 0.5;
-        s.peqMid2Gain = s.peqMid2Frequency = s.peqMid2Q = s.peqHighGain = s.peqHighFrequency = 0.5;
-        s.peqLowShelf = s.peqHighShelf = true;
-        s.compressorActive = s.preampActive = s.peqActive = false;
-        s.gain = 0.5;
+        DefaultStripBlock(s);
     }
     s.hiddenInMixer = r.GetFlag(oHiddenInMixer);
 

@@ -574,7 +574,7 @@ void ReadSendRecords(CRIFF* riff, CPCMTrack* engine, int count)
     const int n = BoundedCount(count, kMaxSendChunks);
     for (int i = 0; i < n; ++i)
     {
-        if (riff->SeekToChunk(FOURCC_SEND_INFO, 0, 0) == 0)
+        if (riff->SeekToChunk(FOURCC_SEND_INFO, 0, 1) == 0)
             return;
         // A record of another size is skipped.
         BYTE bytes[kSendRecordSize] = {};

@@ -1,5 +1,7 @@
 #include "TrackChunkRecord.h"
 
+#include "TrackSettings.h"
+
 #include "fileutil/Log.h"
 #include "utilities/LanguageStrings.h"
 
@@ -159,4 +161,53 @@ void TrackLoadErrorList::AddMessage(const std::string& text)
 {
     if (std::find(m_messages.begin(), m_messages.end(), text) == m_messages.end())
         m_messages.push_back(text);
+}
+
+void PutStripBlock(TrackChunkWriter& w, std::size_t at, const TrackSettings& s)
+{
+    w.PutDouble(at + 0, s.peqLowGain);
+    w.PutDouble(at + 8, s.peqLowFrequency);
+    w.PutFlag(at + 16, s.peqLowShelf);
+    w.PutDouble(at + 24, s.peqMid1Gain);
+    w.PutDouble(at + 32, s.peqMid1Frequency);
+    w.PutDouble(at + 40, s.peqMid1Q);
+    w.PutDouble(at + 48, s.peqMid2Gain);
+    w.PutDouble(at + 56, s.peqMid2Frequency);
+    w.PutDouble(at + 64, s.peqMid2Q);
+    w.PutDouble(at + 72, s.peqHighGain);
+    w.PutDouble(at + 80, s.peqHighFrequency);
+    w.PutFlag(at + 88, s.peqHighShelf);
+    w.PutFlag(at + 89, s.compressorActive);
+    w.PutFlag(at + 90, s.preampActive);
+    w.PutFlag(at + 91, s.peqActive);
+    w.PutDouble(at + 96, (s.gain - 0.5) * 30.0);
+}
+
+void GetStripBlock(const TrackChunkRecord& r, std::size_t at, TrackSettings& s)
+{
+    s.peqLowGain = r.GetDouble(at + 0);
+    s.peqLowFrequency = r.GetDouble(at + 8);
+    s.peqLowShelf = r.GetFlag(at + 16);
+    s.peqMid1Gain = r.GetDouble(at + 24);
+    s.peqMid1Frequency = r.GetDouble(at + 32);
+    s.peqMid1Q = r.GetDouble(at + 40);
+    s.peqMid2Gain = r.GetDouble(at + 48);
+    s.peqMid2Frequency = r.GetDouble(at + 56);
+    s.peqMid2Q = r.GetDouble(at + 64);
+    s.peqHighGain = r.GetDouble(at + 72);
+    s.peqHighFrequency = r.GetDouble(at + 80);
+    s.peqHighShelf = r.GetFlag(at + 88);
+    s.compressorActive = r.GetFlag(at + 89);
+    s.preampActive = r.GetFlag(at + 90);
+    s.peqActive = r.GetFlag(at + 91);
+    s.gain = r.GetDouble(at + 96) / 30.0 + 0.5;
+}
+
+void DefaultStripBlock(TrackSettings& s)
+{
+    s.peqLowGain = s.peqLowFrequency = s.peqMid1Gain = s.peqMid1Frequency = s.peqMid1Q = 0.5;
+    s.peqMid2Gain = s.peqMid2Frequency = s.peqMid2Q = s.peqHighGain = s.peqHighFrequency = 0.5;
+    s.peqLowShelf = s.peqHighShelf = true;
+    s.compressorActive = s.preampActive = s.peqActive = false;
+    s.gain = 0.5;
 }

@@ -98,6 +98,14 @@ int BoundedCount(std::int32_t stored, int limit);
 // False when none is found or its size differs.
 bool ReadFixedSubChunk(CRIFF* riff, DWORD chunkID, void* out, std::size_t size);
 
+// The strip block of the audio and MIDI track records: parametric EQ values,
+// shelves, the compressor, pre-amp and EQ switches, and the gain as dB at +96.
+struct TrackSettings;
+void PutStripBlock(TrackChunkWriter& w, std::size_t at, const TrackSettings& s);
+void GetStripBlock(const TrackChunkRecord& r, std::size_t at, TrackSettings& s);
+// What a record older than the block gives: knobs 0.5, both shelves on, switches off.
+void DefaultStripBlock(TrackSettings& s);
+
 // Colours: the track keeps 0x00RRGGBB, files hold Windows' 0x00BBGGRR.
 std::uint32_t SwapRedBlue(std::uint32_t colour);
 

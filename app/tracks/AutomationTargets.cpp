@@ -227,9 +227,7 @@ void CPCMAudTrack::SetAutomationLaneTarget(int laneIndex, const TAutomationTarge
                                            bool create)
 {
     IAutomationLane* lane = GetAutomationLane(laneIndex);
-    const bool supported = target.type == kAutoVolume || target.type == kAutoPan || target.type == kAutoEffect ||
-                           target.type == kAutoSend || target.type == kAutoMute || target.type == kAutoSolo ||
-                           target.type == kAutoTempo;
+    const bool supported = SupportsLaneTargetType(target.type);
     int oldType = -1;
     if (lane != nullptr && supported)
     {
@@ -284,7 +282,7 @@ void CPCMAudTrack::SetAutomationLaneTarget(int laneIndex, const TAutomationTarge
             }
             if (controls != nullptr)
             {
-                if (target.type == kAutoEffect)
+                if (IsEffectType(target.type))
                     controls->SetEffect(GetAutomatedEffect(target.type, target.effectIndex),
                                         std::max(0, GetTargetEffectID(target.type, target.effectIndex)));
                 char name[1024];
@@ -300,6 +298,12 @@ void CPCMAudTrack::SetAutomationLaneTarget(int laneIndex, const TAutomationTarge
     if (target.type == kAutoTempo || oldType == kAutoTempo)
         if (IAutomationServices* services = AutomationServices())
             services->UpdateSelectionOverlays();
+}
+
+bool CPCMAudTrack::SupportsLaneTargetType(int type) const
+{
+    return type == kAutoVolume || type == kAutoPan || type == kAutoEffect || type == kAutoSend || type == kAutoMute ||
+           type == kAutoSolo || type == kAutoTempo;
 }
 
 void CPCMAudTrack::SetAutomationLaneEffectTarget(int laneIndex, CAudioEffect* effect, int parameter)

@@ -277,10 +277,15 @@ public:
     // Stores the current settings as the "after" state of the record with that id.
     virtual void UpdateTrackUndo(std::int64_t undoSet, std::int64_t recordID);
     virtual bool OnEffectDelete(CAudioEffectV2* effect, bool withUndo);
+    // The effect's automation of a chain's target kind goes, and the lanes that show it
+    // return to the default target; false when the chain does not hold the effect.
+    bool DropEffectAutomation(CAudioEffectV2* effect, CEffectChain* chain, int kind, bool withUndo);
     // Removes the MIDI-learn mappings of the effect's parameters on this track.
     void RemoveAllMIDIControllers(CAudioEffect* effect, bool withUndo);
     virtual void DetachSidechainSource(CEffectChain* chain, int chainNumber, CTrack* source, std::uint32_t sourceID);
     virtual int GetTargetKindOfChain(int /*chainNumber*/) const { return kAutoEffect; }
+    // The lane target kinds the kind's lanes can show (the MIDI track adds its instrument chains).
+    virtual bool SupportsLaneTargetType(int type) const;
     virtual void ShiftEnvelopePoints(CTrackEnvelope* envelope, double time, double offset,
                                      const TAutomationTarget& target);
     virtual void RemoveEnvelopeTime(CTrackEnvelope* envelope, double start, double length,

@@ -242,7 +242,11 @@ bool CPCMAudTrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
         }
     }
     RemoveAllMIDIControllers(effect, withUndo);
-    CEffectChain* chain = GetEffectChain();
+    return DropEffectAutomation(effect, GetEffectChain(), kAutoEffect, withUndo);
+}
+
+bool CPCMAudTrack::DropEffectAutomation(CAudioEffectV2* effect, CEffectChain* chain, int kind, bool withUndo)
+{
     const int position = chain != nullptr ? chain->GetEffectsIndex(effect) : -1;
     CPCMMixer* mixer = GetCurrentMixer();
     if (position < 0 || GetAutomationLaneCount() == 0 || GetAutomationLane(0) == nullptr || mixer == nullptr ||
@@ -250,14 +254,14 @@ bool CPCMAudTrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
         return false;
     IAutomationLane* first = GetAutomationLane(0);
     const TAutomationTarget remembered = first->GetTarget();
-    const bool showsThis = remembered.type == kAutoEffect && remembered.effectIndex == position;
+    const bool showsThis = remembered.type == kind && remembered.effectIndex == position;
     for (int p = 0; p < effect->GetNumAutoParameters(); ++p)
     {
         CTrackEnvelope* envelope = mixer->GetAutomation(engineTrack, effect, static_cast<unsigned>(p));
         if (envelope == nullptr || envelope->IsDefault())
             continue;
         engineTrack->Lock();
-        const TAutomationTarget target{kAutoEffect, position, p};
+        const TAutomationTarget target{kind, position, p};
         if (withUndo)
         {
             SetAutomationLaneTarget(0, target, false);
@@ -268,7 +272,7 @@ bool CPCMAudTrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
         {
             LogFmtA("CPCMAudTrack::OnEffectDelete Before deleting default envelope lastAutomationType = %d, "
                     "lastAutomationEffectIndex = %d, lastAutomationParam = %d",
-                    kAutoEffect, position, p);
+                    kind, position, p);
             Log("CPCMAudTrack::OnEffectDelete AFTER");
         }
         for (IAutomationLane* lane : automationLanes)
@@ -278,7 +282,7 @@ bool CPCMAudTrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
         engineTrack->Unlock();
     }
     const TAutomationTarget defaultTarget{GetDefaultAutomationType(), 0, 0};
-    if (remembered.type < kAutoEffect || remembered.type > kAutoInstrumentEffect || remembered.effectIndex < position)
+    if (remembered.type != kind || remembered.effectIndex < position)
         SetAutomationLaneTarget(0, remembered, false);
     else
     {
@@ -291,7 +295,7 @@ bool CPCMAudTrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
         IAutomationLane* lane = GetAutomationLane(i);
         if (lane == nullptr)
             continue;
-        const bool holds = (lane->GetTarget().type == kAutoEffect && lane->GetTarget().effectIndex == position) ||
+        const bool holds = (lane->GetTarget().type == kind && lane->GetTarget().effectIndex == position) ||
                            (i == 0 && showsThis);
         if (!holds)
             continue;

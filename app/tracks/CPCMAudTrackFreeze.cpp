@@ -5,6 +5,7 @@
 // effects. A cancelled or failed render leaves no file behind, and a thaw
 // deletes only a frozen file this program rendered inside the project folder.
 #include "CPCMAudTrack.h"
+#include "RenderProgress.h"
 
 #include "AudioTrackServices.h"
 #include "IAutomationLane.h"
@@ -123,6 +124,41 @@ std::string CPCMAudTrack::MakeFrozenPath() const
     return {};
 }
 
+bool WaitForRenderWorker(CRenderWorker& worker, bool started, int progressMode, bool& cancelled)
+{
+    IAudioTrackProject* project = AudioTracks().project;
+    cancelled = false;
+    bool ok = started && project != nullptr;
+    while (ok && !cancelled)
+    {
+        project->ShowProgress(progressMode, worker.Progress() * 100.0);
+        if (project->CancelRequested())
+        {
+            worker.Abort(1);
+            cancelled = true;
+            break;
+        }
+        if (!worker.Working())
+            break;
+        // The message thread keeps dispatching while the worker renders.
+        if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+            manager != nullptr && manager->isThisTheMessageThread())
+            manager->runDispatchLoopUntil(100);
+        else
+            juce::Thread::sleep(100);
+    }
+    while (worker.Working())
+        juce::Thread::sleep(5);
+    if (ok && !cancelled && worker.LastError() == RWERR_None)
+        project->ShowProgress(progressMode, 100.0);
+    else
+        ok = false;
+    if (project != nullptr)
+        if (ITrackProjectServices* services = Tracks().projectServices; services == nullptr || !services->IsLoading())
+            project->EndProgress();
+    return ok;
+}
+
 bool CPCMAudTrack::RenderFrozenFile(double start, double end, bool& cancelled)
 {
     CPCMMixer* mixer = GetCurrentMixer();
@@ -154,34 +190,9 @@ bool CPCMAudTrack::RenderFrozenFile(double start, double end, bool& cancelled)
         buffer->Reset(0);
     mixer->Unlock();
 
-    bool ok = worker.Start(0, project->GetRootGroup(true), &list, frozenFilePath, mixer, kConvWav, format, 0, 0, 0, 0,
-                           0, engineTrack->GetTrackID(), start, 1, end) != 0;
-    while (ok && !cancelled)
-    {
-        project->ShowProgress(4, worker.Progress() * 100.0);
-        if (project->CancelRequested())
-        {
-            worker.Abort(1);
-            cancelled = true;
-            break;
-        }
-        if (!worker.Working())
-            break;
-        // The message thread keeps dispatching while the worker renders.
-        if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-            manager != nullptr && manager->isThisTheMessageThread())
-            manager->runDispatchLoopUntil(100);
-        else
-            juce::Thread::sleep(100);
-    }
-    while (worker.Working())
-        juce::Thread::sleep(5);
-    if (ok && !cancelled && worker.LastError() == RWERR_None)
-        project->ShowProgress(4, 100.0);
-    else
-        ok = false;
-    if (ITrackProjectServices* services = Tracks().projectServices; services == nullptr || !services->IsLoading())
-        project->EndProgress();
+    const bool started = worker.Start(0, project->GetRootGroup(true), &list, frozenFilePath, mixer, kConvWav, format, 0,
+                                      0, 0, 0, 0, engineTrack->GetTrackID(), start, 1, end) != 0;
+    const bool ok = WaitForRenderWorker(worker, started, 4, cancelled);
     worker.CleanUp();
 
     mixer->Lock();

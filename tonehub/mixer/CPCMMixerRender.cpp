@@ -242,7 +242,6 @@ void CPCMMixer::RenderMidiEvents(CPCMTrack* track, int, double start, double len
     track->SetTimes(start, start + length, track->GetMixTime());
     CleanUpPlayingSounds(track, length, 0);
 
-    mSetup.format.nSamplesPerSec = savedRate;
     mPlayedAtom = savedAtom;
     mTickCount = savedTick;
     mCurrentLoopTime = savedLoop;
@@ -278,6 +277,8 @@ void CPCMMixer::RenderMidiEvents(CPCMTrack* track, int, double start, double len
         entry->delay = 0.0;
     }
     CleanUpPlayingSounds(1);
+    // The sounds read their events at the render's rate: it is restored only now.
+    mSetup.format.nSamplesPerSec = savedRate;
     track->Unlock();
 }
 

@@ -1,0 +1,324 @@
+// The MIDI track's three chains (track effects, instruments, instrument
+// effects) as chain kinds 2, 3, 4 and indices 0, 1, 2; the flat order
+// instruments, instrument effects, track effects; effect look-ups across them;
+// and the automation of instrument and instrument-effect parameters.
+#include "CMIDITrack.h"
+
+#include "AudioTrackServices.h"
+#include "AutomationTargetMenu.h"
+#include "IAutomationLane.h"
+#include "TrackServices.h"
+
+#include "UndoSets.h"
+
+#include "fileutil/Log.h"
+#include "tonehub/effects/CAudioEffectV2.h"
+#include "tonehub/effects/CEffectChain.h"
+#include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/mixer/CPCMTrack.h"
+#include "tonehub/tempo/CTrackEnvelope.h"
+
+namespace
+{
+constexpr int kRecordAllInstrumentEffect = 60004;
+constexpr int kRecordAllInstrument = 60005;
+constexpr int kHelpData2 = 9;
+} // namespace
+
+// ---- chains ----
+
+CEffectChain* CMIDITrack::GetChainByIndex(int index)
+{
+    switch (index)
+    {
+    case 0: return GetEffectChain();
+    case 1: return GetInstrumentChain();
+    case 2: return GetInstrumentEffectsChain();
+    default: return nullptr;
+    }
+}
+
+int CMIDITrack::GetChainKindForIndex(int index)
+{
+    return index == 1 ? kChainInstruments : index == 2 ? kChainInstrumentEffects : kChainTrack;
+}
+
+CEffectChain* CMIDITrack::GetChainOfKind(int chainKind)
+{
+    if (chainKind == kChainInstruments)
+        return GetInstrumentChain();
+    if (chainKind == kChainInstrumentEffects)
+        return GetInstrumentEffectsChain();
+    return GetEffectChain();
+}
+
+int CMIDITrack::GetTargetKindOfChain(int chainNumber) const
+{
+    return GetChainKindForIndex(chainNumber);
+}
+
+CAudioEffect* CMIDITrack::GetEffectOfKind(int chainKind, int index)
+{
+    if (chainKind < kChainTrack || chainKind > kChainInstrumentEffects)
+        return nullptr;
+    CEffectChain* chain = GetChainOfKind(chainKind);
+    return chain != nullptr && index >= 0 && index < chain->NumEffects() ? chain->GetEffect(index) : nullptr;
+}
+
+CAudioEffect* CMIDITrack::GetEffectAtFlat(int position, CEffectChain** chainOut)
+{
+    if (chainOut != nullptr)
+        *chainOut = nullptr;
+    if (position < 0)
+        return nullptr;
+    for (int index : {1, 2, 0})
+        if (CEffectChain* chain = GetChainByIndex(index))
+        {
+            if (position < chain->NumEffects())
+            {
+                if (chainOut != nullptr)
+                    *chainOut = chain;
+                return chain->GetEffect(position);
+            }
+            position -= chain->NumEffects();
+        }
+    return nullptr;
+}
+
+int CMIDITrack::GetChainKindOfEffect(CAudioEffect* effect)
+{
+    if (effect == nullptr)
+        return kChainNone;
+    for (int kind : {kChainInstruments, kChainInstrumentEffects, kChainTrack})
+        if (CEffectChain* chain = GetChainOfKind(kind); chain != nullptr && chain->GetEffectsIndex(effect) >= 0)
+            return kind;
+    return kChainNone;
+}
+
+int CMIDITrack::GetEffectAutomationType(const CAudioEffect* effect) const
+{
+    const int kind = const_cast<CMIDITrack*>(this)->GetChainKindOfEffect(const_cast<CAudioEffect*>(effect));
+    return kind == kChainNone ? kAutoNone : kind;
+}
+
+int CMIDITrack::GetEffectIndex(const CAudioEffect* effect) const
+{
+    auto* self = const_cast<CMIDITrack*>(this);
+    for (int index : {0, 1, 2})
+        if (CEffectChain* chain = self->GetChainByIndex(index))
+            if (const int i = chain->GetEffectsIndex(const_cast<CAudioEffect*>(effect)); i >= 0)
+                return i;
+    return -1;
+}
+
+CAudioEffect* CMIDITrack::GetEffectByID(std::int32_t effectID)
+{
+    for (int index : {0, 1, 2})
+        if (CEffectChain* chain = GetChainByIndex(index))
+            if (CAudioEffect* effect = chain->GetEffectByID(effectID))
+                return effect;
+    return nullptr;
+}
+
+int CMIDITrack::GetEffectIndexByID(std::int32_t effectID) const
+{
+    auto* self = const_cast<CMIDITrack*>(this);
+    for (int index : {0, 1, 2})
+        if (CEffectChain* chain = self->GetChainByIndex(index))
+            if (const int i = chain->GetEffectIndexFromEffectID(effectID); i >= 0)
+                return i;
+    return -1;
+}
+
+std::int32_t CMIDITrack::GetEffectIDAt(int index, int chainKind)
+{
+    CAudioEffect* effect = GetEffectOfKind(chainKind, index);
+    return effect != nullptr ? effect->ID() : -1;
+}
+
+void CMIDITrack::CloseEffectDialogs()
+{
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (mixer == nullptr)
+        return;
+    for (int index : {0, 1, 2})
+        if (CEffectChain* chain = GetChainByIndex(index))
+            for (int i = 0; i < chain->NumEffects(); ++i)
+                if (CAudioEffect* effect = chain->GetEffect(i))
+                    mixer->SendNotification(23, effect);
+    // The instrument output tracks close their editors too.
+    if (ITrackList* list = Tracks().trackList)
+        for (int t = 0; t < list->GetTrackCount(); ++t)
+            if (CTrack* child = list->GetTrack(t);
+                child != nullptr && child->GetKind() == kTrackInstrumentOutput && list->GetParentTrack(child) == this)
+                if (auto* output = dynamic_cast<CPCMAudTrack*>(child))
+                    output->CloseEffectDialogs();
+}
+
+// ---- parameter automation ----
+
+CTrackEnvelope* CMIDITrack::GetParamEnvelope(int chainKind, int effectIndex, int parameter, bool create)
+{
+    return GetAutomationEnvelope(TAutomationTarget{chainKind, effectIndex, parameter}, create);
+}
+
+std::vector<TAutomatedParam> CMIDITrack::GetAutomatedParams(bool onlyDefaults)
+{
+    std::vector<TAutomatedParam> out;
+    for (int kind : {kChainTrack, kChainInstruments, kChainInstrumentEffects})
+    {
+        CEffectChain* chain = GetChainOfKind(kind);
+        for (int e = 0; chain != nullptr && e < chain->NumEffects(); ++e)
+        {
+            auto* effect = dynamic_cast<CAudioEffectV2*>(chain->GetEffect(e));
+            if (effect == nullptr)
+                continue;
+            for (int p = 0; p < effect->GetNumAutoParameters(); ++p)
+            {
+                CTrackEnvelope* envelope = GetParamEnvelope(kind, e, p, false);
+                if (envelope == nullptr || (onlyDefaults && !envelope->IsDefault()))
+                    continue;
+                out.push_back({kind, e, p, envelope});
+            }
+        }
+    }
+    return out;
+}
+
+bool CMIDITrack::WriteParamAutomation(CAudioEffect* effect, int parameter, double timeMs, double value,
+                                      bool holdPrevious, bool withUndo)
+{
+    const int kind = GetChainKindOfEffect(effect);
+    if (kind == kChainNone)
+        return false;
+    const int index = GetChainOfKind(kind)->GetEffectsIndex(effect);
+    const TAutomationTarget target{kind, index, parameter};
+    CTrackEnvelope* envelope = GetParamEnvelope(kind, index, parameter, true);
+    if (envelope == nullptr)
+        return false;
+    if (engineTrack != nullptr)
+        engineTrack->Lock();
+    if (holdPrevious)
+        if (const CTrackEnvelopePoint* before = envelope->GetLastEnvelopePointAtOrBeforeTime(timeMs - 1.0);
+            before != nullptr && before->Time < timeMs && before->Value != value)
+        {
+            CTrackEnvelopePoint hold = *before;
+            hold.Time = timeMs - 1.0;
+            hold.UniqueID = -1;
+            envelope->Insert(hold);
+            if (withUndo)
+                AddEnvelopePointUndo(0, target, &hold, nullptr);
+        }
+    CTrackEnvelopePoint point;
+    point.Time = timeMs;
+    point.Value = value;
+    envelope->Insert(point);
+    if (engineTrack != nullptr)
+        engineTrack->Unlock();
+    if (withUndo)
+        AddEnvelopePointUndo(0, target, &point, nullptr);
+    RepaintLanesOfEnvelope(envelope);
+    return true;
+}
+
+void CMIDITrack::ClearParamAutomation(bool withUndo)
+{
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (mixer == nullptr || engineTrack == nullptr)
+        return;
+    for (int kind : {kChainInstruments, kChainInstrumentEffects, kChainTrack})
+    {
+        CEffectChain* chain = GetChainOfKind(kind);
+        for (int e = 0; chain != nullptr && e < chain->NumEffects(); ++e)
+        {
+            auto* effect = dynamic_cast<CAudioEffectV2*>(chain->GetEffect(e));
+            if (effect == nullptr || effect->GetEffectMajorVersion() < 2)
+                continue;
+            for (int p = 0; p < effect->GetNumAutoParameters(); ++p)
+            {
+                CTrackEnvelope* envelope = mixer->GetAutomation(engineTrack, effect, static_cast<unsigned>(p));
+                if (envelope == nullptr || envelope->IsDefault())
+                    continue;
+                const TAutomationTarget target{kind, e, p};
+                if (withUndo)
+                    for (int i = envelope->GetNumPoints() - 1; i >= 0; --i)
+                        AddEnvelopePointUndo(1, target, envelope->GetPointAtIndex(i), nullptr);
+                for (IAutomationLane* lane : automationLanes)
+                    if (lane != nullptr && lane->GetEnvelope() == envelope)
+                        lane->AttachEnvelope(nullptr);
+                engineTrack->Lock();
+                mixer->DeleteAutomation(engineTrack, envelope);
+                engineTrack->Unlock();
+                for (int l = 0; l < GetAutomationLaneCount(); ++l)
+                    if (IAutomationLane* lane = GetAutomationLane(l); lane != nullptr && lane->GetTarget().type == kind &&
+                                                                      lane->GetTarget().effectIndex == e &&
+                                                                      lane->GetTarget().parameter == p)
+                        SetAutomationLaneTarget(l, target, false, true);
+            }
+        }
+    }
+}
+
+bool CMIDITrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
+{
+    if (CPCMAudTrack::OnEffectDelete(effect, withUndo))
+        return true;
+    if (effect == nullptr || effect->GetEffectMajorVersion() <= 1)
+        return false;
+    if (DropEffectAutomation(effect, GetInstrumentChain(), kChainInstruments, withUndo))
+        return true;
+    return DropEffectAutomation(effect, GetInstrumentEffectsChain(), kChainInstrumentEffects, withUndo);
+}
+
+int CMIDITrack::FindLaneForParam(CAudioEffect* effect, int parameter)
+{
+    const int kind = GetChainKindOfEffect(effect);
+    if (kind == kChainNone)
+        return -1;
+    const int index = GetChainOfKind(kind)->GetEffectsIndex(effect);
+    for (int l = 0; l < GetAutomationLaneCount(); ++l)
+        if (IAutomationLane* lane = GetAutomationLane(l))
+        {
+            const TAutomationTarget t = CurrentTargetOf(lane);
+            if (t.type == kind && t.effectIndex == index && t.parameter == parameter)
+                return l;
+        }
+    return -1;
+}
+
+void CMIDITrack::SetAutomationLaneTargetByEffect(CAudioEffect* effect, int parameter, int laneIndex, bool withUndo)
+{
+    const int kind = GetChainKindOfEffect(effect);
+    if (kind == kChainNone)
+        return;
+    SetAutomationLaneTarget(laneIndex, TAutomationTarget{kind, GetChainOfKind(kind)->GetEffectsIndex(effect), parameter},
+                            withUndo);
+}
+
+bool CMIDITrack::HandleAutomationCommand(int data1, int data2, int data3, int laneIndex)
+{
+    if (data1 >= kAutoMenuMappedChain && data1 <= kAutoMenuMappedChain + 2)
+        data1 = GetChainKindForIndex(data1 - kAutoMenuMappedChain);
+    if (data1 == kRecordAllInstrumentEffect || data1 == kRecordAllInstrument)
+    {
+        CAudioEffect* effect =
+            GetEffectOfKind(data1 == kRecordAllInstrument ? kChainInstruments : kChainInstrumentEffects, data2);
+        if (effect != nullptr)
+        {
+            const bool wasOn = effect->InRecordAllAutomationMode();
+            // The set's name takes the effect's name through the checked format of NewUndoSetNamedFor.
+            const char* key = wasOn ? "UNDO_AutoEffRecordAllOff" : "UNDO_AutoEffRecordAllOn";
+            NewUndoSetNamedFor(key, effect->GetEffectName());
+            SetEffectRecordAll(effect, !wasOn);
+        }
+        return false;
+    }
+    // Only the help item carries data 2 = 9 with data 1 not a target kind.
+    if (data2 == kHelpData2 && (data1 < kAutoVolume || data1 > kAutoNone))
+        return true;
+    if (data1 < kAutoVolume || data1 > kAutoTempo)
+        return false;
+    NewUndoSet(TrackUndoManager(), "UNDO_ChangeEnv");
+    SetAutomationLaneTarget(laneIndex, TAutomationTarget{data1, data2, data3}, true);
+    return true;
+}
