@@ -1,6 +1,7 @@
 #include "ProjectTrackFactory.h"
 
 #include "CAudioTrack.h"
+#include "CMIDITrack.h"
 #include "FXSendTrack.h"
 #include "FXSendTrackRecord.h"
 #include "InstrumentOutputTrack.h"
@@ -23,6 +24,7 @@ struct KindMaker
 // Kinds bound to an engine object get their loader constructor: Load binds them.
 const KindMaker kMakers[] = {
     {MakeChunkID('T', 'r', 'k', 'A'), [] { return static_cast<SaveLoad*>(new CAudioTrack()); }},
+    {MakeChunkID('T', 'r', 'k', 'M'), [] { return static_cast<SaveLoad*>(new CMIDITrack()); }},
     {FOURCC_FXSEND_TRACK, [] { return static_cast<SaveLoad*>(new CFXSendTrack(CFXSendTrack::LoadingTag{})); }},
     {FOURCC_SUBMIX_TRACK, [] { return static_cast<SaveLoad*>(new CSubMixTrack(CSubMixTrack::LoadingTag{})); }},
     {FOURCC_INSTRUMENT_OUTPUT_TRACK,
