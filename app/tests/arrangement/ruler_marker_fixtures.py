@@ -64,15 +64,15 @@ def riff_chunk(cid, data):
     return cid + struct.pack('<I', len(data)) + data + pad
 
 
-def write(path, spec):
-    version = spec.get('version', 3.0)
-    markers = spec.get('markers', [])
-    count = spec.get('count', len(markers))
+def write(path, layout):
+    version = layout.get('version', 3.0)
+    markers = layout.get('markers', [])
+    count = layout.get('count', len(markers))
     body = bytearray(HEADER)
     struct.pack_into('<di', body, 0, version, count)
     for m in markers:
         body += record(m, version)
-    cut = spec.get('truncate', 0)
+    cut = layout.get('truncate', 0)
     if cut:
         body = body[:len(body) - cut]
     form = b'PTST' + riff_chunk(b'Mark', bytes(body)) + riff_chunk(b'Tail', b'\1\2')
