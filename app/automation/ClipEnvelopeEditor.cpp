@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -663,46 +661,16 @@ bool CGuiEnvelope::GetTooltipText(juce::Point<int> p, std::string& text) const
 
 std::string CGuiEnvelope::FormatRelativeChange(double r) const
 {
-    char relative[128] = {};
-    MyLoadString("Relative", relative, sizeof relative);
-    const std::string suffix = std::string(" (") + relative + ")";
-    const int c = static_cast<int>(2.0 * r * 100.0);
-    char out[512] = {};
+    const double range = envelope != nullptr ? envelope->GetMaxValue() - envelope->GetMinValue() : 1.0;
     switch (envelopeType)
     {
-    case kClipEnvVolume:
-        std::snprintf(out, sizeof out, c > 0 ? "+%d%%%s" : "%d%%%s", c, suffix.c_str());
-        break;
-    case kClipEnvPan:
-    {
-        char side[128] = {};
-        if (c > 0)
-            MyLoadString("Right", side, sizeof side);
-        else
-            MyLoadString("Left", side, sizeof side);
-        if (c == 0)
-            std::snprintf(out, sizeof out, "+%d%%", 0);
-        else
-            std::snprintf(out, sizeof out, "+%d%% %s%s", std::abs(c), side, suffix.c_str());
-        break;
+    case kClipEnvVolume: return ::FormatRelativeChange(kRelativeVolume, r, range);
+    case kClipEnvPan: return ::FormatRelativeChange(kRelativePan, r, range);
+    case kClipEnvPitch: return ::FormatRelativeChange(kRelativeSemitones, r, range);
+    default: return ::FormatRelativeChange(kRelativeWhole, r, range);
     }
-    case kClipEnvPitch:
-    {
-        char semitones[128] = {};
-        MyLoadString("SDD_Semitones", semitones, sizeof semitones);
-        std::snprintf(out, sizeof out, r > 0.0 ? "+%g %s%s" : "%g %s%s", 48.0 * r, semitones, suffix.c_str());
-        break;
-    }
-    default:
-    {
-        const double range = envelope != nullptr ? envelope->GetMaxValue() - envelope->GetMinValue() : 1.0;
-        const int change = static_cast<int>(r * range);
-        std::snprintf(out, sizeof out, change > 0 ? "+%d%s" : "%d%s", change, suffix.c_str());
-        break;
-    }
-    }
-    return out;
 }
+
 void CGuiEnvelope::mouseDown(const juce::MouseEvent& e)
 {
     if (!e.mods.isPopupMenu())

@@ -9,6 +9,7 @@
 
 #include "tonehub/tempo/CEnvelope.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/LanguageStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -159,4 +160,57 @@ TEST_F(ClipEnvelopeEditorView, TooltipsSplitModeAndKeys)
     editor.SetSplitMode(true);
     EXPECT_FALSE(gui.hitTest(centre.x, centre.y)) << "the split tool leaves the mouse to the clip";
     editor.SetSplitMode(false);
+}
+
+TEST_F(ClipEnvelopeEditorView, TrimmedPointsGoOnlyWhenTheEdgeIsLetGoAndComeBackWithUndo)
+{
+    CAudioClip& clip = Clip();
+    ASSERT_GE(Editor().AddPoint(Point(clip.GetVirtualTimeStart() + 300.0, 0.5)), 0);
+    const auto before = State(Volume());
+    // The editor last saw the clip start 500 ms earlier: its first 500 ms were trimmed off.
+    Editor().SetEnvelope(&Volume(), kClipEnvVolume, clip.GetAbsoluteOffset(false) - 500.0,
+                         clip.GetTempoAdjustedStart() - 500.0, clip.GetEndTime(false), clip.GetTempoAdjustedEnd(),
+                         clip.GetVirtualTimeStart(), 1.0, 0.0);
+    clip.resizing = true;
+    Editor().Realign();
+    EXPECT_EQ(State(Volume()), before) << "nothing goes while the edge is dragged";
+
+    clip.resizing = false;
+    GetGlobalUndoManager().NextUndoSet();
+    Editor().Realign();
+    ASSERT_EQ(Volume().GetNumPoints(), 2) << "the point in the trimmed span goes";
+    GetGlobalUndoManager().Undo();
+    EXPECT_EQ(State(Volume()), before);
+}
+
+TEST_F(ClipEnvelopeEditorView, RelativeChangesByEnvelope)
+{
+    auto text = [](const char* key) {
+        char out[256] = {};
+        MyLoadString(key, out, sizeof out);
+        return std::string(out);
+    };
+    const std::string relative = " (" + text("Relative") + ")";
+    auto& gui = static_cast<CClipEnvelopeEditorView&>(Editor()).GetEditor();
+    struct Case
+    {
+        int type;
+        double change;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {kClipEnvVolume, 0.25, "+50%" + relative},
+        {kClipEnvVolume, -0.25, "-50%" + relative},
+        {kClipEnvPan, 0.1, "+20% " + text("Right") + relative},
+        {kClipEnvPan, -0.1, "20% " + text("Left") + relative},
+        {kClipEnvPan, 0.0, text("Center")},
+        {kClipEnvPitch, 0.25, "+12 " + text("SDD_Semitones") + relative},
+        {kClipEnvPitch, -0.125, "-6 " + text("SDD_Semitones") + relative},
+    };
+    for (const Case& c : cases)
+    {
+        Clip().ShowEnvelope(c.type);
+        ASSERT_EQ(gui.GetEnvelopeType(), c.type);
+        EXPECT_EQ(gui.FormatRelativeChange(c.change), c.expected) << c.type << " " << c.change;
+    }
 }
