@@ -3,6 +3,7 @@
 #include "CAutomationLane.h"
 #include "CEditEnvPointDlg.h"
 #include "TAutomationSelection.h"
+#include "EnvPointValueText.h"
 
 #include "CTrack.h"
 #include "TrackServices.h"
@@ -29,15 +30,6 @@ std::string Text(const char* key)
     char text[256] = {};
     MyLoadString(key, text, sizeof text);
     return text;
-}
-
-// The relative-change suffix is shown only with the English texts.
-bool EnglishTexts()
-{
-    const char* file = GetStringFile();
-    if (file == nullptr || file[0] == '\0')
-        return true;
-    return juce::String(file).toLowerCase().contains("english");
 }
 
 template <typename... Args>
@@ -479,28 +471,12 @@ std::string CAutomationBody::FormatValue(double v) const
 
 std::string CAutomationBody::FormatRelativeChange(double f) const
 {
-    const std::string suffix = EnglishTexts() ? Format(" (%s)", Text("Relative").c_str()) : std::string();
-    const double d = 2.0 * f;
     switch (laneKind)
     {
-    case kAutoVolume:
-        return Format(d >= 0 ? "+%d%%%s" : "%d%%%s", static_cast<int>(d * 100.0), suffix.c_str());
-    case kAutoTempo:
-        return Format(f >= 0 ? "+%g %s%s" : "%g %s%s", f * 320.0, Text("BPM").c_str(), suffix.c_str());
-    case kAutoPan:
-    {
-        const std::string p = Format(d >= 0 ? "+%d%%" : "%d%%", std::abs(static_cast<int>(d * 100.0)));
-        if (d == 0.0)
-            return Text("Center");
-        return Format("%s %s%s", p.c_str(), Text(d > 0 ? "Right" : "Left").c_str(), suffix.c_str());
-    }
-    default:
-    {
-        const double r = GetValueRange() * f;
-        if (GetValueRange() > 1.0)
-            return Format(r >= 0 ? "+%.1f%s" : "%.1f%s", r, suffix.c_str());
-        return Format(r >= 0 ? "+%.2f%s" : "%.2f%s", r, suffix.c_str());
-    }
+    case kAutoVolume: return ::FormatRelativeChange(kRelativeVolume, f, GetValueRange());
+    case kAutoTempo: return ::FormatRelativeChange(kRelativeTempo, f, GetValueRange());
+    case kAutoPan: return ::FormatRelativeChange(kRelativePan, f, GetValueRange());
+    default: return ::FormatRelativeChange(kRelativeDecimal, f, GetValueRange());
     }
 }
 

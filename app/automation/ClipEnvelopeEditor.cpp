@@ -560,16 +560,117 @@ void CGuiEnvelope::Release(juce::Point<int> p, int modifiers)
     repaint();
 }
 
-void CGuiEnvelope::mouseMove(const juce::MouseEvent& e)
+void CGuiEnvelope::Hover(juce::Point<int> p, int modifiers)
 {
-    const TClipEnvHit hit = HitTestAt(e.getPosition(), LaneModifierFlags(e.mods));
+    lastPointer = p;
+    const TClipEnvHit hit = HitTestAt(p, modifiers);
     if (hit.kind != hitKind || hit.index != hoverSegment)
     {
-        hitKind = hit.kind == kClipHitAdd && (e.x < 5 || e.x > getWidth() - 5) ? kClipHitNothing : hit.kind;
+        hitKind = hit.kind == kClipHitAdd && (p.x < 5 || p.x > getWidth() - 5) ? kClipHitNothing : hit.kind;
         hoverSegment = hit.index;
         repaint();
     }
 }
+
+void CGuiEnvelope::mouseMove(const juce::MouseEvent& e) { Hover(e.getPosition(), LaneModifierFlags(e.mods)); }
+
+void CGuiEnvelope::ClearSelectedPoint()
+{
+    if (buttonDown)
+        return;
+    pointIndex = -1;
+    hitKind = kClipHitNothing;
+    repaint();
+}
+
+bool CGuiEnvelope::HandleKey(int modifiers)
+{
+    if (!buttonDown && envelope != nullptr)
+        Hover(lastPointer, modifiers);
+    return false;
+}
+
+bool CGuiEnvelope::GetTooltipText(juce::Point<int> p, std::string& text) const
+{
+    if (envelope == nullptr)
+        return false;
+    int kind = hitKind;
+    int index = pointIndex;
+    juce::Point<int> grab = grabAt;
+    if (!buttonDown)
+    {
+        const TClipEnvHit hit = HitTestAt(p, 0);
+        kind = hit.kind;
+        index = hit.index;
+        grab = hit.grab;
+    }
+    auto snappedAt = [&](int y) {
+        double value = YToValue(y);
+        double snapped = 0.0;
+        if (SnapValue(y, kind, index, snapped))
+            value = snapped;
+        return value;
+    };
+    char key[256] = {};
+    switch (kind)
+    {
+    case kClipHitPoint:
+    case kClipHitAdd:
+    {
+        const CEnvelopePoint* point = envelope->GetPointAtIndex(index);
+        if (buttonDown)
+        {
+            if (point == nullptr)
+                return false;
+            text = FormatValue(snappedAt(ValueToY(grabbed.Value) + dy));
+        }
+        else if (kind == kClipHitPoint)
+        {
+            if (point == nullptr)
+                return false;
+            text = FormatValue(point->Value);
+        }
+        else
+            text = FormatValue(envelope->GetValueAtTimeOffset(EnvelopeTimeAtX(p.x)));
+        return true;
+    }
+    case kClipHitRaise:
+    case kClipHitSection:
+        if (buttonDown)
+            text = envelopeType == kClipEnvPitch
+                       ? FormatValue(snappedAt(grab.y + dy))
+                       : FormatRelativeChange(-static_cast<double>(dy) / std::max(getHeight(), 1));
+        else if (kind == kClipHitSection)
+        {
+            MyLoadString("GuiEnv_RaiseLowerSection", key, sizeof key);
+            text = key;
+        }
+        else
+            text = FormatValue(YToValue(grab.y));
+        return true;
+    case kClipHitCurve:
+        if (buttonDown)
+            return false;
+        MyLoadString("GuiEnv_AdjustCurve", key, sizeof key);
+        text = key;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string CGuiEnvelope::FormatRelativeChange(double r) const
+{
+    const double range = envelope != nullptr ? envelope->GetMaxValue() - envelope->GetMinValue() : 1.0;
+    switch (envelopeType)
+    {
+    case kClipEnvVolume: return ::FormatRelativeChange(kRelativeVolume, r, range);
+    case kClipEnvPan: return ::FormatRelativeChange(kRelativePan, r, range);
+    case kClipEnvPitch: return ::FormatRelativeChange(kRelativeSemitones, r, range);
+    default: return ::FormatRelativeChange(kRelativeWhole, r, range);
+    }
+}
+
 void CGuiEnvelope::mouseDown(const juce::MouseEvent& e)
 {
     if (!e.mods.isPopupMenu())

@@ -105,6 +105,17 @@ public:
     void Release(juce::Point<int> p, int modifiers);
     int CursorFor(int kind, bool leftAlt) const;
     std::string FormatValue(double value) const;
+    // The change of a raise or lower drag of r (a fraction of the height).
+    std::string FormatRelativeChange(double r) const;
+
+    // ---- what the clip drives ----
+    // Forgets the hovered or grabbed point.
+    void ClearSelectedPoint();
+    // The modifier keys changed: the hover test runs again at the last
+    // pointer position. The key is never consumed.
+    bool HandleKey(int modifiers);
+    // The tooltip at p while a point is hovered or grabbed; false: none.
+    bool GetTooltipText(juce::Point<int> p, std::string& text) const;
 
     bool hitTest(int x, int y) override;
     void mouseMove(const juce::MouseEvent& e) override;
@@ -126,6 +137,7 @@ private:
     bool MovePoint(CEnvelope& env, int envelopeNumber, int index, double time);
     void Changed();
     int NextVisibleIndex(int index) const;
+    void Hover(juce::Point<int> p, int modifiers);
 
     IClipEnvelopeHost* clip = nullptr;
     CEnvelope* envelope = nullptr;
@@ -134,6 +146,7 @@ private:
     TempoMap* tempoMapOverride = nullptr;
     CEnvelopePoint grabbed;
     juce::Point<int> pressAt;
+    juce::Point<int> lastPointer;
     juce::Point<int> grabAt;
     int dx = 0, dy = 0;
     void timerCallback() override { OnTimer(); }

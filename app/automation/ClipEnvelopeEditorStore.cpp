@@ -3,6 +3,7 @@
 #include "ClipEnvelopeChunks.h"
 
 #include "CClip.h"
+#include "ClipViewServices.h"
 
 std::int32_t CClipEnvelopeHost::GetClipID() const { return clip.GetClipID(); }
 
@@ -17,7 +18,12 @@ void CClipEnvelopeHost::OnClipEnvelopeChanged(int envelopeNumber) { clip.OnEnvel
 
 bool CClipEnvelopeHost::ShowsEnvelopes() const { return clip.UsesEnvelopeEditor(); }
 
-void CClipEnvelopeHost::RefreshEnvelopeEditor() { clip.repaint(); }
+void CClipEnvelopeHost::RefreshEnvelopeEditor()
+{
+    if (IClipEnvelopeEditor* editor = clip.GetEnvelopeEditor())
+        editor->Repaint();
+    clip.repaint();
+}
 
 double CClipEnvelopeHost::GetEnvelopeReferenceStart() const { return clip.GetVirtualTimeStart(); }
 

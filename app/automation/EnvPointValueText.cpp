@@ -8,6 +8,69 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace
+{
+std::string Localised(const char* key)
+{
+    char text[256] = {};
+    MyLoadString(key, text, sizeof text);
+    return text;
+}
+
+// The relative-change suffix is shown only with the English texts.
+bool EnglishTexts()
+{
+    const char* file = GetStringFile();
+    if (file == nullptr || file[0] == '\0')
+        return true;
+    std::string name(file);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name.find("english") != std::string::npos;
+}
+
+template <typename... Args>
+std::string Format(const char* format, Args... args)
+{
+    char out[256];
+    std::snprintf(out, sizeof out, format, args...);
+    return out;
+}
+} // namespace
+
+std::string FormatRelativeChange(int kind, double f, double range)
+{
+    const std::string suffix = EnglishTexts() ? Format(" (%s)", Localised("Relative").c_str()) : std::string();
+    const double d = 2.0 * f;
+    switch (kind)
+    {
+    case kRelativeVolume:
+        return Format(d >= 0 ? "+%d%%%s" : "%d%%%s", static_cast<int>(d * 100.0), suffix.c_str());
+    case kRelativeTempo:
+        return Format(f >= 0 ? "+%g %s%s" : "%g %s%s", f * 320.0, Localised("BPM").c_str(), suffix.c_str());
+    case kRelativeSemitones:
+        return Format(f >= 0 ? "+%g %s%s" : "%g %s%s", f * 48.0, Localised("SDD_Semitones").c_str(), suffix.c_str());
+    case kRelativePan:
+    {
+        if (d == 0.0)
+            return Localised("Center");
+        const std::string p = Format(d >= 0 ? "+%d%%" : "%d%%", std::abs(static_cast<int>(d * 100.0)));
+        return Format("%s %s%s", p.c_str(), Localised(d > 0 ? "Right" : "Left").c_str(), suffix.c_str());
+    }
+    case kRelativeWhole:
+    {
+        const int r = static_cast<int>(range * f);
+        return Format(r >= 0 ? "+%d%s" : "%d%s", r, suffix.c_str());
+    }
+    default:
+    {
+        const double r = range * f;
+        if (range > 1.0)
+            return Format(r >= 0 ? "+%.1f%s" : "%.1f%s", r, suffix.c_str());
+        return Format(r >= 0 ? "+%.2f%s" : "%.2f%s", r, suffix.c_str());
+    }
+    }
+}
+
 std::string NegativeInfinityText()
 {
     char text[64] = {};

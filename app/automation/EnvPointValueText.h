@@ -25,3 +25,17 @@ double EnvPointSliderPosition(const TEnvPointValueFormat& format, double value);
 double EnvPointValueFromSlider(const TEnvPointValueFormat& format, double position);
 // The localised text of minus infinity decibels ("Neg_InfDB").
 std::string NegativeInfinityText();
+
+// How the change of a raise or lower drag reads.
+enum TRelativeChangeKind : int
+{
+    kRelativeVolume = 0, // percent
+    kRelativePan = 1,    // percent to the right or left
+    kRelativeTempo = 2,  // beats per minute
+    kRelativeSemitones = 3,
+    kRelativeDecimal = 4, // a share of the value range, with decimals
+    kRelativeWhole = 5,   // a share of the value range, whole numbers
+};
+// The change of a drag by f (a fraction of the height, upward positive) over a
+// value range; " (Relative)" follows with the English texts.
+std::string FormatRelativeChange(int kind, double f, double range);
