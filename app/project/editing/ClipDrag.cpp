@@ -222,8 +222,29 @@ void CProjectEditor::AimDraggedClips()
     {
         d.targetTrack = d.track;
         d.targetLane = d.lane;
-        if (st.keepTracks || !FollowsAnchor(d.clip))
+        if (st.keepTracks)
             continue;
+        if (!FollowsAnchor(d.clip))
+        {
+            // The track of its kind with the largest share of the clip's height.
+            const int height = std::max(1, m_list.GetTrackHeight(d.track));
+            const int top = d.y + st.dy;
+            int best = 0;
+            for (int i = 0; i < m_list.GetTrackCount(); ++i)
+            {
+                CTrack* t = m_list.GetTrack(i);
+                if (t->GetKind() != TrackKindOf(d.clip) || !m_list.IsTrackShown(t))
+                    continue;
+                const int from = std::max(top, m_list.GetTrackTop(i));
+                const int to = std::min(top + height, m_list.GetTrackTop(i) + m_list.GetTrackHeight(i));
+                if (to - from > best)
+                {
+                    best = to - from;
+                    d.targetTrack = i;
+                }
+            }
+            continue;
+        }
         const int k = d.clip->GetKind() == kClipAudio ? 0 : 1;
         int track = -1;
         int lane = 0;

@@ -93,6 +93,7 @@ TEST(DraggingClips, LaneDistancesHoldAndANewTrackTakesTheClipsBelowTheLast)
     CAudioClip* upper = w.Clip(first, 500, 2);
     CAudioClip* lower = w.Clip(second, 900, 0);
     ASSERT_EQ(2, w.LaneOf(upper));
+    upper->SetGroup(3);
     w.editor.SelectClip(lower, false);
     const auto before = w.SavedTracks();
     const int laneHeight = w.editList.trackHeight / 3;
@@ -104,6 +105,7 @@ TEST(DraggingClips, LaneDistancesHoldAndANewTrackTakesTheClipsBelowTheLast)
     EXPECT_EQ(kTrackAudio, added->GetKind());
     EXPECT_EQ(added, lower->GetTrack());
     EXPECT_EQ(1, w.editor.LaneDistance(upper, lower));
+    EXPECT_EQ(3u, upper->GetGroup()) << "a clip keeps its group on another track";
     EXPECT_NEAR(500, upper->GetStartTime(false), 0.01) << "a vertical drag keeps the times";
     EXPECT_NEAR(900, lower->GetStartTime(false), 0.01);
     const auto after = w.SavedTracks();
