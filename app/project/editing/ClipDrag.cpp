@@ -21,23 +21,6 @@
 
 namespace
 {
-int TrackKindOf(const CClip* clip)
-{
-    switch (clip->GetKind())
-    {
-    case kClipAudio:
-        return kTrackAudio;
-    case kClipMIDI:
-        return kTrackMIDI;
-    case kClipVideo:
-        return kTrackVideo;
-    case kClipTitle:
-        return kTrackText;
-    default:
-        return -1;
-    }
-}
-
 bool FollowsAnchor(const CClip* clip)
 {
     return clip->GetKind() == kClipAudio || clip->GetKind() == kClipMIDI;
@@ -216,7 +199,7 @@ void CProjectEditor::AimDraggedClips()
         st.aimLane[k] = 0;
         for (const TDraggedClip& d : st.clips)
             if (d.clip == anchor)
-                st.aimTrack[k] = FindTrackNearY(TrackKindOf(anchor), d.y + st.dy + 2, st.aimLane[k]);
+                st.aimTrack[k] = FindTrackNearY(TrackKindForClip(anchor), d.y + st.dy + 2, st.aimLane[k]);
     }
     for (TDraggedClip& d : st.clips)
     {
@@ -233,7 +216,7 @@ void CProjectEditor::AimDraggedClips()
             for (int i = 0; i < m_list.GetTrackCount(); ++i)
             {
                 CTrack* t = m_list.GetTrack(i);
-                if (t->GetKind() != TrackKindOf(d.clip) || !m_list.IsTrackShown(t))
+                if (t->GetKind() != TrackKindForClip(d.clip) || !m_list.IsTrackShown(t))
                     continue;
                 const int from = std::max(top, m_list.GetTrackTop(i));
                 const int to = std::min(top + height, m_list.GetTrackTop(i) + m_list.GetTrackHeight(i));
@@ -332,7 +315,7 @@ void CProjectEditor::OnClipDragEndToTracks()
             if (st.aimTrack[k] >= 0 && FindLaneBelow(st.aimTrack[k], st.aimLane[k], d.laneDistance, true, t, lane))
                 target = m_list.GetTrack(t);
             if (target == nullptr)
-                target = AddTrackOfKind(TrackKindOf(clip), -1, true);
+                target = AddTrackOfKind(TrackKindForClip(clip), -1, true);
             if (target == nullptr)
                 continue;
         }

@@ -16,8 +16,13 @@
 
 namespace
 {
-// The track kind a clip travels among.
-int TrackKindForClip(const CClip* clip)
+int LaneCountOf(const CTrack* track)
+{
+    return std::max(1, track->GetLaneCount());
+}
+} // namespace
+
+int CProjectEditor::TrackKindForClip(const CClip* clip)
 {
     switch (clip->GetKind())
     {
@@ -33,12 +38,6 @@ int TrackKindForClip(const CClip* clip)
         return -1;
     }
 }
-
-int LaneCountOf(const CTrack* track)
-{
-    return std::max(1, track->GetLaneCount());
-}
-} // namespace
 
 int CProjectEditor::LaneDistanceByIndex(int trackA, int laneA, int trackB, int laneB) const
 {

@@ -194,6 +194,8 @@ public:
     void MoveClips(int timeDelta, int laneDelta, bool useSnap);
     void MoveCaret(double timeDelta, int laneDelta, bool useSnap);
     int LaneDistance(const CClip* a, const CClip* b) const;
+    // The track kind a clip travels among (-1 for none).
+    static int TrackKindForClip(const CClip* clip);
     int LaneDistanceByIndex(int trackA, int laneA, int trackB, int laneB) const;
     // The track and lane a number of take lanes below a place, among tracks of its kind.
     bool FindLaneBelow(int startTrack, int startLane, int lanes, bool addTracks, int& track, int& lane);
