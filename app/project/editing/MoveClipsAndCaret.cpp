@@ -16,8 +16,13 @@
 
 namespace
 {
-// The track kind a clip travels among.
-int TrackKindForClip(const CClip* clip)
+int LaneCountOf(const CTrack* track)
+{
+    return std::max(1, track->GetLaneCount());
+}
+} // namespace
+
+int CProjectEditor::TrackKindForClip(const CClip* clip)
 {
     switch (clip->GetKind())
     {
@@ -33,12 +38,6 @@ int TrackKindForClip(const CClip* clip)
         return -1;
     }
 }
-
-int LaneCountOf(const CTrack* track)
-{
-    return std::max(1, track->GetLaneCount());
-}
-} // namespace
 
 int CProjectEditor::LaneDistanceByIndex(int trackA, int laneA, int trackB, int laneB) const
 {
@@ -163,11 +162,7 @@ void CProjectEditor::MoveClips(int timeDelta, int laneDelta, bool /*useSnap*/)
             target->ThawOut(true, false);
         from = std::min(from, clip->GetTempoAdjustedStart());
         to = std::max(to, clip->GetTempoAdjustedEnd());
-        clip->SaveUndoState();
-        if (target != track)
-            track->RemoveClip(clip, false);
-        target->AddClip(clip, start, false, targetLane);
-        clip->AddUndo(false, nullptr, true);
+        RelocateClip(clip, target, targetLane, start);
         from = std::min(from, clip->GetTempoAdjustedStart());
         to = std::max(to, clip->GetTempoAdjustedEnd());
         for (CTrack* t : {track, target})
@@ -179,6 +174,15 @@ void CProjectEditor::MoveClips(int timeDelta, int laneDelta, bool /*useSnap*/)
         for (CTrack* t : touched)
             UpdateAutoCrossfades(t, from, to, nullptr, false, true);
     LogFmtA("CProject::MoveClips() EXIT");
+}
+
+void CProjectEditor::RelocateClip(CClip* clip, CTrack* target, int lane, double realStart)
+{
+    // AddClip takes the clip out of its old lane itself, keeping its
+    // reference and its group (RemoveClip would drop both).
+    clip->SaveUndoState();
+    target->AddClip(clip, realStart, false, lane);
+    clip->AddUndo(false, nullptr, true);
 }
 
 void CProjectEditor::MoveCaret(double timeDelta, int laneDelta, bool /*useSnap*/)

@@ -6,6 +6,7 @@
 // factory are reached through EditTrackList.h.
 #pragma once
 
+#include "ClipDrag.h"
 #include "EditTrackList.h"
 
 #include <cstdint>
@@ -193,9 +194,27 @@ public:
     void MoveClips(int timeDelta, int laneDelta, bool useSnap);
     void MoveCaret(double timeDelta, int laneDelta, bool useSnap);
     int LaneDistance(const CClip* a, const CClip* b) const;
+    // The track kind a clip travels among (-1 for none).
+    static int TrackKindForClip(const CClip* clip);
     int LaneDistanceByIndex(int trackA, int laneA, int trackB, int laneB) const;
     // The track and lane a number of take lanes below a place, among tracks of its kind.
     bool FindLaneBelow(int startTrack, int startLane, int lanes, bool addTracks, int& track, int& lane);
+
+    // ---- dragging clips ----
+    void SetDragGrid(IClipDragGrid* grid) { m_dragGrid = grid; }
+    void OnClipDragStart(const TClipDragRecord& record, const TClipDragOptions& options);
+    // On every mouse move: where the clips float and which lanes they aim at.
+    void UpdateClipDrag(const TClipDragRecord& record);
+    // The drop: one undo set when anything moved or was copied.
+    void OnClipDragEnd(const TClipDragRecord& record);
+    void CancelClipDrag();
+    bool IsDragging() const { return m_clipDrag.active; }
+    bool IsClipDragged(const CClip* clip) const;
+    const TClipDragState& GetClipDrag() const { return m_clipDrag; }
+    // The content pixel of the floating clip's top-left corner.
+    bool GetDraggedClipPosition(const CClip* clip, int& x, int& y) const;
+    // The track of a kind at (or nearest to) a content y, and the take lane there.
+    int FindTrackNearY(int kind, int y, int& lane) const;
 
     // ---- automatic crossfades ----
     bool UpdateAutoCrossfades(CTrack* track, double from, double to, const CClip* exclude, bool skipMoving,
@@ -283,6 +302,13 @@ private:
     std::vector<CClip*> ClipsOfTrack(CTrack* track) const;
     void AddClipToTrack(CTrack* track, CClip* clip, double realStart, int lane);
     void MoveClipTo(CClip* clip, double realStart);
+    // Moves a clip on a track to a track, lane and real start with its undo record.
+    void RelocateClip(CClip* clip, CTrack* target, int lane, double realStart);
+    int LaneTop(int trackIndex, int lane) const;
+    double DragStepMs() const;
+    int SnappedDragDx(int dx) const;
+    void AimDraggedClips();
+    void OnClipDragEndToTracks();
 
     IEditTrackList& m_list;
     CUndoMgr& m_undo;
@@ -314,6 +340,8 @@ private:
     int m_nShownEnvelopeKind = 0;
 
     std::vector<TResizeStart> m_resize;
+    TClipDragState m_clipDrag;
+    IClipDragGrid* m_dragGrid = nullptr;
     std::string m_projectFolder;
     std::vector<std::string> m_newRecordingFiles;
 };
