@@ -1076,6 +1076,9 @@ bool CAllTracks::InsertAtFlatIndex(CTrack* track, int index)
         int position = -1;
         if (TTrackNode* at = GetNodeAtIndex(index))
         {
+            // A folder that does not take the kind has it stand before the folder instead.
+            while (at->parent != &root && !CanParentAccept(at->parent->track, track))
+                at = at->parent;
             parent = at->parent;
             position = IndexInParent(at);
         }

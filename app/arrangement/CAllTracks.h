@@ -175,7 +175,8 @@ public:
 
     // ---- flattened-order edits (no undo record; the caller keeps its own) ----
     // Places a track at a flattened index, in the folder of the track standing
-    // there (appended past the end); the list takes a reference of its own.
+    // there (before that folder when it does not take the kind; appended past
+    // the end); the list takes a reference of its own.
     bool InsertAtFlatIndex(CTrack* track, int index);
     // Takes the track at a flattened index out and hands the list's reference
     // to the caller; its children stay where they stand, in its folder.

@@ -146,7 +146,7 @@ TEST(ArrangementEditList, TheEditorAddsATrackOfEachKindAndUndoTakesThemAway)
         EXPECT_EQ(w.edits.GetTrackCount() - 1, w.edits.IndexOfTrack(added)) << "appended";
         EXPECT_EQ(added, w.arrangement.GetTrackAtIndex(w.edits.IndexOfTrack(added)));
         EXPECT_EQ(added->GetTrackID(), w.editor.GetCurrentTrackID());
-        EXPECT_TRUE(w.arrangement.IsShown(added) || added->GetHeaderFrame() == nullptr);
+        EXPECT_TRUE(w.arrangement.IsShown(added));
     }
     EXPECT_EQ(6, w.edits.GetTrackCount());
     EXPECT_EQ(1, w.arrangement.NumTracksOfKind(kTrackOutput));
@@ -367,6 +367,13 @@ TEST(ArrangementEditList, InsertAndRemoveHandReferencesOverAndKeepTheFlatPlace)
     EXPECT_EQ(nullptr, w.edits.GetParentTrack(folder)) << "an audio track is no folder for a submix";
     w.edits.SetParentTrack(folder, kick);
     EXPECT_EQ(nullptr, w.edits.GetParentTrack(folder)) << "nor its own child";
+
+    // A kind the folder does not take stands before the folder instead.
+    CTrack* hall = w.factory.CreateTrack(kTrackSend);
+    hall->SetName("Hall", false);
+    ASSERT_TRUE(w.edits.InsertTrack(hall, 2));
+    EXPECT_EQ("Hall@0 Bus@0 Kick@1 Snare@1 Hat@0 Bass@0", w.Shape());
+    DeleteMyObject(w.edits.RemoveTrack(0));
 
     // Taking a folder out leaves its children in its place.
     CTrack* bus = w.edits.RemoveTrack(0);
