@@ -1016,16 +1016,7 @@ bool CAllTracks::SetParent(CTrack* track, CTrack* newParent, bool undo)
         host->DeselectClips(GetFlatIndex(track));
         host->RefindCaretTrack();
     }
-    track->UpdateColors(true);
-    if (host != nullptr)
-        host->RefreshMixerStrip(track);
-    if (host == nullptr || !host->IsClipDragMarked())
-    {
-        if (oldParent != nullptr)
-            UpdateParentTrackSummaries(oldParent, nullptr);
-        if (newParent != nullptr)
-            UpdateParentTrackSummaries(newParent, nullptr);
-    }
+    AfterParentChange(track, oldParent, newParent);
     UpdateHeaderWidth();
     return true;
 }
@@ -1178,16 +1169,7 @@ bool CAllTracks::SetParentKeepingPlace(CTrack* track, CTrack* parent)
         RebuildFlatList();
     }
     AfterStructureChange();
-    track->UpdateColors(true);
-    if (host != nullptr)
-        host->RefreshMixerStrip(track);
-    if (host == nullptr || !host->IsClipDragMarked())
-    {
-        if (oldParent != nullptr)
-            UpdateParentTrackSummaries(oldParent, nullptr);
-        if (parent != nullptr)
-            UpdateParentTrackSummaries(parent, nullptr);
-    }
+    AfterParentChange(track, oldParent, parent);
     return true;
 }
 
@@ -1223,6 +1205,20 @@ CTrack* CAllTracks::FindHiddenTrackOfKind(int kind) const
         if (track != nullptr && track->GetKind() == kind)
             return track;
     return nullptr;
+}
+
+void CAllTracks::AfterParentChange(CTrack* track, CTrack* oldParent, CTrack* newParent)
+{
+    track->UpdateColors(true);
+    if (host != nullptr)
+        host->RefreshMixerStrip(track);
+    if (host == nullptr || !host->IsClipDragMarked())
+    {
+        if (oldParent != nullptr)
+            UpdateParentTrackSummaries(oldParent, nullptr);
+        if (newParent != nullptr)
+            UpdateParentTrackSummaries(newParent, nullptr);
+    }
 }
 
 // ---- folding ----

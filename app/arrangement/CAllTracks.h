@@ -214,6 +214,8 @@ private:
     // Frames shown or hidden as the folds above each track say; depths and heights after a change.
     void ApplyFoldVisibility(TTrackNode* node, bool shown);
     void AfterStructureChange();
+    // A track's colours, mixer strip and both folders' summaries after it changed folder.
+    void AfterParentChange(CTrack* track, CTrack* oldParent, CTrack* newParent);
     void DeselectChildren(TTrackNode* node);
     void AttachFrames(CTrack* track);
     void DetachFrames(CTrack* track);

@@ -79,22 +79,18 @@ struct ArrangementWorld : audiotest::World
     void ExpectUndoRedo(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
                         const std::string& shapeBefore, const std::string& shapeAfter, bool compareBytes = true)
     {
+        const auto expect = [&](const std::vector<std::uint8_t>& bytes, const std::string& shape, const char* step) {
+            const auto saved = SavedTracks();
+            if (compareBytes)
+            {
+                EXPECT_TRUE(bytes == saved) << step << ": " << edittest::EditWorld::FirstDifference(bytes, saved);
+            }
+            EXPECT_EQ(shape, Shape()) << step;
+        };
         undo.Undo();
-        const auto undone = SavedTracks();
-        if (compareBytes)
-        {
-            EXPECT_TRUE(before == undone) << "undo restores the tracks: "
-                                          << edittest::EditWorld::FirstDifference(before, undone);
-        }
-        EXPECT_EQ(shapeBefore, Shape());
+        expect(before, shapeBefore, "undo");
         undo.Redo();
-        const auto redone = SavedTracks();
-        if (compareBytes)
-        {
-            EXPECT_TRUE(after == redone) << "redo gives the edit back: "
-                                         << edittest::EditWorld::FirstDifference(after, redone);
-        }
-        EXPECT_EQ(shapeAfter, Shape());
+        expect(after, shapeAfter, "redo");
     }
 
     CAllTracks arrangement;
