@@ -1,5 +1,6 @@
 #include "CAllTracks.h"
 
+#include "AllTracksEditList.h"
 #include "CProject.h"
 #include "CTrack.h"
 #include "TrackServices.h"
@@ -138,6 +139,7 @@ CAllTracks::CAllTracks(juce::Component* headerParent, juce::Component* bodyParen
     for (auto& list : kindLists)
         list.reserve(10);
     adapter = std::make_unique<TrackListAdapter>(*this);
+    editAdapter = std::make_unique<CAllTracksEditList>(*this);
     refresh = std::make_unique<RefreshTrigger>(*this);
     g_currentList = this;
 }
@@ -182,6 +184,8 @@ void CAllTracks::DeleteSubtree(TTrackNode* node)
 CAllTracks* CAllTracks::Current() { return g_currentList; }
 
 ITrackList& CAllTracks::AsTrackList() { return *adapter; }
+
+IEditTrackList& CAllTracks::AsEditList() { return *editAdapter; }
 
 // ---- lookups ----
 
@@ -1012,6 +1016,199 @@ bool CAllTracks::SetParent(CTrack* track, CTrack* newParent, bool undo)
         host->DeselectClips(GetFlatIndex(track));
         host->RefindCaretTrack();
     }
+    AfterParentChange(track, oldParent, newParent);
+    UpdateHeaderWidth();
+    return true;
+}
+
+// ---- flattened-order edits ----
+
+void CAllTracks::ApplyFoldVisibility(TTrackNode* node, bool shown)
+{
+    for (int i = 0; i < node->ChildCount(); ++i)
+    {
+        TTrackNode* child = node->Child(i);
+        if (child->track != nullptr && IsShown(child->track) != shown)
+        {
+            if (shown)
+                AttachFrames(child->track);
+            else
+                DetachFrames(child->track);
+            if (host != nullptr)
+                host->ShowPerformanceColumns(child->track, shown);
+        }
+        ApplyFoldVisibility(child, shown && child->expanded);
+    }
+}
+
+void CAllTracks::AfterStructureChange()
+{
+    ApplyFoldVisibility(&root, true);
+    SetDepth(&root, -1);
+    RecomputeHeights();
+    Relayout(true, true);
+    UpdateHeaderWidth();
+    if (host != nullptr)
+    {
+        host->UpdateProjectLength();
+        host->RebuildPerformancePanel();
+        host->UpdateSelectionOverlays(true);
+    }
+}
+
+bool CAllTracks::InsertAtFlatIndex(CTrack* track, int index)
+{
+    if (track == nullptr || FindNode(track) != nullptr)
+        return false;
+    track->SetHeight(FrameHeight(track), true);
+    {
+        ListGuard guard(*this);
+        TTrackNode* parent = &root;
+        int position = -1;
+        if (TTrackNode* at = GetNodeAtIndex(index))
+        {
+            // A folder that does not take the kind has it stand before the folder instead.
+            while (at->parent != &root && !CanParentAccept(at->parent->track, track))
+                at = at->parent;
+            parent = at->parent;
+            position = IndexInParent(at);
+        }
+        InvalidateFlatList();
+        auto* node = new TTrackNode;
+        node->track = track;
+        node->parent = parent;
+        if (parent->children == nullptr)
+            parent->children = std::make_unique<std::vector<TTrackNode*>>();
+        auto& siblings = *parent->children;
+        if (position < 0)
+            siblings.push_back(node);
+        else
+            siblings.insert(siblings.begin() + position, node);
+        ++trackCount;
+        RebuildFlatList();
+    }
+    const auto kept = std::find(keptTracks.begin(), keptTracks.end(), track);
+    if (kept != keptTracks.end())
+        keptTracks.erase(kept); // the reference kept while hidden is the list's again
+    else
+        track->IncrementRefCount();
+    AfterStructureChange();
+    SendNotice(1152, GetFlatIndex(track));
+    return true;
+}
+
+CTrack* CAllTracks::TakeTrackAt(int index)
+{
+    TTrackNode* node = GetNodeAtIndex(index);
+    if (node == nullptr || node->track == nullptr || node->parent == nullptr || node->parent->children == nullptr)
+        return nullptr;
+    CTrack* track = node->track;
+    {
+        ListGuard guard(*this);
+        InvalidateFlatList();
+        TTrackNode* parent = node->parent;
+        auto& siblings = *parent->children;
+        const auto it = std::find(siblings.begin(), siblings.end(), node);
+        if (it == siblings.end())
+            return nullptr;
+        const auto position = it - siblings.begin();
+        siblings.erase(it);
+        // The children step up into the taken track's place, keeping the order.
+        for (int i = 0; i < node->ChildCount(); ++i)
+        {
+            TTrackNode* child = node->Child(i);
+            child->parent = parent;
+            siblings.insert(siblings.begin() + position + i, child);
+        }
+        node->children.reset();
+        if (lastDropParent == node)
+            lastDropParent = nullptr;
+        delete node;
+        --trackCount;
+        RebuildFlatList();
+    }
+    DetachFrames(track);
+    AfterStructureChange();
+    if (host != nullptr)
+        host->ClearSelectionRect();
+    SendNotice(1153, index);
+    if (host != nullptr)
+        host->RefreshControlSurfaceTracks();
+    return track; // the list's reference goes to the caller
+}
+
+bool CAllTracks::SetParentKeepingPlace(CTrack* track, CTrack* parent)
+{
+    TTrackNode* node = FindNode(track);
+    if (node == nullptr || node->parent == nullptr || node->parent->children == nullptr)
+        return false;
+    TTrackNode* target = parent != nullptr ? FindNode(parent) : &root;
+    if (target == nullptr || target == node || IsInSubtree(target, node))
+        return false;
+    if (node->parent == target)
+        return true;
+    if (parent != nullptr && !CanParentAccept(parent, track))
+        return false;
+    CTrack* oldParent = node->parent->track;
+    {
+        ListGuard guard(*this);
+        if (!flatValid)
+            RebuildFlatList();
+        // Among the folder's children, after those standing above the track.
+        const int at = flatList.indexOf(node);
+        int position = 0;
+        while (position < target->ChildCount() && flatList.indexOf(target->Child(position)) < at)
+            ++position;
+        InvalidateFlatList();
+        auto& siblings = *node->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+        if (target->children == nullptr)
+            target->children = std::make_unique<std::vector<TTrackNode*>>();
+        target->children->insert(target->children->begin() + position, node);
+        node->parent = target;
+        RebuildFlatList();
+    }
+    AfterStructureChange();
+    AfterParentChange(track, oldParent, parent);
+    return true;
+}
+
+bool CAllTracks::IsUnfolded(const CTrack* track)
+{
+    ListGuard guard(*this);
+    const TTrackNode* node = FindNode(track);
+    if (node == nullptr)
+        return false;
+    for (const TTrackNode* n = node->parent; n != nullptr; n = n->parent)
+        if (!n->expanded)
+            return false;
+    return true;
+}
+
+int CAllTracks::GetTrackHeightAt(int index)
+{
+    CTrack* track = GetTrackAtIndex(index);
+    return track != nullptr && IsUnfolded(track) ? FrameHeight(track) : 0;
+}
+
+int CAllTracks::GetTrackTopAt(int index)
+{
+    int top = 0;
+    for (int i = 0; i < std::min(index, trackCount); ++i)
+        top += GetTrackHeightAt(i);
+    return top;
+}
+
+CTrack* CAllTracks::FindHiddenTrackOfKind(int kind) const
+{
+    for (CTrack* track : keptTracks)
+        if (track != nullptr && track->GetKind() == kind)
+            return track;
+    return nullptr;
+}
+
+void CAllTracks::AfterParentChange(CTrack* track, CTrack* oldParent, CTrack* newParent)
+{
     track->UpdateColors(true);
     if (host != nullptr)
         host->RefreshMixerStrip(track);
@@ -1022,8 +1219,6 @@ bool CAllTracks::SetParent(CTrack* track, CTrack* newParent, bool undo)
         if (newParent != nullptr)
             UpdateParentTrackSummaries(newParent, nullptr);
     }
-    UpdateHeaderWidth();
-    return true;
 }
 
 // ---- folding ----

@@ -24,6 +24,8 @@
 class CTrack;
 class Observable;
 class ITrackList;
+class IEditTrackList;
+class CAllTracksEditList;
 namespace juce
 {
 class Component;
@@ -79,6 +81,8 @@ public:
     void SetWideHeaders(bool wide) { wideHeaders = wide; }
     // The list as the tracks see it.
     ITrackList& AsTrackList();
+    // The list as editing the project sees it (AllTracksEditList.h).
+    IEditTrackList& AsEditList();
 
     // ---- lookups ----
     // counter starts at -1 for a walk; the cache answers when allowed and filled.
@@ -169,6 +173,26 @@ public:
     // Recomputes the nesting depth and hands the header width to the window.
     void UpdateHeaderWidth();
 
+    // ---- flattened-order edits (no undo record; the caller keeps its own) ----
+    // Places a track at a flattened index, in the folder of the track standing
+    // there (before that folder when it does not take the kind; appended past
+    // the end); the list takes a reference of its own.
+    bool InsertAtFlatIndex(CTrack* track, int index);
+    // Takes the track at a flattened index out and hands the list's reference
+    // to the caller; its children stay where they stand, in its folder.
+    CTrack* TakeTrackAt(int index);
+    // Moves a track with its subtree into a folder (null: the top level) at the
+    // place its flattened index asks, kept where the folder allows.
+    bool SetParentKeepingPlace(CTrack* track, CTrack* parent);
+    // Content pixels of the track at a flattened index: the shown tracks above
+    // it, and its own height (0 while a collapsed folder hides it).
+    int GetTrackTopAt(int index);
+    int GetTrackHeightAt(int index);
+    // False while a collapsed folder above the track hides it (or it is not listed).
+    bool IsUnfolded(const CTrack* track);
+    // A track of the kind taken out of view whose reference the list keeps.
+    CTrack* FindHiddenTrackOfKind(int kind) const;
+
     // Whether a folder accepts the track as a child.
     static bool CanParentAccept(const CTrack* parent, const CTrack* child);
     // Only audio, MIDI and sub-mix tracks change their folder.
@@ -187,6 +211,11 @@ private:
     int IndexInParent(const TTrackNode* node) const;
     int CountDescendants(const TTrackNode* node) const;
     void ShowChildren(TTrackNode* node, bool show);
+    // Frames shown or hidden as the folds above each track say; depths and heights after a change.
+    void ApplyFoldVisibility(TTrackNode* node, bool shown);
+    void AfterStructureChange();
+    // A track's colours, mixer strip and both folders' summaries after it changed folder.
+    void AfterParentChange(CTrack* track, CTrack* oldParent, CTrack* newParent);
     void DeselectChildren(TTrackNode* node);
     void AttachFrames(CTrack* track);
     void DetachFrames(CTrack* track);
@@ -230,6 +259,7 @@ private:
     // Tracks taken out of view (hidden) whose reference the list keeps.
     std::vector<CTrack*> keptTracks;
     std::unique_ptr<TrackListAdapter> adapter;
+    std::unique_ptr<CAllTracksEditList> editAdapter;
     std::unique_ptr<RefreshTrigger> refresh;
 };
 
