@@ -188,6 +188,9 @@ mkdir -p "$out/image_aum"
 q convert "$tmp/g.png" -quality 70 "$tmp/g.jpg"
 "$maker" "$out" "$out/sound_wav/mono16.wav" "$tmp/g.png" "$tmp/g.jpg" >/dev/null 2>&1 ||
     echo "fuzz_make_seeds failed" >&2
+# The project file and its chunks (tracks, clips, envelopes, mappings, markers).
+"$(dirname "$maker")/make_project_seeds" "$out" "$out/sound_wav/mono16.wav" >/dev/null 2>&1 ||
+    echo "make_project_seeds failed" >&2
 # Beat maps: the 36-byte header, then transient and beat records.
 python3 - "$out/sidecar_files/beats" <<'PY'
 import struct, sys, os
