@@ -41,6 +41,10 @@ std::string nativeName(const char16_t* wide)
     return pv::ToNativePath(pv::Utf16ToUtf8(wide));
 }
 
+// Sounds are streamed in small blocks per clip: a larger stream buffer for
+// reading saves most of the read calls.
+constexpr size_t kReadBufferBytes = 64 * 1024;
+
 FILE* openWide(const char16_t* wide, const char* mode)
 {
     if (wide[0] == 0)
@@ -159,6 +163,17 @@ void CFileObj::Close()
     m_position = -1;
     m_fileEnd = -1;
     m_lastIo = LastIo::None;
+}
+
+void CFileObj::UseReadBuffer(FILE* file)
+{
+    if (file == nullptr)
+        return;
+    if (!m_readBuffer)
+        m_readBuffer.reset(new (std::nothrow) char[kReadBufferBytes]);
+    // Without a buffer of our own the C library's default one stays.
+    if (m_readBuffer)
+        std::setvbuf(file, m_readBuffer.get(), _IOFBF, kReadBufferBytes);
 }
 
 void CFileObj::PrepareFor(bool writing)
@@ -418,6 +433,8 @@ int CFileObj::Open(const char* path, int startOffset, int write)
     if (file == nullptr)
         return 0;
 
+    if (write == 0)
+        UseReadBuffer(file);
     m_file = file;
     m_lastIo = LastIo::None;
     m_sleeping = false;
@@ -488,6 +505,7 @@ void CFileObj::Sleep(bool sleep)
     if (m_path[0] == 0 || m_file != nullptr)
         return;
     m_file = OpenWidePath("rb");
+    UseReadBuffer(m_file);
     if (m_file != nullptr)
     {
         m_lastIo = LastIo::None;

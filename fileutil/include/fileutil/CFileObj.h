@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 class CInternetDownload;
 class MyInternetAccess;
@@ -104,8 +105,12 @@ private:
     void DestroyDownload(bool destroying);
     // Switching between reading and writing on a C stream needs a seek between.
     void PrepareFor(bool writing);
+    // Gives a stream opened for reading the larger buffer below.
+    void UseReadBuffer(FILE* file);
     enum class LastIo { None, Read, Write };
     LastIo m_lastIo = LastIo::None;
+    // The read stream's buffer; it outlives the stream (closed first).
+    std::unique_ptr<char[]> m_readBuffer;
 };
 
 // 1 when the path names an existing file or folder.
