@@ -312,5 +312,15 @@ int IsRightFileOlder(const char* left, const char* right)
         return r.tm_hour < l.tm_hour ? 1 : 0;
     if (r.tm_min != l.tm_min)
         return r.tm_min < l.tm_min ? 1 : 0;
-    return l.tm_sec >= r.tm_sec ? 1 : 0;
+    if (r.tm_sec != l.tm_sec)
+        return r.tm_sec < l.tm_sec ? 1 : 0;
+    // Within one second: a sound rewritten just after its peak or beat file
+    // was made must not count as older than it.
+    struct stat leftInfo;
+    struct stat rightInfo;
+    if (::stat(left, &leftInfo) != 0 || ::stat(right, &rightInfo) != 0)
+        return 1;
+    if (leftInfo.st_mtim.tv_sec != rightInfo.st_mtim.tv_sec)
+        return rightInfo.st_mtim.tv_sec < leftInfo.st_mtim.tv_sec ? 1 : 0;
+    return leftInfo.st_mtim.tv_nsec >= rightInfo.st_mtim.tv_nsec ? 1 : 0;
 }

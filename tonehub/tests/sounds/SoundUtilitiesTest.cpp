@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,15 @@ TEST_F(SoundUtilities, FileDates)
     EXPECT_EQ(IsRightFileOlder(newer.c_str(), newer.c_str()), 1);
     EXPECT_EQ(IsRightFileOlder(engine.file("none").c_str(), engine.file("none2").c_str()), 1);
     EXPECT_EQ(IsRightFileOlder(newer.c_str(), engine.file("none").c_str()), 0);
+
+    // Within one second the finer part of the time decides.
+    const std::string made = write("made.pk", "c");
+    const std::string rewritten = write("rewritten.wav", "d");
+    const auto second = std::chrono::time_point_cast<std::chrono::seconds>(std::filesystem::last_write_time(made));
+    std::filesystem::last_write_time(made, second + std::chrono::milliseconds(100));
+    std::filesystem::last_write_time(rewritten, second + std::chrono::milliseconds(600));
+    EXPECT_EQ(IsRightFileOlder(made.c_str(), rewritten.c_str()), 0);
+    EXPECT_EQ(IsRightFileOlder(rewritten.c_str(), made.c_str()), 1);
 }
 
 TEST_F(SoundUtilities, SeekMapFiles)
