@@ -5,6 +5,7 @@
 #include "MixPoolThread.h"
 #include "fileutil/Log.h"
 #include "platform/winsync.h"
+#include "tonehub/mixer/CopulaTimeStretch.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/mixer/CrashHandler.h"
 #include "tonehub/mixer/SoundEngine.h"
@@ -336,6 +337,10 @@ void CPCMMixer::RunStageAndWait(int items, int frames, int preMix, CAudioBufferT
     if (anyLive && items > 0)
     {
         StartMixingThreads(items, frames, mSoloActive, nullptr, nullptr, preMix, stage, realTime);
+        // The starter takes items from the same counter instead of only
+        // waiting, under a scratch slot of its own (after the pool's).
+        if (const int own = GetPoolSize(); own < CopulaTimeStretch::kThreadSlots)
+            RunPoolStage(own, items, frames, preMix, stage, mPlaying != 0);
         waitForCount(mMultiMixCount, mMultiMixEvent, "mixing stage", true);
     }
     // Items that no thread took (every thread gone) are mixed here.
