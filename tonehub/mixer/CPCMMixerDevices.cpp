@@ -241,6 +241,7 @@ int CPCMMixer::Open()
                     main = 0;
                 WaveRTOutput* output = d.windows10 ? new WaveRT10Output : new WaveRTOutput;
                 d.outputs[static_cast<size_t>(main)] = output;
+                d.mainOutput = main;
                 bool started = false;
                 const bool deviceOpened = output->OpenDevice(main);
                 if (deviceOpened)
@@ -319,6 +320,7 @@ int CPCMMixer::Open()
                         }
                     d.outputs.clear();
                     d.outputTable = false;
+                    d.mainOutput = -1;
                 }
             }
         }
@@ -372,12 +374,14 @@ int CPCMMixer::Open()
                 LogFmtA("CPCMMixer::Open() waveOutOpen failed on device %d with result %d", main,
                         static_cast<int>(result));
                 d.waveOut.clear();
+                d.mainOutput = -1;
                 d.blocks.clear();
                 d.waveTable = false;
             }
             else
             {
                 d.waveOut[static_cast<size_t>(main)] = handle;
+                d.mainOutput = main;
                 buildBlock(main);
                 d.waveBufferCount = static_cast<int>(std::max<DWORD>(1, mSetup.bufferCount));
                 ++d.openCount;
@@ -441,6 +445,7 @@ void CPCMMixer::Close()
             std::vector<WaveRTOutput*> outputs;
             outputs.swap(d.outputs);
             d.outputTable = false;
+            d.mainOutput = -1;
             Unlock();
             for (WaveRTOutput* o : outputs)
                 if (o)
@@ -470,6 +475,7 @@ void CPCMMixer::Close()
                     d.waveOut[j] = nullptr;
                 }
                 d.waveOut.clear();
+                d.mainOutput = -1;
                 d.blocks.clear();
                 d.waveTable = false;
             }

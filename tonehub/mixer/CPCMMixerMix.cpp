@@ -4,6 +4,7 @@
 
 #include "MixKernels.h"
 #include "MixPoolThread.h"
+#include "MixerDeviceState.h"
 #include "fileutil/Log.h"
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/midi/CMidiTrackAudioBuffer.h"
@@ -210,7 +211,7 @@ int CPCMMixer::Mix(MixRequest* request, bool preMix)
         else if (request && (request->kind == 0 || request->kind == 2))
         {
             _pcm_mix_buffer destination{request->buffer};
-            MixIntoBuffer(&destination, mBufferDuration, 0, request->device);
+            MixIntoBuffer(&destination, mBufferDuration, 0, MixDeviceOf(request->device));
         }
     }
 
@@ -495,8 +496,18 @@ void CPCMMixer::MixIntoBuffer(_pcm_mix_buffer* destination, double ms, int preMi
 
 bool CPCMMixer::BusPlaysOnDevice(CPCMTrack* bus, int device) const
 {
-    const int busDevice = bus->GetOutputPair();
+    const int busDevice = MixDeviceOf(bus->GetOutputPair());
     return busDevice == -1 ? device == -1 : busDevice == device;
+}
+
+int CPCMMixer::MixDeviceOf(int device) const
+{
+    // MME and WaveRT outputs ask with their own device number; the one opened
+    // as the main output is the mixer's main device, whose passes mix the
+    // master. ASIO pairs are numbered apart.
+    if (mDriverType == kMixerDriverASIO || !mDeviceState || mDeviceState->mainOutput < 0)
+        return device;
+    return device == mDeviceState->mainOutput ? -1 : device;
 }
 
 void CPCMMixer::OutputDeviceBuffer(char* destination, int frames, double ms, int device, bool allBusses,

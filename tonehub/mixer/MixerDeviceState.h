@@ -70,6 +70,9 @@ struct CPCMMixer::DeviceState
 
     int openCount = 0;
     int renderOpen = 0;
+    // The number of the output device opened as the main one (MME device or
+    // WaveRT endpoint); its requests mix as the main device (-1).
+    int mainOutput = -1;
 
     // MME output.
     std::vector<HWAVEOUT> waveOut;                   // one per device, null where closed

@@ -7,15 +7,20 @@
 #include "platform/audio/pcm.h"
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/mixer/CPCMTrack.h"
+#include "tonehub/mixer/SoundEngine.h"
 #include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/sounds/CSoundGroup.h"
 #include "tonehub/sounds/SoundMixerLinks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace soundtest;
@@ -352,3 +357,51 @@ TEST_F(Transport, PlayAlsoAddsToThePlayingProjectAndStopAlsoTakesItOut)
     EXPECT_EQ(group->References(), 1);
     EXPECT_EQ(extra->References(), 1);
 }
+
+// Playback and recording in the program: the engine runs its mixing thread
+// and the output device's clock asks for the passes. Each case runs in a
+// child process of its own (the engine starts once per process).
+class ClockedTransport : public Transport, public ::testing::WithParamInterface<MixerDriverType>
+{
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        Transport::SetUp();
+    }
+};
+
+TEST_P(ClockedTransport, PlaybackRunsOnTheNullDeviceClockToTheSoundsEnd)
+{
+    const MixerDriverType driver = GetParam();
+    const auto body = [&] {
+            ASSERT_EQ(SoundEngineStartup(nullptr, false, nullptr, nullptr), 1);
+            ASSERT_TRUE(mixer->SetMixerDriverType(driver, 0, 40.0, false, 0, true));
+            ASSERT_EQ(mixer->IsOpen(), 1);
+            CPCMTrack* track = mixer->AddTrack();
+            ASSERT_NE(track, nullptr);
+            CPCMSound* s = sound("clocked.wav", 300, track->GetTrackID());
+            ASSERT_EQ(mixer->Play(s, 0.0, 0.0, 0.0, 0), 1);
+            const auto start = std::chrono::steady_clock::now();
+            double played = 0.0;
+            while (mixer->Playing() != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            {
+                played = std::max(played, mixer->GetTickCount());
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            const double took =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(mixer->Playing(), 0) << "played " << played << " ms of 300";
+            EXPECT_GE(played, 250.0) << "the passes mixed the sound through";
+            EXPECT_GE(took, 250.0) << "the device's clock paces the passes";
+            mixer->Close();
+    };
+    const auto inChild = [&] {
+        body();
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    };
+    EXPECT_EXIT(inChild(), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ClockedTransport, ::testing::Values(kMixerDriverWaveRT));

@@ -1079,6 +1079,8 @@ protected:
     bool InLoopPlaybackModeActive() const;
     bool ChainsDoneForTails();
     bool BusPlaysOnDevice(CPCMTrack* bus, int device) const;
+    // A device number as the mix passes use it: -1 for the main output.
+    int MixDeviceOf(int device) const;
     double FramesToMs(int frames) const;
     void RestartTrackAtLoopStart(CPCMTrack* track, bool report);
     void RenderPlayingSounds(CPCMTrack* track, CTrackAudioBuffer* buffer, int span, double h, int thread);
