@@ -47,11 +47,12 @@ constexpr DWORD kMarkerFormID = MakeChunkID('P', 'T', 'M', 'K');
 constexpr int kBackupStateNotice = 1218;
 
 // The document's hold on a track that the list also holds: the track writes
-// itself, and lives while either holds it.
+// itself, and lives while either holds it (a track is made holding no
+// reference of its own).
 class CHeldTrack : public SaveLoad
 {
 public:
-    explicit CHeldTrack(CTrack* held) : track(held) {}
+    explicit CHeldTrack(CTrack* held) : track(held) { track->IncrementRefCount(); }
     ~CHeldTrack() override { DeleteMyObject(track); }
     CHeldTrack(const CHeldTrack&) = delete;
     CHeldTrack& operator=(const CHeldTrack&) = delete;
@@ -366,7 +367,6 @@ void CProgramModel::Impl::StoreTracks(CProjectFileData& document)
         CProjectTrackEntry entry;
         entry.chunkID = ChunkOfKind(track->GetKind());
         entry.raw.id = entry.chunkID;
-        track->IncrementRefCount();
         entry.track = std::make_unique<CHeldTrack>(track);
         return entry;
     };

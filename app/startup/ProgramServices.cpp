@@ -363,28 +363,22 @@ CTrack* AudioTrackProject::AddAudioTrack(int position, bool withUndo)
 ITrackClip* AudioTrackProject::AddClipFromFile(CTrack* track, const std::string& path, double timeMs,
                                                const char* name, bool withUndo)
 {
-    if (track == nullptr)
+    if (dynamic_cast<CAudioTrack*>(track) == nullptr)
         return nullptr;
     auto* clip = new CAudioClip();
-    if (!clip->LoadFromFile(path.c_str(), false, false, true))
-    {
+    // Ours while the clip is set up; the track takes its own.
+    clip->AddReference();
+    bool placed = clip->LoadFromFile(path.c_str(), false, false, true);
+    if (!placed)
         LogFmtA("AddClipFromFile - %s did not load", path.c_str());
-        DeleteMyObject(clip);
-        return nullptr;
-    }
-    if (name != nullptr && name[0] != 0)
+    if (placed && name != nullptr && name[0] != 0)
         clip->SetName(name, false);
-    if (withUndo)
+    if (placed && withUndo)
         TrackUndoManager().NextUndoSet();
-    // The track takes the reference the clip was made with.
-    if (!track->AddClip(clip, timeMs, false, track->GetActiveLane()))
-    {
-        DeleteMyObject(clip);
-        return nullptr;
-    }
-    if (withUndo)
-        clip->RecordAddRemoveUndo(true);
-    return clip;
+    if (placed)
+        placed = track->AddClip(clip, timeMs, withUndo, track->GetActiveLane());
+    clip->ReleaseReference();
+    return placed ? clip : nullptr;
 }
 
 double AudioTrackProject::GetTempoAt(double timeMs) const
