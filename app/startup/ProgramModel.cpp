@@ -106,16 +106,19 @@ bool FirstChunkPayload(const std::vector<BYTE>& form, std::vector<BYTE>& payload
 class CModelTrackFactory : public IProjectTrackFactory
 {
 public:
-    explicit CModelTrackFactory(pvmodel::TrackProjectServices& s) : services(s) {}
+    CModelTrackFactory(pvmodel::TrackProjectServices& s, pvmodel::AudioClipProject& c) : services(s), clips(c) {}
     SaveLoad* CreateTrackForChunk(unsigned chunkID) override
     {
         services.SetLoading(true);
-        return kinds.CreateTrackForChunk(chunkID);
+        SaveLoad* made = kinds.CreateTrackForChunk(chunkID);
+        clips.SetLoadingTrack(dynamic_cast<CTrack*>(made));
+        return made;
     }
 
 private:
     ProjectTrackFactory kinds;
     pvmodel::TrackProjectServices& services;
+    pvmodel::AudioClipProject& clips;
 };
 
 struct CProgramModel::Impl : public Observer
@@ -127,7 +130,7 @@ struct CProgramModel::Impl : public Observer
           trackServices(p, list, loop, punch),
           audioProject(p, list, m != nullptr ? m->GetTempoMap() : nullptr),
           clipProject(p, list, m != nullptr ? m->GetTempoMap() : nullptr), projectTracks(owner, m),
-          loader(trackServices), mappings(nullptr)
+          loader(trackServices, clipProject), mappings(nullptr)
     {
     }
 
@@ -470,6 +473,7 @@ void CProgramModel::FollowDocument()
 {
     CProjectFileData& document = impl->project.Document();
     impl->trackServices.SetLoading(false);
+    impl->clipProject.SetLoadingTrack(nullptr);
     if (impl->followed == &document)
         return;
     impl->followed = &document;
@@ -481,6 +485,7 @@ void CProgramModel::FollowDocument()
     impl->ReadMarkers(document);
     impl->ReadRanges(document.settings);
     Tracks().zoomLevel = impl->project.GetZoomLevel();
+    LogFmtA("CProgramModel - the track list holds %d tracks", impl->list.GetTrackCount());
 }
 
 void CProgramModel::StoreIntoDocument()
@@ -524,6 +529,7 @@ bool CProgramModel::LoadProject(const std::string& path, std::string& error)
 {
     const bool loaded = impl->project.LoadProject(path, error);
     impl->trackServices.SetLoading(false);
+    impl->clipProject.SetLoadingTrack(nullptr);
     if (loaded)
         FollowDocument();
     return loaded;

@@ -251,9 +251,20 @@ bool ProjectTracks::SaveMIDIFile(const std::string&, std::string& error)
 
 AudioClipProject::AudioClipProject(CProject& p, CAllTracks& l, TempoMap* map) : project(p), list(l), tempo(map) {}
 
-CTrack* AudioClipProject::GetTrackByIndex(int index) const { return list.GetTrackAtIndex(index); }
+CTrack* AudioClipProject::GetTrackByIndex(int index) const
+{
+    // A loading track has no place in the list yet: its clips ask by its number.
+    if (loadingTrack != nullptr && (index < 0 || loadingTrack->GetTrackNumber() == index))
+        return loadingTrack;
+    return list.GetTrackAtIndex(index);
+}
 
-int AudioClipProject::GetTrackIndex(const CTrack* track) const { return list.GetFlatIndex(track); }
+int AudioClipProject::GetTrackIndex(const CTrack* track) const
+{
+    if (track != nullptr && track == loadingTrack && list.FindNode(track) == nullptr)
+        return track->GetTrackNumber();
+    return list.GetFlatIndex(track);
+}
 
 int AudioClipProject::GetPaletteSize() const { return static_cast<int>(::TrackColourPalette().size()); }
 

@@ -166,10 +166,14 @@ public:
 
     Result CollectMediaFile(const char* path, bool librarySound, char* newPath, int size, bool& archiving) override;
 
+    // The track a project load made last: its clips find it while it is not listed yet.
+    void SetLoadingTrack(CTrack* track) { loadingTrack = track; }
+
 private:
     CProject& project;
     CAllTracks& list;
     TempoMap* tempo;
+    CTrack* loadingTrack = nullptr;
 };
 
 // The project's walks over the tracks and its file commands' questions.
