@@ -437,14 +437,16 @@ CProgramModel::CProgramModel(CProject& project, CPCMMixer* mixer, CUndoMgr& undo
 
 CProgramModel::~CProgramModel()
 {
-    impl->Uninstall();
-    // Undo records hold tracks and clips: they go while the engine and the services still stand.
+    // Undo records hold tracks and clips: they go while the engine and the services still
+    // stand (a track leaving stops observing the project through them).
+    impl->project.RemoveObserver(impl.get());
     impl->undo.ClearUndoHistory();
     impl->ReleaseTracks();
     // The document's holds on the tracks go too; their chunks stay as they were read.
     for (CProjectTrackEntry& entry : impl->project.Document().tracks)
         if (HeldTrackOf(entry) != nullptr)
             entry.track.reset();
+    impl->Uninstall();
     if (g_model == this)
         g_model = nullptr;
 }

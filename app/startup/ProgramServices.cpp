@@ -77,19 +77,22 @@ void TrackProjectServices::SelectTrack(int trackNumber)
     chosen->SetSelected(true);
 }
 
+// The clip selection is the editor's.
 void TrackProjectServices::SelectClip(ITrackClip* clip)
 {
-    if (auto* c = dynamic_cast<CClip*>(clip))
-    {
-        c->SetSelected(true);
-        lastSelectedClip = c->GetClipID();
-    }
+    auto* c = dynamic_cast<CClip*>(clip);
+    CProgramModel* model = CProgramModel::Current();
+    if (c == nullptr || model == nullptr)
+        return;
+    model->Editor().SelectClip(c, false);
+    lastSelectedClip = c->GetClipID();
 }
 
 void TrackProjectServices::DeselectClip(ITrackClip* clip)
 {
-    if (auto* c = dynamic_cast<CClip*>(clip))
-        c->SetSelected(false);
+    auto* c = dynamic_cast<CClip*>(clip);
+    if (CProgramModel* model = CProgramModel::Current(); c != nullptr && model != nullptr)
+        model->Editor().DeselectClip(c);
 }
 
 ITrackClip* TrackProjectServices::FindClip(std::int32_t id) const
@@ -130,23 +133,22 @@ void TrackProjectServices::RemoveClip(ITrackClip* clip)
         track->RemoveClip(clip, true);
 }
 
-bool TrackProjectServices::GetPunchRegion(double& start, double& end) const
+namespace
 {
-    if (!punch.IsShown() || !punch.IsSet())
+// A range that is shown and set, and not empty.
+bool ShownRange(const transport::SectionRange& range, double& start, double& end)
+{
+    if (!range.IsShown() || !range.IsSet() || range.GetEnd() <= range.GetStart())
         return false;
-    start = punch.GetStart();
-    end = punch.GetEnd();
-    return end > start;
+    start = range.GetStart();
+    end = range.GetEnd();
+    return true;
 }
+} // namespace
 
-bool TrackProjectServices::GetLoopRecording(double& start, double& end) const
-{
-    if (!loop.IsShown() || !loop.IsSet())
-        return false;
-    start = loop.GetStart();
-    end = loop.GetEnd();
-    return end > start;
-}
+bool TrackProjectServices::GetPunchRegion(double& start, double& end) const { return ShownRange(punch, start, end); }
+
+bool TrackProjectServices::GetLoopRecording(double& start, double& end) const { return ShownRange(loop, start, end); }
 
 void TrackProjectServices::AddLaneToSelectedTracks()
 {
@@ -346,10 +348,8 @@ CSoundGroup* AudioTrackProject::GetRootGroup(bool invalidateLength)
 void AudioTrackProject::DeselectAllClips()
 {
     project.DeselectAllClips();
-    for (CTrack* track : ListedTracks(list))
-        for (ITrackClip* clip : ClipsOf(*track))
-            if (auto* c = dynamic_cast<CClip*>(clip); c != nullptr && c->IsSelected())
-                c->SetSelected(false);
+    if (CProgramModel* model = CProgramModel::Current())
+        model->Editor().DeselectClips();
 }
 
 CTrack* AudioTrackProject::AddAudioTrack(int position, bool withUndo)

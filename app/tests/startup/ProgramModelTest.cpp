@@ -33,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -347,4 +348,48 @@ TEST_F(ProgramModelTest, AFailedLoadLeavesTheOpenProjectsTracks)
     EXPECT_EQ((std::vector<int>{kTrackAudio, kTrackAudio, kTrackAudio, kTrackMIDI}), Kinds(model->AllTracks()));
     EXPECT_FALSE(Tracks().projectServices->IsLoading());
     EXPECT_EQ(Bytes(opened), Bytes(Save("Still.plv10")));
+}
+
+TEST_F(ProgramModelTest, RecordingRangesAreTheShownLoopAndPunch)
+{
+    struct Case
+    {
+        const char* name;
+        bool shown;
+        double start, end;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"shown", true, 1000.0, 3000.0, true},
+        {"hidden", false, 1000.0, 3000.0, false},
+        {"empty", true, 2000.0, 2000.0, false},
+        {"reversed", true, 3000.0, 1000.0, false},
+    };
+    ITrackProjectServices& services = *Tracks().projectServices;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (transport::SectionRange* range : {&model->LoopRange(), &model->PunchRange()})
+        {
+            range->SetRange(c.start, c.end);
+            range->Show(c.shown);
+        }
+        double start = -1.0, end = -1.0;
+        EXPECT_EQ(c.answers, services.GetLoopRecording(start, end));
+        if (c.answers)
+            EXPECT_EQ(std::make_pair(c.start, c.end), std::make_pair(start, end));
+        start = end = -1.0;
+        EXPECT_EQ(c.answers, services.GetPunchRegion(start, end));
+        if (c.answers)
+            EXPECT_EQ(std::make_pair(c.start, c.end), std::make_pair(start, end));
+    }
+    // A loop moved in the program is what the next save stores.
+    model->LoopRange().SetRange(1500.0, 4500.0);
+    model->LoopRange().Show(true);
+    const std::string saved = Save("Ranges.plv10");
+    model->NewProject();
+    Load(saved);
+    EXPECT_TRUE(model->LoopRange().IsShown());
+    EXPECT_DOUBLE_EQ(1500.0, model->LoopRange().GetStart());
+    EXPECT_DOUBLE_EQ(4500.0, model->LoopRange().GetEnd());
 }
