@@ -3,6 +3,7 @@
 // and packing it into an archive.
 #include "PalaveenMainWindow.h"
 
+#include "ProgramModel.h"
 #include "ProgramPreferences.h"
 #include "StartupHelpers.h"
 #include "UndoSets.h"
@@ -124,6 +125,9 @@ bool PalaveenMainWindow::SaveProjectTo(const std::string& path, bool asCopy, boo
     options.copyMedia = copyMedia || archive != nullptr;
     options.copyLibraryMedia = copyLibraryMedia;
     options.archive = archive;
+    // The track list's order, the markers and the ranges go into the document first.
+    if (CProgramModel* model = CProgramModel::Current())
+        model->StoreIntoDocument();
     // The project shows its own message when the save fails.
     const bool saved = m_project.SaveProject(path, options, error);
     if (saved && !asCopy)
@@ -227,6 +231,9 @@ bool PalaveenMainWindow::LoadProjectFrom(const std::string& path)
     SetFileActivity(true);
     std::string error;
     const bool loaded = m_project.LoadProject(path, error);
+    // The model takes the loaded tracks (and ends its loading state after a failure too).
+    if (CProgramModel* model = CProgramModel::Current())
+        model->FollowDocument();
     SetFileActivity(false);
     if (!loaded)
     {

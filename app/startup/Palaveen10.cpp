@@ -8,6 +8,7 @@
 #include "InstanceLock.h"
 #include "LogArchive.h"
 #include "PalaveenMainWindow.h"
+#include "ProgramModel.h"
 #include "ProgramPreferences.h"
 #include "StartupHelpers.h"
 #include "UndoSets.h"
@@ -54,6 +55,7 @@ std::vector<std::string> g_arguments;
 pvcmd::CommandTexts g_commandTexts;
 CPCMMixer* g_pMixer = nullptr;
 std::unique_ptr<CEngineRenderBackend> g_renderBackend;
+std::unique_ptr<CProgramModel> g_pModel;
 juce::ScopedJuceInitialiser_GUI* g_pJuceInitialiser = nullptr;
 juce::LookAndFeel_V4* g_pLookAndFeel = nullptr;
 int g_nFontAdjust = 0;
@@ -320,6 +322,11 @@ bool InitApplication(int argc, char** argv)
         juce::File(juce::String::fromUTF8(path.c_str())).startAsProcess();
     };
     g_pProject->SetUserHooks(std::move(hooks));
+    // The tracks, markers and the services of the app folders, before the window builds its panes.
+    g_pModel = std::make_unique<CProgramModel>(*g_pProject, g_pMixer, GetGlobalUndoManager());
+    g_pModel->SetErrorPresenter([](const char* titleKey, const std::string& body) {
+        ShowMessageBoxByKeyFmt("ProgramModel_ErrorBody", titleKey, 48, body.c_str());
+    });
     const bool windowReady = g_pMainWindow->Init();
     if (windowReady)
     {
@@ -345,6 +352,8 @@ void ShutdownApplication()
     Log("Before unitializing globals");
     pvstart::Prefs().WriteToRegistry();
     GetGlobalUndoManager().SetDirtyStatusCallback(nullptr, nullptr);
+    // The model lets go of the tracks while the project and the engine still stand.
+    g_pModel.reset();
     delete g_pProject;
     g_pProject = nullptr;
     g_renderBackend.reset();

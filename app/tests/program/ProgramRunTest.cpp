@@ -1,9 +1,19 @@
 // Starts the real program on the test's display with the null audio device and
 // a fresh per-user folder, and checks what a user and the next start see.
+#include "CProject.h"
+#include "ProgramModel.h"
+#include "ProjectEditor.h"
+#include "AudioTrackServices.h"
+#include "tonehub/mixer/CPCMMixer.h"
+#include "utilities/CUndoMgr.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -127,6 +137,67 @@ TEST_F(ProgramRun, OpensItsMainWindowAndQuitsThroughItsExitCommand)
     EXPECT_TRUE(log.contains("PalaveenMainWindow::Shutdown"));
     EXPECT_TRUE(log.contains("bye-bye"));
     EXPECT_FALSE(log.contains("The previous session did not end cleanly"));
+}
+
+// A project of an audio track with a sox-made clip and a MIDI track, written
+// through the program's model in this process.
+static std::string WriteSmallProject(const juce::File& folder)
+{
+    const std::string wav = folder.getChildFile("Tone.wav").getFullPathName().toStdString();
+    if (std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 1 sine 330").c_str()) != 0)
+        return {};
+    _tInitMixer setup{};
+    setup.bufferCount = 2;
+    setup.format.wFormatTag = WAVE_FORMAT_PCM;
+    setup.format.nChannels = 2;
+    setup.format.nSamplesPerSec = 44100;
+    setup.format.wBitsPerSample = 16;
+    setup.format.nBlockAlign = 4;
+    setup.format.nAvgBytesPerSec = 44100 * 4;
+    setup.bufferSize = 4410;
+    CPCMMixer mixer(&setup);
+    CUndoMgr undo(100);
+    std::string path = folder.getChildFile("Opened.plv10").getFullPathName().toStdString();
+    {
+        CProject project;
+        project.FilePreferences().bSaveProjectBackup = false;
+        project.FilePreferences().defaultProjectFolder = folder.getFullPathName().toStdString();
+        CProgramModel model(project, &mixer, undo);
+        CTrack* audio = model.Editor().AddAudioTrack(0, false);
+        if (audio == nullptr || AudioTracks().project->AddClipFromFile(audio, wav, 500.0, "Tone", false) == nullptr ||
+            model.Editor().AddMIDITrack(1, false) == nullptr)
+            return {};
+        std::string error;
+        if (!model.SaveProject(path, error))
+            return {};
+    }
+    return path;
+}
+
+TEST_F(ProgramRun, OpensAProjectGivenOnItsCommandLineAndQuitsCleanly)
+{
+    const juce::File work = m_home.getChildFile("work");
+    ASSERT_TRUE(work.createDirectory());
+    const std::string project = WriteSmallProject(work);
+    ASSERT_FALSE(project.empty());
+    std::ifstream in(project, std::ios::binary);
+    const std::vector<char> written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    // An argument that starts with '/' is a switch: the project goes by a relative path.
+    const std::string relative = std::filesystem::relative(project, std::filesystem::current_path()).string();
+    const pid_t pid = Start(m_home, {relative});
+    ASSERT_TRUE(WaitForLog(kWindowUp, 60)) << Log().loadFileAsString();
+    ASSERT_TRUE(WaitForLog("the track list holds 2 tracks", 60)) << Log().loadFileAsString();
+    EXPECT_TRUE(Screenshot("opened-project.png").existsAsFile());
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(pid, 30), 0);
+    EXPECT_EQ(Record().loadFileAsString(), "crashed = 0\r\nbacked up logs = 1\r\n");
+    const juce::String log = Log().loadFileAsString();
+    EXPECT_FALSE(log.contains("Loading ") && log.contains(" failed: ")) << log;
+    EXPECT_TRUE(log.contains("bye-bye"));
+    std::ifstream after(project, std::ios::binary);
+    EXPECT_EQ(written, std::vector<char>(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()))
+        << "opening and quitting leave the file as it was";
 }
 
 TEST_F(ProgramRun, ASecondStartExitsAtOnceAndLeavesTheFirstAlone)
