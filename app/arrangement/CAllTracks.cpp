@@ -488,6 +488,35 @@ void CAllTracks::UpdateHeaderWidth()
 
 // ---- frames ----
 
+void CAllTracks::SetContainers(juce::Component* headerParent, juce::Component* bodyParent)
+{
+    std::vector<CTrack*> shown;
+    {
+        ListGuard guard(*this);
+        RebuildFlatList();
+        for (TTrackNode* node : flatList)
+            if (node->track != nullptr && IsShown(node->track))
+                shown.push_back(node->track);
+    }
+    for (CTrack* track : shown)
+        DetachFrames(track);
+    headerContainer = headerParent != nullptr ? headerParent : ownHeaderContainer.get();
+    bodyContainer = bodyParent != nullptr ? bodyParent : ownBodyContainer.get();
+    if (headerContainer == nullptr)
+    {
+        ownHeaderContainer = std::make_unique<juce::Component>("track headers");
+        headerContainer = ownHeaderContainer.get();
+    }
+    if (bodyContainer == nullptr)
+    {
+        ownBodyContainer = std::make_unique<juce::Component>("track bodies");
+        bodyContainer = ownBodyContainer.get();
+    }
+    for (CTrack* track : shown)
+        AttachFrames(track);
+    Relayout(false, false);
+}
+
 void CAllTracks::AttachFrames(CTrack* track)
 {
     juce::Component* header = track->GetHeaderFrame();
