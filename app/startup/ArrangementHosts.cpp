@@ -6,16 +6,22 @@
 #include "CAllTracks.h"
 #include "CProject.h"
 #include "CTrack.h"
-#include "ProjectEditor.h"
+#include "ProjectWindowEdits.h"
+#include "CMainGroup.h"
+#include "CTrack.h"
+#include "TrackServices.h"
 #include "ProjectLayout.h"
 #include "RulerMarkers.h"
 #include "TempoMarkerList.h"
 #include "TimelineMenus.h"
+#include "TrackHeader.h"
 #include "TrackViews.h"
 #include "UndoSets.h"
 
 #include "fileutil/Log.h"
 #include "menus/VyoPopupMenu.h"
+#include "skin/GuiScrollbar.h"
+#include "valuecontrols/SimplePanels.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CUndoMgr.h"
@@ -102,6 +108,61 @@ private:
     ProjectWindowPanes& m_panes;
 };
 
+ProjectWindowPanes::ProjectWindowPanes(CProject& project, CAllTracks& tracks, const ProjectWindowServices& services)
+    : m_project(project), m_tracks(tracks), m_services(services)
+{
+    if (m_services.mixer == nullptr)
+    {
+        m_ownTempo = std::make_unique<TempoMap>();
+        m_ownTempo->AddTempoEvent(0.0, true, 120.0, false, 0, true, 4, 4, 0, true, -1, palScaleChromatic);
+    }
+}
+
+ProjectWindowPanes::~ProjectWindowPanes()
+{
+    if (m_tracks.GetHost() == this)
+        m_tracks.SetHost(nullptr);
+    // The track frames go back to the list's own containers before the panes go.
+    if (m_created)
+        m_tracks.SetContainers(nullptr, nullptr);
+    if (m_verticalBar)
+        m_verticalBar->RemoveObserver(this);
+    if (m_horizontalBar)
+        m_horizontalBar->RemoveObserver(this);
+    for (LovelyPanel* panel : {m_headerHeaderPanel.get(), m_trackHeadersPanel.get(), m_performancePanelPanel.get()})
+        if (panel != nullptr)
+            panel->removeChangeListener(this);
+    m_markerWidgets.reset();
+    m_markerHost.reset();
+    if (m_ruler)
+        m_project.RemoveObserver(m_ruler.get());
+    // Children before their parents.
+    m_infoPanel.reset();
+    m_infoPanePanel.reset();
+    m_performancePanelPanel.reset();
+    m_horizontalBar.reset();
+    m_verticalBar.reset();
+    m_trackBodies.reset();
+    m_trackArea.reset();
+    m_ruler.reset();
+    m_gridContainer.reset();
+    m_timeGridPanel.reset();
+    m_trackHeaders.reset();
+    m_trackHeadersPanel.reset();
+    m_trackHeaderHeader.reset();
+    m_headerHeaderPanel.reset();
+    m_topContainer.reset();
+    m_toolbar.reset();
+}
+
+void ProjectWindowPanes::MakeMarkerWidgets()
+{
+    if (m_services.markers == nullptr)
+        return;
+    m_markerHost = std::make_unique<MarkerHost>(*this);
+    m_markerWidgets = std::make_unique<CRulerMarkerWidgets>(*m_markerHost);
+}
+
 // ---- ITimeRulerHost ----
 
 TempoMap& ProjectWindowPanes::GetTempoMap()
@@ -142,7 +203,7 @@ void ProjectWindowPanes::SetAutomationAt(double timeAdj)
 void ProjectWindowPanes::SetCaretTime(double time)
 {
     if (m_services.editor != nullptr)
-        m_services.editor->MoveCaret(time - m_services.editor->Caret().time, 0, false);
+        pvedits::MoveCaret(*m_services.editor, time - pvedits::CaretTime(*m_services.editor), 0);
     RepaintBody();
 }
 
@@ -158,7 +219,7 @@ bool ProjectWindowPanes::UpdateRubberBand(juce::Rectangle<int> area, int mode)
     m_selEnd = tempo.GetRealTime(area.getRight() * z);
     m_selectionShown = m_selEnd > m_selStart;
     if (m_selectionShown && m_services.editor != nullptr)
-        m_services.editor->SelectTimeRange(area.getX() * z, area.getRight() * z, true);
+        pvedits::SelectTimeRange(*m_services.editor, area.getX() * z, area.getRight() * z);
     return m_selectionShown;
 }
 
@@ -176,7 +237,7 @@ void ProjectWindowPanes::SetSelectionOverlay(double startAdj, double endAdj, int
     m_selEnd = tempo.GetRealTime(endAdj);
     m_selectionShown = m_selEnd > m_selStart;
     if (m_selectionShown && m_services.editor != nullptr)
-        m_services.editor->SelectTimeRange(startAdj, endAdj, true);
+        pvedits::SelectTimeRange(*m_services.editor, startAdj, endAdj);
     RepaintBody();
 }
 
@@ -265,7 +326,7 @@ void ProjectWindowPanes::ShowAddTrackMenu()
 void ProjectWindowPanes::SelectTrack(int index)
 {
     if (m_services.editor != nullptr)
-        m_services.editor->SelectTrack(index, false, -1, true, false);
+        pvedits::SelectTrack(*m_services.editor, index);
 }
 
 // ---- ITrackListHost ----
@@ -273,7 +334,7 @@ void ProjectWindowPanes::SelectTrack(int index)
 void ProjectWindowPanes::DeleteTrack(int index)
 {
     if (m_services.editor != nullptr)
-        m_services.editor->DeleteTrack(index, true, false);
+        pvedits::DeleteTrack(*m_services.editor, index);
     else
         m_tracks.RemoveTrack(index, true);
 }
@@ -323,26 +384,26 @@ void ProjectWindowPanes::ForgetTrackSelection(CTrack* track)
     {
         const int index = m_tracks.GetFlatIndex(track);
         if (index >= 0)
-            m_services.editor->DeselectTrack(index);
+            pvedits::DeselectTrack(*m_services.editor, index);
     }
 }
 
 void ProjectWindowPanes::DeselectClips(int)
 {
     if (m_services.editor != nullptr)
-        m_services.editor->DeselectClips();
+        pvedits::DeselectClips(*m_services.editor);
 }
 
 void ProjectWindowPanes::ClearSelectionsAfterFold()
 {
     if (m_services.editor != nullptr)
-        m_services.editor->DeselectClips();
+        pvedits::DeselectClips(*m_services.editor);
     ClearSelectionRect();
 }
 
 bool ProjectWindowPanes::IsClipDragMarked() const
 {
-    return m_services.editor != nullptr && m_services.editor->IsDragging();
+    return m_services.editor != nullptr && pvedits::IsDragging(*m_services.editor);
 }
 
 // ---- IInfoPanelHost ----

@@ -3,7 +3,10 @@
 #include "CAllTracks.h"
 #include "CProject.h"
 #include "ProjectLayout.h"
-#include "ProjectEditor.h"
+#include "ProjectWindowEdits.h"
+#include "CMainGroup.h"
+#include "CTrack.h"
+#include "TrackServices.h"
 #include "RulerMarkers.h"
 #include "TempoMarkerList.h"
 #include "TrackHeader.h"
@@ -11,7 +14,7 @@
 #include "fileutil/Log.h"
 #include "skin/GuiScrollbar.h"
 #include "skin/GuiTexturePanel.h"
-#include "skin/SkinManager.h"
+#include "skin/CSkin.h"
 #include "skin/ToolkitSettings.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/tempo/TempoMap.h"
@@ -69,53 +72,6 @@ bool TopContainer::OnMouse(int code, POINT point, int keyFlags, const juce::Mous
     return KYRGuiObject::OnMouse(code, point, keyFlags, event);
 }
 
-ProjectWindowPanes::ProjectWindowPanes(CProject& project, CAllTracks& tracks, const ProjectWindowServices& services)
-    : m_project(project), m_tracks(tracks), m_services(services)
-{
-    if (m_services.mixer == nullptr)
-    {
-        m_ownTempo = std::make_unique<TempoMap>();
-        m_ownTempo->AddTempoEvent(0.0, true, 120.0, false, 0, true, 4, 4, 0, true, -1, palScaleChromatic);
-    }
-}
-
-ProjectWindowPanes::~ProjectWindowPanes()
-{
-    if (m_tracks.GetHost() == this)
-        m_tracks.SetHost(nullptr);
-    // The track frames go back to the list's own containers before the panes go.
-    if (m_created)
-        m_tracks.SetContainers(nullptr, nullptr);
-    if (m_verticalBar)
-        m_verticalBar->RemoveObserver(this);
-    if (m_horizontalBar)
-        m_horizontalBar->RemoveObserver(this);
-    for (LovelyPanel* panel : {m_headerHeaderPanel.get(), m_trackHeadersPanel.get(), m_performancePanelPanel.get()})
-        if (panel != nullptr)
-            panel->removeChangeListener(this);
-    m_markerWidgets.reset();
-    m_markerHost.reset();
-    if (m_ruler)
-        m_project.RemoveObserver(m_ruler.get());
-    // Children before their parents.
-    m_infoPanel.reset();
-    m_infoPanePanel.reset();
-    m_performancePanelPanel.reset();
-    m_horizontalBar.reset();
-    m_verticalBar.reset();
-    m_trackBodies.reset();
-    m_trackArea.reset();
-    m_ruler.reset();
-    m_gridContainer.reset();
-    m_timeGridPanel.reset();
-    m_trackHeaders.reset();
-    m_trackHeadersPanel.reset();
-    m_trackHeaderHeader.reset();
-    m_headerHeaderPanel.reset();
-    m_topContainer.reset();
-    m_toolbar.reset();
-}
-
 // ---- building and placing the panes ----
 
 bool ProjectWindowPanes::CreatePanes(int width, int height)
@@ -164,6 +120,7 @@ bool ProjectWindowPanes::CreatePanes(int width, int height)
     m_gridContainer = std::make_unique<CGridBodyHorizontalContainer>(*this, std::max(1, width - 300), std::max(1, height));
     m_timeGridPanel->AddChild(m_gridContainer.get(), 0, 0);
     m_ruler = std::make_unique<CTimeGrid>(*this, m_contentWidth);
+    m_ruler->setName("timeGridContainer");
     m_gridContainer->AddChild(m_ruler.get(), 0, 0);
     m_project.AddObserver(m_ruler.get());
     m_trackArea = std::make_unique<KYRGuiObject>(m_contentWidth, std::max(1, height));
@@ -217,11 +174,7 @@ bool ProjectWindowPanes::CreatePanes(int width, int height)
     m_horizontalBar->Show();
     Log("PalaveenCustomWindow::Initialize - $8");
 
-    if (m_services.markers != nullptr)
-    {
-        m_markerHost = std::make_unique<MarkerHost>(*this);
-        m_markerWidgets = std::make_unique<CRulerMarkerWidgets>(*m_markerHost);
-    }
+    MakeMarkerWidgets();
 
     // The track list places its frames in these panes and asks this window.
     m_tracks.SetContainers(m_trackHeaders.get(), m_trackBodies.get());
@@ -331,7 +284,7 @@ void ProjectWindowPanes::SetHorizontalScroll(int x)
     m_gridContainer->SetScrollX(position);
     m_horizontalBar->SetPosition(std::int64_t{position}, false);
     if (CProjectEditor* editor = m_services.editor)
-        editor->SetViewport(m_scrollY, VisibleTrackHeight(), position, m_rects.timeGridPanel.getWidth());
+        pvedits::SetViewport(*editor, m_scrollY, VisibleTrackHeight(), position, m_rects.timeGridPanel.getWidth());
 }
 
 int ProjectWindowPanes::GetVerticalScroll() { return m_scrollY; }
@@ -353,7 +306,7 @@ void ProjectWindowPanes::ScrollTracksTo(int y)
     m_trackArea->SetScrollY(m_scrollY);
     m_performancePanelPanel->SetScrollY(m_scrollY);
     if (CProjectEditor* editor = m_services.editor)
-        editor->SetViewport(m_scrollY, VisibleTrackHeight(), GetHorizontalScroll(), m_rects.timeGridPanel.getWidth());
+        pvedits::SetViewport(*editor, m_scrollY, VisibleTrackHeight(), GetHorizontalScroll(), m_rects.timeGridPanel.getWidth());
 }
 
 void ProjectWindowPanes::SetContentWidth(int width)
@@ -371,7 +324,7 @@ void ProjectWindowPanes::ZoomChanged()
     if (!m_created)
         return;
     if (CProjectEditor* editor = m_services.editor)
-        editor->SetZoomLevel(m_project.GetZoomLevel());
+        pvedits::SetZoomLevel(*editor, m_project.GetZoomLevel());
     // The ruler (and every view that follows the zoom) hears it from the project.
     m_project.SendNotification(kNotifyZoomChanged, nullptr);
     m_tracks.Relayout(false, false);
@@ -397,7 +350,7 @@ void ProjectWindowPanes::SuspendSnapForModifiers(int modifiers)
 
 double ProjectWindowPanes::GetCaretTime()
 {
-    return m_services.editor != nullptr ? m_services.editor->Caret().time : 0.0;
+    return m_services.editor != nullptr ? pvedits::CaretTime(*m_services.editor) : 0.0;
 }
 
 bool ProjectWindowPanes::IsPlaying() { return m_services.mixer != nullptr && m_services.mixer->Playing() != 0; }
@@ -416,19 +369,19 @@ void ProjectWindowPanes::SetPlayPosition(double timeMs)
 
 bool ProjectWindowPanes::HasSelectedClips()
 {
-    return m_services.editor != nullptr && !m_services.editor->GetSelectedClips().empty();
+    return m_services.editor != nullptr && pvedits::HasSelectedClips(*m_services.editor);
 }
 
 bool ProjectWindowPanes::IsClipDragInProgress()
 {
-    return m_services.editor != nullptr && m_services.editor->IsDragging();
+    return m_services.editor != nullptr && pvedits::IsDragging(*m_services.editor);
 }
 
 bool ProjectWindowPanes::MoveCaret(double deltaMs, int laneDelta)
 {
     if (m_services.editor == nullptr)
         return false;
-    m_services.editor->MoveCaret(deltaMs, laneDelta, false);
+    pvedits::MoveCaret(*m_services.editor, deltaMs, laneDelta);
     RepaintBody();
     return true;
 }
@@ -437,21 +390,18 @@ bool ProjectWindowPanes::MoveSelectedClips(double deltaMs, int laneDelta, bool s
 {
     if (m_services.editor == nullptr)
         return false;
-    m_services.editor->MoveClips(static_cast<int>(deltaMs), laneDelta, snap);
+    pvedits::MoveClips(*m_services.editor, deltaMs, laneDelta, snap);
     return true;
 }
 
 bool ProjectWindowPanes::ResizeSelectedClips(double deltaMs)
 {
-    if (m_services.editor == nullptr || m_services.editor->GetSelectedClips().empty())
-        return false;
-    m_services.editor->ResizeSelectedClips(4, deltaMs, true, true);
-    return true;
+    return m_services.editor != nullptr && pvedits::ResizeSelectedClips(*m_services.editor, deltaMs);
 }
 
 bool ProjectWindowPanes::SelectNextClip(int direction)
 {
-    return m_services.editor != nullptr && m_services.editor->SelectAdjacentClip(direction) != nullptr;
+    return m_services.editor != nullptr && pvedits::SelectAdjacentClip(*m_services.editor, direction);
 }
 
 // Previewing a single clip belongs to the transport's preview player, not built here.
@@ -459,14 +409,14 @@ bool ProjectWindowPanes::ToggleEditorClipPlay() { return false; }
 
 bool ProjectWindowPanes::DeleteSelection()
 {
-    return m_services.editor != nullptr && m_services.editor->DeleteSelection();
+    return m_services.editor != nullptr && pvedits::DeleteSelection(*m_services.editor);
 }
 
 bool ProjectWindowPanes::ReturnToStart()
 {
     if (m_services.editor == nullptr)
         return false;
-    m_services.editor->MoveCaret(-m_services.editor->Caret().time, 0, false);
+    pvedits::MoveCaret(*m_services.editor, -pvedits::CaretTime(*m_services.editor), 0);
     SetPlayPosition(0.0);
     SetHorizontalScroll(0);
     return true;
@@ -477,7 +427,7 @@ bool ProjectWindowPanes::GoToEnd()
     if (m_services.editor == nullptr)
         return false;
     const double end = m_project.MainGroup().Length(0, 0.0, 0);
-    m_services.editor->MoveCaret(end - m_services.editor->Caret().time, 0, false);
+    pvedits::MoveCaret(*m_services.editor, end - pvedits::CaretTime(*m_services.editor), 0);
     SetPlayPosition(end);
     const double z = GetMsPerPixel();
     SetHorizontalScroll(static_cast<int>(end / z) - m_rects.timeGridPanel.getWidth() / 2);
@@ -487,7 +437,7 @@ bool ProjectWindowPanes::GoToEnd()
 void ProjectWindowPanes::DeselectAll()
 {
     if (m_services.editor != nullptr)
-        m_services.editor->DeselectAll(false);
+        pvedits::DeselectAll(*m_services.editor);
     ClearSelectionRect();
     RepaintBody();
 }
@@ -500,7 +450,7 @@ void ProjectWindowPanes::DropFiles(const std::vector<std::string>& files, juce::
     int index = FindTrackIndexAtY(local.y, true);
     const double time = std::max(0.0, local.x * GetMsPerPixel());
     const bool shift = juce::ModifierKeys::getCurrentModifiers().isShiftDown();
-    const int added = m_services.editor->DropFiles(files, index, time, shift);
+    const int added = pvedits::DropFiles(*m_services.editor, files, index, time, shift);
     LogFmtA("ProjectWindowPanes::DropFiles - %d files at track %d, %.0f ms: %d clips", static_cast<int>(files.size()),
             index, time, added);
     UpdateProjectLength();
@@ -544,8 +494,8 @@ void ProjectWindowPanes::NotificationsWanted(Observable* from)
     from->RegisterObservations(this, kVerticalBarMessage, kHorizontalBarMessage, -1);
 }
 
-ProjectWindowPanes& InstallProjectWindowPanes(CProject& project, CAllTracks& tracks,
-                                              const ProjectWindowServices& services)
+IProjectWindowPanes& InstallProjectWindowPanes(CProject& project, CAllTracks& tracks,
+                                               const ProjectWindowServices& services)
 {
     auto panes = std::make_unique<ProjectWindowPanes>(project, tracks, services);
     ProjectWindowPanes& result = *panes;

@@ -7,6 +7,7 @@
 // track list, the project editor, the engine's tempo map and the undo manager.
 #pragma once
 
+#include "ProjectWindowInstall.h"
 #include "ProjectWindowLayout.h"
 
 #include "ArrangementBody.h"
@@ -34,22 +35,6 @@ class LovelyPanel;
 class TrackHeaderHeader;
 class CTrackHeaderHeader;
 class TempoMap;
-
-// What the panes work over besides the project and the track list; each may
-// be null while its subsystem is not there (the comment says what is lost).
-struct ProjectWindowServices
-{
-    // The engine: its tempo map and play position (none: a 120 BPM 4/4 map of
-    // the window's own; nothing plays).
-    CPCMMixer* mixer = nullptr;
-    // Selections, the caret, clip edits and drops (none: those keys and drops
-    // are not handled).
-    CProjectEditor* editor = nullptr;
-    // The ruler's markers (none: the ruler shows none).
-    CRulerMarkers* markers = nullptr;
-    // None: the program's undo manager.
-    CUndoMgr* undo = nullptr;
-};
 
 // The top container: a left press on its empty area clears the selection.
 class TopContainer : public KYRGuiObject
@@ -191,6 +176,7 @@ public:
 
 private:
     class MarkerHost;
+    void MakeMarkerWidgets();
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void PlaceVerticalBar();
     void ScrollTracksTo(int y);
@@ -231,8 +217,3 @@ private:
     std::unique_ptr<MarkerHost> m_markerHost;
     std::unique_ptr<CRulerMarkerWidgets> m_markerWidgets;
 };
-
-// Makes the panes over the project and its track list and hands them to the
-// project window (call before CProject::Initialize). The project owns them.
-ProjectWindowPanes& InstallProjectWindowPanes(CProject& project, CAllTracks& tracks,
-                                              const ProjectWindowServices& services);

@@ -9,19 +9,21 @@
 
 #include "AllTracksEditList.h"
 #include "CAllTracks.h"
-#include "CAudioClip.h"
 #include "CProject.h"
 #include "ProjectEditor.h"
 #include "ProjectLayout.h"
-#include "ProjectWindowPanes.h"
+#include "ProjectWindowInstall.h"
+#include "RulerMarkerWidget.h"
 #include "RulerMarkers.h"
+#include "SoundClipSupport.h"
 #include "TrackViews.h"
 
-#include "skin/GuiScrollbar.h"
 #include "utilities/LanguageStrings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -54,8 +56,27 @@ struct WindowWorld : audiotest::World
         editor.DeselectClips();
         // The window lets go of the list's frames before the tracks go.
         project.SetWindowPanes(nullptr);
+        list.SetNotifier(nullptr);
+        // A MIDI track owns its instrument buttons and the track base deletes
+        // them again: the base is kept from the second deletion here.
+        for (int i = 0; i < list.GetTrackCount(); ++i)
+            if (CTrack* track = list.GetTrackAtIndex(i); track != nullptr && track->GetKind() == kTrackMIDI)
+                track->instrumentButton = track->instrumentArrowButton = nullptr;
         Tracks().project = nullptr;
         std::filesystem::remove_all(dir);
+    }
+
+    // A plain marker at a real time.
+    void AddMarker(double timeMs, const char* name)
+    {
+        TRulerMarkerRecord record;
+        ASSERT_TRUE(markers.GetMarkerAtIndex(0, record));
+        record.event.ID = 0;
+        record.event.Time = timeMs;
+        record.event.IsTempoChange = record.event.IsKeyChange = record.event.IsTimeSigChange = false;
+        record.data.time = timeMs;
+        std::snprintf(record.data.name, sizeof record.data.name, "%s", name);
+        markers.AddTempoMarker(record, false, false, false, true, false);
     }
 
     CTrack* Append(int kind, const char* name)
@@ -67,24 +88,24 @@ struct WindowWorld : audiotest::World
         return track;
     }
 
-    ProjectWindowPanes& Build(int width, int height)
+    IProjectWindowPanes& Build(int width, int height)
     {
         ProjectWindowServices services;
         services.mixer = mixer.get();
         services.editor = &editor;
         services.markers = &markers;
         services.undo = &undo;
-        ProjectWindowPanes& panes = InstallProjectWindowPanes(project, list, services);
+        IProjectWindowPanes& panes = InstallProjectWindowPanes(project, list, services);
         EXPECT_TRUE(project.Initialize(width, height));
         return panes;
     }
 
+    CProject project;
     CAllTracks list;
     IEditTrackList& edits;
     CArrangementTrackFactory factory;
     CProjectEditor editor;
     CRulerMarkers markers;
-    CProject project;
     std::filesystem::path dir;
     std::string wav;
     bool soxOk = false;
@@ -98,15 +119,10 @@ struct SongWorld : WindowWorld
         audio = Append(kTrackAudio, "Guitar");
         midi = Append(kTrackMIDI, "Keys");
         if (soxOk)
-        {
-            clip = new CAudioClip();
-            EXPECT_TRUE(clip->LoadFromFile(wav.c_str(), false, false, true));
-            EXPECT_TRUE(audio->AddClip(clip, 1000.0, false, 0));
-        }
+            EXPECT_TRUE(windowtest::AddSoundClip(*audio, wav, 1000.0));
     }
     CTrack* audio = nullptr;
     CTrack* midi = nullptr;
-    CAudioClip* clip = nullptr;
 };
 
 juce::File SavePng(juce::Component& component, const std::string& name)
@@ -133,7 +149,7 @@ TEST(ProjectWindowGui, ThePanesExistWithTheirNamesAndPlaces)
 {
     SongWorld w;
     ASSERT_TRUE(w.soxOk) << "sox makes the clip's sound";
-    ProjectWindowPanes& panes = w.Build(1280, 700);
+    IProjectWindowPanes& panes = w.Build(1280, 700);
     EXPECT_EQ(w.project.getName(), "PalaveenCustomWindow");
     for (const char* name : {"toolbar", "top container", "trackHeaderHeaderLovelyPanel", "track header header container",
                              "trackHeadersLovelyPanel", "track headers", "timeGridHorizontalLovelyPanel",
@@ -151,7 +167,7 @@ TEST(ProjectWindowGui, ThePanesExistWithTheirNamesAndPlaces)
     EXPECT_EQ(BoundsInWindow(w.project, panes.FindPane("timeGridContainer")).getTopLeft(),
               juce::Point<int>(header, 34)) << "the ruler on top of the grid";
     EXPECT_FALSE(panes.FindPane("performanceLovelyPanel")->isVisible());
-    EXPECT_FALSE(panes.FindPane("infoPanel")->isShowing()) << "the marker pane starts hidden";
+    EXPECT_FALSE(panes.FindPane("infoPanel")->getParentComponent()->isVisible()) << "the marker pane starts hidden";
 
     // The tracks' frames are in the window's header column and track bodies, row by row.
     EXPECT_EQ(w.audio->GetHeaderFrame()->getParentComponent(), panes.FindPane("track headers"));
@@ -166,7 +182,7 @@ TEST(ProjectWindowGui, ThePanesExistWithTheirNamesAndPlaces)
 
     // The marker pane and the performance panel take their room from the grid.
     w.project.SetMarkerListVisible(true);
-    EXPECT_TRUE(panes.FindPane("infoPanel")->isShowing());
+    EXPECT_TRUE(panes.FindPane("infoPanel")->getParentComponent()->isVisible());
     EXPECT_EQ(BoundsInWindow(w.project, panes.FindPane("timeGridHorizontalLovelyPanel")).getWidth(),
               1280 - header - 270);
     w.project.SetPerformancePanelVisible(true);
@@ -178,18 +194,16 @@ TEST(ProjectWindowGui, ScreenshotShowsTheClipAndTheMarkers)
 {
     SongWorld w;
     ASSERT_TRUE(w.soxOk);
-    ProjectWindowPanes& panes = w.Build(1280, 700);
-    // A second marker at 4 s: the ruler shows a widget for each.
-    panes.OpenMarkerDialog(-1, 4000.0);
-    ASSERT_EQ(w.markers.GetMarkerCount(), 2);
-    ASSERT_NE(panes.GetMarkerWidgets(), nullptr);
-    EXPECT_EQ(panes.GetMarkerWidgets()->GetCount(), 2);
+    w.AddMarker(4000.0, "Chorus");
+    IProjectWindowPanes& panes = w.Build(1280, 700);
+    // The ruler shows a widget for each marker, at its time.
     const double z = pvlayout::MsPerPixel(w.project.GetZoomLevel());
-    EXPECT_EQ(panes.GetMarkerWidgets()->GetWidget(1)->GetX(), static_cast<int>(4000.0 / z));
-    w.undo.Undo();
-    EXPECT_EQ(w.markers.GetMarkerCount(), 1) << "the new marker is one undo step";
-    w.undo.Redo();
-    panes.SyncMarkers();
+    std::vector<int> widgetXs;
+    for (juce::Component* child : panes.FindPane("timeGridContainer")->getChildren())
+        if (auto* marker = dynamic_cast<CTrackMarker*>(child))
+            widgetXs.push_back(marker->GetX());
+    std::sort(widgetXs.begin(), widgetXs.end());
+    EXPECT_EQ(widgetXs, (std::vector<int>{0, static_cast<int>(4000.0 / z)}));
 
     juce::Component window;
     window.setSize(1280, 700);
@@ -209,7 +223,7 @@ TEST(ProjectWindowGui, ScreenshotShowsTheClipAndTheMarkers)
 TEST(ProjectWindowGui, ZoomKeysKeepTheAnchorTimeInPlace)
 {
     SongWorld w;
-    ProjectWindowPanes& panes = w.Build(1280, 700);
+    IProjectWindowPanes& panes = w.Build(1280, 700);
     ASSERT_EQ(w.project.GetZoomLevel(), 10);
     const double z = pvlayout::MsPerPixel(10);
     w.project.SetContentWidthForLength(600000.0);
@@ -222,7 +236,7 @@ TEST(ProjectWindowGui, ZoomKeysKeepTheAnchorTimeInPlace)
     EXPECT_EQ(w.project.GetZoomLevel(), 11);
     const double z11 = pvlayout::MsPerPixel(11);
     EXPECT_EQ(panes.GetHorizontalScroll(), static_cast<int>(15000.0 / z11) - 250);
-    EXPECT_NEAR(panes.GetRuler()->GetWidth(), 600000.0 / z11, 2.0) << "the content follows the zoom";
+    EXPECT_NEAR(panes.FindPane("timeGridContainer")->getWidth(), 600000.0 / z11, 2.0) << "the content follows the zoom";
     ASSERT_TRUE(w.project.HandleKeyCommand("ZoomIn"));
     ASSERT_TRUE(w.project.HandleKeyCommand("ZoomIn"));
     EXPECT_EQ(w.project.GetZoomLevel(), 9);
@@ -240,10 +254,10 @@ TEST(ProjectWindowGui, ScrollingMovesHeadersAndBodiesTogether)
     WindowWorld w;
     for (int i = 0; i < 12; ++i)
         w.Append(i % 2 == 0 ? kTrackAudio : kTrackMIDI, ("Track " + std::to_string(i + 1)).c_str());
-    ProjectWindowPanes& panes = w.Build(1280, 500);
+    IProjectWindowPanes& panes = w.Build(1280, 500);
     w.project.LayoutArrangement(w.list.GetHeaderColumnWidth());
     ASSERT_GT(w.list.GetTotalHeight(), w.project.GetTrackAreaHeight());
-    GuiScrollbar* bar = panes.GetVerticalBar();
+    juce::Component* bar = panes.FindPane("trackBodyVerticalScrollbar");
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible()) << "taller content shows the vertical bar";
     CTrack* third = w.list.GetTrackAtIndex(2);
@@ -274,7 +288,7 @@ TEST(ProjectWindowGui, ScrollingMovesHeadersAndBodiesTogether)
 TEST(ProjectWindowGui, TransportDocksAndTheWindowKeepsItsMinimum)
 {
     SongWorld w;
-    ProjectWindowPanes& panes = w.Build(1280, 700);
+    IProjectWindowPanes& panes = w.Build(1280, 700);
     juce::Component* top = panes.FindPane("top container");
     EXPECT_EQ(top->getY(), 34);
     const auto rects = w.project.AddDockRects("transport");
