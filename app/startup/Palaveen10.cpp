@@ -14,6 +14,8 @@
 
 #include "CProject.h"
 #include "EngineRenderBackend.h"
+#include "CAllTracks.h"
+#include "ProjectWindowInstall.h"
 
 #include "fileutil/Log.h"
 #include "imagetools/CImageManager.h"
@@ -54,6 +56,8 @@ std::vector<std::string> g_arguments;
 pvcmd::CommandTexts g_commandTexts;
 CPCMMixer* g_pMixer = nullptr;
 std::unique_ptr<CEngineRenderBackend> g_renderBackend;
+// The track list the arrangement window shows (until the program's model owns one).
+std::unique_ptr<CAllTracks> g_windowTracks;
 juce::ScopedJuceInitialiser_GUI* g_pJuceInitialiser = nullptr;
 juce::LookAndFeel_V4* g_pLookAndFeel = nullptr;
 int g_nFontAdjust = 0;
@@ -320,6 +324,12 @@ bool InitApplication(int argc, char** argv)
         juce::File(juce::String::fromUTF8(path.c_str())).startAsProcess();
     };
     g_pProject->SetUserHooks(std::move(hooks));
+    // The arrangement window's panes over the program's track list.
+    g_windowTracks = std::make_unique<CAllTracks>();
+    ProjectWindowServices windowServices;
+    windowServices.mixer = g_pMixer;
+    windowServices.undo = &GetGlobalUndoManager();
+    InstallProjectWindowPanes(*g_pProject, *g_windowTracks, windowServices);
     const bool windowReady = g_pMainWindow->Init();
     if (windowReady)
     {
@@ -347,6 +357,7 @@ void ShutdownApplication()
     GetGlobalUndoManager().SetDirtyStatusCallback(nullptr, nullptr);
     delete g_pProject;
     g_pProject = nullptr;
+    g_windowTracks.reset();
     g_renderBackend.reset();
 }
 }

@@ -81,7 +81,7 @@ bool ProjectWindowPanes::CreatePanes(int width, int height)
     CImageManager* images = gGuiToolkit.imageManager;
     CSkin* skin = &GetGlobalSkin();
 
-    m_toolbar = std::make_unique<GuiTexturePanel>("toolbar", juce::Colour(0xff2b2f36), 0, width,
+    m_toolbar = std::make_unique<GuiTexturePanel>("main background", juce::Colour(0xff2b2f36), 0, width,
                                                   pvwin::kToolbarHeight, images, skin);
     m_toolbar->setName("toolbar");
     m_toolbar->SetName("toolbar");
