@@ -122,6 +122,8 @@ ProjectWindowPanes::~ProjectWindowPanes()
 {
     if (m_tracks.GetHost() == this)
         m_tracks.SetHost(nullptr);
+    if (TrackViewHost() == this)
+        SetTrackViewHost(nullptr);
     // The track frames go back to the list's own containers before the panes go.
     if (m_created)
         m_tracks.SetContainers(nullptr, nullptr);

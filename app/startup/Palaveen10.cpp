@@ -329,6 +329,9 @@ bool InitApplication(int argc, char** argv)
     ProjectWindowServices windowServices;
     windowServices.mixer = g_pMixer;
     windowServices.undo = &GetGlobalUndoManager();
+    windowServices.handleCommand = [](int id) {
+        return g_pMainWindow != nullptr && g_pMainWindow->HandleCommand(id, pvcmd::InvocationMethod::Menu);
+    };
     InstallProjectWindowPanes(*g_pProject, *g_windowTracks, windowServices);
     const bool windowReady = g_pMainWindow->Init();
     if (windowReady)

@@ -57,3 +57,38 @@ int DropFiles(CProjectEditor& editor, const std::vector<std::string>& files, int
     return editor.DropFiles(files, trackIndex, time, shift);
 }
 } // namespace pvedits
+
+namespace pvedits
+{
+int SelectedTrackCount(CProjectEditor& editor) { return static_cast<int>(editor.GetSelectedTrackIDs().size()); }
+
+bool DeleteSelectedTracks(CProjectEditor& editor) { return editor.DeleteSelectedTracks(); }
+
+bool IsMasterTrackShown(CProjectEditor& editor) { return editor.IsMasterTrackShown(); }
+
+void ShowMasterTrack(CProjectEditor& editor, bool show) { editor.ShowMasterTrack(show); }
+
+bool InsertTrack(CProjectEditor& editor, int kind, int position)
+{
+    return editor.InsertTrackOfKind(position, kind) != nullptr;
+}
+
+void SetSelectedTracksVolume(CProjectEditor& editor, double volume) { editor.SetSelectedTracksVolume(volume); }
+
+void SetSelectedTracksPan(CProjectEditor& editor, double pan) { editor.SetSelectedTracksPan(pan); }
+
+void SetSelectedTracksColour(CProjectEditor& editor, std::uint32_t argb) { editor.SetSelectedTracksColour(argb); }
+
+void RenameSelectedTracks(CProjectEditor& editor, const std::string& name)
+{
+    editor.SetSelectedTracksName(name.c_str());
+}
+
+bool DuplicateSelectedTrack(CProjectEditor& editor) { return editor.DuplicateSelectedTrack(); }
+
+bool FreezeOrThawSelectedTrack(CProjectEditor& editor) { return editor.FreezeOrThawSelectedTrack(); }
+
+bool CanCutOrDelete(CProjectEditor& editor) { return editor.CanCutOrDelete(); }
+
+bool CanPaste(CProjectEditor& editor) { return editor.CanPaste(); }
+} // namespace pvedits

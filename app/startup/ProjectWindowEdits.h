@@ -3,6 +3,7 @@
 // define their own click record of notification 1024, so no file includes both.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,4 +30,22 @@ void SetViewport(CProjectEditor& editor, int scrollY, int height, int scrollX, i
 void SetZoomLevel(CProjectEditor& editor, int level);
 void SelectTimeRange(CProjectEditor& editor, double startAdj, double endAdj);
 int DropFiles(CProjectEditor& editor, const std::vector<std::string>& files, int trackIndex, double time, bool shift);
+} // namespace pvedits
+
+namespace pvedits
+{
+// The selected tracks and the track commands the track views run.
+int SelectedTrackCount(CProjectEditor& editor);
+bool DeleteSelectedTracks(CProjectEditor& editor);
+bool IsMasterTrackShown(CProjectEditor& editor);
+void ShowMasterTrack(CProjectEditor& editor, bool show);
+bool InsertTrack(CProjectEditor& editor, int kind, int position);
+void SetSelectedTracksVolume(CProjectEditor& editor, double volume);
+void SetSelectedTracksPan(CProjectEditor& editor, double pan);
+void SetSelectedTracksColour(CProjectEditor& editor, std::uint32_t argb);
+void RenameSelectedTracks(CProjectEditor& editor, const std::string& name);
+bool DuplicateSelectedTrack(CProjectEditor& editor);
+bool FreezeOrThawSelectedTrack(CProjectEditor& editor);
+bool CanCutOrDelete(CProjectEditor& editor);
+bool CanPaste(CProjectEditor& editor);
 } // namespace pvedits

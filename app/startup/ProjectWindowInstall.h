@@ -2,6 +2,8 @@
 // the arrangement's headers (ProjectWindowPanes.h has the panes themselves).
 #pragma once
 
+#include <functional>
+
 class CAllTracks;
 class CPCMMixer;
 class CProject;
@@ -24,6 +26,9 @@ struct ProjectWindowServices
     CRulerMarkers* markers = nullptr;
     // None: the program's undo manager.
     CUndoMgr* undo = nullptr;
+    // The main window's command handler, invoked as from a menu (none: menu
+    // commands of the track views are not run).
+    std::function<bool(int commandId)> handleCommand;
 };
 
 // Makes the panes over the project and its track list and hands them to the

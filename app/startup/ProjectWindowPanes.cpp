@@ -179,6 +179,8 @@ bool ProjectWindowPanes::CreatePanes(int width, int height)
     // The track list places its frames in these panes and asks this window.
     m_tracks.SetContainers(m_trackHeaders.get(), m_trackBodies.get());
     m_tracks.SetHost(this);
+    if (TrackViewHost() == nullptr)
+        SetTrackViewHost(this);
     m_created = true;
     SyncMarkers();
     return true;

@@ -51,6 +51,7 @@ class ProjectWindowPanes : public IProjectWindowPanes,
                            public ITimeRulerHost,
                            public IArrangementBodyHost,
                            public ITrackListHost,
+                           public ITrackViewHost,
                            public IInfoPanelHost,
                            public Observer,
                            private juce::ChangeListener
@@ -155,6 +156,55 @@ public:
     bool IsClipDragMarked() const override;
     void RefreshMixerStrip(CTrack*) override {}
 
+    // ---- ITrackViewHost ----
+    int GetHorizontalScroll() const override;
+    int GetHeaderColumnScroll() const override { return m_scrollY; }
+    void DrawGrid(juce::Graphics& g, const juce::Rectangle<int>& area) override;
+    void ClearExtraSnapPoint() override;
+    bool SelectInRect(int phase, int x, int y, int width, int height, int keyFlags, bool firstUpdate) override;
+    bool HasSelectedClipsOrRange() const override;
+    bool IsDetailsPageShown(int) const override { return false; }
+    void ShowDetailsPage(int) override {}
+    void FocusMainWindow() override;
+    bool IsWideHeader() const override;
+    void RedrawCaret() override { RepaintBody(); }
+    void OnTrackDrag(CTrack& track, int phase, int dx, int dy) override;
+    void NotifyPerformancePanel(int) override {}
+    int ShowMenu(VyoPopupMenu& menu) override;
+    std::int64_t RunDropdown(CVyoCustomDropdown& dropdown) override;
+    bool HandleCommand(int commandID, CTrack* originator) override;
+    void OpenHelpTopic(const std::string& topic, const std::string& anchor) override;
+    void SetMenuTarget(std::int32_t trackID, int lane) override;
+    bool IsPerformancePanelFocused() const override { return false; }
+    int GetSelectedTrackCount() const override;
+    void ShowTrackAutomation(bool show) override;
+    void DeleteSelectedTracks() override;
+    bool IsMasterTrackShown() const override;
+    void ShowMasterTrack(bool show) override;
+    void InsertTrack(int kind, int position) override;
+    void InsertVocoderTrack(int) override {}
+    void GroupSelectedTracks() override {}
+    void SetSelectedTracksVolume(double volume) override;
+    void SetSelectedTracksPan(double pan) override;
+    void SetSelectedTracksHeight(int presetCommand) override;
+    void SetSelectedTracksColour(int paletteIndex) override;
+    void SetSelectedTracksMonitor(bool) override {}
+    void RenameSelectedTracks(const std::string& name) override;
+    void BounceSelectedTrack() override {}
+    void DuplicateSelectedTrack() override;
+    void FreezeOrThawSelectedTrack() override;
+    bool AskExactValue(bool, double&) override { return false; }
+    void ChooseTrackImage(CTrack&) override {}
+    void RefreshDetailsPages() override {}
+    void ScheduleRefresh() override { RefreshArrangement(); }
+    void ToggleEffectsOnHeaders() override;
+    bool HasEditableSelection() const override;
+    bool CanPaste() const override;
+    void EditSelection(int commandID) override;
+    bool CanUndo(bool redo) const override;
+    void UndoOrRedo(bool redo) override;
+    std::int32_t GetMenuTargetTrack() const { return m_menuTrack; }
+
     // The area over the tracks that holds the markers' lines.
     KYRGuiObject* GetTrackArea() const { return m_trackArea.get(); }
 
@@ -197,6 +247,8 @@ private:
     double m_selStart = 0.0, m_selEnd = 0.0;
     std::string m_snapName;
     bool m_created = false;
+    std::int32_t m_menuTrack = -1;
+    int m_menuLane = -1;
 
     std::unique_ptr<GuiTexturePanel> m_toolbar;
     std::unique_ptr<TopContainer> m_topContainer;

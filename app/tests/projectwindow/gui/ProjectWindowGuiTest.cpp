@@ -16,6 +16,7 @@
 #include "RulerMarkerWidget.h"
 #include "RulerMarkers.h"
 #include "SoundClipSupport.h"
+#include "TrackViewServices.h"
 #include "TrackViews.h"
 
 #include "utilities/LanguageStrings.h"
@@ -340,4 +341,51 @@ TEST(ProjectWindowGui, FilesDroppedOnATrackBecomeClips)
     w.project.filesDropped(juce::StringArray(juce::String(w.wav)), x, y);
     EXPECT_EQ(w.audio->GetClipCount(), clipsBefore + 1);
     window.removeChildComponent(&w.project);
+}
+
+TEST(ProjectWindowGui, TrackViewsReachTheWindowAndTheEditor)
+{
+    SongWorld w;
+    std::vector<int> commands;
+    ProjectWindowServices services;
+    services.mixer = w.mixer.get();
+    services.editor = &w.editor;
+    services.markers = &w.markers;
+    services.undo = &w.undo;
+    services.handleCommand = [&](int id) {
+        commands.push_back(id);
+        return true;
+    };
+    IProjectWindowPanes& panes = InstallProjectWindowPanes(w.project, w.list, services);
+    ASSERT_TRUE(w.project.Initialize(1280, 700));
+    ITrackViewHost* host = TrackViewHost();
+    ASSERT_NE(host, nullptr) << "the window is the track views' host";
+
+    // A track inserted from a header menu lands in the list and the window, as one undo step.
+    const int before = w.list.GetTrackCount();
+    host->InsertTrack(kTrackAudio, 1);
+    ASSERT_EQ(w.list.GetTrackCount(), before + 1);
+    CTrack* added = w.list.GetTrackAtIndex(1);
+    ASSERT_NE(added, nullptr);
+    if (added->GetHeaderFrame() != nullptr)
+    {
+        EXPECT_EQ(added->GetHeaderFrame()->getParentComponent(), panes.FindPane("track headers"));
+    }
+    EXPECT_TRUE(host->CanUndo(false));
+    host->UndoOrRedo(false);
+    EXPECT_EQ(w.list.GetTrackCount(), before);
+
+    // Menu commands go to the main window's handler; scrolling is the window's.
+    EXPECT_TRUE(host->HandleCommand(12006, nullptr));
+    EXPECT_EQ(commands, std::vector<int>{12006});
+    w.project.SetContentWidthForLength(600000.0);
+    w.project.SetHorizontalScroll(320);
+    EXPECT_EQ(host->GetHorizontalScroll(), 320);
+    EXPECT_EQ(host->IsWideHeader(), w.project.IsTrackHeaderEffectAreaShown());
+
+    // A rubber band over the bodies selects its time span.
+    EXPECT_FALSE(host->SelectInRect(1, 100, 0, 50, 40, 0, true));
+    EXPECT_TRUE(host->SelectInRect(3, 100, 0, 50, 40, 0, false));
+    EXPECT_TRUE(host->HasSelectedClipsOrRange());
+    EXPECT_FALSE(host->SelectInRect(3, 100, 0, 0, 40, 0, false)) << "an empty band selects nothing";
 }
