@@ -126,16 +126,7 @@ private:
 CAllTracks::CAllTracks(juce::Component* headerParent, juce::Component* bodyParent)
     : headerContainer(headerParent), bodyContainer(bodyParent)
 {
-    if (headerContainer == nullptr)
-    {
-        ownHeaderContainer = std::make_unique<juce::Component>("track headers");
-        headerContainer = ownHeaderContainer.get();
-    }
-    if (bodyContainer == nullptr)
-    {
-        ownBodyContainer = std::make_unique<juce::Component>("track bodies");
-        bodyContainer = ownBodyContainer.get();
-    }
+    UseOwnContainersWhereNone();
     for (auto& list : kindLists)
         list.reserve(10);
     adapter = std::make_unique<TrackListAdapter>(*this);
@@ -488,6 +479,22 @@ void CAllTracks::UpdateHeaderWidth()
 
 // ---- frames ----
 
+void CAllTracks::UseOwnContainersWhereNone()
+{
+    if (headerContainer == nullptr)
+    {
+        if (ownHeaderContainer == nullptr)
+            ownHeaderContainer = std::make_unique<juce::Component>("track headers");
+        headerContainer = ownHeaderContainer.get();
+    }
+    if (bodyContainer == nullptr)
+    {
+        if (ownBodyContainer == nullptr)
+            ownBodyContainer = std::make_unique<juce::Component>("track bodies");
+        bodyContainer = ownBodyContainer.get();
+    }
+}
+
 void CAllTracks::SetContainers(juce::Component* headerParent, juce::Component* bodyParent)
 {
     std::vector<CTrack*> shown;
@@ -500,18 +507,9 @@ void CAllTracks::SetContainers(juce::Component* headerParent, juce::Component* b
     }
     for (CTrack* track : shown)
         DetachFrames(track);
-    headerContainer = headerParent != nullptr ? headerParent : ownHeaderContainer.get();
-    bodyContainer = bodyParent != nullptr ? bodyParent : ownBodyContainer.get();
-    if (headerContainer == nullptr)
-    {
-        ownHeaderContainer = std::make_unique<juce::Component>("track headers");
-        headerContainer = ownHeaderContainer.get();
-    }
-    if (bodyContainer == nullptr)
-    {
-        ownBodyContainer = std::make_unique<juce::Component>("track bodies");
-        bodyContainer = ownBodyContainer.get();
-    }
+    headerContainer = headerParent;
+    bodyContainer = bodyParent;
+    UseOwnContainersWhereNone();
     for (CTrack* track : shown)
         AttachFrames(track);
     Relayout(false, false);

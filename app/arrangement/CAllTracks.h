@@ -206,6 +206,8 @@ private:
     class RefreshTrigger;
 
     int InsertNode(CTrack* track, int index);
+    // The list's own containers stand in for those not given.
+    void UseOwnContainersWhereNone();
     int AddAt(CTrack* track, int index, bool undo, bool queueNotice);
     void RemoveNode(TTrackNode* node, bool deleteTrack, bool undo, bool notifyTrack);
     void InvalidateFlatList();

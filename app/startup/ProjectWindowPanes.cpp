@@ -35,16 +35,6 @@ void Place(KYRGuiObject* object, juce::Rectangle<int> r)
     object->SetSize(std::max(1, r.getWidth()), std::max(1, r.getHeight()));
 }
 
-void ShowIf(KYRGuiObject* object, bool shown)
-{
-    if (object == nullptr)
-        return;
-    if (shown)
-        object->Show();
-    else
-        object->Hide();
-}
-
 // The header panels snap to the narrow and the wide column (plus their border).
 void SetHeaderSnapWidths(LovelyPanel& panel, int depth, bool headerFlag)
 {
@@ -219,12 +209,18 @@ void ProjectWindowPanes::ApplyLayout(const pvwin::PaneRects& rects, const pvwin:
     m_horizontalBar->SetPageSize(gridWidth);
     m_horizontalBar->SetStepSizes(10, pvwin::HorizontalPageStep(gridWidth));
 
-    ShowIf(m_performancePanelPanel.get(), state.performanceShown);
     if (state.performanceShown)
-        Place(m_performancePanelPanel.get(), rects.performancePanel);
-    ShowIf(m_infoPanePanel.get(), state.markerShown);
-    if (state.markerShown)
     {
+        m_performancePanelPanel->Show();
+        Place(m_performancePanelPanel.get(), rects.performancePanel);
+    }
+    else
+        m_performancePanelPanel->Hide();
+    if (!state.markerShown)
+        m_infoPanePanel->Hide();
+    else
+    {
+        m_infoPanePanel->Show();
         Place(m_infoPanePanel.get(), rects.markerPane);
         Place(m_infoPanel.get(), {0, 0, rects.markerPane.getWidth(), rects.markerPane.getHeight()});
     }

@@ -6,6 +6,7 @@
 // become clips; a screenshot is saved under test-output/projectwindow/.
 #include "../../tracks/AudioTrackTestSupport.h"
 #include "../../toolkit/controls/ControlsTestSupport.h"
+#include "../../transport/gui/TransportGuiSupport.h"
 
 #include "AllTracksEditList.h"
 #include "CAllTracks.h"
@@ -126,20 +127,6 @@ struct SongWorld : WindowWorld
     CTrack* midi = nullptr;
 };
 
-juce::File SavePng(juce::Component& component, const std::string& name)
-{
-    juce::File folder(PV_TOOLKIT_TEST_OUTPUT);
-    folder.createDirectory();
-    const juce::File file = folder.getChildFile(name);
-    file.deleteFile();
-    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat png;
-    if (stream.openedOk())
-        png.writeImageToStream(image, stream);
-    return file;
-}
-
 juce::Rectangle<int> BoundsInWindow(CProject& project, juce::Component* pane)
 {
     return pane != nullptr ? project.getLocalArea(pane, pane->getLocalBounds()) : juce::Rectangle<int>();
@@ -209,9 +196,9 @@ TEST(ProjectWindowGui, ScreenshotShowsTheClipAndTheMarkers)
     juce::Component window;
     window.setSize(1280, 700);
     window.addAndMakeVisible(w.project);
-    const juce::File png = SavePng(window, "project-window.png");
-    EXPECT_TRUE(png.existsAsFile());
     const juce::Image image = window.createComponentSnapshot(window.getLocalBounds(), true, 1.0f);
+    transportgui::SavePng(image, "project-window.png");
+    EXPECT_TRUE(ctltest::OutputFolder().getChildFile("project-window.png").existsAsFile());
     // The clip's body (1 s to 5 s of the first row) is drawn over the empty track area.
     const int header = w.list.GetHeaderColumnWidth();
     const int y = 34 + 50 + w.audio->GetHeaderFrame()->getHeight() / 2;
