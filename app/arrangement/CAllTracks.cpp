@@ -126,16 +126,7 @@ private:
 CAllTracks::CAllTracks(juce::Component* headerParent, juce::Component* bodyParent)
     : headerContainer(headerParent), bodyContainer(bodyParent)
 {
-    if (headerContainer == nullptr)
-    {
-        ownHeaderContainer = std::make_unique<juce::Component>("track headers");
-        headerContainer = ownHeaderContainer.get();
-    }
-    if (bodyContainer == nullptr)
-    {
-        ownBodyContainer = std::make_unique<juce::Component>("track bodies");
-        bodyContainer = ownBodyContainer.get();
-    }
+    UseOwnContainersWhereNone();
     for (auto& list : kindLists)
         list.reserve(10);
     adapter = std::make_unique<TrackListAdapter>(*this);
@@ -487,6 +478,42 @@ void CAllTracks::UpdateHeaderWidth()
 }
 
 // ---- frames ----
+
+void CAllTracks::UseOwnContainersWhereNone()
+{
+    if (headerContainer == nullptr)
+    {
+        if (ownHeaderContainer == nullptr)
+            ownHeaderContainer = std::make_unique<juce::Component>("track headers");
+        headerContainer = ownHeaderContainer.get();
+    }
+    if (bodyContainer == nullptr)
+    {
+        if (ownBodyContainer == nullptr)
+            ownBodyContainer = std::make_unique<juce::Component>("track bodies");
+        bodyContainer = ownBodyContainer.get();
+    }
+}
+
+void CAllTracks::SetContainers(juce::Component* headerParent, juce::Component* bodyParent)
+{
+    std::vector<CTrack*> shown;
+    {
+        ListGuard guard(*this);
+        RebuildFlatList();
+        for (TTrackNode* node : flatList)
+            if (node->track != nullptr && IsShown(node->track))
+                shown.push_back(node->track);
+    }
+    for (CTrack* track : shown)
+        DetachFrames(track);
+    headerContainer = headerParent;
+    bodyContainer = bodyParent;
+    UseOwnContainersWhereNone();
+    for (CTrack* track : shown)
+        AttachFrames(track);
+    Relayout(false, false);
+}
 
 void CAllTracks::AttachFrames(CTrack* track)
 {

@@ -113,6 +113,9 @@ public:
     // Shown: the header frame sits in the header container.
     bool IsShown(const CTrack* track) const;
     juce::Component* GetHeaderContainer() const { return headerContainer; }
+    // Moves every shown track's frames into other containers (the window's
+    // panes, made after the list); null keeps the list's own container.
+    void SetContainers(juce::Component* headerParent, juce::Component* bodyParent);
     juce::Component* GetBodyContainer() const { return bodyContainer; }
 
     // Any thread: runs visit on the track at a flattened index under the list
@@ -203,6 +206,8 @@ private:
     class RefreshTrigger;
 
     int InsertNode(CTrack* track, int index);
+    // The list's own containers stand in for those not given.
+    void UseOwnContainersWhereNone();
     int AddAt(CTrack* track, int index, bool undo, bool queueNotice);
     void RemoveNode(TTrackNode* node, bool deleteTrack, bool undo, bool notifyTrack);
     void InvalidateFlatList();

@@ -21,6 +21,17 @@
 
 CProject* g_pProject = nullptr;
 
+// Timer 555 of the window: auto-scroll while dragging, following playback.
+class CProject::CWindowTimer : public juce::Timer
+{
+public:
+    explicit CWindowTimer(CProject& project) : m_project(project) {}
+    void timerCallback() override { m_project.OnWindowTimer(juce::Time::getMillisecondCounter()); }
+
+private:
+    CProject& m_project;
+};
+
 class CProject::CAutoSaveTimer : public juce::Timer
 {
 public:
@@ -42,7 +53,8 @@ bool PathExists(const std::string& path)
 
 CProject::CProject()
     : m_deferredQueue([this] { triggerAsyncUpdate(); }), m_document(std::make_unique<CProjectFileData>()),
-      m_mainGroup(std::make_unique<CMainGroup>()), m_autoSaveTimer(std::make_unique<CAutoSaveTimer>(*this))
+      m_mainGroup(std::make_unique<CMainGroup>()), m_autoSaveTimer(std::make_unique<CAutoSaveTimer>(*this)),
+      m_windowTimer(std::make_unique<CWindowTimer>(*this))
 {
     setName("proj");
     setWantsKeyboardFocus(true);
@@ -56,7 +68,10 @@ CProject::~CProject()
     SetProjectUndoTarget(nullptr);
     ReleaseClicks();
     m_autoSaveTimer->stopTimer();
+    m_windowTimer->stopTimer();
     cancelPendingUpdate();
+    // The panes go before the window's own members.
+    m_panes.reset();
 }
 
 void CProject::NewProject(bool noTemplate)
@@ -284,27 +299,341 @@ void CProject::OnAutoSaveTimer()
 
 bool CProject::Initialize(int width, int height)
 {
+    Log("PalaveenCustomWindow::Initialize - enter");
     m_bInitialized = true;
-    const pvlayout::Size size = pvlayout::ClampArrangementSize(width, height);
-    setSize(size.width, size.height);
+    setName("PalaveenCustomWindow");
+    const juce::Point<int> size = pvwin::ClampWindowSize(width, height);
+    setSize(size.x, size.y);
+    if (m_panes != nullptr && !m_panes->CreatePanes(size.x, size.y))
+    {
+        Log("PalaveenCustomWindow::Initialize - the panes were not made");
+        m_bInitialized = false;
+        return false;
+    }
+    SyncHeaderWidth();
+    Resize(size.x, size.y, true, false);
+    m_windowTimer->startTimer(pvwin::kTimerMs);
+    Log("PalaveenCustomWindow::Initialize - EXIT");
     return m_bInitialized;
 }
 
-void CProject::Resize(int width, int height)
+void CProject::SetWindowPanes(std::unique_ptr<IProjectWindowPanes> panes) { m_panes = std::move(panes); }
+
+void CProject::SyncHeaderWidth()
+{
+    if (m_panes != nullptr)
+        m_layout.headerWidth = m_panes->GetHeaderColumnWidth();
+}
+
+void CProject::Resize(int width, int height, bool force, bool keepShare)
 {
     if (!m_bInitialized)
         return;
-    const pvlayout::Size size = pvlayout::ClampArrangementSize(width, height);
-    setSize(size.width, size.height);
+    const juce::Point<int> size = pvwin::ClampWindowSize(width, height);
+    if (!force && size.x == m_layout.width && size.y == m_layout.height)
+        return;
+    if (keepShare && m_layout.performanceShown)
+        m_layout.performanceWidth =
+            pvwin::KeepPerformanceShare(m_layout.performanceWidth, m_rects.timeGridPanel.getWidth(), size.x,
+                                        m_layout.headerWidth, m_layout.markerShown ? m_layout.markerWidth : 0);
+    m_layout.width = size.x;
+    m_layout.height = size.y;
+    setSize(size.x, size.y);
+    SyncHeaderWidth();
+    LayoutArrangement(m_layout.headerWidth);
+}
+
+void CProject::LayoutArrangement(int headerWidth, int width, int height)
+{
+    if (!m_bInitialized)
+        return;
+    m_layout.headerWidth = headerWidth;
+    if (width >= 0 || height >= 0)
+    {
+        const juce::Point<int> size =
+            pvwin::ClampWindowSize(width >= 0 ? width : m_layout.width, height >= 0 ? height : m_layout.height);
+        m_layout.width = size.x;
+        m_layout.height = size.y;
+    }
+    m_layout.gridBorderStyle = m_layout.markerShown ? 1 : 2;
+    m_rects = pvwin::ComputeLayout(m_layout);
+    m_layout.performanceWidth = m_rects.performanceWidth;
+    if (m_panes != nullptr)
+        m_panes->ApplyLayout(m_rects, m_layout);
+    // AfterLayout: the views that depend on the arrangement's size follow.
+    SendNotification(1000, nullptr);
+}
+
+void CProject::SetPerformancePanelVisible(bool on)
+{
+    if (on == m_layout.performanceShown)
+        return;
+    m_layout.performanceShown = on;
+    LayoutArrangement(m_layout.headerWidth);
+    UpdatePerformancePanelButton();
+    SetModified(true);
+    SendNotification(1178, nullptr);
+}
+
+void CProject::SetMarkerListVisible(bool on)
+{
+    m_layout.markerShown = on;
+    LayoutArrangement(m_layout.headerWidth);
+}
+
+void CProject::SetInfoPaneWidth(int width)
+{
+    m_layout.markerWidth = pvwin::ClampMarkerWidth(width, m_layout.width, m_layout.headerWidth,
+                                                   m_layout.performanceShown ? m_layout.performanceWidth : 0);
+    LayoutArrangement(m_layout.headerWidth);
+}
+
+int CProject::GetHorizontalScroll() const { return m_panes != nullptr ? m_panes->GetHorizontalScroll() : 0; }
+
+void CProject::SetHorizontalScroll(int x)
+{
+    if (m_panes != nullptr && x != m_panes->GetHorizontalScroll())
+        m_panes->SetHorizontalScroll(std::clamp(x, 0, std::max(0, m_nContentWidth - GetVisibleTimeWidth())));
+}
+
+void CProject::SetContentWidthForLength(double lengthMs)
+{
+    m_nContentWidth = pvwin::ContentWidthFor(lengthMs, pvlayout::MsPerPixel(m_nZoomLevel));
+    if (m_panes != nullptr)
+        m_panes->SetContentWidth(m_nContentWidth);
+}
+
+void CProject::SetTransportPlace(pvwin::TransportPlace place)
+{
+    m_layout.transport = place;
+    Resize(getWidth(), getHeight(), true, true);
+}
+
+std::vector<juce::Rectangle<int>> CProject::AddDockRects(const std::string& pane) const
+{
+    return pvwin::DockRects(pane, getWidth(), getHeight(), m_nDetailsDockHeight);
+}
+
+void CProject::OnPaneDocked(const std::string& pane, juce::Rectangle<int> dropRect)
+{
+    if (pane == "transport")
+        SetTransportPlace(pvwin::TransportDropIsTop(dropRect.getY()) ? pvwin::TransportPlace::Top
+                                                                     : pvwin::TransportPlace::Bottom);
+    repaint();
 }
 
 bool CProject::SetZoomLevel(int level)
 {
     if (level < 0 || level >= pvlayout::kZoomLevels || level == m_nZoomLevel)
         return false;
+    const double oldMs = pvlayout::MsPerPixel(m_nZoomLevel);
+    const double newMs = pvlayout::MsPerPixel(level);
+    const int scroll = GetHorizontalScroll();
+    // The anchor keeps its place in the view; an anchor out of view keeps the left edge.
+    double anchor = m_dZoomAnchorTime;
+    int anchorX = pvwin::VisibleXOfTime(anchor, scroll, oldMs);
+    if (anchorX < 0 || anchorX > GetVisibleTimeWidth())
+    {
+        anchor = scroll * oldMs;
+        anchorX = 0;
+    }
     m_nZoomLevel = level;
+    m_nContentWidth = std::max(pvwin::kMinContentWidth,
+                               static_cast<int>(static_cast<double>(m_nContentWidth) * oldMs / newMs));
+    if (m_panes != nullptr)
+    {
+        m_panes->SetContentWidth(m_nContentWidth);
+        m_panes->ZoomChanged();
+        m_panes->SetHorizontalScroll(pvwin::ScrollKeepingTime(anchor, anchorX, newMs));
+    }
     repaint();
     return true;
+}
+
+bool CProject::MoveCaretBy(double deltaMs, bool snap)
+{
+    const double caret = m_panes->GetCaretTime();
+    double delta = deltaMs;
+    if (snap && m_panes->HasSnapSetting())
+    {
+        const double snapped = caret > 0.0 ? m_panes->SnapTime(caret) : 0.0;
+        delta = pvwin::SnappedMoveTarget(caret, snapped, m_panes->GetSnapLength(), deltaMs > 0.0) - caret;
+    }
+    if (!m_panes->MoveCaret(delta, 0))
+        return false;
+    if (m_bPlayFollowsCaret && !m_panes->IsPlaying())
+        m_panes->SetPlayPosition(m_panes->GetCaretTime());
+    return true;
+}
+
+bool CProject::HandleKeyCommand(const std::string& command)
+{
+    if (m_panes == nullptr)
+        return false;
+    const double span = GetVisibleTimeWidth() * pvlayout::MsPerPixel(m_nZoomLevel);
+    struct Move
+    {
+        const char* name;
+        double delta;
+        bool snap;
+        bool resize;
+    };
+    const Move moves[] = {
+        {"MoveLeft", -0.025 * span, true, false},      {"MoveRight", 0.025 * span, true, false},
+        {"MoveLeftSmall", -20.0, false, false},        {"MoveRightSmall", 20.0, false, false},
+        {"MoveLeftSuperSmall", -1.0, false, false},    {"MoveRightSuperSmall", 1.0, false, false},
+        {"ResizeLeft", -0.025 * span, false, true},    {"ResizeRight", 0.025 * span, false, true},
+        {"ResizeLeftSmall", -20.0, false, true},       {"ResizeRightSmall", 20.0, false, true},
+    };
+    for (const Move& move : moves)
+    {
+        if (command != move.name)
+            continue;
+        if (move.resize)
+            return m_panes->ResizeSelectedClips(move.delta);
+        if (m_panes->HasSelectedClips())
+            return m_panes->MoveSelectedClips(move.delta, 0, move.snap);
+        return MoveCaretBy(move.delta, move.snap);
+    }
+    if (command == "MoveUp" || command == "MoveDown")
+    {
+        const int lanes = command == "MoveUp" ? -1 : 1;
+        return m_panes->HasSelectedClips() ? m_panes->MoveSelectedClips(0.0, lanes, false)
+                                           : m_panes->MoveCaret(0.0, lanes);
+    }
+    if (command == "ZoomIn" || command == "ZoomOut")
+    {
+        const int level = pvwin::ZoomKeyLevel(m_nZoomLevel, command == "ZoomIn");
+        if (level >= 0)
+            SetZoomLevel(level);
+        return true;
+    }
+    if (command == "ScrollUp" || command == "ScrollDown")
+    {
+        const int step = GetTrackAreaHeight() / 10;
+        const int y = m_panes->GetVerticalScroll() + (command == "ScrollUp" ? -step : step);
+        const int bottom = std::max(0, m_panes->GetContentHeight() - GetTrackAreaHeight());
+        m_panes->SetVerticalScroll(std::clamp(y, 0, bottom));
+        return true;
+    }
+    if (command == "ClearSelections")
+    {
+        if (m_panes->IsClipDragInProgress())
+            return false;
+        m_panes->DeselectAll();
+        return true;
+    }
+    if (command == "Next" || command == "Previous")
+        return m_panes->SelectNextClip(command == "Next" ? 1 : -1);
+    if (command == "ToggleClipPlay")
+        return m_panes->ToggleEditorClipPlay();
+    if (command == "Delete")
+        return m_panes->DeleteSelection();
+    if (command == "RewindToStart")
+        return m_panes->ReturnToStart();
+    if (command == "FastForwardToEnd")
+        return m_panes->GoToEnd();
+    return false;
+}
+
+bool CProject::AnchorTimeAt(juce::Point<int> point, int heightTestY, double& time)
+{
+    const int bottom = getHeight() - pvwin::DockedTransportHeight(m_layout.transport) - 14;
+    if (m_nZoomAnchorMode != 0 || !pvwin::IsInTrackArea({point.x, heightTestY}, m_layout, bottom))
+        return false;
+    time = pvwin::TimeAtWindowX(point.x, m_layout.headerWidth, m_layout.performanceShown ? m_layout.performanceWidth : 0,
+                                GetHorizontalScroll(), pvlayout::MsPerPixel(m_nZoomLevel));
+    if (m_panes != nullptr && m_panes->HasSnapSetting() && time > 0.0)
+        time = m_panes->SnapTime(time);
+    time = std::max(0.0, time);
+    return true;
+}
+
+void CProject::mouseMove(const juce::MouseEvent& event) { m_ptMouse = event.getEventRelativeTo(this).getPosition(); }
+
+void CProject::mouseDrag(const juce::MouseEvent& event) { mouseMove(event); }
+
+void CProject::mouseDown(const juce::MouseEvent& event)
+{
+    const juce::Point<int> p = event.getEventRelativeTo(this).getPosition();
+    m_ptMouse = m_ptMouseDown = p;
+    if (m_bNoDragOnce)
+        m_bNoDragOnce = false;
+    else
+        m_bDragging = true;
+    const bool inMarkers = m_layout.markerShown && p.x >= m_layout.width - m_layout.markerWidth && p.y >= m_rects.topContainer.getY();
+    const bool onTransport = !m_rects.transportBar.isEmpty() && m_rects.transportBar.contains(p);
+    if (inMarkers || onTransport || p.y < pvwin::kToolbarHeight)
+        return;
+    const juce::Rectangle<int> grid = m_rects.timeGridPanel + m_rects.topContainer.getPosition();
+    m_bClickInGrid = grid.contains(p);
+    SetFocusedPane(0, false);
+    m_dwEdgeTick = juce::Time::getMillisecondCounter();
+    double time = 0.0;
+    if (AnchorTimeAt(p, p.y, time))
+        m_dZoomAnchorTime = time;
+}
+
+void CProject::mouseUp(const juce::MouseEvent& event)
+{
+    const juce::Point<int> p = event.getEventRelativeTo(this).getPosition();
+    m_ptMouse = p;
+    m_bDragging = false;
+    double time = 0.0;
+    if (AnchorTimeAt(p, m_ptMouseDown.y, time))
+        m_dZoomAnchorTime = time;
+}
+
+void CProject::filesDropped(const juce::StringArray& files, int x, int y)
+{
+    if (m_panes == nullptr)
+        return;
+    std::vector<std::string> paths;
+    for (const juce::String& file : files)
+        paths.push_back(file.toStdString());
+    m_panes->DropFiles(paths, getScreenPosition() + juce::Point<int>(x, y));
+}
+
+void CProject::OnWindowTimer(std::uint32_t now)
+{
+    if (m_panes == nullptr || !m_bInitialized)
+        return;
+    if (m_bDragging)
+    {
+        double dx = 0.0;
+        if (m_bAutoScrollX && std::abs(m_ptMouse.x - m_ptMouseDown.x) >= 15)
+        {
+            const juce::Rectangle<int> grid = m_rects.timeGridPanel + m_rects.topContainer.getPosition();
+            pvwin::EdgeZones zones;
+            zones.right = m_layout.markerShown ? m_layout.width - m_layout.markerWidth
+                                               : grid.getRight() - (m_layout.gridBorderStyle >= 2 ? 5 : 10);
+            zones.left = m_layout.performanceShown ? m_rects.performancePanel.getRight() + 30 : grid.getX() + 5;
+            dx = pvwin::HorizontalAutoScroll(m_ptMouse.x, zones, m_layout.performanceShown && m_bAutoScrollY);
+            if (dx == 0.0)
+                m_dwEdgeTick = now;
+            else if (now - m_dwEdgeTick >= static_cast<std::uint32_t>(pvwin::kAutoScrollDelayMs))
+                SetHorizontalScroll(std::max(0, GetHorizontalScroll() + static_cast<int>(dx)));
+        }
+        if (m_bAutoScrollY && std::abs(m_ptMouse.y - m_ptMouseDown.y) > 14)
+        {
+            const double dy = pvwin::VerticalAutoScroll(m_ptMouse.y, getHeight(),
+                                                        m_layout.transport != pvwin::TransportPlace::Floating);
+            if (dy != 0.0)
+            {
+                const int bottom = std::max(0, m_panes->GetContentHeight() - GetTrackAreaHeight());
+                m_panes->SetVerticalScroll(std::clamp(m_panes->GetVerticalScroll() + static_cast<int>(dy), 0, bottom));
+            }
+        }
+        return;
+    }
+    // Following playback: a position out of view scrolls to it.
+    if (m_bFollowPlayback && !m_bSmoothScrolling && m_panes->IsPlaying())
+    {
+        const int p = static_cast<int>(m_panes->GetPlayPosition() / pvlayout::MsPerPixel(m_nZoomLevel));
+        const int scroll = GetHorizontalScroll();
+        if (p < scroll || p > scroll + GetVisibleTimeWidth() - 20)
+            SetHorizontalScroll(p);
+    }
 }
 
 void CProject::QueueDeferredEvent(int kind, void* payload, bool ownsPayload, bool toPerformancePanel)
@@ -342,6 +671,8 @@ void CProject::ToggleTrackHeaderEffectArea()
 void CProject::SetVerticalScroll(int position)
 {
     m_nVerticalScroll = std::max(0, position);
+    if (m_panes != nullptr)
+        m_panes->SetVerticalScroll(m_nVerticalScroll);
     repaint();
 }
 
@@ -389,13 +720,19 @@ void CProject::AddClipSelectionUndo(CUndoMgr& manager)
     m_nClipSelectionRecorded = m_nClipSelectionChanges;
 }
 
-void CProject::resized() {}
+void CProject::resized()
+{
+    if (m_bInitialized && (getWidth() != m_layout.width || getHeight() != m_layout.height))
+        Resize(getWidth(), getHeight());
+}
 
 void CProject::paint(juce::Graphics& g)
 {
     const int width = getWidth();
     const int height = getHeight();
     g.fillAll(juce::Colour(0xff1e2126));
+    if (m_panes != nullptr)
+        return;
     // Toolbar strip, track-header column and the ruler of the empty arrangement.
     g.setColour(juce::Colour(0xff2b2f36));
     g.fillRect(0, 0, width, pvlayout::kToolbarHeight);

@@ -1,13 +1,15 @@
 // The project object, which is also the arrangement window: its zoom, focused
 // pane and deferred notifications. The panes of the arrangement (toolbar,
-// track headers, ruler, transport bar) are other subsystems' components and
-// are added to it as they are built.
+// track headers, ruler, transport bar) are other subsystems' components: the
+// program hands the window an IProjectWindowPanes that makes and places them,
+// and the window keeps the layout, scrolling, zoom, keys and docking rules.
 #pragma once
 
 #include "DeferredEventQueue.h"
 #include "ProjectBackups.h"
 #include "ProjectContent.h"
 #include "ProjectUndo.h"
+#include "ProjectWindowLayout.h"
 
 #include "platform/wintypes.h"
 
@@ -106,19 +108,76 @@ struct ProjectActivityProbe
     std::function<bool()> hasFileActivity;
 };
 
-class CProject : public juce::Component, public Observable, public IProjectUndoTarget, private juce::AsyncUpdater
+class CProject : public juce::Component,
+                 public juce::FileDragAndDropTarget,
+                 public Observable,
+                 public IProjectUndoTarget,
+                 private juce::AsyncUpdater
 {
 public:
     CProject();
     ~CProject() override;
 
+    // ---- the arrangement window ----
+    // The program's panes; set before Initialize (without them the window stays empty).
+    void SetWindowPanes(std::unique_ptr<IProjectWindowPanes> panes);
+    IProjectWindowPanes* GetWindowPanes() const { return m_panes.get(); }
     // Builds the panes for the given size; false when that fails.
     bool Initialize(int width, int height);
     bool IsInitialized() const { return m_bInitialized; }
-    // The window's size changed: at least 330 x 214.
-    void Resize(int width, int height);
+    // The window's size changed: at least 330 x 214. Nothing when unchanged unless forced.
+    void Resize(int width, int height, bool force = false, bool keepShare = false);
+    // Places every pane for a track-header column width (negative size: the current one).
+    void LayoutArrangement(int headerWidth, int width = -1, int height = -1);
+    const pvwin::LayoutState& GetLayoutState() const { return m_layout; }
+    const pvwin::PaneRects& GetPaneRects() const { return m_rects; }
+    void SetPerformancePanelVisible(bool on);
+    bool IsPerformancePanelVisible() const { return m_layout.performanceShown; }
+    void SetMarkerListVisible(bool on);
+    bool IsMarkerListVisible() const { return m_layout.markerShown; }
+    void SetInfoPaneWidth(int width);
+    int GetVisibleTimeWidth() const { return pvwin::VisibleTimeWidth(m_layout); }
+    int GetTrackAreaHeight() const { return pvwin::TrackAreaHeight(getHeight(), m_layout.transport); }
+    void SetHorizontalScroll(int x);
+    int GetHorizontalScroll() const;
+    // The arrangement's width in pixels for the project length (at least 3,200).
+    void SetContentWidthForLength(double lengthMs);
+    int GetContentWidth() const { return m_nContentWidth; }
+    // Docking of the transport bar and the details panel.
+    pvwin::TransportPlace GetTransportPlace() const { return m_layout.transport; }
+    void SetTransportPlace(pvwin::TransportPlace place);
+    std::vector<juce::Rectangle<int>> AddDockRects(const std::string& pane) const;
+    // A pane dropped on a dock rectangle.
+    void OnPaneDocked(const std::string& pane, juce::Rectangle<int> dropRect);
+    void SetDetailsDockHeight(int height) { m_nDetailsDockHeight = height; }
+    // The command of a key of the arrangement, by its registered name; false when not handled.
+    bool HandleKeyCommand(const std::string& command);
+    // The time zooming keeps in place (saved with the project).
+    double GetZoomAnchorTime() const { return m_dZoomAnchorTime; }
+    void SetZoomAnchorTime(double timeMs) { m_dZoomAnchorTime = std::max(0.0, timeMs); }
+    // 0: the stored anchor; other modes anchor at the mouse or the caret.
+    void SetZoomAnchorMode(int mode) { m_nZoomAnchorMode = mode; }
+    // The follow-playback preferences of the window's timer.
+    void SetPlaybackScrolling(bool follow, bool smooth)
+    {
+        m_bFollowPlayback = follow;
+        m_bSmoothScrolling = smooth;
+    }
+    // The preference that moves the play position with the caret while stopped.
+    void SetPlayFollowsCaret(bool on) { m_bPlayFollowsCaret = on; }
+    // Auto-scroll while a clip is dragged over the window.
+    void SetAutoScroll(bool horizontal, bool vertical)
+    {
+        m_bAutoScrollX = horizontal;
+        m_bAutoScrollY = vertical;
+    }
+    bool IsDragging() const { return m_bDragging; }
+    void SetNoDragOnce() { m_bNoDragOnce = true; }
+    // One tick of the window's timer (every 100 ms); now in milliseconds.
+    void OnWindowTimer(std::uint32_t now);
 
     int GetZoomLevel() const { return m_nZoomLevel; }
+    // Keeps the anchor time where it stands in the window.
     bool SetZoomLevel(int level);
     int GetFocusedPane() const { return m_nFocusedPane; }
     // 0 arrangement, 1 details panel; grab also moves the keyboard focus.
@@ -306,9 +365,39 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    // Every drag is accepted; the project's drop handling decides what it takes.
+    bool isInterestedInFileDrag(const juce::StringArray&) override { return true; }
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
 
 private:
     class CAutoSaveTimer;
+    class CWindowTimer;
+    // The anchor time of a window point in the track area (snapped), or false.
+    bool AnchorTimeAt(juce::Point<int> point, int heightTestY, double& time);
+    bool MoveCaretBy(double deltaMs, bool snap);
+    void SyncHeaderWidth();
+
+    std::unique_ptr<IProjectWindowPanes> m_panes;
+    pvwin::LayoutState m_layout;
+    pvwin::PaneRects m_rects;
+    int m_nContentWidth = pvwin::kMinContentWidth;
+    bool m_bDragging = false;
+    bool m_bNoDragOnce = false;
+    bool m_bClickInGrid = false;
+    bool m_bAutoScrollX = false;
+    bool m_bAutoScrollY = false;
+    bool m_bFollowPlayback = true;
+    bool m_bSmoothScrolling = false;
+    bool m_bPlayFollowsCaret = false;
+    juce::Point<int> m_ptMouse, m_ptMouseDown;
+    std::uint32_t m_dwEdgeTick = 0;
+    double m_dZoomAnchorTime = 0.0;
+    int m_nZoomAnchorMode = 0;
+    int m_nDetailsDockHeight = 0;
     void handleAsyncUpdate() override;
     // A recording folder that does not exist becomes the project file's folder.
     void CheckRecordingFolder();
@@ -379,6 +468,7 @@ private:
     std::unique_ptr<CMediaCollector> m_collector;
     bool m_bCopyLibraryMedia = false;
     std::vector<std::string> m_newRecordingFiles;
+    std::unique_ptr<CWindowTimer> m_windowTimer;
 };
 
 // The program's project (null before start-up builds it).

@@ -15,6 +15,8 @@
 
 #include "CProject.h"
 #include "EngineRenderBackend.h"
+#include "CAllTracks.h"
+#include "ProjectWindowInstall.h"
 
 #include "fileutil/Log.h"
 #include "imagetools/CImageManager.h"
@@ -327,6 +329,16 @@ bool InitApplication(int argc, char** argv)
     g_pModel->SetErrorPresenter([](const char* titleKey, const std::string& body) {
         ShowMessageBoxByKeyFmt("ProgramModel_ErrorBody", titleKey, 48, body.c_str());
     });
+    // The arrangement window's panes over the model's track list.
+    ProjectWindowServices windowServices;
+    windowServices.mixer = g_pMixer;
+    windowServices.editor = &g_pModel->Editor();
+    windowServices.markers = g_pModel->RulerMarkers();
+    windowServices.undo = &GetGlobalUndoManager();
+    windowServices.handleCommand = [](int id) {
+        return g_pMainWindow != nullptr && g_pMainWindow->HandleCommand(id, pvcmd::InvocationMethod::Menu);
+    };
+    InstallProjectWindowPanes(*g_pProject, g_pModel->AllTracks(), windowServices);
     const bool windowReady = g_pMainWindow->Init();
     if (windowReady)
     {
@@ -352,7 +364,12 @@ void ShutdownApplication()
     Log("Before unitializing globals");
     pvstart::Prefs().WriteToRegistry();
     GetGlobalUndoManager().SetDirtyStatusCallback(nullptr, nullptr);
-    // The model lets go of the tracks while the project and the engine still stand.
+    // The window's panes go before the track list they show; then the model
+    // lets go of the tracks while the project and the engine still stand.
+    if (g_pModel != nullptr)
+        g_pModel->AllTracks().SetContainers(nullptr, nullptr);
+    if (g_pProject != nullptr)
+        g_pProject->SetWindowPanes(nullptr);
     g_pModel.reset();
     delete g_pProject;
     g_pProject = nullptr;

@@ -844,7 +844,12 @@ bool PalaveenMainWindow::OpenReWireDevice(int index) { return ReportUnavailable(
 bool PalaveenMainWindow::SetSelectedTracksColour(int paletteIndex) { return ReportUnavailable(40225 + paletteIndex); }
 bool PalaveenMainWindow::RunTrackCommand(int id) { return ReportUnavailable(id); }
 bool PalaveenMainWindow::RunMidiNoteOperation(int index) { return ReportUnavailable(27150 + index); }
-bool PalaveenMainWindow::ProjectWindowKeyCommand(int id) { return ReportUnavailable(id); }
+bool PalaveenMainWindow::ProjectWindowKeyCommand(int id)
+{
+    // The arrangement's keys by their registered names.
+    const auto name = m_nameMaps.hexToName.find(pvcmd::CommandHex(id));
+    return name != m_nameMaps.hexToName.end() && m_project.HandleKeyCommand(name->second);
+}
 
 std::string PalaveenMainWindow::LoadText(const char* key) { return Text(key); }
 
