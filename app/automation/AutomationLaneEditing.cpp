@@ -112,6 +112,17 @@ int CAutomationBody::AddPoint(double time, double value, int lineType, double pi
     return index;
 }
 
+namespace
+{
+void ClearTempoLink(CTempoTrackEnvelopePoint& point)
+{
+    point.IsMarkerPoint = false;
+    point.IsMarkerEndPoint = false;
+    point.IsRamp = false;
+    point.MarkerID = 0;
+}
+} // namespace
+
 TempoEnvelope* CAutomationBody::GetTempoEnvelope() const
 {
     return laneKind == kAutoTempo ? dynamic_cast<TempoEnvelope*>(envelope) : nullptr;
@@ -125,10 +136,7 @@ void CAutomationBody::ApplyTempoLinks(TempoEnvelope& tempo, int index, double ol
     if (edited.Time != oldTime)
     {
         const std::uint32_t marker = edited.MarkerID;
-        edited.IsMarkerPoint = false;
-        edited.IsMarkerEndPoint = false;
-        edited.IsRamp = false;
-        edited.MarkerID = 0;
+        ClearTempoLink(edited);
         if (!unlinkPointBefore || index < 1)
             return;
         const CTempoTrackEnvelopePoint* before = tempo.GetTempoPointAtIndex(index - 1);
@@ -136,10 +144,7 @@ void CAutomationBody::ApplyTempoLinks(TempoEnvelope& tempo, int index, double ol
             return;
         CTempoTrackEnvelopePoint unlinked;
         unlinked.CopyFrom(*before);
-        unlinked.IsMarkerPoint = false;
-        unlinked.IsMarkerEndPoint = false;
-        unlinked.IsRamp = false;
-        unlinked.MarkerID = 0;
+        ClearTempoLink(unlinked);
         const CTrackEnvelopePoint old = *before;
         const int result = tempo.Edit(unlinked);
         if (const CTrackEnvelopePoint* now = tempo.GetPointAtIndex(result))

@@ -342,12 +342,7 @@ protected:
     juce::Image Snapshot(const char* name)
     {
         const juce::Image image = Body().createComponentSnapshot(Body().getLocalBounds(), true, 1.0f);
-        juce::File folder(PV_AUTOMATION_TEST_OUTPUT);
-        folder.createDirectory();
-        juce::FileOutputStream out(folder.getChildFile(juce::String(name) + ".png"));
-        out.setPosition(0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream(image, out);
+        SaveTestPicture(image, name);
         return image;
     }
     static int DifferentPixels(const juce::Image& a, const juce::Image& b)
