@@ -11,10 +11,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CAutomationLane;
+class CTempoTrackEnvelopePoint;
+class GuiTexturePanel;
+class TempoEnvelope;
+class VyoPopupMenu;
 
 // What the lane body asks of the arrangement's time ruler: snapping and the
 // tempo-edit bracket of tempo-lane edits. The arrangement implements it;
@@ -50,7 +56,6 @@ public:
     virtual void SelectInRect(int phase, juce::Rectangle<int> rect, int modifiers, CAutomationBody& from) = 0;
     virtual void MoveAutomationRanges(double offset, bool copy) = 0;
     virtual void ClearAllSelections() = 0;
-    virtual void ShowPointMenu(CAutomationBody& body, int pointIndex, juce::Point<int> screen) = 0;
     virtual void ShowLaneMenu(CTrack& track, int laneIndex, juce::Point<int> screen) = 0;
 
 protected:
@@ -71,6 +76,28 @@ protected:
     ~IGhostClipPainter() = default;
 };
 IGhostClipPainter*& GhostClipPainter();
+
+// The point menu's items.
+constexpr int kPointMenuEditValue = 1;
+constexpr int kPointMenuDelete = 3;
+
+// What the point menu's value dialog is asked: the point's value, the range
+// and the title, in the lane's own units (beats per minute on the tempo lane).
+struct TPointValueRequest
+{
+    int laneKind = 0;
+    const char* titleKey = "TLAMPoint_Item0";
+    double value = 0.0;
+    double minValue = 0.0;
+    double maxValue = 1.0;
+};
+// Shows the point menu at a screen position; the chosen item, 0 for none.
+using TPointMenuPresenter = std::function<int(VyoPopupMenu& menu, juce::Point<int> screen)>;
+// Asks for a new value; false when cancelled.
+using TPointValueAsker = std::function<bool(const TPointValueRequest& request, double& answer)>;
+// Tests replace showing the menu and the dialog; empty restores them.
+void SetPointMenuPresenter(TPointMenuPresenter presenter);
+void SetPointValueAsker(TPointValueAsker asker);
 
 // Data of notification 1029 from a lane body: place the edit caret.
 struct TLaneCaretRecord
@@ -211,6 +238,19 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
 
+    // ---- point menu (right click on a point) ----
+    void ShowPointMenu(int pointIndex, juce::Point<int> screen);
+    // The menu as it is shown for a point.
+    void BuildPointMenu(VyoPopupMenu& menu, int pointIndex) const;
+    // Carries out a chosen item; false when nothing changed.
+    bool ApplyPointMenuChoice(int item, int pointIndex);
+
+    // ---- the state overlay (muted, frozen) laid over the lane ----
+    void ShowOverlay(const char* skinElement);
+    void HideOverlay();
+    GuiTexturePanel* GetOverlay() const { return overlay.get(); }
+    void resized() override;
+
     // ---- range drags: images of the selected ranges follow the pointer ----
     void TakeRangeSnapshot(double start, double end);
     void ClearRangeSnapshots();
@@ -300,6 +340,14 @@ private:
     void PaintEnvelope(juce::Graphics& g, juce::Rectangle<int> clip);
     void DrawGhostClips(juce::Graphics& g, juce::Rectangle<int> clip);
     void SendCaretRecord(int x);
+    TempoEnvelope* GetTempoEnvelope() const;
+    // The links of a tempo-lane point to its tempo event as an edit leaves
+    // them: a point that moves in time loses its link (and, when asked, the
+    // point before it of the same event loses its own); a value edit keeps
+    // the link and lands exactly on the next linked value within 0.01.
+    void ApplyTempoLinks(TempoEnvelope& tempo, int index, double oldTime, CTempoTrackEnvelopePoint& edited,
+                         bool unlinkPointBefore);
+    int EditPointRecord(CTrackEnvelopePoint& edited, int index, bool unlinkPointBefore, double oldTime);
 
     CTrackEnvelope* envelope = nullptr;
     int laneKind = 0;
@@ -312,4 +360,5 @@ private:
     TempoMap* tempoMapOverride = nullptr;
     double spanStart = -1.0, spanEnd = -1.0, spanOffset = 0.0;
     std::vector<TRangeSnapshot> snapshots;
+    std::unique_ptr<GuiTexturePanel> overlay;
 };

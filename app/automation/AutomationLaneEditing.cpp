@@ -9,6 +9,7 @@
 #include "CTrack.h"
 #include "TrackServices.h"
 #include "fileutil/Log.h"
+#include "tonehub/tempo/TempoEnvelope.h"
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
@@ -111,6 +112,80 @@ int CAutomationBody::AddPoint(double time, double value, int lineType, double pi
     return index;
 }
 
+namespace
+{
+void ClearTempoLink(CTempoTrackEnvelopePoint& point)
+{
+    point.IsMarkerPoint = false;
+    point.IsMarkerEndPoint = false;
+    point.IsRamp = false;
+    point.MarkerID = 0;
+}
+} // namespace
+
+TempoEnvelope* CAutomationBody::GetTempoEnvelope() const
+{
+    return laneKind == kAutoTempo ? dynamic_cast<TempoEnvelope*>(envelope) : nullptr;
+}
+
+void CAutomationBody::ApplyTempoLinks(TempoEnvelope& tempo, int index, double oldTime, CTempoTrackEnvelopePoint& edited,
+                                      bool unlinkPointBefore)
+{
+    if (!edited.IsMarkerPoint && !edited.IsMarkerEndPoint)
+        return;
+    if (edited.Time != oldTime)
+    {
+        const std::uint32_t marker = edited.MarkerID;
+        ClearTempoLink(edited);
+        if (!unlinkPointBefore || index < 1)
+            return;
+        const CTempoTrackEnvelopePoint* before = tempo.GetTempoPointAtIndex(index - 1);
+        if (before == nullptr || before->MarkerID != marker || !(before->IsMarkerPoint || before->IsMarkerEndPoint))
+            return;
+        CTempoTrackEnvelopePoint unlinked;
+        unlinked.CopyFrom(*before);
+        ClearTempoLink(unlinked);
+        const CTrackEnvelopePoint old = *before;
+        const int result = tempo.Edit(unlinked);
+        if (const CTrackEnvelopePoint* now = tempo.GetPointAtIndex(result))
+            RecordPointUndo(2, old, now);
+        return;
+    }
+    // A value edit keeps the link; close to the next linked value it takes it exactly.
+    for (int i = index + 1; i < tempo.GetNumPoints(); ++i)
+    {
+        const CTempoTrackEnvelopePoint* next = tempo.GetTempoPointAtIndex(i);
+        if (next != nullptr && (next->IsMarkerPoint || next->IsMarkerEndPoint))
+        {
+            if (std::fabs(next->Value - edited.Value) < 0.01)
+                edited.Value = next->Value;
+            break;
+        }
+    }
+}
+
+// Replaces the point at index by `edited` (same id); on the tempo lane the
+// point keeps or loses its tempo-event link as the edit asks.
+int CAutomationBody::EditPointRecord(CTrackEnvelopePoint& edited, int index, bool unlinkPointBefore, double oldTime)
+{
+    if (TempoEnvelope* tempo = GetTempoEnvelope())
+    {
+        CTempoTrackEnvelopePoint linked;
+        if (const CTempoTrackEnvelopePoint* current = tempo->GetTempoPointAtIndex(index))
+            linked.CopyFrom(*current);
+        linked.Time = edited.Time;
+        linked.Value = edited.Value;
+        linked.LineType = edited.LineType;
+        linked.PivotY = edited.PivotY;
+        linked.PivotX = edited.PivotX;
+        linked.UniqueID = edited.UniqueID;
+        ApplyTempoLinks(*tempo, index, oldTime, linked, unlinkPointBefore);
+        edited.Value = linked.Value;
+        return tempo->Edit(linked);
+    }
+    return envelope->Edit(edited);
+}
+
 int CAutomationBody::EditPoint(std::int32_t uniqueID, const CTrackEnvelopePoint& newPoint)
 {
     if (envelope == nullptr)
@@ -126,22 +201,22 @@ int CAutomationBody::EditPoint(std::int32_t uniqueID, const CTrackEnvelopePoint&
         return index;
     }
     BeginTempoEdit(true);
-    CTrackEnvelopePoint copy = *envelope->GetPointAtIndex(index);
+    CTrackEnvelopePoint copy = old;
     copy.Time = newPoint.Time;
     copy.Value = newPoint.Value;
     copy.LineType = newPoint.LineType;
     copy.PivotY = newPoint.PivotY;
     copy.PivotX = newPoint.PivotX;
     copy.UniqueID = uniqueID;
-    const int result = envelope->Edit(copy);
-    if (newPoint.Value != envelope->GetStartValue())
+    const int result = EditPointRecord(copy, index, false, old.Time);
+    if (copy.Value != envelope->GetStartValue())
         envelope->SetEdited(true);
     if (const CTrackEnvelopePoint* now = envelope->GetPointAtIndex(result))
         RecordPointUndo(2, old, now);
     if (track != nullptr)
         track->UpdateAutomationButton();
-    LogFmtA("CAutomationBody::EditPoint ADDED @ time %0.3f, with val %f and ID:%d. RESULT:%d\n", newPoint.Time,
-            newPoint.Value, uniqueID, result);
+    LogFmtA("CAutomationBody::EditPoint ADDED @ time %0.3f, with val %f and ID:%d. RESULT:%d\n", copy.Time,
+            copy.Value, uniqueID, result);
     EndTempoEdit(true);
     repaint();
     return result;
@@ -165,15 +240,15 @@ int CAutomationBody::EditPoint(double time, double newTime, double newValue, boo
     if (recordUndo && !forceEdited && SamePoint(old, wanted))
         return index;
     BeginTempoEdit(tempoBracket);
-    const int result = envelope->Edit(wanted);
-    if (newValue != envelope->GetStartValue() || forceEdited)
+    const int result = EditPointRecord(wanted, index, recordUndo, old.Time);
+    if (wanted.Value != envelope->GetStartValue() || forceEdited)
         envelope->SetEdited(true);
     if (recordUndo)
         if (const CTrackEnvelopePoint* now = envelope->GetPointAtIndex(result))
             RecordPointUndo(2, old, now);
     if (track != nullptr)
         track->UpdateAutomationButton();
-    LogFmtA("CAutomationBody::EditPoint ADDED @ time %0.3f, with val %f ID:%d. RESULT:%d\n", newTime, newValue,
+    LogFmtA("CAutomationBody::EditPoint ADDED @ time %0.3f, with val %f ID:%d. RESULT:%d\n", newTime, wanted.Value,
             old.UniqueID, result);
     EndTempoEdit(tempoBracket);
     repaint();
@@ -247,7 +322,9 @@ int CAutomationBody::RemovePointsInRange(bool recordUndo, double start, double e
         const CTrackEnvelopePoint point = *envelope->GetPointAtIndex(i);
         if (recordUndo)
             RecordPointUndo(1, point, nullptr);
-        if (envelope->RemoveByIndex(i))
+        // The tempo markers keep their tempo: their points are rebuilt below.
+        TempoEnvelope* tempo = GetTempoEnvelope();
+        if (tempo != nullptr ? tempo->RemoveByIndex(i, false) : envelope->RemoveByIndex(i))
             ++removed;
     }
     if ((whole || start <= 0.0) && laneKind != kAutoTempo && envelope->GetNumPoints() > 0)
@@ -259,6 +336,16 @@ int CAutomationBody::RemovePointsInRange(bool recordUndo, double start, double e
     // Not edited only when the envelope is back to its default.
     if (envelope->IsDefault())
         envelope->SetEdited(false);
+    // The tempo events in the range keep their tempo: their points come back.
+    if (TempoEnvelope* tempo = GetTempoEnvelope())
+        if (TempoMap* map = tempo->GetTempoMap())
+        {
+            TempoEvent event{};
+            for (int i = 0; i < map->GetNumberOfTempoEvents(); ++i)
+                if (map->GetTempoEvent(i, event) && event.IsTempoChange &&
+                    (whole || (event.Time >= start && event.Time <= end)))
+                    tempo->UpdatePtsForTempoEvent(static_cast<unsigned>(event.ID), true, true);
+        }
     EndTempoEdit(true);
     if (track != nullptr)
         track->RepaintLanesOfEnvelope(envelope);
@@ -451,8 +538,7 @@ bool CAutomationBody::OnMouse(int kind, juce::Point<int> pt, int modifiers)
             const double t = envelope->GetPointAtIndex(hit.index)->Time;
             AutomationSelection().Clear();
             AutomationSelection().AddOrRemoveSpan(*track, *lane, t, t, false);
-            if (IAutomationEditProject* project = AutomationEditProject())
-                project->ShowPointMenu(*this, hit.index, localPointToGlobal(pt));
+            ShowPointMenu(hit.index, localPointToGlobal(pt));
         }
         else
         {

@@ -119,6 +119,7 @@ void CMixMasterBar::Stop()
         return;
     if (m_engine.IsPlaying())
         m_engine.Stop();
+    SetSectionsLocked(false);
     StateChanged();
 }
 
@@ -683,10 +684,71 @@ void CMixMasterBar::EngineResetRequest()
     Push(event);
 }
 
-int CMixMasterBar::FeedPreview(float* /*stereo*/, int /*frames*/, int /*threadIndex*/)
+// Engine thread: the sound tab's previewed clip added to the dry preview mix,
+// in blocks of at most 1024 frames, only while the transport does not play.
+int CMixMasterBar::FeedPreview(float* stereo, int frames, int /*threadIndex*/)
 {
-    // No pitch-editor reader exists here: nothing is mixed.
-    return 0;
+    ISoundTabTransport* tab = m_soundTab.load();
+    if (tab == nullptr || stereo == nullptr || frames <= 0 || m_engine.IsPlaying())
+        return 0;
+    constexpr int kBlock = 1024;
+    float block[2 * kBlock];
+    int done = 0;
+    while (done < frames)
+    {
+        const int wanted = std::min(kBlock, frames - done);
+        const int got = std::min(tab->ReadPreview(block, wanted), wanted);
+        if (got <= 0)
+            break;
+        float* out = stereo + 2 * static_cast<size_t>(done);
+        for (int i = 0; i < 2 * got; ++i)
+            out[i] += block[i];
+        done += got;
+    }
+    return done;
+}
+
+void CMixMasterBar::MelodyneRefreshView(std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    EngineEvent event{};
+    event.kind = EventKind::PitchEditorRefresh;
+    Push(event);
+}
+
+void CMixMasterBar::MelodyneSetPosition(std::intptr_t ms, std::intptr_t, std::intptr_t)
+{
+    if (ISoundTabTransport* tab = m_soundTab.load())
+        tab->SetPitchEditorPosition(static_cast<double>(ms));
+}
+
+double CMixMasterBar::GetMelodyneTime()
+{
+    ISoundTabTransport* tab = m_soundTab.load();
+    return tab != nullptr ? tab->GetPitchEditorPosition() * 0.001 : 0.0;
+}
+
+// --- Section locks -----------------------------------------------------------------------
+
+void CMixMasterBar::SetRecording(bool on)
+{
+    m_isRecording = on;
+    SetSectionsLocked(on);
+}
+
+void CMixMasterBar::AttachSectionControls(ISectionLockable* loop, ISectionLockable* punch)
+{
+    m_loopControl = loop;
+    m_punchControl = punch;
+}
+
+void CMixMasterBar::SetSectionsLocked(bool locked)
+{
+    m_loopSection.SetLocked(locked);
+    m_punchSection.SetLocked(locked);
+    if (m_loopControl != nullptr)
+        m_loopControl->SetLocked(locked);
+    if (m_punchControl != nullptr)
+        m_punchControl->SetLocked(locked);
 }
 
 void CMixMasterBar::SetTrackNames(std::vector<std::pair<const CPCMTrack*, std::string>> names)
@@ -800,6 +862,10 @@ void CMixMasterBar::DrainEngineEvents()
             else
                 m_project.SendProjectMessage(e.message, reinterpret_cast<void*>(e.a));
             OnProjectMessage(e.message, reinterpret_cast<void*>(e.a));
+            break;
+        case EventKind::PitchEditorRefresh:
+            if (ISoundTabTransport* tab = m_soundTab.load())
+                tab->RefreshPitchEditorView();
             break;
         case EventKind::MixerStopped:
             m_project.SendProjectMessage(kMsgIndicatorResend, nullptr);

@@ -126,7 +126,15 @@ public:
     void StopTransport();
     bool IsPlayingFromBar() const { return m_isPlayingFromBar; }
     bool IsRecording() const { return m_isRecording; }
-    void SetRecording(bool on) { m_isRecording = on; }
+    // A recording locks the loop and punch sections; its end unlocks them.
+    void SetRecording(bool on);
+    // The ruler's two section controls, locked with the ranges (null: none).
+    void AttachSectionControls(ISectionLockable* loop, ISectionLockable* punch);
+    void SetSectionsLocked(bool locked);
+
+    // --- The sound tab (null when the main window has none) -----------------
+    void SetSoundTab(ISoundTabTransport* tab) { m_soundTab.store(tab); }
+    ISoundTabTransport* GetSoundTabTransportObject() const { return m_soundTab.load(); }
 
     // --- Recording (message thread) ------------------------------------------
     void SetRecordingSession(RecordingSession* session) { m_session = session; }
@@ -204,10 +212,12 @@ public:
     const char* GetTrackLabel(CPCMTrack* track) override;
     int GetProjectFlag() override { return 0; }
     const char* GetCrashFolder() override { return nullptr; }
-    void MelodyneRefreshView(std::intptr_t, std::intptr_t, std::intptr_t) override {}
+    // The pitch editor of the sound tab: a refresh is posted to the message
+    // thread; the position is in milliseconds (a), the time in seconds.
+    void MelodyneRefreshView(std::intptr_t, std::intptr_t, std::intptr_t) override;
     void MelodyneNotice(std::intptr_t, std::intptr_t, std::intptr_t) override {}
-    void MelodyneSetPosition(std::intptr_t, std::intptr_t, std::intptr_t) override {}
-    double GetMelodyneTime() override { return 0.0; }
+    void MelodyneSetPosition(std::intptr_t ms, std::intptr_t, std::intptr_t) override;
+    double GetMelodyneTime() override;
 
     // MIDI inputs the user switched off, and the devices control surfaces use
     // (always allowed); replaced as a whole, read by engine threads.
@@ -233,6 +243,7 @@ private:
         ParameterEvent,  // 16 bytes of a parameter change
         EngineReset,
         MixerStopped,    // notification 4: 1121 then 1055
+        PitchEditorRefresh,
     };
     struct EngineEvent
     {
@@ -259,6 +270,9 @@ private:
     ITransportProject& m_project;
     CPCMMixer* m_mixer;
     RecordingSession* m_session = nullptr;
+    std::atomic<ISoundTabTransport*> m_soundTab{nullptr};
+    ISectionLockable* m_loopControl = nullptr;
+    ISectionLockable* m_punchControl = nullptr;
 
     SectionRange m_loopSection;
     SectionRange m_punchSection;

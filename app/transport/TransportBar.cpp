@@ -406,8 +406,7 @@ void TransportBar::SyncButtons()
         }
         else if (!recording)
         {
-            m_bar.GetLoopSection().SetLocked(false);
-            m_bar.GetPunchSection().SetLocked(false);
+            m_bar.SetSectionsLocked(false);
         }
         m_wasPlaying = playing;
     }

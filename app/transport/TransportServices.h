@@ -61,6 +61,37 @@ public:
     virtual bool AutoRewind() = 0;
 };
 
+// The sound-editing tab's side of the transport: its pitch-editor host and
+// the clip it previews. The sound tab implements it.
+class ISoundTabTransport
+{
+public:
+    // Message thread: the pitch editor redraws its view.
+    virtual void RefreshPitchEditorView() = 0;
+    // Any thread: the pitch editor's position in milliseconds.
+    virtual void SetPitchEditorPosition(double ms) = 0;
+    virtual double GetPitchEditorPosition() = 0;
+    // Engine thread, while the transport does not play: reads at most
+    // `frames` (never more than 1024) interleaved stereo frames of the
+    // previewed clip into `stereo`; the frames read, 0 when the tab's clip,
+    // page or pitch-editor reader cannot preview now. No allocation, no lock
+    // held for long.
+    virtual int ReadPreview(float* stereo, int frames) = 0;
+
+protected:
+    ~ISoundTabTransport() = default;
+};
+
+// A ruler control that shows a section (its handles take no press while locked).
+class ISectionLockable
+{
+public:
+    virtual void SetLocked(bool locked) = 0;
+
+protected:
+    ~ISectionLockable() = default;
+};
+
 // A loop or punch range of the ruler: real times, shown, set once, locked.
 // Written from any thread (a device may relocate a range), so every field is
 // atomic; the ruler's range control draws it.

@@ -36,12 +36,7 @@ protected:
             juce::Graphics g(image);
             Body().PaintLane(g, {0, 0, 400, 100});
         }
-        juce::File folder(PV_AUTOMATION_TEST_OUTPUT);
-        folder.createDirectory();
-        juce::FileOutputStream out(folder.getChildFile(juce::String(name) + ".png"));
-        out.setPosition(0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream(image, out);
+        SaveTestPicture(image, name);
         return image;
     }
     static bool Same(juce::Colour a, juce::Colour b) { return a.getARGB() == b.getARGB(); }

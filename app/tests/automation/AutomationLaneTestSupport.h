@@ -59,6 +59,17 @@ inline Points PointsOf(const CTrackEnvelope& e)
     return out;
 }
 
+// Keeps a picture of the test as a PNG image in the test output.
+inline void SaveTestPicture(const juce::Image& image, const char* name)
+{
+    juce::File folder(PV_AUTOMATION_TEST_OUTPUT);
+    folder.createDirectory();
+    juce::FileOutputStream out(folder.getChildFile(juce::String(name) + ".png"));
+    out.setPosition(0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
 // One track in a track list with one real lane on its volume envelope; the
 // body maps 10 ms to a pixel and is 100 pixels high.
 class LaneFixture

@@ -6,6 +6,7 @@
 // or create every file is refused without leaving a file behind.
 #include "../../../tonehub/tests/recording/RecordingTestSupport.h"
 #include "RecordingSession.h"
+#include "RecordingFakes.h"
 #include "TransportTestSupport.h"
 
 #include "tonehub/midi/CMidiSound.h"
@@ -26,119 +27,10 @@ namespace fs = std::filesystem;
 using namespace transport;
 using transporttest::FakeEngine;
 using transporttest::FakeProject;
+using namespace recordingfakes;
 
 namespace
 {
-struct Take
-{
-    CPCMSound* sound;
-    double length;
-    bool muted;
-    int lane;
-};
-
-struct FakeRecordingTrack : IRecordingTrack
-{
-    int index = 0;
-    std::string name = "Vox";
-    int mode = 0;
-    CPCMTrack* engine = nullptr;
-    int lane = 0;
-    int laneCount = 1;
-    std::vector<Take> takes;
-    std::vector<std::pair<CPCMSound*, int>> recordingClips; // sound, lane
-    int removed = 0;
-
-    ~FakeRecordingTrack() override
-    {
-        for (Take& t : takes)
-        {
-            CAudioAtom* atom = t.sound;
-            DeleteAtom(&atom);
-        }
-    }
-    int GetTrackIndex() override { return index; }
-    std::string GetTrackName() override { return name; }
-    bool IsArmedForArrangement() override { return engine != nullptr; }
-    int GetRecordMode() override { return mode; }
-    CPCMTrack* GetEngineTrack() override { return engine; }
-    int GetRecordedEffectID() override { return 0; }
-    int GetRecordingLane() override { return lane; }
-    void SetRecordingLane(int l) override { lane = l; }
-    int GetLaneCount() override { return laneCount; }
-    bool AddRecordingClip(CPCMSound* sound, double, int l) override
-    {
-        laneCount = std::max(laneCount, l + 1);
-        recordingClips.emplace_back(sound, l);
-        return true;
-    }
-    bool FinishRecordingClip(CPCMSound* sound, double length, bool mute) override
-    {
-        int l = -1;
-        for (auto& c : recordingClips)
-            if (c.first == sound)
-                l = c.second;
-        takes.push_back({sound, length, mute, l});
-        return true;
-    }
-    void RemoveRecordingClip(CPCMSound*) override { ++removed; }
-    double grownTo = 0.0;
-    void ResizeRecordingClip(CPCMSound*, double length) override { grownTo = length; }
-};
-
-struct FakeMidiTrack : IRecordingMidiTrack
-{
-    CPCMTrack* engine = nullptr;
-    int mode = 0;
-    int lane = 0;
-    int laneCount = 1;
-    std::vector<std::pair<CMidiSound*, int>> recordingClips;
-    std::vector<std::pair<CMidiSound*, bool>> takes; // sound, muted
-    int removed = 0;
-    ~FakeMidiTrack() override
-    {
-        for (auto& t : takes)
-        {
-            CAudioAtom* atom = t.first;
-            DeleteAtom(&atom);
-        }
-    }
-    int GetTrackIndex() override { return 0; }
-    std::string GetTrackName() override { return "Keys"; }
-    bool IsArmedForArrangement() override { return engine != nullptr; }
-    int GetRecordMode() override { return mode; }
-    CPCMTrack* GetEngineTrack() override { return engine; }
-    int GetRecordingLane() override { return lane; }
-    void SetRecordingLane(int l) override { lane = l; }
-    int GetLaneCount() override { return laneCount; }
-    bool AddRecordingClip(CMidiSound* sound, double, int l) override
-    {
-        laneCount = std::max(laneCount, l + 1);
-        recordingClips.emplace_back(sound, l);
-        return true;
-    }
-    bool FinishRecordingClip(CMidiSound* sound, double, bool mute) override
-    {
-        takes.emplace_back(sound, mute);
-        return true;
-    }
-    void RemoveRecordingClip(CMidiSound*) override { ++removed; }
-};
-
-struct FakeRecordingProject : IRecordingProject
-{
-    std::string folder;
-    std::vector<IRecordingTrack*> tracks;
-    std::vector<IRecordingMidiTrack*> midiTracks;
-    std::vector<IRecordingMidiTrack*> GetMidiTracks() override { return midiTracks; }
-    std::vector<std::string> messages;
-    std::vector<std::string> recorded;
-    std::vector<IRecordingTrack*> GetAudioTracks() override { return tracks; }
-    std::string GetRecordingFolder() override { return folder; }
-    void ShowMessage(const char* body, const char*, const std::string&) override { messages.push_back(body); }
-    void AddRecordedFile(const std::string& path) override { recorded.push_back(path); }
-};
-
 class Recording : public ::testing::Test
 {
 protected:
