@@ -4,6 +4,7 @@
 #include "AudioClipCommands.h"
 #include "AudioClipServices.h"
 #include "CAudioClip.h"
+#include "ExternalEditDialogs.h"
 #include "ExternalWaveEdit.h"
 
 #include "dialogs/KYRGuiDialog.h"
@@ -126,8 +127,8 @@ public:
 class CEditDialog : public KYRGuiDialog
 {
 public:
-    CEditDialog(CAudioClip& target, std::string program)
-        : KYRGuiDialog(true, false, "mdgeneric", 0, "Edit File Dialog"), clip(target), editor(std::move(program))
+    CEditDialog(CAudioClip& target, std::string program, bool modal)
+        : KYRGuiDialog(modal, false, "mdgeneric", 0, "Edit File Dialog"), clip(target), editor(std::move(program))
     {
     }
 
@@ -170,6 +171,12 @@ public:
         edit.onClick = [this] { OnEdit(); };
         cancel.onClick = [this] { EndDialog(false); };
 
+        const std::pair<juce::Component*, const char*> ids[] = {
+            {&fileValue, "1083"}, {&sizeValue, "1111"}, {&formatValue, "1115"}, {&editCopy, "1092"},
+            {&autoName, "1251"},  {&copyName, "1046"},  {&browse, "1067"},      {&actual, "1089"},
+            {&changes, "1246"},   {&edit, "1256"},      {&cancel, "2"}};
+        for (const auto& [component, id] : ids)
+            component->setComponentID(id);
         if (KYRGuiObject* area = GetClientArea())
         {
             juce::Component* all[] = {&fileInfo, &editInfo, &fileLabel, &fileValue, &sizeLabel, &sizeValue,
@@ -288,6 +295,11 @@ private:
 };
 }
 
+std::unique_ptr<KYRGuiDialog> CreateExternalEditDialog(CAudioClip& clip, const std::string& editor, bool modal)
+{
+    return std::make_unique<CEditDialog>(clip, editor, modal);
+}
+
 void CAudioClip::EditInExternalEditor()
 {
     IAudioClipCommandHost* host = AudioClips().commands;
@@ -296,6 +308,6 @@ void CAudioClip::EditInExternalEditor()
         return;
     if (CPCMMixer* mixer = GetCurrentMixer(); mixer != nullptr && mixer->Playing() != 0)
         mixer->Stop(0);
-    CEditDialog dialog(*this, editor);
+    CEditDialog dialog(*this, editor, true);
     dialog.Go(nullptr, GetMainWindowHandle(), 480, 338, true, nullptr, false, 0);
 }

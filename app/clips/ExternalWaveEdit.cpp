@@ -10,6 +10,7 @@
 
 #include "fileutil/Log.h"
 #include "tonehub/sounds/CPCMSound.h"
+#include "tonehub/sounds/NewPeaks.h"
 #include "utilities/CUndoAtom.h"
 #include "utilities/CUndoMgr.h"
 
@@ -77,6 +78,21 @@ FileStamp StampOf(const std::string& path)
     stamp.size = static_cast<std::int64_t>(info.st_size);
     stamp.mtimeNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     return stamp;
+}
+
+// The peak file of a sound is trusted while it is not older than the sound's
+// file by whole seconds; an edit within the same second would keep the old
+// peaks, so the file goes before the sound is read again.
+void ForgetPeakFile(CPCMSound* sound)
+{
+    NewPeaks* peaks = sound != nullptr ? sound->GetNewPeaks() : nullptr;
+    if (peaks == nullptr)
+        return;
+    const std::string file = peaks->GetPeakFileName();
+    peaks->Sleep();
+    std::error_code ignored;
+    if (!file.empty())
+        fs::remove(file, ignored);
 }
 
 std::string Canonical(const std::string& path)
@@ -277,6 +293,8 @@ CExternalWaveEdit::Result CExternalWaveEdit::EditActual(const std::string& path)
     auto reloadAll = [&] {
         juce::MouseCursor::showWaitCursor();
         for (CAudioClip* c : clips)
+            ForgetPeakFile(c->GetSound());
+        for (CAudioClip* c : clips)
             if (c->GetTrack() != nullptr)
                 c->Reload(true, true, nullptr);
         juce::MouseCursor::hideWaitCursor();
@@ -336,6 +354,8 @@ CExternalWaveEdit::Result CExternalWaveEdit::EditCopy(const std::string& source,
 
     bool reloaded = false;
     auto reloadCopy = [&] {
+        if (reloaded)
+            ForgetPeakFile(clip.GetSound());
         juce::MouseCursor::showWaitCursor();
         if (clip.Reload(true, true, copy.c_str()))
             reloaded = true;
@@ -353,6 +373,8 @@ CExternalWaveEdit::Result CExternalWaveEdit::EditCopy(const std::string& source,
         {
             if (CanOpen(copy))
             {
+                if (reloaded)
+                    ForgetPeakFile(clip.GetSound());
                 juce::MouseCursor::showWaitCursor();
                 const bool ok = clip.Reload(true, true, copy.c_str());
                 juce::MouseCursor::hideWaitCursor();
