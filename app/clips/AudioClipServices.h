@@ -10,6 +10,7 @@ class CClip;
 class CTrack;
 class CSoundGroup;
 class CRIFF;
+class IAudioClipCommandHost;
 
 // The status bar's progress and cancel for long reads.
 class IClipStatusBar
@@ -116,6 +117,7 @@ struct AudioClipEnvironment
     IClipStatusBar* statusBar = nullptr;
     IAudioClipProject* project = nullptr;
     IMissingSounds* missingSounds = nullptr;
+    IAudioClipCommandHost* commands = nullptr;
 };
 
 AudioClipEnvironment& AudioClips();

@@ -605,6 +605,11 @@ bool CAudioClip::RestoreToUndoState(const TAudioClipState& state)
     return true;
 }
 
+double CAudioClip::RealTimeOf(double adjusted)
+{
+    return RealTime(adjusted);
+}
+
 // ---- the engine-edit pattern ----
 
 // Steps 2 to 7 of an engine edit: remembers the region, takes the before

@@ -263,6 +263,40 @@ public:
     void SetIsMajor(bool value, bool withUndo);
     bool TryToFindFile(const char* path, char* newPath);
 
+    // ---- processing and commands ----
+    // Noise reduction with the noise print of the sound between two peak
+    // indices (ms); the print is fed again when the range changes.
+    void SetNoiseReduction(bool on, std::int32_t printStart, std::int32_t printEnd, double amount, bool withUndo);
+    // The amount while noise reduction is on, else 0.
+    double GetNoiseReductionAmount() const;
+    // A 500 ms quiet window of the sound after `after` (-1 the preferred one).
+    bool FindNoisePrint(int after, int& start, int& end);
+    void SetNormalized(bool on, bool withUndo);
+    bool IsNormalized() const { return normalized; }
+    // Bit 0 left, bit 1 right (3 both); a stored 0 reads as 3.
+    std::int32_t GetChannelFlags() const;
+    void SetChannelFlags(std::int32_t flags, bool withUndo);
+    std::int32_t GetPhaseInvertFlags() const;
+    void SetPhaseInvertFlags(std::int32_t flags, bool withUndo);
+    void SetQuickFade(bool fadeIn, bool on, bool withUndo);
+    // False when the beat data needed to turn warping on cannot be read.
+    bool SetWarping(bool on, bool withUndo);
+    bool UsesWarpMarkers() const;
+    void RemoveAllWarpMarkers();
+    bool HasPitchEditorData() const;
+    void DestroyMelodyne(bool withEditorUndo);
+    void RemoveMelodyne(bool withUndo) override;
+    // Crops the clip to its loud part (one undo step).
+    void TrimSilence();
+    void ResetCrop() override;
+    void SetLoopToTrim() override;
+    // Whether rendering the clip must apply its processing.
+    bool HasProcessing() const;
+    bool IsCommandEnabled(int commandId) override;
+    bool HandleMenuCommand(int commandId) override;
+    // Edits the clip's sound in the external wave editor of the preferences.
+    void EditInExternalEditor();
+
     // ---- the project file ----
     bool Save(CRIFF* riff) override;
     bool Load(CRIFF* riff) override;
@@ -303,6 +337,10 @@ private:
     };
     CAudioClip(CopyTag, CAudioClip& source, bool range, double startOffset, double endOffset);
     void InitAudioFields();
+    // Sound time per ms of the clip: tempo / 120 while following a tempo, else the rate.
+    double SoundScale() const;
+    // Real time of a tempo-adjusted time through the engine's tempo map.
+    static double RealTimeOf(double adjusted);
     // Steps of the engine-edit pattern.
     struct EditScope;
     void FinishGeometry(bool moveToo);

@@ -6,6 +6,7 @@
 #include "ClipMenuContext.h"
 #include "ClipTestSupport.h"
 #include "ClipViewTestSupport.h"
+#include "ClipGuiTestSupport.h"
 
 #include "controls/GuiButton.h"
 #include "imagetools/CImageManager.h"
@@ -21,43 +22,6 @@ using namespace clipstest;
 
 namespace
 {
-bool UseDarkSkin()
-{
-    static CImageManager images;
-    static bool loaded = false;
-    if (!loaded)
-    {
-        SetLanguageFile(PV_CLIPS_DATA_DIR "/lang/english.ini");
-        loaded = InitGuiToolkitFromSkinFile(juce::File(PV_CLIPS_DATA_DIR "/palrez/skins/dark/palskin.ini"), &images,
-                                            nullptr, nullptr);
-    }
-    return loaded;
-}
-
-juce::File OutputFolder()
-{
-    juce::File folder(PV_CLIPS_TEST_OUTPUT);
-    folder.createDirectory();
-    return folder;
-}
-
-void SavePng(const juce::Image& image, const char* name)
-{
-    const juce::File file = OutputFolder().getChildFile(name);
-    file.deleteFile();
-    {
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(out.openedOk());
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
-    EXPECT_GT(file.getSize(), 100);
-}
-
-bool HaveDisplay()
-{
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
-
 class ClipLooksTest : public ::testing::Test
 {
 protected:
