@@ -99,42 +99,9 @@ struct Reader
     bool opened = false;
 };
 
-// A memory stream whose writes fail past a byte budget.
-class LimitedStream : public CMemObj
-{
-public:
-    int Write(const void* buffer, int count) override
-    {
-        if (budget >= 0 && Tell() + count > budget)
-            return 0;
-        return CMemObj::Write(buffer, count);
-    }
-    std::int64_t budget = -1;
-};
-
-// The bytes of a track saved into a "TEST" form (empty when the save failed).
 std::vector<BYTE> Saved(CAudioTrack& track, bool asTemplate = false, std::int64_t budget = -1)
 {
-    auto* stream = new LimitedStream();
-    stream->Create();
-    std::vector<BYTE> bytes;
-    bool ok = false;
-    {
-        CRIFF writer;
-        writer.Create(stream, MakeChunkID('T', 'E', 'S', 'T'));
-        stream->budget = budget;
-        ok = track.SaveAs(&writer, asTemplate);
-        writer.Close();
-    }
-    if (ok)
-    {
-        bytes.resize(static_cast<std::size_t>(stream->Size()));
-        stream->Seek(0, 0);
-        stream->Read(bytes.data(), static_cast<int>(bytes.size()));
-    }
-    CRefObj* holder = stream;
-    DeleteRefObject(&holder);
-    return bytes;
+    return kindstest::SavedTrack(track, asTemplate, budget);
 }
 
 struct ChunkWorld : KindsWorld
