@@ -176,7 +176,7 @@ bool CProjectTab2::Create(int x, int y, int width, int height)
 
     background = new GuiTexturePanel("proj-background", juce::Colour(), 0, width, height, images, skin);
     background->setName("proj-background");
-    AddChild(background, 0, 0);
+    container->AddChild(background, 0, 0);
     background->Show();
     header = new GuiTexturePanel("proj-tab-header", juce::Colour(), 0, width, 40, images, skin);
     header->setName("proj-tab-header");
@@ -187,7 +187,7 @@ bool CProjectTab2::Create(int x, int y, int width, int height)
         auto* panel = new GuiTextPanel(300, 30, font, textColour, static_cast<int>(DT_LEFT | DT_VCENTER));
         panel->setName(key);
         panel->SetText(Text(key).c_str());
-        background->AddChild(panel, cx, cy);
+        header->AddChild(panel, cx, cy);
         panel->Show();
         return panel;
     };
@@ -248,7 +248,8 @@ bool CProjectTab2::Create(int x, int y, int width, int height)
 
     notesBackground = new GuiColorPanel(std::max(1, width - kNotesX - 15), std::max(1, height - kNotesY - 15));
     notesBackground->setName("notesBackground");
-    notesBackground->SetColour(SkinColour("project-notes-back", 0x00302E2C));
+    notesColour = SkinColour("project-notes-back", 0x00302E2C);
+    notesBackground->SetColour(notesColour);
     background->AddChild(notesBackground, kNotesX, kNotesY);
     notesBackground->Show();
     notesFont = std::make_unique<juce::Font>(13.0f);
@@ -475,7 +476,11 @@ void CProjectTab2::UpdateHover(POINT point)
     }
     const juce::Colour notes = hovered == kFieldCount ? SkinColour("project-notes-back-hi", 0x00403C38)
                                                       : SkinColour("project-notes-back", 0x00302E2C);
-    notesBackground->SetColour(notes);
+    if (notes != notesColour)
+    {
+        notesColour = notes;
+        notesBackground->SetColour(notes);
+    }
     lastHovered = hovered;
 }
 

@@ -77,6 +77,7 @@ public:
     GuiTexturePanel* GetFieldBackground(int index) const;
     CEditTextPanel* GetNotesEditor() const { return notesEditor; }
     GuiColorPanel* GetNotesBackground() const { return notesBackground; }
+    juce::Colour GetNotesColour() const { return notesColour; }
     GuiButton* GetLocationButton() const { return locationBody; }
     GuiButton* GetLocationIcon() const { return locationIcon; }
     GuiVarWidthButton* GetRevisionsButton() const { return revisionsButton; }
@@ -114,5 +115,6 @@ private:
     std::unique_ptr<juce::Font> notesFont;
     // The field hovered last (-1 none, kFieldCount the notes).
     int lastHovered = -1;
+    juce::Colour notesColour;
     CProject* observed = nullptr;
 };

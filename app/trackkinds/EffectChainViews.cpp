@@ -7,6 +7,7 @@
 #include "AudioTrackServices.h"
 
 #include "controls/GuiButton.h"
+#include "controls/GuiVarWidthButton.h"
 #include "menus/VyoPopupMenu.h"
 #include "skin/CSkin.h"
 
@@ -70,16 +71,14 @@ void OpenEditor(CPCMAudTrack& track, int index)
 // Bypassed effects are drawn dim.
 void ShowBypassed(GuiButton& button, bool bypassed)
 {
-    const juce::Colour text = juce::Colour(GetSkinElementColour(bypassed ? "mdgeneric-text-disabled" : "mdgeneric-buttonTextColor",
-                                                                bypassed ? 0x00988c8c : 0x00e4dedc))
-                                  .withAlpha(1.0f);
-    for (int state = 0; state < 4; ++state)
-        button.SetTextColor(text, state, true);
+    button.LoadSkin(bypassed ? "effect-button-bypassed" : "effect-button");
 }
 
-GuiButton* MakeButton(int id, const char* skin, int click, int rightClick)
+// Buttons of any width from the skin's caps; they send kNotifyClick and kNotifyRightClick.
+GuiButton* MakeButton(int id, int width, int height)
 {
-    auto* button = new GuiButton(id, skin, nullptr, nullptr, click, rightClick, -1, true);
+    auto* button = new GuiVarWidthButton(id, "effect-button", nullptr, nullptr, width, height);
+    button->SetShowCaption(true);
     return button;
 }
 } // namespace
@@ -195,11 +194,10 @@ void GuiEffectsChain::Refresh()
     const int width = getWidth();
     for (int i = 0; i < count; ++i)
     {
-        GuiButton* button = MakeButton(kFirstButtonId + i, "mdgeneric-button-generic", 1001, 1003);
+        GuiButton* button = MakeButton(kFirstButtonId + i, width, kButtonHeight);
         button->setName("effect " + juce::String(i));
         button->SetCaption(EffectCaption(track, i).c_str());
         button->SetFont(juce::Font(fontSize));
-        button->SetSize(width, kButtonHeight);
         ShowBypassed(*button, IsTrackEffectBypassed(track, i));
         button->SetEnabled(!track.IsFrozen());
         AddChild(button, 0, i * kButtonHeight);
@@ -214,19 +212,19 @@ void GuiEffectsChain::Refresh()
 
 void GuiEffectsChain::NotificationsWanted(Observable* from)
 {
-    from->RegisterObservations(this, 1001, 1003, -1);
+    from->RegisterObservations(this, kNotifyClick, kNotifyRightClick, -1);
 }
 
 void GuiEffectsChain::Notify(int message, void* data, Observable* /*from*/)
 {
     const int index = IdOf(data) - kFirstButtonId;
-    if (index < 0 || index >= GetButtonCount() || (message != 1001 && message != 1003))
+    if (index < 0 || index >= GetButtonCount() || (message != kNotifyClick && message != kNotifyRightClick))
         return;
     // An edit rebuilds the buttons: it runs after the button's notification has returned.
     juce::Component::SafePointer<GuiEffectsChain> self(this);
     juce::MessageManager::callAsync([self, index, message]() {
         if (self != nullptr)
-            self->OnButton(index, message == 1003);
+            self->OnButton(index, message == kNotifyRightClick);
     });
 }
 
@@ -280,15 +278,13 @@ CModelessFXDlg::CModelessFXDlg(CPCMAudTrack& owner)
     : juce::DocumentWindow("FX List Dialog", juce::Colour(0xff24262a), juce::DocumentWindow::closeButton, HaveDisplay()),
       track(owner)
 {
-    setName("FX List Dialog");
     setUsingNativeTitleBar(false);
     content = new Content();
     for (const CommandButton& c : kCommands)
     {
-        GuiButton* button = MakeButton(c.id, "mdgeneric-button-generic", 1001, 0);
+        GuiButton* button = MakeButton(c.id, kCommandWidth, kCommandHeight);
         button->setName(juce::String(c.key));
         button->SetCaption(Text(c.key).toRawUTF8());
-        button->SetSize(kCommandWidth, kCommandHeight);
         content->AddChild(button, 0, 0);
         button->Show();
         button->AddObserver(this);
@@ -298,7 +294,7 @@ CModelessFXDlg::CModelessFXDlg(CPCMAudTrack& owner)
     setResizable(true, false);
     UpdateTitle();
     Refresh();
-    setSize(6 * (kCommandWidth + kMargin) + kMargin, 180);
+    setSize(6 * (kCommandWidth + kMargin) + kMargin + 60, 180);
 }
 
 CModelessFXDlg::~CModelessFXDlg()
@@ -317,7 +313,7 @@ void CModelessFXDlg::UpdateTitle()
     char format[256] = {};
     MyLoadString("FXDLG_Title", format, sizeof format);
     std::snprintf(title, sizeof title, format, track.GetName());
-    setTitle(juce::String::fromUTF8(title));
+    setName(juce::String::fromUTF8(title));
 }
 
 GuiButton* CModelessFXDlg::GetRowButton(int index) const
@@ -350,11 +346,10 @@ void CModelessFXDlg::Refresh()
     for (int i = 0; i < count; ++i)
     {
         const bool off = IsTrackEffectBypassed(track, i);
-        GuiButton* toggle = MakeButton(kBypassIdBase + i, "mdgeneric-button-generic", 1001, 0);
+        GuiButton* toggle = MakeButton(kBypassIdBase + i, kRowHeight, kRowHeight - 2);
         toggle->setName("bypass " + juce::String(i));
         toggle->SetCaption(off ? "-" : "+");
-        toggle->SetSize(kRowHeight, kRowHeight - 2);
-        GuiButton* row = MakeButton(kRowIdBase + i, "mdgeneric-button-generic", 1001, 1003);
+        GuiButton* row = MakeButton(kRowIdBase + i, 100, kRowHeight - 2);
         row->setName("effect " + juce::String(i));
         row->SetCaption(EffectCaption(track, i).c_str());
         ShowBypassed(*row, off);
@@ -424,7 +419,7 @@ void CModelessFXDlg::UpdateCommandButtons()
 
 void CModelessFXDlg::NotificationsWanted(Observable* from)
 {
-    from->RegisterObservations(this, 1001, 1003, -1);
+    from->RegisterObservations(this, kNotifyClick, kNotifyRightClick, -1);
 }
 
 void CModelessFXDlg::Notify(int message, void* data, Observable* /*from*/)
@@ -435,9 +430,9 @@ void CModelessFXDlg::Notify(int message, void* data, Observable* /*from*/)
     juce::MessageManager::callAsync([self, id, message]() {
         if (self == nullptr)
             return;
-        if (message == 1001)
+        if (message == kNotifyClick)
             self->Click(id);
-        else if (message == 1003)
+        else if (message == kNotifyRightClick)
             self->RowMenu(id - kRowIdBase);
     });
 }
