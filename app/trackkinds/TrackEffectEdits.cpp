@@ -5,6 +5,7 @@
 #include "EffectChainViews.h"
 
 #include "AudioTrackServices.h"
+#include "ClipEngineLock.h"
 #include "IAutomationLane.h"
 #include "ITrackViews.h"
 #include "TrackServices.h"
@@ -15,7 +16,6 @@
 #include "tonehub/effects/CAudioEffectV2.h"
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/effects/EffectsFactory.h"
-#include "tonehub/mixer/CPCMMixer.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
 
@@ -24,25 +24,7 @@
 
 namespace
 {
-class MixerLock
-{
-public:
-    MixerLock() : mixer(GetCurrentMixer())
-    {
-        if (mixer != nullptr)
-            mixer->Lock();
-    }
-    ~MixerLock()
-    {
-        if (mixer != nullptr)
-            mixer->Unlock();
-    }
-    MixerLock(const MixerLock&) = delete;
-    MixerLock& operator=(const MixerLock&) = delete;
-
-private:
-    CPCMMixer* mixer;
-};
+using MixerLock = ClipEngineLock;
 
 CEffectChain* ChainOf(CPCMAudTrack& track)
 {

@@ -47,21 +47,7 @@ std::string Quote(const std::string& text)
     return out + "'";
 }
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/pvtrka-XXXXXX";
-        path = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-    }
-    ~TempDir()
-    {
-        std::error_code e;
-        std::filesystem::remove_all(path, e);
-    }
-    std::string path;
-};
+using kindstest::TempDir;
 
 std::vector<BYTE> ReadFile(const std::string& path)
 {

@@ -135,6 +135,25 @@ struct KindsWorld : audiotest::World
     std::vector<std::unique_ptr<CAudioTrack>> audioTracks;
 };
 
+// An engine effect that processes (the engine's own effects start switched off).
+template <typename Effect> Effect* Running()
+{
+    auto* effect = new Effect();
+    effect->setActive(true);
+    return effect;
+}
+
+// A temporary folder, removed with what it holds.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+};
+
 // The bytes of a track saved into a "TEST" form (empty when the save failed;
 // budget >= 0: writes past that many bytes fail).
 std::vector<BYTE> SavedTrack(CAudioTrack& track, bool asTemplate = false, std::int64_t budget = -1);

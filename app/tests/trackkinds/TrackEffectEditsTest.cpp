@@ -24,21 +24,15 @@ using kindstest::KindsWorld;
 namespace
 {
 // An effect that processes (these engine effects start switched off).
-template <typename Effect> Effect* Running()
-{
-    auto* effect = new Effect();
-    effect->setActive(true);
-    return effect;
-}
 
 // A track with gain, compressor and channels effects, in that order, all running.
 CAudioTrack& TrackWithThreeEffects(KindsWorld& w)
 {
     CAudioTrack& t = w.AddAudio();
     CEffectChain* chain = t.GetEffectChain();
-    chain->Insert(Running<CGain>());
-    chain->Insert(Running<CCompressor>());
-    chain->Insert(Running<CChannels>());
+    chain->Insert(kindstest::Running<CGain>());
+    chain->Insert(kindstest::Running<CCompressor>());
+    chain->Insert(kindstest::Running<CChannels>());
     return t;
 }
 
@@ -77,9 +71,9 @@ TEST(TrackEffectEdits, EachEditIsOneUndoStepThatRestoresTheSavedChunkExactly)
         std::vector<std::string> after;
     };
     const std::vector<Case> cases = {
-        {"add at the front", [](CAudioTrack& t) { return InsertTrackEffect(t, Running<CGain>(), 0); },
+        {"add at the front", [](CAudioTrack& t) { return InsertTrackEffect(t, kindstest::Running<CGain>(), 0); },
          {Gain(), Gain(), Compressor(), Channels()}},
-        {"add past the end appends", [](CAudioTrack& t) { return InsertTrackEffect(t, Running<CCompressor>(), 99); },
+        {"add past the end appends", [](CAudioTrack& t) { return InsertTrackEffect(t, kindstest::Running<CCompressor>(), 99); },
          {Gain(), Compressor(), Channels(), Compressor()}},
         {"remove the middle", [](CAudioTrack& t) { return RemoveTrackEffect(t, 1); }, {Gain(), Channels()}},
         {"remove the last", [](CAudioTrack& t) { return RemoveTrackEffect(t, 2); }, {Gain(), Compressor()}},
@@ -200,10 +194,10 @@ TEST(TrackEffectEdits, AutomationLanesFollowTheirEffectsThroughEveryEdit)
     };
     const std::vector<Step> steps = {
         {"channels moved to the front", [&]() { return MoveTrackEffect(t, 2, 0); }, 0},
-        {"an effect added before it", [&]() { return InsertTrackEffect(t, Running<CGain>(), 0); }, 1},
+        {"an effect added before it", [&]() { return InsertTrackEffect(t, kindstest::Running<CGain>(), 0); }, 1},
         {"moved past others", [&]() { return MoveTrackEffect(t, 1, 3); }, 3},
         {"an effect before it removed", [&]() { return RemoveTrackEffect(t, 0); }, 2},
-        {"an effect after it added", [&]() { return InsertTrackEffect(t, Running<CGain>(), 3); }, 2},
+        {"an effect after it added", [&]() { return InsertTrackEffect(t, kindstest::Running<CGain>(), 3); }, 2},
     };
     std::vector<int> expected{2};
     for (const Step& s : steps)

@@ -24,12 +24,6 @@ using kindstest::KindsWorld;
 
 namespace
 {
-template <typename Effect> Effect* Running()
-{
-    auto* effect = new Effect();
-    effect->setActive(true);
-    return effect;
-}
 
 struct MenuItem
 {
@@ -64,9 +58,9 @@ struct ViewWorld : KindsWorld
         track.SetName("Lead Vocal", false);
         kindsgui::SetUpTexts();
         CEffectChain* chain = track.GetEffectChain();
-        chain->Insert(Running<CGain>());
-        chain->Insert(Running<CCompressor>());
-        chain->Insert(Running<CChannels>());
+        chain->Insert(kindstest::Running<CGain>());
+        chain->Insert(kindstest::Running<CCompressor>());
+        chain->Insert(kindstest::Running<CChannels>());
     }
     std::vector<std::string> Captions(GuiEffectsChain& strip)
     {

@@ -5,6 +5,8 @@
 // the hover highlight.
 #include "KindsGuiSupport.h"
 
+#include "../AudioTrackTestSupport.h"
+
 #include "CProjectTab2.h"
 
 #include "CProject.h"
@@ -39,20 +41,9 @@ struct Host : IProjectTabHost
     void RevealInFileBrowser(const std::string& path) override { revealed.push_back(path); }
 };
 
-struct TempDir
+struct TempDir : kindstest::TempDir
 {
-    TempDir()
-    {
-        char pattern[] = "/tmp/pvtab-XXXXXX";
-        path = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-    }
-    ~TempDir()
-    {
-        std::error_code e;
-        std::filesystem::remove_all(path, e);
-    }
     void Touch(const std::string& name) const { std::ofstream(path + "/" + name) << "x"; }
-    std::string path;
 };
 
 struct Page
