@@ -131,6 +131,21 @@ private:
     CProjectTab2* tab;
 };
 
+class CProjectTab2::PartsListener : public juce::MouseListener
+{
+public:
+    explicit PartsListener(CProjectTab2& owner) : tab(owner) {}
+    void mouseMove(const juce::MouseEvent& e) override { tab.DispatchMouse(0, e); }
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        if (e.mods.isLeftButtonDown())
+            tab.DispatchMouse(3, e);
+    }
+
+private:
+    CProjectTab2& tab;
+};
+
 CProjectTab2::CProjectTab2(IProjectTabHost& owner) : CDockableGuiTabPage("project"), host(owner)
 {
     std::snprintf(m_szCaption, sizeof m_szCaption, "%s", Text("TAB_PD").c_str());
@@ -139,6 +154,8 @@ CProjectTab2::CProjectTab2(IProjectTabHost& owner) : CDockableGuiTabPage("projec
 
 CProjectTab2::~CProjectTab2()
 {
+    if (container != nullptr && partsListener != nullptr)
+        container->removeMouseListener(partsListener.get());
     if (observed != nullptr)
         observed->RemoveObserver(this);
     for (Field& f : fields)
@@ -264,6 +281,8 @@ bool CProjectTab2::Create(int x, int y, int width, int height)
     notesEditor->AddObserver(this);
     AddToTabOrder(notesEditor, kFieldCount);
 
+    partsListener = std::make_unique<PartsListener>(*this);
+    container->addMouseListener(partsListener.get(), true);
     UpdateRevisionsButton();
     if (CProject* project = host.GetProject())
     {
@@ -482,6 +501,19 @@ void CProjectTab2::UpdateHover(POINT point)
         notesBackground->SetColour(notes);
     }
     lastHovered = hovered;
+}
+
+bool CProjectTab2::DispatchMouse(int code, const juce::MouseEvent& event)
+{
+    juce::Component* origin = event.originalComponent;
+    if (origin == nullptr || dynamic_cast<GuiButton*>(origin) != nullptr)
+        return false;
+    // A press inside an editor is the editor's own.
+    for (juce::Component* c = origin; c != nullptr && c != this; c = c->getParentComponent())
+        if (code == 3 && dynamic_cast<CEditTextPanel*>(c) != nullptr)
+            return false;
+    const juce::Point<int> at = getLocalPoint(origin, event.getPosition());
+    return OnMouse(code, POINT{at.x, at.y}, MouseEventKeyFlags(event.mods), event);
 }
 
 bool CProjectTab2::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event)

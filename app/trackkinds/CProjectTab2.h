@@ -61,6 +61,9 @@ public:
     bool SecondPointQuery(POINT point) const { return true; }
 
     bool OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event) override;
+    // A mouse move (0) or left press (3) on a part of the page, in the page's coordinates,
+    // to OnMouse; the page's parts report theirs here. Buttons and open editors keep their own.
+    bool DispatchMouse(int code, const juce::MouseEvent& event);
 
     void Notify(int message, void* data, Observable* from) override;
     void NotificationsWanted(Observable* from) override;
@@ -92,6 +95,7 @@ private:
         CEditTextPanel* editor = nullptr;
     };
     class Container;
+    class PartsListener;
 
     void RevealProjectFile();
     void UpdateRevisionsButton();
@@ -116,5 +120,6 @@ private:
     // The field hovered last (-1 none, kFieldCount the notes).
     int lastHovered = -1;
     juce::Colour notesColour;
+    std::unique_ptr<PartsListener> partsListener;
     CProject* observed = nullptr;
 };

@@ -309,11 +309,7 @@ CModelessFXDlg::~CModelessFXDlg()
 
 void CModelessFXDlg::UpdateTitle()
 {
-    char title[512] = {};
-    char format[256] = {};
-    MyLoadString("FXDLG_Title", format, sizeof format);
-    std::snprintf(title, sizeof title, format, track.GetName());
-    setName(juce::String::fromUTF8(title));
+    setName(Text("FXDLG_Title") + " - " + juce::String::fromUTF8(track.GetName()));
 }
 
 GuiButton* CModelessFXDlg::GetRowButton(int index) const

@@ -279,6 +279,13 @@ TEST(ProjectTab, HoverHighlightsOneFieldOrTheNotesAndOnlyWhileTheWindowIsLive)
     p.host.live = true;
     p.tab->OnMouse(0, {200, 92}, 0, kindsgui::NoEvent());
     EXPECT_EQ(hi, ColourOf(p.tab->GetFieldBackground(2)));
+    // A move reported by a part of the page lands in page coordinates.
+    p.host.live = false;
+    p.host.active = true;
+    GuiTexturePanel* copyright = p.tab->GetFieldBackground(5);
+    p.tab->DispatchMouse(0, ctltest::MouseAt(*copyright, 100, 10));
+    EXPECT_EQ(hi, ColourOf(copyright));
+    EXPECT_NE(hi, ColourOf(p.tab->GetFieldBackground(2)));
     // Right presses and releases are handled; left releases are not.
     EXPECT_TRUE(p.tab->OnMouse(6, {10, 230}, 0, kindsgui::NoEvent()));
     EXPECT_TRUE(p.tab->OnMouse(7, {10, 230}, 0, kindsgui::NoEvent()));
