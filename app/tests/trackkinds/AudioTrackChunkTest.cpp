@@ -4,6 +4,7 @@
 // truncated and oversized records, failing writes, and a save -> load ->
 // save round trip that must give the same bytes.
 #include "AudioTrackTestSupport.h"
+#include "TestEnv.h"
 
 #include "TrackChunkRecord.h"
 
@@ -47,7 +48,7 @@ std::string Quote(const std::string& text)
     return out + "'";
 }
 
-using kindstest::TempDir;
+using pvtest::TempDir;
 
 std::vector<BYTE> ReadFile(const std::string& path)
 {
@@ -58,7 +59,7 @@ std::vector<BYTE> ReadFile(const std::string& path)
 // The fixture writer's bytes for a JSON description.
 std::vector<BYTE> Fixture(const TempDir& dir, const std::string& json)
 {
-    const std::string out = dir.path + "/fixture.riff";
+    const std::string out = dir.path() + "/fixture.riff";
     const std::string log = RunTool("python3 " + Quote(PV_TRACKKINDS_FIXTURES) + " write " + Quote(out) + " " + Quote(json));
     EXPECT_EQ("", log);
     return ReadFile(out);
@@ -180,7 +181,7 @@ TEST(AudioTrackChunk, DevicesOfAnotherMachineLoadDisarmedWithOneErrorAndKeepThei
     // The next save writes the device's name back.
     const std::vector<BYTE> saved = Saved(*a);
     ASSERT_FALSE(saved.empty());
-    const std::string path = dir.path + "/saved.riff";
+    const std::string path = dir.path() + "/saved.riff";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(saved.data()),
                                                 static_cast<std::streamsize>(saved.size()));
     const std::string dump = RunTool("python3 " + Quote(PV_TRACKKINDS_FIXTURES) + " dump " + Quote(path));
@@ -307,7 +308,7 @@ TEST(AudioTrackChunk, SaveLoadSaveGivesTheSameBytes)
     EXPECT_TRUE(differ.first == first.end()) << "first difference at byte " << (differ.first - first.begin());
 
     // The independent reader sees the table's layout.
-    const std::string path = dir.path + "/saved.riff";
+    const std::string path = dir.path() + "/saved.riff";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(first.data()),
                                                 static_cast<std::streamsize>(first.size()));
     const std::string dump = RunTool("python3 " + Quote(PV_TRACKKINDS_FIXTURES) + " dump " + Quote(path));

@@ -6,8 +6,6 @@
 #include "fileutil/CMemObj.h"
 #include "fileutil/CRIFF.h"
 
-#include <filesystem>
-#include <stdlib.h>
 
 namespace kindstest
 {
@@ -27,19 +25,6 @@ public:
 };
 
 } // namespace
-
-TempDir::TempDir()
-{
-    char pattern[] = "/tmp/pvkinds-XXXXXX";
-    path = mkdtemp(pattern) != nullptr ? pattern : "";
-}
-
-TempDir::~TempDir()
-{
-    std::error_code e;
-    if (!path.empty())
-        std::filesystem::remove_all(path, e);
-}
 
 // The bytes of a track saved into a "TEST" form (empty when the save failed).
 std::vector<BYTE> SavedTrack(CAudioTrack& track, bool asTemplate, std::int64_t budget)

@@ -143,16 +143,6 @@ template <typename Effect> Effect* Running()
     return effect;
 }
 
-// A temporary folder, removed with what it holds.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string path;
-};
 
 // The bytes of a track saved into a "TEST" form (empty when the save failed;
 // budget >= 0: writes past that many bytes fail).

@@ -8,6 +8,7 @@
 #include "../AudioTrackTestSupport.h"
 
 #include "CProjectTab2.h"
+#include "TestEnv.h"
 
 #include "CProject.h"
 #include "UndoSets.h"
@@ -41,9 +42,9 @@ struct Host : IProjectTabHost
     void RevealInFileBrowser(const std::string& path) override { revealed.push_back(path); }
 };
 
-struct TempDir : kindstest::TempDir
+struct TempDir : pvtest::TempDir
 {
-    void Touch(const std::string& name) const { std::ofstream(path + "/" + name) << "x"; }
+    void Touch(const std::string& name) const { std::ofstream(file(name)) << "x"; }
 };
 
 struct Page
@@ -199,11 +200,11 @@ TEST(ProjectTab, TheLocationRevealsTheFirstProjectFileOrTheFolder)
         TempDir dir;
         for (const std::string& f : c.files)
         {
-            std::filesystem::create_directories(std::filesystem::path(dir.path + "/" + f).parent_path());
+            std::filesystem::create_directories(std::filesystem::path(dir.path() + "/" + f).parent_path());
             dir.Touch(f);
         }
-        const std::string expected = c.revealed.empty() ? dir.path : dir.path + "/" + c.revealed;
-        EXPECT_EQ(expected, ProjectFileToReveal(dir.path));
+        const std::string expected = c.revealed.empty() ? dir.path() : dir.path() + "/" + c.revealed;
+        EXPECT_EQ(expected, ProjectFileToReveal(dir.path()));
     }
 
     // Both location buttons reveal through the host.
@@ -211,10 +212,10 @@ TEST(ProjectTab, TheLocationRevealsTheFirstProjectFileOrTheFolder)
     dir.Touch("Song.plv10");
     Page p;
     std::string error;
-    ASSERT_TRUE(p.project.SaveProject(dir.path + "/Song.plv10", error)) << error;
+    ASSERT_TRUE(p.project.SaveProject(dir.path() + "/Song.plv10", error)) << error;
     p.tab->GetLocationButton()->Activate();
     p.tab->GetLocationIcon()->Activate();
-    EXPECT_EQ((std::vector<std::string>{dir.path + "/Song.plv10", dir.path + "/Song.plv10"}), p.host.revealed);
+    EXPECT_EQ((std::vector<std::string>{dir.path() + "/Song.plv10", dir.path() + "/Song.plv10"}), p.host.revealed);
 }
 
 TEST(ProjectTab, TheRevisionsButtonFollowsTheProjectsBackups)
@@ -223,7 +224,7 @@ TEST(ProjectTab, TheRevisionsButtonFollowsTheProjectsBackups)
     Page p;
     EXPECT_FALSE(p.tab->GetRevisionsButton()->IsEnabled());
     p.project.FilePreferences().bSaveProjectBackup = true;
-    const std::string path = dir.path + "/Song.plv10";
+    const std::string path = dir.path() + "/Song.plv10";
     std::string error;
     ASSERT_TRUE(p.project.SaveProject(path, error)) << error;
     EXPECT_FALSE(p.tab->GetRevisionsButton()->IsEnabled()) << "no earlier revision yet";
