@@ -4,6 +4,7 @@
 // truncated and oversized records, failing writes, and a save -> load ->
 // save round trip that must give the same bytes.
 #include "AudioTrackTestSupport.h"
+#include "TestEnv.h"
 
 #include "TrackChunkRecord.h"
 
@@ -47,21 +48,7 @@ std::string Quote(const std::string& text)
     return out + "'";
 }
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/pvtrka-XXXXXX";
-        path = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-    }
-    ~TempDir()
-    {
-        std::error_code e;
-        std::filesystem::remove_all(path, e);
-    }
-    std::string path;
-};
+using pvtest::TempDir;
 
 std::vector<BYTE> ReadFile(const std::string& path)
 {
@@ -72,7 +59,7 @@ std::vector<BYTE> ReadFile(const std::string& path)
 // The fixture writer's bytes for a JSON description.
 std::vector<BYTE> Fixture(const TempDir& dir, const std::string& json)
 {
-    const std::string out = dir.path + "/fixture.riff";
+    const std::string out = dir.path() + "/fixture.riff";
     const std::string log = RunTool("python3 " + Quote(PV_TRACKKINDS_FIXTURES) + " write " + Quote(out) + " " + Quote(json));
     EXPECT_EQ("", log);
     return ReadFile(out);
@@ -99,42 +86,9 @@ struct Reader
     bool opened = false;
 };
 
-// A memory stream whose writes fail past a byte budget.
-class LimitedStream : public CMemObj
-{
-public:
-    int Write(const void* buffer, int count) override
-    {
-        if (budget >= 0 && Tell() + count > budget)
-            return 0;
-        return CMemObj::Write(buffer, count);
-    }
-    std::int64_t budget = -1;
-};
-
-// The bytes of a track saved into a "TEST" form (empty when the save failed).
 std::vector<BYTE> Saved(CAudioTrack& track, bool asTemplate = false, std::int64_t budget = -1)
 {
-    auto* stream = new LimitedStream();
-    stream->Create();
-    std::vector<BYTE> bytes;
-    bool ok = false;
-    {
-        CRIFF writer;
-        writer.Create(stream, MakeChunkID('T', 'E', 'S', 'T'));
-        stream->budget = budget;
-        ok = track.SaveAs(&writer, asTemplate);
-        writer.Close();
-    }
-    if (ok)
-    {
-        bytes.resize(static_cast<std::size_t>(stream->Size()));
-        stream->Seek(0, 0);
-        stream->Read(bytes.data(), static_cast<int>(bytes.size()));
-    }
-    CRefObj* holder = stream;
-    DeleteRefObject(&holder);
-    return bytes;
+    return kindstest::SavedTrack(track, asTemplate, budget);
 }
 
 struct ChunkWorld : KindsWorld
@@ -227,7 +181,7 @@ TEST(AudioTrackChunk, DevicesOfAnotherMachineLoadDisarmedWithOneErrorAndKeepThei
     // The next save writes the device's name back.
     const std::vector<BYTE> saved = Saved(*a);
     ASSERT_FALSE(saved.empty());
-    const std::string path = dir.path + "/saved.riff";
+    const std::string path = dir.path() + "/saved.riff";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(saved.data()),
                                                 static_cast<std::streamsize>(saved.size()));
     const std::string dump = RunTool("python3 " + Quote(PV_TRACKKINDS_FIXTURES) + " dump " + Quote(path));
@@ -354,7 +308,7 @@ TEST(AudioTrackChunk, SaveLoadSaveGivesTheSameBytes)
     EXPECT_TRUE(differ.first == first.end()) << "first difference at byte " << (differ.first - first.begin());
 
     // The independent reader sees the table's layout.
-    const std::string path = dir.path + "/saved.riff";
+    const std::string path = dir.path() + "/saved.riff";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(first.data()),
                                                 static_cast<std::streamsize>(first.size()));
     const std::string dump = RunTool("python3 " + Quote(PV_TRACKKINDS_FIXTURES) + " dump " + Quote(path));

@@ -134,4 +134,17 @@ struct KindsWorld : audiotest::World
     Messages messages;
     std::vector<std::unique_ptr<CAudioTrack>> audioTracks;
 };
+
+// An engine effect that processes (the engine's own effects start switched off).
+template <typename Effect> Effect* Running()
+{
+    auto* effect = new Effect();
+    effect->setActive(true);
+    return effect;
+}
+
+
+// The bytes of a track saved into a "TEST" form (empty when the save failed;
+// budget >= 0: writes past that many bytes fail).
+std::vector<BYTE> SavedTrack(CAudioTrack& track, bool asTemplate = false, std::int64_t budget = -1);
 } // namespace kindstest

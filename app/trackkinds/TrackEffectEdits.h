@@ -1,0 +1,71 @@
+// Edits of a track's effects chain that the effects strip and the effects
+// dialog offer: adding, removing, moving and bypassing an effect. Each is one
+// undo step ("UNDO_AddEffect", "UNDO_RemoveEffect", "UNDO_MoveEffect",
+// "UNDO_BypassEffect"). An effect that leaves the chain is kept, with its
+// engine id and settings, by the step's record until the record goes, so
+// undo puts back the very effect. Message thread only.
+#pragma once
+
+#include "CPCMAudTrack.h"
+
+#include "platform/wintypes.h"
+#include "utilities/CUndoAtom.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CAudioEffect;
+class CEffectChain;
+
+// Makes the effect of a GUID through the engine and inserts it at position
+// (past the end: appended). False when the track has no chain or the engine
+// cannot make the effect.
+bool AddTrackEffect(CPCMAudTrack& track, GUID guid, int position);
+// Inserts an effect the caller made (the chain takes it over; on false the
+// caller keeps it).
+bool InsertTrackEffect(CPCMAudTrack& track, CAudioEffect* effect, int position);
+bool RemoveTrackEffect(CPCMAudTrack& track, int index);
+// Moves the effect at from so that it stands at to afterwards.
+bool MoveTrackEffect(CPCMAudTrack& track, int from, int to);
+// A bypassed effect stays in the chain and does not process.
+bool SetTrackEffectBypass(CPCMAudTrack& track, int index, bool bypassed);
+bool IsTrackEffectBypassed(CPCMAudTrack& track, int index);
+
+// The effects strip and the effects dialog of the track show its chain again.
+void RefreshTrackEffectViews(CPCMAudTrack& track);
+
+// The undo record of one effect edit; it finds its track by trackID.
+class CTrackEffectEditUndo : public CUndoAtom
+{
+public:
+    enum Kind
+    {
+        kAdded,
+        kRemoved,
+        kMoved,
+        kBypassed,
+    };
+    // An effect out of its chain, owned until it goes back or the last record holding it goes.
+    struct Held
+    {
+        ~Held();
+        CAudioEffect* effect = nullptr;
+        bool inChain = true;
+    };
+
+    CTrackEffectEditUndo(Kind kind, std::uint32_t trackID, int from, int to, std::shared_ptr<Held> held);
+    CUndoAtom* Clone() override { return new CTrackEffectEditUndo(*this); }
+    void Apply(bool redo) override;
+    void GetUndoText(char* buffer, unsigned size) override;
+
+    Kind GetKind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+    std::uint32_t m_trackID;
+    // Added/removed: the effect's place; moved: from and to; bypassed: index, and 1 when bypassed.
+    int m_from;
+    int m_to;
+    std::shared_ptr<Held> m_held;
+};
