@@ -59,7 +59,7 @@ CProject::~CProject()
     cancelPendingUpdate();
 }
 
-void CProject::NewProject(bool noTemplate)
+void CProject::NewProject(bool noStartDialog, bool openDevice, bool noTemplate)
 {
     Log("CProject::NewProject() - Enter");
     // The recordings the old project did not keep go with it.
@@ -83,6 +83,27 @@ void CProject::NewProject(bool noTemplate)
     m_mainGroup->InvalidateLengthCache();
     SetModified(false);
     UpdateBackupAvailable();
+    if (!noStartDialog && m_filePrefs.bShowNewProjectDialog && m_newHooks.makeDialog &&
+        !(m_newHooks.isAutoInstalling && m_newHooks.isAutoInstalling()))
+    {
+        Log("CStartProjectDialog::Show() - showing dialog");
+        std::unique_ptr<IStartProjectDialog> dialog = m_newHooks.makeDialog();
+        if (dialog)
+        {
+            const bool ended = dialog->Go();
+            const std::string chosen = dialog->GetChosenFile();
+            const bool wantsNew = dialog->WantsNewProject();
+            dialog.reset();
+            if (ended && !chosen.empty() && m_newHooks.openFile)
+                m_newHooks.openFile(chosen);
+            // Dismissed: the default new project follows; otherwise the dialog's choice stands.
+            if (!wantsNew)
+            {
+                Log("CProject::NewProject() - Exit");
+                return;
+            }
+        }
+    }
     if (!noTemplate && m_filePrefs.defaultLoadTemplate)
     {
         const std::string path = m_filePrefs.defaultTemplateFilePath;
@@ -92,7 +113,7 @@ void CProject::NewProject(bool noTemplate)
             if (m_hooks.ask)
                 m_hooks.ask("Template_FileNotFound_Body", "Template_Invalid_Title", 48, FileNameOfPath(path));
         }
-        else if (!LoadProject(path, error))
+        else if (!LoadTemplateShowingDialogNextTime(path, error))
         {
             LogFmtA("CProject::NewProject() - the default template %s did not load: %s", path.c_str(), error.c_str());
             // A template that does not load is not tried again.
@@ -101,7 +122,23 @@ void CProject::NewProject(bool noTemplate)
                 m_hooks.ask("Template_CouldNotLoad_Body", "Template_Invalid_Title", 48, FileNameOfPath(path));
         }
     }
+    if (openDevice && m_newHooks.openDevices && !m_newHooks.openDevices() && m_hooks.ask)
+        m_hooks.ask("Err_NoOpenPlaybackDevice", "Err_NoOpenPlaybackDeviceTitle", 16, {});
     Log("CProject::NewProject() - Exit");
+}
+
+bool CProject::LoadTemplateShowingDialogNextTime(const std::string& path, std::string& error)
+{
+    // Should the template bring the program down, the next start offers the dialog instead of trying it again.
+    const bool shown = m_filePrefs.bShowNewProjectDialog;
+    m_filePrefs.bShowNewProjectDialog = true;
+    if (m_newHooks.writePreferences)
+        m_newHooks.writePreferences();
+    const bool loaded = LoadProject(path, error);
+    m_filePrefs.bShowNewProjectDialog = shown;
+    if (m_newHooks.writePreferences)
+        m_newHooks.writePreferences();
+    return loaded;
 }
 
 bool CProject::LoadProject(const std::string& path, std::string& error)

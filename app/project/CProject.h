@@ -8,6 +8,7 @@
 #include "ProjectBackups.h"
 #include "ProjectContent.h"
 #include "ProjectUndo.h"
+#include "StartProjectDialog.h"
 
 #include "platform/wintypes.h"
 
@@ -65,6 +66,7 @@ struct ProjectFilePreferences
     bool bAutoWarpBeatMatchedSounds = true;
     double previewFaderVolumeVolume = 100.0;
     // The template a new project starts from.
+    bool bShowNewProjectDialog = true;
     bool defaultLoadTemplate = false;
     std::string defaultTemplateFilePath;
     // The folders the open and save dialogs start in.
@@ -166,7 +168,10 @@ public:
     // ---- the project file ----
     // An empty project that has no file yet (in a new default project folder when one can be made).
     // noTemplate: without the default template (a failed load of it passes true).
-    void NewProject(bool noTemplate = false);
+    void NewProject(bool noTemplate = false) { NewProject(false, true, noTemplate); }
+    // noStartDialog: without the start-project dialog; openDevice: the audio device is opened after.
+    void NewProject(bool noStartDialog, bool openDevice, bool noTemplate);
+    void SetNewProjectHooks(NewProjectHooks hooks) { m_newHooks = std::move(hooks); }
     // A folder "<DefaultProjectPathName> n" under the default folder (the first n whose
     // folder is missing or empty); true when it was made. setPath also names the project file in it.
     bool CreateDefaultProjectFolder(bool setPath);
@@ -245,6 +250,8 @@ public:
     // A cancelled render returns true and leaves IsRenderCancelled set and no file.
     bool RenderProject(const std::string& path, bool quiet);
     bool IsRenderCancelled() const { return m_bRenderCancelled; }
+    // The render's status line comes from this callback while it is set (the video export).
+    void SetRenderStatusCallback(std::function<std::string()> text) { m_renderStatusText = std::move(text); }
 
     // ---- the master effect chain ----
     // The engine's master chain that the file's master chain is read into and written from.
@@ -352,6 +359,8 @@ private:
     bool StoreMasterChainInFile(std::string& error);
 
     ProjectUserHooks m_hooks;
+    NewProjectHooks m_newHooks;
+    bool LoadTemplateShowingDialogNextTime(const std::string& path, std::string& error);
     IProjectTracks* m_tracks = nullptr;
     IControlSurfaces* m_surfaces = nullptr;
     IMidiFileReader* m_midiReader = nullptr;
@@ -359,6 +368,7 @@ private:
     CPCMMixer* m_mixer = nullptr;
     IRenderBackend* m_renderBackend = nullptr;
     bool m_bRenderCancelled = false;
+    std::function<std::string()> m_renderStatusText;
     CEffectChain* m_masterChain = nullptr;
     IPluginAvailability* m_plugins = nullptr;
     bool m_bRecordPluginLoads = true;
