@@ -521,3 +521,142 @@ TEST(ProjectOperations, DefaultTemplateThatFailsIsNotTriedAgain)
     EXPECT_EQ(shown.back(), "Template_FileNotFound_Body Gone.plv10template");
     EXPECT_TRUE(project.FilePreferences().defaultLoadTemplate);
 }
+
+namespace
+{
+// A start-project dialog that ends as the case says.
+class ScriptedStartDialog : public IStartProjectDialog
+{
+public:
+    ScriptedStartDialog(bool ended, std::string chosen, bool wantsNew)
+        : m_ended(ended), m_chosen(std::move(chosen)), m_wantsNew(wantsNew)
+    {
+    }
+    bool Go() override { return m_ended; }
+    std::string GetChosenFile() const override { return m_chosen; }
+    bool WantsNewProject() const override { return m_wantsNew; }
+
+private:
+    bool m_ended;
+    std::string m_chosen;
+    bool m_wantsNew;
+};
+} // namespace
+
+TEST(ProjectOperations, NewProjectOffersTheStartDialogAndActsOnItsResult)
+{
+    TempDir dir;
+    CProjectFileData file;
+    file.notes = "template notes";
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(dir / "Band.plv10template", file, error)) << error;
+    struct Case
+    {
+        const char* situation;
+        bool noStartDialog, preference, autoInstall;
+        bool ended;
+        const char* chosen;
+        bool wantsNew;
+        // Expected: the dialog shown, the file opened, the default template loaded.
+        bool shown;
+        const char* opened;
+        bool templateLoaded;
+    };
+    const Case cases[] = {
+        {"a project chosen in the dialog is opened; no template", false, true, false, true, "Old.plv10", false, true,
+         "Old.plv10", false},
+        {"dismissed: the default new project follows", false, true, false, false, "", true, true, "", true},
+        {"ended without a file and without the new flag: nothing more", false, true, false, false, "", false, true, "",
+         false},
+        {"the caller asks for no dialog", true, true, false, true, "Old.plv10", false, false, "", true},
+        {"the preference is off", false, false, false, true, "Old.plv10", false, false, "", true},
+        {"content installs unattended", false, true, true, true, "Old.plv10", false, false, "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.situation);
+        CProject project;
+        project.FilePreferences().defaultProjectFolder = dir / "Projects";
+        project.FilePreferences().bShowNewProjectDialog = c.preference;
+        project.FilePreferences().defaultLoadTemplate = true;
+        project.FilePreferences().defaultTemplateFilePath = dir / "Band.plv10template";
+        bool shown = false;
+        std::string opened;
+        NewProjectHooks hooks;
+        hooks.makeDialog = [&] {
+            shown = true;
+            return std::make_unique<ScriptedStartDialog>(c.ended, c.chosen, c.wantsNew);
+        };
+        hooks.openFile = [&opened](const std::string& path) { opened = path; };
+        hooks.isAutoInstalling = [&c] { return c.autoInstall; };
+        project.SetNewProjectHooks(hooks);
+        project.NewProject(c.noStartDialog, false, false);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(project.GetProjectNotes() == "template notes", c.templateLoaded);
+    }
+}
+
+TEST(ProjectOperations, DefaultTemplateLoadsWithTheStartDialogStoredOn)
+{
+    TempDir dir;
+    CProjectFileData file;
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(dir / "Band.plv10template", file, error)) << error;
+    CProject project;
+    project.FilePreferences().defaultProjectFolder = dir / "Projects";
+    project.FilePreferences().bShowNewProjectDialog = false;
+    project.FilePreferences().defaultLoadTemplate = true;
+    project.FilePreferences().defaultTemplateFilePath = dir / "Band.plv10template";
+    // What the registry holds each time the preferences are written.
+    std::vector<bool> written;
+    NewProjectHooks hooks;
+    hooks.writePreferences = [&] { written.push_back(project.FilePreferences().bShowNewProjectDialog); };
+    project.SetNewProjectHooks(hooks);
+    project.NewProject(false, false, false);
+    // On while the template loads (a crash then brings the dialog up next time), the user's value after.
+    EXPECT_EQ(written, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(project.FilePreferences().bShowNewProjectDialog);
+
+    // No template asked for: the preferences are not touched.
+    written.clear();
+    project.NewProject(true, false, true);
+    EXPECT_TRUE(written.empty());
+}
+
+TEST(ProjectOperations, NewProjectReportsADeviceThatDoesNotOpen)
+{
+    TempDir dir;
+    struct Case
+    {
+        bool openDevice, opens;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {true, true, {}},
+        {true, false, {"Err_NoOpenPlaybackDevice"}},
+        {false, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        CProject project;
+        project.FilePreferences().defaultProjectFolder = dir / "Projects";
+        std::vector<std::string> shown;
+        ProjectUserHooks user;
+        user.ask = [&shown](const char* body, const char*, unsigned, const std::string&) {
+            shown.push_back(body);
+            return 1;
+        };
+        project.SetUserHooks(user);
+        int asked = 0;
+        NewProjectHooks hooks;
+        hooks.openDevices = [&] {
+            ++asked;
+            return c.opens;
+        };
+        project.SetNewProjectHooks(hooks);
+        project.NewProject(true, c.openDevice, true);
+        EXPECT_EQ(asked, c.openDevice ? 1 : 0);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
