@@ -1,6 +1,7 @@
 #include "CProject.h"
 
 #include "CMainGroup.h"
+#include "CommandLineSwitches.h"
 #include "ProjectFile.h"
 #include "ProjectFileIO.h"
 #include "ProjectLayout.h"
@@ -45,6 +46,7 @@ CProject::CProject()
       m_mainGroup(std::make_unique<CMainGroup>()), m_autoSaveTimer(std::make_unique<CAutoSaveTimer>(*this))
 {
     setName("proj");
+    ApplyProgramCommandLineOnce();
     setWantsKeyboardFocus(true);
     SetProjectUndoTarget(this);
 }
@@ -83,8 +85,9 @@ void CProject::NewProject(bool noStartDialog, bool openDevice, bool noTemplate)
     m_mainGroup->InvalidateLengthCache();
     SetModified(false);
     UpdateBackupAvailable();
-    if (!noStartDialog && m_filePrefs.bShowNewProjectDialog && m_newHooks.makeDialog &&
-        !(m_newHooks.isAutoInstalling && m_newHooks.isAutoInstalling()))
+    const bool autoInstalling =
+        m_newHooks.isAutoInstalling ? m_newHooks.isAutoInstalling() : ProgramCommandLineModes().autoInstall;
+    if (!noStartDialog && m_filePrefs.bShowNewProjectDialog && m_newHooks.makeDialog && !autoInstalling)
     {
         Log("CStartProjectDialog::Show() - showing dialog");
         std::unique_ptr<IStartProjectDialog> dialog = m_newHooks.makeDialog();

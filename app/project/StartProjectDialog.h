@@ -25,7 +25,7 @@ struct NewProjectHooks
     std::function<std::unique_ptr<IStartProjectDialog>()> makeDialog;
     // The main window opens the chosen file.
     std::function<void(const std::string& path)> openFile;
-    // The store client installs content unattended ("/auto_install"): no dialog then.
+    // The store client installs content unattended: no dialog then (unset: the "/auto_install" switch says).
     std::function<bool()> isAutoInstalling;
     // Writes the preferences to the registry now.
     std::function<void()> writePreferences;

@@ -660,3 +660,25 @@ TEST(ProjectOperations, NewProjectReportsADeviceThatDoesNotOpen)
         EXPECT_EQ(shown, c.shown);
     }
 }
+
+TEST(ProjectOperations, UnattendedInstallSwitchKeepsTheStartDialogAway)
+{
+    TempDir dir;
+    for (bool autoInstall : {false, true})
+    {
+        SCOPED_TRACE(autoInstall ? "/auto_install given" : "no switch");
+        ProgramCommandLineModes().autoInstall = autoInstall;
+        CProject project;
+        project.FilePreferences().defaultProjectFolder = dir / "Projects";
+        bool shown = false;
+        NewProjectHooks hooks;
+        hooks.makeDialog = [&shown] {
+            shown = true;
+            return std::make_unique<ScriptedStartDialog>(false, "", true);
+        };
+        project.SetNewProjectHooks(hooks);
+        project.NewProject(false, false, true);
+        EXPECT_EQ(shown, !autoInstall);
+    }
+    ProgramCommandLineModes().autoInstall = false;
+}
