@@ -11,6 +11,7 @@
 #include "fileutil/Log.h"
 #include "tonehub/effects/CEffectChain.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/Observer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -86,19 +87,19 @@ void CProject::NewProject(bool noStartDialog, bool openDevice, bool noTemplate)
     SetModified(false);
     UpdateBackupAvailable();
     const bool autoInstalling =
-        m_newHooks.isAutoInstalling ? m_newHooks.isAutoInstalling() : ProgramCommandLineModes().autoInstall;
-    if (!noStartDialog && m_filePrefs.bShowNewProjectDialog && m_newHooks.makeDialog && !autoInstalling)
+        m_lifeHooks.isAutoInstalling ? m_lifeHooks.isAutoInstalling() : ProgramCommandLineModes().autoInstall;
+    if (!noStartDialog && m_filePrefs.bShowNewProjectDialog && m_lifeHooks.makeDialog && !autoInstalling)
     {
         Log("CStartProjectDialog::Show() - showing dialog");
-        std::unique_ptr<IStartProjectDialog> dialog = m_newHooks.makeDialog();
+        std::unique_ptr<IStartProjectDialog> dialog = m_lifeHooks.makeDialog();
         if (dialog)
         {
             const bool ended = dialog->Go();
             const std::string chosen = dialog->GetChosenFile();
             const bool wantsNew = dialog->WantsNewProject();
             dialog.reset();
-            if (ended && !chosen.empty() && m_newHooks.openFile)
-                m_newHooks.openFile(chosen);
+            if (ended && !chosen.empty() && m_lifeHooks.openFile)
+                m_lifeHooks.openFile(chosen);
             // Dismissed: the default new project follows; otherwise the dialog's choice stands.
             if (!wantsNew)
             {
@@ -125,9 +126,24 @@ void CProject::NewProject(bool noStartDialog, bool openDevice, bool noTemplate)
                 m_hooks.ask("Template_CouldNotLoad_Body", "Template_Invalid_Title", 48, FileNameOfPath(path));
         }
     }
-    if (openDevice && m_newHooks.openDevices && !m_newHooks.openDevices() && m_hooks.ask)
+    if (openDevice && m_lifeHooks.openDevices && !m_lifeHooks.openDevices() && m_hooks.ask)
         m_hooks.ask("Err_NoOpenPlaybackDevice", "Err_NoOpenPlaybackDeviceTitle", 16, {});
     Log("CProject::NewProject() - Exit");
+}
+
+void CProject::ShowLoadErrorLog(int pluginsMissing)
+{
+    if (m_lastLoadErrors.empty() || !m_lifeHooks.showErrorLog)
+        return;
+    if (!m_filePrefs.bLoadVST7 && pluginsMissing > 0)
+    {
+        // The plug-ins may only be missing because scanning is off: offer to switch it on.
+        if (m_lifeHooks.showErrorLog("ErrorLog_ProjectLoad_Title", "ErrorLog_ProjectLoad_BodyScan", m_lastLoadErrors,
+                                     "ErrorLog_ProjectLoad_EnableScanning"))
+            m_filePrefs.bLoadVST7 = true;
+        return;
+    }
+    m_lifeHooks.showErrorLog("ErrorLog_ProjectLoad_Title", "ErrorLog_ProjectLoad_Body", m_lastLoadErrors, nullptr);
 }
 
 bool CProject::LoadTemplateShowingDialogNextTime(const std::string& path, std::string& error)
@@ -135,24 +151,49 @@ bool CProject::LoadTemplateShowingDialogNextTime(const std::string& path, std::s
     // Should the template bring the program down, the next start offers the dialog instead of trying it again.
     const bool shown = m_filePrefs.bShowNewProjectDialog;
     m_filePrefs.bShowNewProjectDialog = true;
-    if (m_newHooks.writePreferences)
-        m_newHooks.writePreferences();
+    if (m_lifeHooks.writePreferences)
+        m_lifeHooks.writePreferences();
     const bool loaded = LoadProject(path, error);
     m_filePrefs.bShowNewProjectDialog = shown;
-    if (m_newHooks.writePreferences)
-        m_newHooks.writePreferences();
+    if (m_lifeHooks.writePreferences)
+        m_lifeHooks.writePreferences();
     return loaded;
 }
+
+namespace
+{
+// Counts the effects and instruments a load could not make (1122, 1123).
+class MissingPluginCounter : public Observer
+{
+public:
+    int missing = 0;
+    void Notify(int message, void*, Observable*) override
+    {
+        if (message == kNotifyEffectMissing || message == kNotifyInstrumentMissing)
+            ++missing;
+    }
+    void NotificationsWanted(Observable* from) override
+    {
+        from->RegisterObservations(this, kNotifyEffectMissing, kNotifyInstrumentMissing, -1);
+    }
+};
+} // namespace
 
 bool CProject::LoadProject(const std::string& path, std::string& error)
 {
     if (IsMIDIFileToImport(path))
         return LoadMIDIProject(path, error);
     auto loaded = std::make_unique<CProjectFileData>();
+    MissingPluginCounter plugins;
+    AddObserver(&plugins);
     if (!LoadProjectFile(path, m_trackFactory, *loaded, error))
+    {
+        RemoveObserver(&plugins);
         return false;
+    }
     m_document = std::move(loaded);
     ApplyMasterChainFromFile();
+    RemoveObserver(&plugins);
     m_lastLoadErrors = m_document->loadErrors;
     m_projectPath = path;
     m_projectFolder = FolderOfPath(path);
@@ -165,6 +206,7 @@ bool CProject::LoadProject(const std::string& path, std::string& error)
     m_mainGroup->InvalidateLengthCache();
     // A project whose load reported problems counts as changed.
     SetModified(!m_lastLoadErrors.empty());
+    ShowLoadErrorLog(plugins.missing);
     UpdateBackupAvailable();
     Log("CProject::LoadProject() - Exit");
     return true;

@@ -8,7 +8,7 @@
 #include "ProjectBackups.h"
 #include "ProjectContent.h"
 #include "ProjectUndo.h"
-#include "StartProjectDialog.h"
+#include "ProjectLifecycleHooks.h"
 
 #include "platform/wintypes.h"
 
@@ -67,6 +67,8 @@ struct ProjectFilePreferences
     double previewFaderVolumeVolume = 100.0;
     // The template a new project starts from.
     bool bShowNewProjectDialog = true;
+    // Plug-ins are scanned and loaded; off: a load whose plug-ins failed offers to switch it on.
+    bool bLoadVST7 = true;
     bool defaultLoadTemplate = false;
     std::string defaultTemplateFilePath;
     // The folders the open and save dialogs start in.
@@ -171,7 +173,7 @@ public:
     void NewProject(bool noTemplate = false) { NewProject(false, true, noTemplate); }
     // noStartDialog: without the start-project dialog; openDevice: the audio device is opened after.
     void NewProject(bool noStartDialog, bool openDevice, bool noTemplate);
-    void SetNewProjectHooks(NewProjectHooks hooks) { m_newHooks = std::move(hooks); }
+    void SetLifecycleHooks(ProjectLifecycleHooks hooks) { m_lifeHooks = std::move(hooks); }
     // A folder "<DefaultProjectPathName> n" under the default folder (the first n whose
     // folder is missing or empty); true when it was made. setPath also names the project file in it.
     bool CreateDefaultProjectFolder(bool setPath);
@@ -359,8 +361,9 @@ private:
     bool StoreMasterChainInFile(std::string& error);
 
     ProjectUserHooks m_hooks;
-    NewProjectHooks m_newHooks;
+    ProjectLifecycleHooks m_lifeHooks;
     bool LoadTemplateShowingDialogNextTime(const std::string& path, std::string& error);
+    void ShowLoadErrorLog(int pluginsMissing);
     IProjectTracks* m_tracks = nullptr;
     IControlSurfaces* m_surfaces = nullptr;
     IMidiFileReader* m_midiReader = nullptr;

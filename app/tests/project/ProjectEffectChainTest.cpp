@@ -485,3 +485,64 @@ TEST_F(ChainFixture, SavingTheMasterChainAsksEachEffectForItsOpenWindow)
     project.RemoveObserver(&windows);
     EXPECT_EQ(windows.asked, (std::vector<CAudioEffect*>{master.GetEffect(0), master.GetEffect(1)}));
 }
+
+TEST_F(ChainFixture, ALoadThatMetProblemsShowsItsErrorLogOnce)
+{
+    // A master chain whose only effect is disabled here: one entry in the error log.
+    CEffectChain source(0);
+    source.Insert(Gain());
+    CProjectFileData file;
+    ASSERT_TRUE(EffectChainToChunks(&source, nullptr, nullptr, FOURCC_EFFECT_LIST, nullptr, file.masterChain));
+    const std::string path = dir / "Song.plv10";
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(path, file, error)) << error;
+    CProjectFileData clean;
+    ASSERT_TRUE(SaveProjectFile(dir / "Clean.plv10", clean, error)) << error;
+
+    struct Case
+    {
+        const char* situation;
+        const char* file;
+        bool loadPlugins;
+        bool leftTicked;
+        const char* body;       // null: nothing shown
+        bool checkbox;
+        bool loadPluginsAfter;
+    };
+    const Case cases[] = {
+        {"no problems: nothing shown", "Clean.plv10", false, false, nullptr, false, false},
+        {"plug-ins scanned: the plain log", "Song.plv10", true, false, "ErrorLog_ProjectLoad_Body", false, true},
+        {"scanning off: offered, accepted", "Song.plv10", false, true, "ErrorLog_ProjectLoad_BodyScan", true, true},
+        {"scanning off: offered, declined", "Song.plv10", false, false, "ErrorLog_ProjectLoad_BodyScan", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.situation);
+        CEffectChain master(0);
+        Plugins plugins;
+        plugins.gainEnabled = false;
+        CProject project;
+        project.SetMasterEffectChain(&master);
+        project.SetPluginAvailability(&plugins);
+        project.FilePreferences().bLoadVST7 = c.loadPlugins;
+        std::vector<std::string> shown;
+        bool hadCheckbox = false;
+        ProjectLifecycleHooks hooks;
+        hooks.showErrorLog = [&](const char* title, const char* body, const std::vector<std::string>& entries,
+                                 const char* checkbox) {
+            EXPECT_STREQ(title, "ErrorLog_ProjectLoad_Title");
+            EXPECT_FALSE(entries.empty());
+            shown.push_back(body);
+            hadCheckbox = checkbox != nullptr;
+            return c.leftTicked;
+        };
+        project.SetLifecycleHooks(hooks);
+        ASSERT_TRUE(project.LoadProject(dir / c.file, error)) << error;
+        EXPECT_EQ(shown.size(), c.body != nullptr ? 1u : 0u);
+        if (c.body != nullptr && !shown.empty())
+            EXPECT_EQ(shown.front(), c.body);
+        EXPECT_EQ(hadCheckbox, c.checkbox);
+        EXPECT_EQ(project.FilePreferences().bLoadVST7, c.loadPluginsAfter);
+        EXPECT_EQ(project.IsModified(), c.body != nullptr) << "dirty exactly when the log was shown";
+    }
+}

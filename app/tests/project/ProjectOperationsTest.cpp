@@ -582,14 +582,14 @@ TEST(ProjectOperations, NewProjectOffersTheStartDialogAndActsOnItsResult)
         project.FilePreferences().defaultTemplateFilePath = dir / "Band.plv10template";
         bool shown = false;
         std::string opened;
-        NewProjectHooks hooks;
+        ProjectLifecycleHooks hooks;
         hooks.makeDialog = [&] {
             shown = true;
             return std::make_unique<ScriptedStartDialog>(c.ended, c.chosen, c.wantsNew);
         };
         hooks.openFile = [&opened](const std::string& path) { opened = path; };
         hooks.isAutoInstalling = [&c] { return c.autoInstall; };
-        project.SetNewProjectHooks(hooks);
+        project.SetLifecycleHooks(hooks);
         project.NewProject(c.noStartDialog, false, false);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(opened, c.opened);
@@ -610,9 +610,9 @@ TEST(ProjectOperations, DefaultTemplateLoadsWithTheStartDialogStoredOn)
     project.FilePreferences().defaultTemplateFilePath = dir / "Band.plv10template";
     // What the registry holds each time the preferences are written.
     std::vector<bool> written;
-    NewProjectHooks hooks;
+    ProjectLifecycleHooks hooks;
     hooks.writePreferences = [&] { written.push_back(project.FilePreferences().bShowNewProjectDialog); };
-    project.SetNewProjectHooks(hooks);
+    project.SetLifecycleHooks(hooks);
     project.NewProject(false, false, false);
     // On while the template loads (a crash then brings the dialog up next time), the user's value after.
     EXPECT_EQ(written, (std::vector<bool>{true, false}));
@@ -649,12 +649,12 @@ TEST(ProjectOperations, NewProjectReportsADeviceThatDoesNotOpen)
         };
         project.SetUserHooks(user);
         int asked = 0;
-        NewProjectHooks hooks;
+        ProjectLifecycleHooks hooks;
         hooks.openDevices = [&] {
             ++asked;
             return c.opens;
         };
-        project.SetNewProjectHooks(hooks);
+        project.SetLifecycleHooks(hooks);
         project.NewProject(true, c.openDevice, true);
         EXPECT_EQ(asked, c.openDevice ? 1 : 0);
         EXPECT_EQ(shown, c.shown);
@@ -671,12 +671,12 @@ TEST(ProjectOperations, UnattendedInstallSwitchKeepsTheStartDialogAway)
         CProject project;
         project.FilePreferences().defaultProjectFolder = dir / "Projects";
         bool shown = false;
-        NewProjectHooks hooks;
+        ProjectLifecycleHooks hooks;
         hooks.makeDialog = [&shown] {
             shown = true;
             return std::make_unique<ScriptedStartDialog>(false, "", true);
         };
-        project.SetNewProjectHooks(hooks);
+        project.SetLifecycleHooks(hooks);
         project.NewProject(false, false, true);
         EXPECT_EQ(shown, !autoInstall);
     }

@@ -1,11 +1,13 @@
-// What a new project asks of the start-project dialog and of the program
-// around it. The dialog itself (recent projects, templates, news) belongs to
-// the start-up subsystem, which implements IStartProjectDialog and sets the hooks.
+// What a new or loaded project asks of the start-project dialog and of the
+// program around it. The dialog itself (recent projects, templates, news) and
+// the error-log window belong to the start-up subsystem, which implements
+// IStartProjectDialog and sets the hooks.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IStartProjectDialog
 {
@@ -19,7 +21,7 @@ public:
     virtual bool WantsNewProject() const = 0;
 };
 
-struct NewProjectHooks
+struct ProjectLifecycleHooks
 {
     // Makes the dialog (unset: no dialog is shown).
     std::function<std::unique_ptr<IStartProjectDialog>()> makeDialog;
@@ -31,4 +33,9 @@ struct NewProjectHooks
     std::function<void()> writePreferences;
     // Opens the audio device (and the MIDI inputs) when it is closed; false when it does not open.
     std::function<bool()> openDevices;
+    // Shows the problems a load met (300 x 180) under the title and body keys;
+    // with checkboxKey, also that check box, ticked. Returns whether it was left ticked.
+    std::function<bool(const char* titleKey, const char* bodyKey, const std::vector<std::string>& entries,
+                       const char* checkboxKey)>
+        showErrorLog;
 };
