@@ -252,6 +252,19 @@ bool CProject::SaveProject(const std::string& path, std::string& error, bool asC
             SetModified(true);
         return false;
     }
+    if (!asCopy && !m_bReverted)
+    {
+        // The timestamped backups live there; a project that cannot keep them is not saved over.
+        const std::string backups = BackupFolderOf(folder);
+        struct stat st = {};
+        if (mkdir(backups.c_str(), 0755) != 0 && !(stat(backups.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        {
+            LogFmtA("Failed to create folder: %s", backups.c_str());
+            error = "The backup folder " + backups + " could not be made.";
+            SetModified(true);
+            return false;
+        }
+    }
     if (m_filePrefs.bSaveProjectBackup && !m_bReverted && PathExists(path))
     {
         const std::time_t now = std::time(nullptr);

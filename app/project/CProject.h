@@ -30,6 +30,7 @@ class IPluginAvailability;
 class IProjectTrackFactory;
 class IProjectTracks;
 class IProjectTrack;
+class IControlSurface;
 class IControlSurfaces;
 class IMidiFileReader;
 class IRenderBackend;
@@ -286,6 +287,8 @@ public:
     // ---- housekeeping ----
     void RefreshTrackHeaders();
     void RefreshControlSurfaceBanks();
+    // The generic MIDI-learn surface (kind 1), made and registered when missing; null without surfaces.
+    IControlSurface* GetMIDILearnSurface();
     void UpdatePerformancePanelButton();
     // 0 overwrite, 1 touch; recorded in undo when given. An equal mode records nothing.
     void SetAutomationMode(int mode, CUndoMgr* undo);

@@ -694,7 +694,12 @@ void CProject::RefreshControlSurfaceBanks()
     };
     for (IControlSurface* surface : m_surfaces->Surfaces())
         refresh(surface);
-    refresh(m_surfaces->FindOrCreateGenericMIDISurface());
+    refresh(GetMIDILearnSurface());
+}
+
+IControlSurface* CProject::GetMIDILearnSurface()
+{
+    return m_surfaces != nullptr ? m_surfaces->FindOrCreateGenericMIDISurface() : nullptr;
 }
 
 void CProject::UpdatePerformancePanelButton()

@@ -682,3 +682,50 @@ TEST(ProjectOperations, UnattendedInstallSwitchKeepsTheStartDialogAway)
     }
     ProgramCommandLineModes().autoInstall = false;
 }
+
+TEST(ProjectOperations, AFailedSaveShowsOneMessageAndKeepsThePreviousFile)
+{
+    struct Case
+    {
+        const char* situation;
+        bool backupFolderBlocked;
+        bool writeFails;
+    };
+    const Case cases[] = {
+        {"the backup folder cannot be made", true, false},
+        {"the write fails", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.situation);
+        TempDir dir;
+        CProject project;
+        project.FilePreferences().defaultProjectFolder = dir / "Projects";
+        std::vector<std::string> shown;
+        ProjectUserHooks hooks;
+        hooks.ask = [&shown](const char* body, const char*, unsigned, const std::string&) {
+            shown.push_back(body);
+            return 1;
+        };
+        project.SetUserHooks(hooks);
+        const std::string path = dir / "Song.plv10";
+        std::string error;
+        ASSERT_TRUE(project.SaveProject(path, CProject::SaveOptions{}, error)) << error;
+        const std::string saved = project.GetProjectPath();
+        const std::vector<BYTE> before = ReadBytes(saved);
+        project.SetProjectNotes("changed");
+        project.SetModified(true);
+        if (c.backupFolderBlocked)
+        {
+            fs::remove_all(dir / "Song/backup");
+            Touch(dir / "Song/backup");
+        }
+        if (c.writeFails)
+            SetSafeWriteFaultHook([](SafeWriteStep step) { return step == SafeWriteStep::Rename; });
+        EXPECT_FALSE(project.SaveProject(saved, CProject::SaveOptions{}, error));
+        SetSafeWriteFaultHook(nullptr);
+        EXPECT_EQ(shown, std::vector<std::string>{"Err_SaveFailedDueToOtherError"});
+        EXPECT_EQ(ReadBytes(saved), before) << "the previous file is untouched";
+        EXPECT_TRUE(project.IsModified());
+    }
+}
