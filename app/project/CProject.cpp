@@ -239,7 +239,17 @@ bool CProject::SaveMIDIFile(const std::string& path, std::string& error)
         error = "No MIDI tracks can be written: the project holds none.";
         return false;
     }
-    return m_content->SaveMIDIFile(path, error);
+    // The tracks must hold still while they are written.
+    if (m_content->IsRecording() || (m_activity.isPlaying && m_activity.isPlaying()))
+    {
+        error = "A MIDI file cannot be written while the project plays or records.";
+        return false;
+    }
+    if (!m_content->SaveMIDIFile(path, error))
+        return false;
+    if (m_filePrefs.bPlayRenderedFiles && m_hooks.openWithShell)
+        m_hooks.openWithShell(path);
+    return true;
 }
 
 bool CProject::SaveProject(const std::string& path, std::string& error, bool asCopy)

@@ -524,6 +524,17 @@ TEST(ProjectOperations, DefaultTemplateThatFailsIsNotTriedAgain)
 
 namespace
 {
+// The body keys of the messages the project shows, in order.
+void RecordMessageKeys(CProject& project, std::vector<std::string>& shown)
+{
+    ProjectUserHooks hooks;
+    hooks.ask = [&shown](const char* body, const char*, unsigned, const std::string&) {
+        shown.push_back(body);
+        return 1;
+    };
+    project.SetUserHooks(hooks);
+}
+
 // A start-project dialog that ends as the case says.
 class ScriptedStartDialog : public IStartProjectDialog
 {
@@ -642,12 +653,7 @@ TEST(ProjectOperations, NewProjectReportsADeviceThatDoesNotOpen)
         CProject project;
         project.FilePreferences().defaultProjectFolder = dir / "Projects";
         std::vector<std::string> shown;
-        ProjectUserHooks user;
-        user.ask = [&shown](const char* body, const char*, unsigned, const std::string&) {
-            shown.push_back(body);
-            return 1;
-        };
-        project.SetUserHooks(user);
+        RecordMessageKeys(project, shown);
         int asked = 0;
         ProjectLifecycleHooks hooks;
         hooks.openDevices = [&] {
@@ -702,12 +708,7 @@ TEST(ProjectOperations, AFailedSaveShowsOneMessageAndKeepsThePreviousFile)
         CProject project;
         project.FilePreferences().defaultProjectFolder = dir / "Projects";
         std::vector<std::string> shown;
-        ProjectUserHooks hooks;
-        hooks.ask = [&shown](const char* body, const char*, unsigned, const std::string&) {
-            shown.push_back(body);
-            return 1;
-        };
-        project.SetUserHooks(hooks);
+        RecordMessageKeys(project, shown);
         const std::string path = dir / "Song.plv10";
         std::string error;
         ASSERT_TRUE(project.SaveProject(path, CProject::SaveOptions{}, error)) << error;
@@ -727,5 +728,63 @@ TEST(ProjectOperations, AFailedSaveShowsOneMessageAndKeepsThePreviousFile)
         EXPECT_EQ(shown, std::vector<std::string>{"Err_SaveFailedDueToOtherError"});
         EXPECT_EQ(ReadBytes(saved), before) << "the previous file is untouched";
         EXPECT_TRUE(project.IsModified());
+    }
+}
+
+namespace
+{
+class MidiContent : public IProjectContent
+{
+public:
+    bool recording = false;
+    std::vector<std::string> written;
+    int NumTracksOfKind(int) const override { return 0; }
+    bool UsesLibraryMedia() const override { return false; }
+    std::vector<std::string> MarkerNames() const override { return {}; }
+    bool IsRecording() const override { return recording; }
+    void EndRecordingIfActive() override {}
+    bool SaveMIDIFile(const std::string& path, std::string&) override
+    {
+        written.push_back(path);
+        return true;
+    }
+};
+} // namespace
+
+TEST(ProjectOperations, MidiFileIsWrittenOnlyWhileTheTransportRests)
+{
+    struct Case
+    {
+        const char* situation;
+        bool playing, recording, playRendered;
+        bool written;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"at rest", false, false, false, true, false},
+        {"at rest, rendered files are played", false, false, true, true, true},
+        {"playing", true, false, true, false, false},
+        {"recording", false, true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.situation);
+        CProject project;
+        MidiContent content;
+        content.recording = c.recording;
+        project.SetContent(&content);
+        ProjectActivityProbe probe;
+        probe.isPlaying = [&c] { return c.playing; };
+        project.SetActivityProbe(probe);
+        project.FilePreferences().bPlayRenderedFiles = c.playRendered;
+        std::string opened;
+        ProjectUserHooks hooks;
+        hooks.openWithShell = [&opened](const std::string& path) { opened = path; };
+        project.SetUserHooks(hooks);
+        std::string error;
+        EXPECT_EQ(project.SaveMIDIFile("/tmp/none/song.mid", error), c.written);
+        EXPECT_EQ(content.written.size(), c.written ? 1u : 0u);
+        EXPECT_EQ(opened.empty(), !c.opened);
+        EXPECT_EQ(error.empty(), c.written);
     }
 }
