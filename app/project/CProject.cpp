@@ -1,6 +1,7 @@
 #include "CProject.h"
 
 #include "CMainGroup.h"
+#include "CommandLineSwitches.h"
 #include "ProjectFile.h"
 #include "ProjectFileIO.h"
 #include "ProjectLayout.h"
@@ -10,6 +11,7 @@
 #include "fileutil/Log.h"
 #include "tonehub/effects/CEffectChain.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/Observer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -57,6 +59,7 @@ CProject::CProject()
       m_windowTimer(std::make_unique<CWindowTimer>(*this))
 {
     setName("proj");
+    ApplyProgramCommandLineOnce();
     setWantsKeyboardFocus(true);
     SetProjectUndoTarget(this);
 }
@@ -74,7 +77,7 @@ CProject::~CProject()
     m_panes.reset();
 }
 
-void CProject::NewProject(bool noTemplate)
+void CProject::NewProject(bool noStartDialog, bool openDevice, bool noTemplate)
 {
     Log("CProject::NewProject() - Enter");
     // The recordings the old project did not keep go with it.
@@ -98,6 +101,28 @@ void CProject::NewProject(bool noTemplate)
     m_mainGroup->InvalidateLengthCache();
     SetModified(false);
     UpdateBackupAvailable();
+    const bool autoInstalling =
+        m_lifeHooks.isAutoInstalling ? m_lifeHooks.isAutoInstalling() : ProgramCommandLineModes().autoInstall;
+    if (!noStartDialog && m_filePrefs.bShowNewProjectDialog && m_lifeHooks.makeDialog && !autoInstalling)
+    {
+        Log("CStartProjectDialog::Show() - showing dialog");
+        std::unique_ptr<IStartProjectDialog> dialog = m_lifeHooks.makeDialog();
+        if (dialog)
+        {
+            const bool ended = dialog->Go();
+            const std::string chosen = dialog->GetChosenFile();
+            const bool wantsNew = dialog->WantsNewProject();
+            dialog.reset();
+            if (ended && !chosen.empty() && m_lifeHooks.openFile)
+                m_lifeHooks.openFile(chosen);
+            // Dismissed: the default new project follows; otherwise the dialog's choice stands.
+            if (!wantsNew)
+            {
+                Log("CProject::NewProject() - Exit");
+                return;
+            }
+        }
+    }
     if (!noTemplate && m_filePrefs.defaultLoadTemplate)
     {
         const std::string path = m_filePrefs.defaultTemplateFilePath;
@@ -107,7 +132,7 @@ void CProject::NewProject(bool noTemplate)
             if (m_hooks.ask)
                 m_hooks.ask("Template_FileNotFound_Body", "Template_Invalid_Title", 48, FileNameOfPath(path));
         }
-        else if (!LoadProject(path, error))
+        else if (!LoadTemplateShowingDialogNextTime(path, error))
         {
             LogFmtA("CProject::NewProject() - the default template %s did not load: %s", path.c_str(), error.c_str());
             // A template that does not load is not tried again.
@@ -116,18 +141,74 @@ void CProject::NewProject(bool noTemplate)
                 m_hooks.ask("Template_CouldNotLoad_Body", "Template_Invalid_Title", 48, FileNameOfPath(path));
         }
     }
+    if (openDevice && m_lifeHooks.openDevices && !m_lifeHooks.openDevices() && m_hooks.ask)
+        m_hooks.ask("Err_NoOpenPlaybackDevice", "Err_NoOpenPlaybackDeviceTitle", 16, {});
     Log("CProject::NewProject() - Exit");
 }
+
+void CProject::ShowLoadErrorLog(int pluginsMissing)
+{
+    if (m_lastLoadErrors.empty() || !m_lifeHooks.showErrorLog)
+        return;
+    if (!m_filePrefs.bLoadVST7 && pluginsMissing > 0)
+    {
+        // The plug-ins may only be missing because scanning is off: offer to switch it on.
+        if (m_lifeHooks.showErrorLog("ErrorLog_ProjectLoad_Title", "ErrorLog_ProjectLoad_BodyScan", m_lastLoadErrors,
+                                     "ErrorLog_ProjectLoad_EnableScanning"))
+            m_filePrefs.bLoadVST7 = true;
+        return;
+    }
+    m_lifeHooks.showErrorLog("ErrorLog_ProjectLoad_Title", "ErrorLog_ProjectLoad_Body", m_lastLoadErrors, nullptr);
+}
+
+bool CProject::LoadTemplateShowingDialogNextTime(const std::string& path, std::string& error)
+{
+    // Should the template bring the program down, the next start offers the dialog instead of trying it again.
+    const bool shown = m_filePrefs.bShowNewProjectDialog;
+    m_filePrefs.bShowNewProjectDialog = true;
+    if (m_lifeHooks.writePreferences)
+        m_lifeHooks.writePreferences();
+    const bool loaded = LoadProject(path, error);
+    m_filePrefs.bShowNewProjectDialog = shown;
+    if (m_lifeHooks.writePreferences)
+        m_lifeHooks.writePreferences();
+    return loaded;
+}
+
+namespace
+{
+// Counts the effects and instruments a load could not make (1122, 1123).
+class MissingPluginCounter : public Observer
+{
+public:
+    int missing = 0;
+    void Notify(int message, void*, Observable*) override
+    {
+        if (message == kNotifyEffectMissing || message == kNotifyInstrumentMissing)
+            ++missing;
+    }
+    void NotificationsWanted(Observable* from) override
+    {
+        from->RegisterObservations(this, kNotifyEffectMissing, kNotifyInstrumentMissing, -1);
+    }
+};
+} // namespace
 
 bool CProject::LoadProject(const std::string& path, std::string& error)
 {
     if (IsMIDIFileToImport(path))
         return LoadMIDIProject(path, error);
     auto loaded = std::make_unique<CProjectFileData>();
+    MissingPluginCounter plugins;
+    AddObserver(&plugins);
     if (!LoadProjectFile(path, m_trackFactory, *loaded, error))
+    {
+        RemoveObserver(&plugins);
         return false;
+    }
     m_document = std::move(loaded);
     ApplyMasterChainFromFile();
+    RemoveObserver(&plugins);
     m_lastLoadErrors = m_document->loadErrors;
     m_projectPath = path;
     m_projectFolder = FolderOfPath(path);
@@ -140,6 +221,7 @@ bool CProject::LoadProject(const std::string& path, std::string& error)
     m_mainGroup->InvalidateLengthCache();
     // A project whose load reported problems counts as changed.
     SetModified(!m_lastLoadErrors.empty());
+    ShowLoadErrorLog(plugins.missing);
     UpdateBackupAvailable();
     Log("CProject::LoadProject() - Exit");
     return true;
@@ -172,7 +254,17 @@ bool CProject::SaveMIDIFile(const std::string& path, std::string& error)
         error = "No MIDI tracks can be written: the project holds none.";
         return false;
     }
-    return m_content->SaveMIDIFile(path, error);
+    // The tracks must hold still while they are written.
+    if (m_content->IsRecording() || (m_activity.isPlaying && m_activity.isPlaying()))
+    {
+        error = "A MIDI file cannot be written while the project plays or records.";
+        return false;
+    }
+    if (!m_content->SaveMIDIFile(path, error))
+        return false;
+    if (m_filePrefs.bPlayRenderedFiles && m_hooks.openWithShell)
+        m_hooks.openWithShell(path);
+    return true;
 }
 
 bool CProject::SaveProject(const std::string& path, std::string& error, bool asCopy)
@@ -184,6 +276,19 @@ bool CProject::SaveProject(const std::string& path, std::string& error, bool asC
         if (!asCopy)
             SetModified(true);
         return false;
+    }
+    if (!asCopy && !m_bReverted)
+    {
+        // The timestamped backups live there; a project that cannot keep them is not saved over.
+        const std::string backups = BackupFolderOf(folder);
+        struct stat st = {};
+        if (mkdir(backups.c_str(), 0755) != 0 && !(stat(backups.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        {
+            LogFmtA("Failed to create folder: %s", backups.c_str());
+            error = "The backup folder " + backups + " could not be made.";
+            SetModified(true);
+            return false;
+        }
     }
     if (m_filePrefs.bSaveProjectBackup && !m_bReverted && PathExists(path))
     {

@@ -10,6 +10,7 @@
 #include "ProjectContent.h"
 #include "ProjectUndo.h"
 #include "ProjectWindowLayout.h"
+#include "ProjectLifecycleHooks.h"
 
 #include "platform/wintypes.h"
 
@@ -31,6 +32,7 @@ class IPluginAvailability;
 class IProjectTrackFactory;
 class IProjectTracks;
 class IProjectTrack;
+class IControlSurface;
 class IControlSurfaces;
 class IMidiFileReader;
 class IRenderBackend;
@@ -67,6 +69,9 @@ struct ProjectFilePreferences
     bool bAutoWarpBeatMatchedSounds = true;
     double previewFaderVolumeVolume = 100.0;
     // The template a new project starts from.
+    bool bShowNewProjectDialog = true;
+    // Plug-ins are scanned and loaded; off: a load whose plug-ins failed offers to switch it on.
+    bool bLoadVST7 = true;
     bool defaultLoadTemplate = false;
     std::string defaultTemplateFilePath;
     // The folders the open and save dialogs start in.
@@ -225,7 +230,10 @@ public:
     // ---- the project file ----
     // An empty project that has no file yet (in a new default project folder when one can be made).
     // noTemplate: without the default template (a failed load of it passes true).
-    void NewProject(bool noTemplate = false);
+    void NewProject(bool noTemplate = false) { NewProject(false, true, noTemplate); }
+    // noStartDialog: without the start-project dialog; openDevice: the audio device is opened after.
+    void NewProject(bool noStartDialog, bool openDevice, bool noTemplate);
+    void SetLifecycleHooks(ProjectLifecycleHooks hooks) { m_lifeHooks = std::move(hooks); }
     // A folder "<DefaultProjectPathName> n" under the default folder (the first n whose
     // folder is missing or empty); true when it was made. setPath also names the project file in it.
     bool CreateDefaultProjectFolder(bool setPath);
@@ -304,6 +312,8 @@ public:
     // A cancelled render returns true and leaves IsRenderCancelled set and no file.
     bool RenderProject(const std::string& path, bool quiet);
     bool IsRenderCancelled() const { return m_bRenderCancelled; }
+    // The render's status line comes from this callback while it is set (the video export).
+    void SetRenderStatusCallback(std::function<std::string()> text) { m_renderStatusText = std::move(text); }
 
     // ---- the master effect chain ----
     // The engine's master chain that the file's master chain is read into and written from.
@@ -336,6 +346,8 @@ public:
     // ---- housekeeping ----
     void RefreshTrackHeaders();
     void RefreshControlSurfaceBanks();
+    // The generic MIDI-learn surface (kind 1), made and registered when missing; null without surfaces.
+    IControlSurface* GetMIDILearnSurface();
     void UpdatePerformancePanelButton();
     // 0 overwrite, 1 touch; recorded in undo when given. An equal mode records nothing.
     void SetAutomationMode(int mode, CUndoMgr* undo);
@@ -441,6 +453,9 @@ private:
     bool StoreMasterChainInFile(std::string& error);
 
     ProjectUserHooks m_hooks;
+    ProjectLifecycleHooks m_lifeHooks;
+    bool LoadTemplateShowingDialogNextTime(const std::string& path, std::string& error);
+    void ShowLoadErrorLog(int pluginsMissing);
     IProjectTracks* m_tracks = nullptr;
     IControlSurfaces* m_surfaces = nullptr;
     IMidiFileReader* m_midiReader = nullptr;
@@ -448,6 +463,7 @@ private:
     CPCMMixer* m_mixer = nullptr;
     IRenderBackend* m_renderBackend = nullptr;
     bool m_bRenderCancelled = false;
+    std::function<std::string()> m_renderStatusText;
     CEffectChain* m_masterChain = nullptr;
     IPluginAvailability* m_plugins = nullptr;
     bool m_bRecordPluginLoads = true;

@@ -4,6 +4,7 @@
 #include "CProject.h"
 
 #include "CMainGroup.h"
+#include "EffectMappingUndo.h"
 #include "ProjectEffectChain.h"
 #include "ProjectFile.h"
 #include "ProjectFileIO.h"
@@ -17,6 +18,7 @@
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/sounds/CId3Tag.h"
 #include "tonehub/sounds/CPCMSound.h"
+#include "utilities/CMyList.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
 
@@ -194,12 +196,12 @@ bool CProject::LoadMIDIProject(const std::string& path, std::string& error)
         error = "No MIDI file reader is available to read " + path;
         return false;
     }
-    NewProject();
+    NewProject(true, false, true);
     if (!m_midiReader->LoadMIDIFile(path, error))
     {
         LogFmtA("CProject::LoadProject() - reading the MIDI file %s failed: %s", path.c_str(), error.c_str());
         // What the reader made of it half-way goes: an empty project stays.
-        NewProject();
+        NewProject(true, false, false);
         return false;
     }
     m_projectPath = path;
@@ -377,6 +379,8 @@ bool CProject::ApplyMasterChainFromFile()
     load.plugins = m_plugins;
     load.recordPluginLoads = m_bRecordPluginLoads;
     load.kept = m_masterKept.get();
+    load.mappings = GetEffectMappingManager();
+    load.mappingTrackId = 1000000; // the master track's id
     const bool ok = LoadEffectChainChunks(FOURCC_EFFECT_LIST, m_document->masterChain, m_masterChain, load);
     ClearPluginLoadCrashInfo();
     return ok;
@@ -387,7 +391,10 @@ bool CProject::StoreMasterChainInFile(std::string& error)
     if (m_masterChain == nullptr)
         return true;
     std::vector<CRawChunk> children;
-    if (!EffectChainToChunks(m_masterChain, m_masterAutomation, nullptr, FOURCC_EFFECT_LIST, m_masterKept.get(),
+    // Open effect windows store where they stand.
+    CMyList windows;
+    CollectEffectWindows(this, m_masterChain, &windows);
+    if (!EffectChainToChunks(m_masterChain, m_masterAutomation, &windows, FOURCC_EFFECT_LIST, m_masterKept.get(),
                              children))
     {
         error = "CProject::Save failed to save effectschain";
@@ -461,6 +468,7 @@ bool CProject::RenderProject(const std::string& path, bool quiet)
     request.tags.copyright = m_songInfo.copyright;
     request.tags.year = m_songInfo.year;
     request.tags.genreIndex = m_songInfo.genreIndex;
+    request.statusText = m_renderStatusText;
 
     const RenderOutcome out = RenderProjectFile(request, *m_renderBackend, m_filePrefs.numMixDownsOrBurns, 250);
     m_bRenderCancelled = out.cancelled;
@@ -686,7 +694,12 @@ void CProject::RefreshControlSurfaceBanks()
     };
     for (IControlSurface* surface : m_surfaces->Surfaces())
         refresh(surface);
-    refresh(m_surfaces->FindOrCreateGenericMIDISurface());
+    refresh(GetMIDILearnSurface());
+}
+
+IControlSurface* CProject::GetMIDILearnSurface()
+{
+    return m_surfaces != nullptr ? m_surfaces->FindOrCreateGenericMIDISurface() : nullptr;
 }
 
 void CProject::UpdatePerformancePanelButton()

@@ -2,6 +2,8 @@
 
 #include "fileutil/Log.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <strings.h>
 
@@ -42,4 +44,22 @@ void ApplyCommandLineSwitches(const std::vector<std::string>& parameters, IComma
         Log("NO BAD WORDS");
         targets.SetBadWordFilter(true);
     }
+}
+
+CCommandLineModes& ProgramCommandLineModes()
+{
+    static CCommandLineModes modes;
+    return modes;
+}
+
+void ApplyProgramCommandLineOnce()
+{
+    static bool applied = false;
+    if (applied)
+        return;
+    applied = true;
+    std::vector<std::string> parameters;
+    for (const juce::String& p : juce::JUCEApplicationBase::getCommandLineParameterArray())
+        parameters.push_back(p.toStdString());
+    ApplyCommandLineSwitches(parameters, ProgramCommandLineModes());
 }

@@ -20,3 +20,24 @@ public:
 // Applies the switches of the parameters (the program's arguments after its
 // name). Without "/school_install" (compared with case) nothing changes.
 void ApplyCommandLineSwitches(const std::vector<std::string>& parameters, ICommandLineTargets& targets);
+
+// The switches as the program holds them, for the store client and the sound
+// library to read when they start (and for a new project: no start dialog
+// while content installs unattended).
+class CCommandLineModes : public ICommandLineTargets
+{
+public:
+    void SetSchoolInstallMode(bool on) override { schoolInstall = on; }
+    void ChangeLoopLibraryFolder(const std::string& folder) override { libraryFolder = folder; }
+    void SetAutoInstallMode(bool on) override { autoInstall = on; }
+    void SetBadWordFilter(bool on) override { badWordFilter = on; }
+
+    bool schoolInstall = false;
+    bool autoInstall = false;
+    bool badWordFilter = false;
+    // Empty unless "/set_library" named one.
+    std::string libraryFolder;
+};
+CCommandLineModes& ProgramCommandLineModes();
+// Applies the program's own arguments to ProgramCommandLineModes, once per process.
+void ApplyProgramCommandLineOnce();

@@ -26,6 +26,8 @@ void SetEffectMappingServices(IEffectMappingManager* manager, Observable* projec
     g_project = project;
 }
 
+IEffectMappingManager* GetEffectMappingManager() { return g_manager; }
+
 CEffectMappingUndo::CEffectMappingUndo(int kind, int effectId, int trackId, const TEffectMappingState* state,
                                        juce::Uuid id)
     : m_kind(kind), m_effectId(effectId), m_trackId(trackId), m_before(CopyOrZero(state)),

@@ -61,6 +61,7 @@ struct TEffectMappingNotice
 
 // The manager and the project whose observers hear the changes.
 void SetEffectMappingServices(IEffectMappingManager* manager, Observable* project);
+IEffectMappingManager* GetEffectMappingManager();
 
 class CEffectMappingUndo : public CUndoAtom
 {

@@ -1,5 +1,7 @@
 #include "PluginLoadCrash.h"
 
+#include "ProjectFileIO.h"
+
 #include "ProjectEffectChain.h"
 
 #include "fileutil/Log.h"
@@ -69,11 +71,14 @@ bool WritePluginLoadCrashInfo(const GUID& id, IPluginAvailability* plugins)
         return false;
     const std::string name = plugins != nullptr ? plugins->NameOf(id) : std::string();
     const std::string text = PluginIdText(id) + "\r\n" + name + "\r\n";
-    FILE* f = std::fopen(PluginLoadCrashFilePath().c_str(), "wb");
-    if (f == nullptr)
+    // Written whole or not at all: a crash during the write leaves no half record.
+    std::string error;
+    if (!WriteFileSafely(PluginLoadCrashFilePath(), text.data(), text.size(), error))
+    {
+        LogFmtA("WritePluginLoadCrashInfo: %s", error.c_str());
         return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    }
+    return true;
 }
 
 void ClearPluginLoadCrashInfo() { unlink(PluginLoadCrashFilePath().c_str()); }

@@ -1,6 +1,7 @@
 #include "ProjectEffectChain.h"
 
 #include "ByteStreams.h"
+#include "EffectMappingUndo.h"
 #include "PluginLoadCrash.h"
 
 #include "fileutil/Log.h"
@@ -148,9 +149,29 @@ void ReportMissing(EffectChainLoad& load, const GUID& guid, const std::string& n
         load.effectIds->push_back(-1);
 }
 
+// The bindings older files stored after an effect's record go to the MIDI-learn manager.
+void AddInlineMappings(CAudioEffect* effect, const std::vector<CRawChunk>& chunks, EffectChainLoad& load)
+{
+    if (load.mappings == nullptr)
+    {
+        LogFmtA("CProject::LoadEffectChain: %d MIDI mappings of effect %s dropped: no mapping manager",
+                static_cast<int>(chunks.size()), effect->GetEffectName() ? effect->GetEffectName() : "");
+        return;
+    }
+    load.mappings->Lock();
+    for (const CRawChunk& c : chunks)
+    {
+        TEffectMappingState state;
+        juce::Uuid id;
+        if (ReadParamMappingChunk(c.data, state, id))
+            load.mappings->AddParamControl(effect, load.mappingTrackId, state, id);
+    }
+    load.mappings->Unlock();
+}
+
 // Makes the effect of one record and puts it at the end of the chain; false when it was left out.
-bool LoadOneEffect(const std::vector<BYTE>& stored, const std::vector<CRawChunk>& envelopes, CEffectChain* chain,
-                   EffectChainLoad& load)
+bool LoadOneEffect(const std::vector<BYTE>& stored, const std::vector<CRawChunk>& envelopes,
+                   const std::vector<CRawChunk>& inlineMappings, CEffectChain* chain, EffectChainLoad& load)
 {
     std::vector<BYTE> r(std::max(stored.size(), kReadAtLeast), 0);
     std::copy(stored.begin(), stored.end(), r.begin());
@@ -264,6 +285,8 @@ bool LoadOneEffect(const std::vector<BYTE>& stored, const std::vector<CRawChunk>
                                       load.chainKind == 0 ? 2 : 0);
         }
     }
+    if (!inlineMappings.empty())
+        AddInlineMappings(effect, inlineMappings, load);
     if (load.effectIds != nullptr)
         load.effectIds->push_back(effect->ID());
     if (record)
@@ -425,18 +448,28 @@ bool LoadEffectChainChunks(DWORD listType, const std::vector<CRawChunk>& childre
         // The envelopes that belong to this record follow it.
         const double version = Get<double>(c.data, 0);
         const std::int32_t announced = version >= 2.0 ? Get<std::int32_t>(c.data, 72) : 0;
-        std::vector<CRawChunk> envelopes;
+        // Records below version 7 may carry their MIDI-learn bindings inline.
+        const std::int32_t inlineCount = version >= 2.0 && version < 7.0 ? Get<std::int32_t>(c.data, 152) : 0;
+        std::vector<CRawChunk> envelopes, mappings;
         size_t next = i + 1;
-        while (announced > 0 && next < children.size() && children[next].id == FOURCC_ENVELOPE &&
-               static_cast<std::int32_t>(envelopes.size()) < announced)
-            envelopes.push_back(children[next++]);
-        const int position = chain->NumEffects();
-        if (!LoadOneEffect(c.data, envelopes, chain, load) && load.kept != nullptr)
+        for (; next < children.size(); ++next)
         {
+            const CRawChunk& n = children[next];
+            if (n.id == FOURCC_ENVELOPE && static_cast<std::int32_t>(envelopes.size()) < announced)
+                envelopes.push_back(n);
+            else if (n.id == FOURCC_PARAM_MAPPING && static_cast<std::int32_t>(mappings.size()) < inlineCount)
+                mappings.push_back(n);
+            else
+                break;
+        }
+        const int position = chain->NumEffects();
+        if (!LoadOneEffect(c.data, envelopes, mappings, chain, load) && load.kept != nullptr)
+        {
+            // Kept as read, in the file's order, for the next save.
             CKeptEffects::Record keep;
             keep.position = position;
-            keep.chunks.push_back(c);
-            keep.chunks.insert(keep.chunks.end(), envelopes.begin(), envelopes.end());
+            keep.chunks.assign(children.begin() + static_cast<std::ptrdiff_t>(i),
+                               children.begin() + static_cast<std::ptrdiff_t>(next));
             load.kept->records.push_back(std::move(keep));
         }
         i = next - 1;
@@ -524,4 +557,49 @@ bool EffectChainToChunks(CEffectChain* chain, CMyArrayList* automation, CMyList*
         return false;
     const std::vector<BYTE> payload(bytes.begin() + 20, bytes.begin() + 20 + size);
     return SplitList(payload, children);
+}
+
+bool ReadParamMappingChunk(const std::vector<BYTE>& data, TEffectMappingState& state, juce::Uuid& id)
+{
+    std::vector<BYTE> b(std::max<size_t>(data.size(), 64), 0);
+    std::copy(data.begin(), data.end(), b.begin());
+    const double version = Get<double>(b, 0);
+    if (data.empty() || version > 1.2)
+        return false;
+    state = TEffectMappingState{};
+    state.messageType = 3;
+    state.deviceIndex = -1;
+    state.channel = -1;
+    state.parameterIndex = Get<std::int32_t>(b, 8);
+    state.controller = Get<std::int32_t>(b, 12);
+    state.mapType = version >= 1.1 ? Get<std::int32_t>(b, 20) : 0;
+    if (version == 1.2)
+    {
+        state.minimum = Get<double>(b, 24);
+        state.maximum = Get<double>(b, 32);
+        state.active = b[40] != 0 ? 1 : 0;
+        id = juce::Uuid(b.data() + 41);
+        state.displayOrder = Get<std::int32_t>(b, 60);
+    }
+    else
+    {
+        state.minimum = 0.0;
+        state.maximum = 1.0;
+        state.active = 1;
+        id = juce::Uuid();
+        state.displayOrder = -1;
+    }
+    return true;
+}
+
+void CollectEffectWindows(Observable* project, CEffectChain* chain, CMyList* windows)
+{
+    if (project == nullptr || chain == nullptr || windows == nullptr)
+        return;
+    for (int i = 0; i < chain->NumEffects(); ++i)
+        if (CAudioEffect* effect = chain->GetEffect(i))
+        {
+            TEffectWindowQuery query{effect, windows};
+            project->SendNotification(kNotifyCollectEffectWindow, &query);
+        }
 }

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+class CAudioEffect;
 class CEffectChain;
+class IEffectMappingManager;
 class CMegaList;
 class CMyArrayList;
 class CMyList;
@@ -21,10 +23,20 @@ class Observable;
 
 constexpr DWORD FOURCC_INSTRUMENT_LIST = MakeChunkID('E', 'i', 's', 'L');
 constexpr DWORD FOURCC_INSTRUMENT_EFFECT_LIST = MakeChunkID('E', 'i', 'f', 'x');
+// One MIDI-learn binding of an effect parameter (stored inline after records below version 7).
+constexpr DWORD FOURCC_PARAM_MAPPING = MakeChunkID('A', 'u', 'M', 'a');
 
 // Sent to the project's observers with the stored effect name (or null) when an effect could not be made.
 constexpr int kNotifyEffectMissing = 1122;
 constexpr int kNotifyInstrumentMissing = 1123;
+// Sent for each effect of a chain before it is saved: an open window of the
+// effect answers by adding its handle to windows under the effect's address.
+constexpr int kNotifyCollectEffectWindow = 1103;
+struct TEffectWindowQuery
+{
+    CAudioEffect* effect;
+    CMyList* windows;
+};
 
 // What the plug-in manager knows of a plug-in.
 class IPluginAvailability
@@ -72,7 +84,23 @@ struct EffectChainLoad
     IPluginAvailability* plugins = nullptr;
     bool recordPluginLoads = false;
     CKeptEffects* kept = nullptr;
+    // Receives the MIDI-learn bindings that old records carry inline, for the
+    // effect on the track with this id (none: they are dropped with a log line).
+    IEffectMappingManager* mappings = nullptr;
+    int mappingTrackId = 0;
 };
+
+struct TEffectMappingState;
+namespace juce
+{
+class Uuid;
+}
+// Reads an "AuMa" binding: a controller message on every device and channel.
+// False for a version this build does not know (above 1.2).
+bool ReadParamMappingChunk(const std::vector<BYTE>& data, TEffectMappingState& state, juce::Uuid& id);
+
+// Asks the project's observers for the open windows of the chain's effects (1103).
+void CollectEffectWindows(Observable* project, CEffectChain* chain, CMyList* windows);
 
 // Writes the chain as a LIST of listType. openWindows maps an effect (its
 // address as sort value) to its open window. False when a write failed.

@@ -88,11 +88,26 @@ RenderOutcome RenderProjectFile(const RenderRequest& r, IRenderBackend& backend,
         return out;
     }
     ISaveLoadProgress* progress = SaveLoad::GetProgressSink();
+    int shownPercent = -1;
+    std::string shownText;
     while (backend.Working())
     {
         if (progress != nullptr)
         {
-            progress->SetProgress(backend.Progress() * 100.0);
+            const double percent = backend.Progress() * 100.0;
+            if (static_cast<int>(percent) != shownPercent)
+            {
+                shownPercent = static_cast<int>(percent);
+                std::string text = r.statusText ? r.statusText() : backend.ProgressText();
+                if (text.size() > 511)
+                    text.resize(511);
+                if (text != shownText)
+                {
+                    shownText = text;
+                    progress->SetStatusText(text);
+                }
+            }
+            progress->SetProgress(percent);
             if (progress->IsCancelRequested())
             {
                 LogFmtA("Render Project '%s' cancelled!", r.targetPath.c_str());

@@ -89,6 +89,8 @@ struct RenderRequest
     RenderTags tags;
     double startMs = 0.0;
     CSoundGroup* group = nullptr;
+    // Where the status line comes from instead of the worker (the video export sets it).
+    std::function<std::string()> statusText;
 };
 
 struct RenderOutcome

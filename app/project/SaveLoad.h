@@ -3,6 +3,8 @@
 // writes and reads its own chunks through the project's RIFF writer/reader.
 #pragma once
 
+#include <string>
+
 class CRIFF;
 
 // Where a long save or load shows its progress and reads the user's cancel
@@ -13,6 +15,8 @@ public:
     virtual ~ISaveLoadProgress() = default;
     virtual void SetProgress(double percent) = 0;
     virtual bool IsCancelRequested() = 0;
+    // The line shown beside the progress (a render's current step).
+    virtual void SetStatusText(const std::string& /*text*/) {}
 };
 
 class SaveLoad

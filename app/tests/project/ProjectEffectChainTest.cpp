@@ -3,6 +3,7 @@
 // disabled here kept byte for byte in its place, the crash record around each
 // plug-in load.
 #include "CProject.h"
+#include "EffectMappingUndo.h"
 #include "PluginLoadCrash.h"
 #include "ProjectEffectChain.h"
 #include "ProjectFileIO.h"
@@ -270,5 +271,278 @@ TEST(PluginLoadCrash, RecordIsTwoLinesAndReadOnce)
             EXPECT_EQ(name, c.name);
         }
         EXPECT_NE(stat(PluginLoadCrashFilePath().c_str(), &st), 0) << "always deleted";
+    }
+}
+
+TEST(PluginLoadCrash, AFailedWriteLeavesThePreviousRecordWhole)
+{
+    TempDir dir;
+    Plugins plugins;
+    ASSERT_TRUE(WritePluginLoadCrashInfo(kGain, &plugins));
+    const std::vector<BYTE> before = ReadBytes(PluginLoadCrashFilePath());
+    for (SafeWriteStep failing : {SafeWriteStep::Open, SafeWriteStep::Write, SafeWriteStep::Flush, SafeWriteStep::Rename})
+    {
+        SCOPED_TRACE(static_cast<int>(failing));
+        SetSafeWriteFaultHook([failing](SafeWriteStep step) { return step == failing; });
+        EXPECT_FALSE(WritePluginLoadCrashInfo(kGainLoud, &plugins)) << "the failure is reported";
+        SetSafeWriteFaultHook(nullptr);
+        EXPECT_EQ(ReadBytes(PluginLoadCrashFilePath()), before) << "the old record stays as it was";
+        std::size_t others = 0;
+        for (const auto& e : std::filesystem::directory_iterator(FolderOfPath(PluginLoadCrashFilePath())))
+            others += e.path().filename().string().find("pluginLoadCrash") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(others, 1u) << "no temporary file is left beside it";
+    }
+}
+
+namespace
+{
+// Takes the bindings the loader hands over.
+class MappingSink : public IEffectMappingManager
+{
+public:
+    struct Added
+    {
+        void* effect;
+        int trackId;
+        TEffectMappingState state;
+        juce::Uuid id;
+    };
+    std::vector<Added> added;
+    int locks = 0;
+    void* FindEffect(int) override { return nullptr; }
+    void Lock() override { ++locks; }
+    void Unlock() override { --locks; }
+    void RemoveParamControl(void*, int, int) override {}
+    void RemoveControlWithID(void*, int, const juce::Uuid&) override {}
+    void* AddParamControl(void* effect, int trackId, const TEffectMappingState& state, const juce::Uuid& id) override
+    {
+        added.push_back({effect, trackId, state, id});
+        return this;
+    }
+};
+
+// An effect record of version 3.1 (below 7): the inline binding count at 152.
+std::vector<BYTE> OldRecord(const GUID& id, std::int32_t inlineBindings)
+{
+    std::vector<BYTE> r(204, 0);
+    Put<double>(r, 0, 3.1);
+    Put<GUID>(r, 8, id);
+    Put<std::int32_t>(r, 24, 1);
+    Put<std::int32_t>(r, 152, inlineBindings);
+    Put<std::int32_t>(r, 200, 0);
+    return r;
+}
+
+std::vector<BYTE> Binding(double version, std::int32_t parameter, std::int32_t controller, std::int32_t mode)
+{
+    std::vector<BYTE> b(64, 0);
+    Put<double>(b, 0, version);
+    Put<std::int32_t>(b, 8, parameter);
+    Put<std::int32_t>(b, 12, controller);
+    Put<std::int32_t>(b, 20, mode);
+    Put<double>(b, 24, 0.25);
+    Put<double>(b, 32, 0.75);
+    b[40] = 0;
+    for (int i = 0; i < 16; ++i)
+        b[41 + static_cast<size_t>(i)] = static_cast<BYTE>(0xA0 + i);
+    Put<std::int32_t>(b, 60, 4);
+    return b;
+}
+} // namespace
+
+TEST(ParamMappingChunk, VersionsReadAsTheirLayoutSays)
+{
+    struct Case
+    {
+        const char* situation;
+        double version;
+        bool read;
+        std::int32_t mode;
+        double minimum, maximum;
+        std::int32_t active, order;
+        bool storedId;
+    };
+    const Case cases[] = {
+        {"1.0: default range, active, no order, new id, mode 0", 1.0, true, 0, 0.0, 1.0, 1, -1, false},
+        {"1.1: the mode, still the defaults", 1.1, true, 2, 0.0, 1.0, 1, -1, false},
+        {"1.2: everything stored", 1.2, true, 2, 0.25, 0.75, 0, 4, true},
+        {"1.3: refused", 1.3, false, 0, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.situation);
+        TEffectMappingState state;
+        juce::Uuid id;
+        ASSERT_EQ(ReadParamMappingChunk(Binding(c.version, 7, 21, 2), state, id), c.read);
+        if (!c.read)
+            continue;
+        EXPECT_EQ(state.messageType, 3);
+        EXPECT_EQ(state.deviceIndex, -1) << "every device";
+        EXPECT_EQ(state.channel, -1) << "every channel";
+        EXPECT_EQ(state.parameterIndex, 7);
+        EXPECT_EQ(state.controller, 21);
+        EXPECT_EQ(state.mapType, c.mode);
+        EXPECT_EQ(state.minimum, c.minimum);
+        EXPECT_EQ(state.maximum, c.maximum);
+        EXPECT_EQ(state.active, c.active);
+        EXPECT_EQ(state.displayOrder, c.order);
+        EXPECT_EQ(id.getRawData()[0] == 0xA0 && id.getRawData()[15] == 0xAF, c.storedId);
+    }
+    TEffectMappingState state;
+    juce::Uuid id;
+    EXPECT_TRUE(ReadParamMappingChunk(std::vector<BYTE>(8, 0), state, id)) << "a short chunk reads as zero past its end";
+    EXPECT_EQ(state.controller, 0);
+}
+
+TEST_F(ChainFixture, OldRecordsHandTheirInlineBindingsToTheMappingManager)
+{
+    // gain (3 bindings inline, one of a version too new), then a missing effect with one binding, then gain again.
+    const std::vector<CRawChunk> children = {
+        {FOURCC_EFFECT_INFO, std::vector<BYTE>(32, 0)},
+        {FOURCC_EFFECT_DATA, OldRecord(kGain, 3)},
+        {FOURCC_PARAM_MAPPING, Binding(1.2, 0, 10, 0)},
+        {FOURCC_PARAM_MAPPING, Binding(1.3, 1, 11, 0)},
+        {FOURCC_PARAM_MAPPING, Binding(1.0, 2, 12, 0)},
+        {FOURCC_EFFECT_DATA, OldRecord(kGone, 1)},
+        {FOURCC_PARAM_MAPPING, Binding(1.2, 5, 50, 0)},
+        {FOURCC_EFFECT_DATA, OldRecord(kGain, 0)},
+        // Not announced by the record before it: passed over.
+        {FOURCC_PARAM_MAPPING, Binding(1.2, 9, 90, 0)},
+    };
+    CEffectChain chain(0);
+    MappingSink sink;
+    CKeptEffects kept;
+    Plugins plugins;
+    EffectChainLoad load;
+    load.plugins = &plugins;
+    load.mappings = &sink;
+    load.mappingTrackId = 1000000;
+    load.kept = &kept;
+    ASSERT_TRUE(LoadEffectChainChunks(FOURCC_EFFECT_LIST, children, &chain, load));
+    ASSERT_EQ(chain.NumEffects(), 2);
+    ASSERT_EQ(sink.added.size(), 2u) << "the binding of a version this build does not know is left out";
+    EXPECT_EQ(sink.added[0].effect, chain.GetEffect(0));
+    EXPECT_EQ(sink.added[0].trackId, 1000000);
+    EXPECT_EQ(sink.added[0].state.controller, 10);
+    EXPECT_EQ(sink.added[1].state.controller, 12);
+    EXPECT_EQ(sink.locks, 0) << "every lock is released";
+    ASSERT_EQ(kept.records.size(), 1u);
+    EXPECT_EQ(kept.records[0].position, 1);
+    EXPECT_EQ(Ids(kept.records[0].chunks), (std::vector<DWORD>{FOURCC_EFFECT_DATA, FOURCC_PARAM_MAPPING}))
+        << "a missing effect keeps its bindings with its record";
+
+    // Written back: the loaded effects as current records, the missing one as it was read.
+    std::vector<CRawChunk> saved;
+    ASSERT_TRUE(EffectChainToChunks(&chain, nullptr, nullptr, FOURCC_EFFECT_LIST, &kept, saved));
+    ASSERT_EQ(Ids(saved), (std::vector<DWORD>{FOURCC_EFFECT_INFO, FOURCC_EFFECT_DATA, FOURCC_EFFECT_DATA,
+                                              FOURCC_PARAM_MAPPING, FOURCC_EFFECT_DATA}));
+    EXPECT_EQ(saved[2].data, children[5].data);
+    EXPECT_EQ(saved[3].data, children[6].data);
+    std::int32_t inlineCount = -1;
+    std::memcpy(&inlineCount, saved[1].data.data() + 152, 4);
+    EXPECT_EQ(inlineCount, 0) << "current records carry no inline bindings";
+
+    // Without a mapping manager the effect still loads.
+    CEffectChain again(0);
+    EffectChainLoad plain;
+    plain.plugins = &plugins;
+    ASSERT_TRUE(LoadEffectChainChunks(FOURCC_EFFECT_LIST, children, &again, plain));
+    EXPECT_EQ(again.NumEffects(), 2);
+}
+
+namespace
+{
+class WindowCollector : public Observer
+{
+public:
+    std::vector<CAudioEffect*> asked;
+    void Notify(int message, void* data, Observable*) override
+    {
+        if (message != kNotifyCollectEffectWindow)
+            return;
+        auto* query = static_cast<TEffectWindowQuery*>(data);
+        asked.push_back(query->effect);
+        EXPECT_NE(query->windows, nullptr);
+    }
+    void NotificationsWanted(Observable* from) override
+    {
+        from->RegisterObservations(this, kNotifyCollectEffectWindow, -1);
+    }
+};
+} // namespace
+
+TEST_F(ChainFixture, SavingTheMasterChainAsksEachEffectForItsOpenWindow)
+{
+    CEffectChain master(0);
+    master.Insert(Gain());
+    master.Insert(Gain());
+    WindowCollector windows;
+    CProject project;
+    project.AddObserver(&windows);
+    project.SetMasterEffectChain(&master);
+    std::string error;
+    ASSERT_TRUE(project.SaveProject(dir / "Song.plv10", error)) << error;
+    project.RemoveObserver(&windows);
+    EXPECT_EQ(windows.asked, (std::vector<CAudioEffect*>{master.GetEffect(0), master.GetEffect(1)}));
+}
+
+TEST_F(ChainFixture, ALoadThatMetProblemsShowsItsErrorLogOnce)
+{
+    // A master chain whose only effect is disabled here: one entry in the error log.
+    CEffectChain source(0);
+    source.Insert(Gain());
+    CProjectFileData file;
+    ASSERT_TRUE(EffectChainToChunks(&source, nullptr, nullptr, FOURCC_EFFECT_LIST, nullptr, file.masterChain));
+    const std::string path = dir / "Song.plv10";
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(path, file, error)) << error;
+    CProjectFileData clean;
+    ASSERT_TRUE(SaveProjectFile(dir / "Clean.plv10", clean, error)) << error;
+
+    struct Case
+    {
+        const char* situation;
+        const char* file;
+        bool loadPlugins;
+        bool leftTicked;
+        const char* body;       // null: nothing shown
+        bool checkbox;
+        bool loadPluginsAfter;
+    };
+    const Case cases[] = {
+        {"no problems: nothing shown", "Clean.plv10", false, false, nullptr, false, false},
+        {"plug-ins scanned: the plain log", "Song.plv10", true, false, "ErrorLog_ProjectLoad_Body", false, true},
+        {"scanning off: offered, accepted", "Song.plv10", false, true, "ErrorLog_ProjectLoad_BodyScan", true, true},
+        {"scanning off: offered, declined", "Song.plv10", false, false, "ErrorLog_ProjectLoad_BodyScan", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.situation);
+        CEffectChain master(0);
+        Plugins plugins;
+        plugins.gainEnabled = false;
+        CProject project;
+        project.SetMasterEffectChain(&master);
+        project.SetPluginAvailability(&plugins);
+        project.FilePreferences().bLoadVST7 = c.loadPlugins;
+        std::vector<std::string> shown;
+        bool hadCheckbox = false;
+        ProjectLifecycleHooks hooks;
+        hooks.showErrorLog = [&](const char* title, const char* body, const std::vector<std::string>& entries,
+                                 const char* checkbox) {
+            EXPECT_STREQ(title, "ErrorLog_ProjectLoad_Title");
+            EXPECT_FALSE(entries.empty());
+            shown.push_back(body);
+            hadCheckbox = checkbox != nullptr;
+            return c.leftTicked;
+        };
+        project.SetLifecycleHooks(hooks);
+        ASSERT_TRUE(project.LoadProject(dir / c.file, error)) << error;
+        EXPECT_EQ(shown.size(), c.body != nullptr ? 1u : 0u);
+        if (c.body != nullptr && !shown.empty())
+            EXPECT_EQ(shown.front(), c.body);
+        EXPECT_EQ(hadCheckbox, c.checkbox);
+        EXPECT_EQ(project.FilePreferences().bLoadVST7, c.loadPluginsAfter);
+        EXPECT_EQ(project.IsModified(), c.body != nullptr) << "dirty exactly when the log was shown";
     }
 }

@@ -521,3 +521,270 @@ TEST(ProjectOperations, DefaultTemplateThatFailsIsNotTriedAgain)
     EXPECT_EQ(shown.back(), "Template_FileNotFound_Body Gone.plv10template");
     EXPECT_TRUE(project.FilePreferences().defaultLoadTemplate);
 }
+
+namespace
+{
+// The body keys of the messages the project shows, in order.
+void RecordMessageKeys(CProject& project, std::vector<std::string>& shown)
+{
+    ProjectUserHooks hooks;
+    hooks.ask = [&shown](const char* body, const char*, unsigned, const std::string&) {
+        shown.push_back(body);
+        return 1;
+    };
+    project.SetUserHooks(hooks);
+}
+
+// A start-project dialog that ends as the case says.
+class ScriptedStartDialog : public IStartProjectDialog
+{
+public:
+    ScriptedStartDialog(bool ended, std::string chosen, bool wantsNew)
+        : m_ended(ended), m_chosen(std::move(chosen)), m_wantsNew(wantsNew)
+    {
+    }
+    bool Go() override { return m_ended; }
+    std::string GetChosenFile() const override { return m_chosen; }
+    bool WantsNewProject() const override { return m_wantsNew; }
+
+private:
+    bool m_ended;
+    std::string m_chosen;
+    bool m_wantsNew;
+};
+} // namespace
+
+TEST(ProjectOperations, NewProjectOffersTheStartDialogAndActsOnItsResult)
+{
+    TempDir dir;
+    CProjectFileData file;
+    file.notes = "template notes";
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(dir / "Band.plv10template", file, error)) << error;
+    struct Case
+    {
+        const char* situation;
+        bool noStartDialog, preference, autoInstall;
+        bool ended;
+        const char* chosen;
+        bool wantsNew;
+        // Expected: the dialog shown, the file opened, the default template loaded.
+        bool shown;
+        const char* opened;
+        bool templateLoaded;
+    };
+    const Case cases[] = {
+        {"a project chosen in the dialog is opened; no template", false, true, false, true, "Old.plv10", false, true,
+         "Old.plv10", false},
+        {"dismissed: the default new project follows", false, true, false, false, "", true, true, "", true},
+        {"ended without a file and without the new flag: nothing more", false, true, false, false, "", false, true, "",
+         false},
+        {"the caller asks for no dialog", true, true, false, true, "Old.plv10", false, false, "", true},
+        {"the preference is off", false, false, false, true, "Old.plv10", false, false, "", true},
+        {"content installs unattended", false, true, true, true, "Old.plv10", false, false, "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.situation);
+        CProject project;
+        project.FilePreferences().defaultProjectFolder = dir / "Projects";
+        project.FilePreferences().bShowNewProjectDialog = c.preference;
+        project.FilePreferences().defaultLoadTemplate = true;
+        project.FilePreferences().defaultTemplateFilePath = dir / "Band.plv10template";
+        bool shown = false;
+        std::string opened;
+        ProjectLifecycleHooks hooks;
+        hooks.makeDialog = [&] {
+            shown = true;
+            return std::make_unique<ScriptedStartDialog>(c.ended, c.chosen, c.wantsNew);
+        };
+        hooks.openFile = [&opened](const std::string& path) { opened = path; };
+        hooks.isAutoInstalling = [&c] { return c.autoInstall; };
+        project.SetLifecycleHooks(hooks);
+        project.NewProject(c.noStartDialog, false, false);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(project.GetProjectNotes() == "template notes", c.templateLoaded);
+    }
+}
+
+TEST(ProjectOperations, DefaultTemplateLoadsWithTheStartDialogStoredOn)
+{
+    TempDir dir;
+    CProjectFileData file;
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(dir / "Band.plv10template", file, error)) << error;
+    CProject project;
+    project.FilePreferences().defaultProjectFolder = dir / "Projects";
+    project.FilePreferences().bShowNewProjectDialog = false;
+    project.FilePreferences().defaultLoadTemplate = true;
+    project.FilePreferences().defaultTemplateFilePath = dir / "Band.plv10template";
+    // What the registry holds each time the preferences are written.
+    std::vector<bool> written;
+    ProjectLifecycleHooks hooks;
+    hooks.writePreferences = [&] { written.push_back(project.FilePreferences().bShowNewProjectDialog); };
+    project.SetLifecycleHooks(hooks);
+    project.NewProject(false, false, false);
+    // On while the template loads (a crash then brings the dialog up next time), the user's value after.
+    EXPECT_EQ(written, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(project.FilePreferences().bShowNewProjectDialog);
+
+    // No template asked for: the preferences are not touched.
+    written.clear();
+    project.NewProject(true, false, true);
+    EXPECT_TRUE(written.empty());
+}
+
+TEST(ProjectOperations, NewProjectReportsADeviceThatDoesNotOpen)
+{
+    TempDir dir;
+    struct Case
+    {
+        bool openDevice, opens;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {true, true, {}},
+        {true, false, {"Err_NoOpenPlaybackDevice"}},
+        {false, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        CProject project;
+        project.FilePreferences().defaultProjectFolder = dir / "Projects";
+        std::vector<std::string> shown;
+        RecordMessageKeys(project, shown);
+        int asked = 0;
+        ProjectLifecycleHooks hooks;
+        hooks.openDevices = [&] {
+            ++asked;
+            return c.opens;
+        };
+        project.SetLifecycleHooks(hooks);
+        project.NewProject(true, c.openDevice, true);
+        EXPECT_EQ(asked, c.openDevice ? 1 : 0);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST(ProjectOperations, UnattendedInstallSwitchKeepsTheStartDialogAway)
+{
+    TempDir dir;
+    for (bool autoInstall : {false, true})
+    {
+        SCOPED_TRACE(autoInstall ? "/auto_install given" : "no switch");
+        ProgramCommandLineModes().autoInstall = autoInstall;
+        CProject project;
+        project.FilePreferences().defaultProjectFolder = dir / "Projects";
+        bool shown = false;
+        ProjectLifecycleHooks hooks;
+        hooks.makeDialog = [&shown] {
+            shown = true;
+            return std::make_unique<ScriptedStartDialog>(false, "", true);
+        };
+        project.SetLifecycleHooks(hooks);
+        project.NewProject(false, false, true);
+        EXPECT_EQ(shown, !autoInstall);
+    }
+    ProgramCommandLineModes().autoInstall = false;
+}
+
+TEST(ProjectOperations, AFailedSaveShowsOneMessageAndKeepsThePreviousFile)
+{
+    struct Case
+    {
+        const char* situation;
+        bool backupFolderBlocked;
+        bool writeFails;
+    };
+    const Case cases[] = {
+        {"the backup folder cannot be made", true, false},
+        {"the write fails", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.situation);
+        TempDir dir;
+        CProject project;
+        project.FilePreferences().defaultProjectFolder = dir / "Projects";
+        std::vector<std::string> shown;
+        RecordMessageKeys(project, shown);
+        const std::string path = dir / "Song.plv10";
+        std::string error;
+        ASSERT_TRUE(project.SaveProject(path, CProject::SaveOptions{}, error)) << error;
+        const std::string saved = project.GetProjectPath();
+        const std::vector<BYTE> before = ReadBytes(saved);
+        project.SetProjectNotes("changed");
+        project.SetModified(true);
+        if (c.backupFolderBlocked)
+        {
+            fs::remove_all(dir / "Song/backup");
+            Touch(dir / "Song/backup");
+        }
+        if (c.writeFails)
+            SetSafeWriteFaultHook([](SafeWriteStep step) { return step == SafeWriteStep::Rename; });
+        EXPECT_FALSE(project.SaveProject(saved, CProject::SaveOptions{}, error));
+        SetSafeWriteFaultHook(nullptr);
+        EXPECT_EQ(shown, std::vector<std::string>{"Err_SaveFailedDueToOtherError"});
+        EXPECT_EQ(ReadBytes(saved), before) << "the previous file is untouched";
+        EXPECT_TRUE(project.IsModified());
+    }
+}
+
+namespace
+{
+class MidiContent : public IProjectContent
+{
+public:
+    bool recording = false;
+    std::vector<std::string> written;
+    int NumTracksOfKind(int) const override { return 0; }
+    bool UsesLibraryMedia() const override { return false; }
+    std::vector<std::string> MarkerNames() const override { return {}; }
+    bool IsRecording() const override { return recording; }
+    void EndRecordingIfActive() override {}
+    bool SaveMIDIFile(const std::string& path, std::string&) override
+    {
+        written.push_back(path);
+        return true;
+    }
+};
+} // namespace
+
+TEST(ProjectOperations, MidiFileIsWrittenOnlyWhileTheTransportRests)
+{
+    struct Case
+    {
+        const char* situation;
+        bool playing, recording, playRendered;
+        bool written;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"at rest", false, false, false, true, false},
+        {"at rest, rendered files are played", false, false, true, true, true},
+        {"playing", true, false, true, false, false},
+        {"recording", false, true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.situation);
+        CProject project;
+        MidiContent content;
+        content.recording = c.recording;
+        project.SetContent(&content);
+        ProjectActivityProbe probe;
+        probe.isPlaying = [&c] { return c.playing; };
+        project.SetActivityProbe(probe);
+        project.FilePreferences().bPlayRenderedFiles = c.playRendered;
+        std::string opened;
+        ProjectUserHooks hooks;
+        hooks.openWithShell = [&opened](const std::string& path) { opened = path; };
+        project.SetUserHooks(hooks);
+        std::string error;
+        EXPECT_EQ(project.SaveMIDIFile("/tmp/none/song.mid", error), c.written);
+        EXPECT_EQ(content.written.size(), c.written ? 1u : 0u);
+        EXPECT_EQ(opened.empty(), !c.opened);
+        EXPECT_EQ(error.empty(), c.written);
+    }
+}

@@ -145,3 +145,64 @@ TEST(ProjectRender, CancelledOrFailedRenderLeavesNoFileAndIsNotCounted)
     EXPECT_FALSE(out.rendered);
     EXPECT_EQ(counter, 1);
 }
+
+namespace
+{
+// The worker's own status line names the section it renders.
+class TalkingBackend : public SlowBackend
+{
+public:
+    std::string ProgressText() override { return progress < 0.5 ? "Mixing first half" : "Mixing second half"; }
+};
+
+class TextRecorder : public ISaveLoadProgress
+{
+public:
+    std::vector<std::string> texts;
+    void SetProgress(double) override {}
+    bool IsCancelRequested() override { return false; }
+    void SetStatusText(const std::string& text) override { texts.push_back(text); }
+};
+} // namespace
+
+TEST(ProjectRender, StatusLineFollowsTheWorkerOrTheCallerCallback)
+{
+    TempDir dir;
+    RenderRequest request;
+    request.targetPath = dir / "Song.wav";
+    request.rangeEndMs = 1000;
+    int counter = 0;
+    struct Case
+    {
+        const char* situation;
+        bool callback;
+    };
+    for (const Case& c : {Case{"the worker's text", false}, Case{"the video export's text", true}})
+    {
+        SCOPED_TRACE(c.situation);
+        int asked = 0;
+        request.statusText = nullptr;
+        if (c.callback)
+            request.statusText = [&asked] { return "Encoding video (" + std::to_string(++asked > 1 ? 2 : 1) + ")"; };
+        TextRecorder shown;
+        SaveLoad::SetProgressSink(&shown);
+        TalkingBackend backend;
+        const RenderOutcome out = RenderProjectFile(request, backend, counter, 2);
+        SaveLoad::SetProgressSink(nullptr);
+        ASSERT_TRUE(out.rendered);
+        ASSERT_FALSE(shown.texts.empty());
+        for (size_t i = 1; i < shown.texts.size(); ++i)
+            EXPECT_NE(shown.texts[i], shown.texts[i - 1]) << "a line is shown only when it changed";
+        if (c.callback)
+        {
+            EXPECT_EQ(shown.texts.front(), "Encoding video (1)");
+            for (const std::string& t : shown.texts)
+                EXPECT_EQ(t.find("Mixing"), std::string::npos) << "the callback replaces the worker's text";
+        }
+        else
+        {
+            EXPECT_EQ(shown.texts.front(), "Mixing first half");
+            EXPECT_EQ(shown.texts.back(), "Mixing second half");
+        }
+    }
+}
