@@ -208,6 +208,7 @@ public:
     void BuildMenu(CTrack&, int, VyoPopupMenu&) override {}
     bool IsCommandAvailable(CTrack&, int) override { return false; }
     bool OnCommand(CTrack&, int) override { return false; }
+    void ShowGroupBadge(CTrack&) override {}
 
     std::vector<std::string> captions{"untouched"};
 };
