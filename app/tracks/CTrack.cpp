@@ -591,25 +591,11 @@ void CTrack::OnDelete(bool withUndo)
 
     if (groupID != 0)
     {
-        if (withUndo)
-        {
-            SnapshotState();
-            SetGroupID(0);
-            AddStateUndo(false, nullptr, 0);
-        }
-        else
-        {
-            SetGroupID(0);
-        }
+        CTrackGroupManager::Ungroup(*this, withUndo, false);
         if (CTrackGroupManager* groups = Tracks().trackGroups)
         {
             groups->RefreshLoneMembers(withUndo);
-            ITrackList* list = Tracks().trackList;
-            if (groups->GetGroupCount() == 0 && list != nullptr)
-            {
-                list->SetGroupsExist(false);
-                list->LayoutArrangement();
-            }
+            groups->HideStripWhenEmpty();
         }
     }
     regionSkipped = true;

@@ -34,6 +34,7 @@ public:
     }
     bool IsArmed() const override { return false; }
     bool IsSolo() const override { return solo; }
+    void ToggleSolo() override { solo = !solo; }
     bool IsMute() const override { return mute; }
     bool IsMonitoring() const override { return false; }
     double GetVolume() const override { return 1.0; }
