@@ -479,7 +479,7 @@ void CTrack::SetColour(juce::Colour newColour, bool withUndo, bool newSet, bool 
         Tracks().project->SendNotification(1016, reinterpret_cast<void*>(static_cast<std::intptr_t>(trackNumber)));
 }
 
-bool CTrack::SetIcon(const char* image, bool withUndo, bool newSet)
+bool CTrack::ShowIcon(const char* image, bool withUndo, bool newSet)
 {
     if (image == nullptr)
         return false;
@@ -503,7 +503,7 @@ void CTrack::SetIconByUser(const char* image)
 {
     if (image != nullptr && std::strcmp(image, imageName) != 0)
         imageSetByUser = true;
-    SetIcon(image, true, true);
+    SetIcon(image, true);
 }
 
 juce::Colour CTrack::GetDefaultColour() const

@@ -144,8 +144,10 @@ public:
     virtual int GetBodyFrameHeight() const;
     virtual int GetBodyHeight() const;
     virtual bool HasClipBody() const { return true; }
-    // False when nothing showed the image (with undo: the undo record's answer).
-    virtual bool SetIcon(const char* image, bool withUndo, bool newSet = true);
+    virtual void SetIcon(const char* image, bool withUndo) { ShowIcon(image, withUndo, true); }
+    // Stores and shows the image; false when nothing showed it (with undo:
+    // the undo record's answer).
+    bool ShowIcon(const char* image, bool withUndo, bool newSet);
     virtual void SetIconByUser(const char* image);
     virtual CEffectChain* GetEffectChain() { return nullptr; }
     virtual CEffectChain* GetEffectChainByType(int /*type*/) { return nullptr; }

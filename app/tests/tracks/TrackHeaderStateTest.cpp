@@ -123,13 +123,13 @@ TEST(TrackHeaderState, ImageAndSlidersFollowTheSetters)
     ScopedTrackEnvironment env;
     PlainTrack track;
     // Nothing shows the image without views.
-    EXPECT_FALSE(track.SetIcon("guitar", false));
+    EXPECT_FALSE(track.ShowIcon("guitar", false, true));
     EXPECT_STREQ(track.imageName, "guitar");
 
     track.header = new KYRGuiImage(30, 30);
-    EXPECT_TRUE(track.SetIcon("drums", false));
+    EXPECT_TRUE(track.ShowIcon("drums", false, true));
     EXPECT_EQ(track.snapshots, 0);
-    EXPECT_TRUE(track.SetIcon("bass", true, false));
+    EXPECT_TRUE(track.ShowIcon("bass", true, false));
     EXPECT_EQ(track.snapshots, 1);
     EXPECT_EQ(track.lastUndoKey, "UNDO_TrackIcon");
 
