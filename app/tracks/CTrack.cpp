@@ -267,6 +267,7 @@ CTrack::~CTrack()
         clip->Release();
     }
     clips.clear();
+    ReleaseDeletedLanes();
     clipsById.clear();
 
     for (int i = takeLanes.NumNodes() - 1; i >= 0; --i)
@@ -575,6 +576,21 @@ void CTrack::SetGroupID(std::uint64_t id)
     }
 }
 
+namespace
+{
+// The reference a deleted track keeps on a clip it took off (none for a clip
+// that is not reference counted: such a clip is not kept).
+CRefObject* CountedClip(ITrackClip* clip) { return dynamic_cast<CRefObject*>(clip); }
+} // namespace
+
+void CTrack::ReleaseDeletedLanes()
+{
+    for (TDeletedLane& lane : deletedLanes)
+        for (auto& held : lane.clips)
+            DeleteMyObject(CountedClip(held.first));
+    deletedLanes.clear();
+}
+
 void CTrack::OnDelete(bool withUndo)
 {
     // A folder or master track's region strip stops being the selected one.
@@ -582,15 +598,49 @@ void CTrack::OnDelete(bool withUndo)
         regionView->SelectAll(false);
     if (timeSlices != nullptr)
         timeSlices->RemoveAll();
+    deletedSolo = !withUndo && IsSolo();
     if (IsSolo())
         ToggleSolo();
     if (IsEffectsDialogOpen())
         ToggleEffectsDialog();
+
+    // Without undo records the lanes and their clips are kept here for
+    // OnUnDelete; with them, the lane and clip records bring them back.
+    ReleaseDeletedLanes();
+    IPerformancePanelLanes* panel = Tracks().performancePanel;
+    for (int i = 0; !withUndo && i < GetLaneCount(); ++i)
+    {
+        const CLane* lane = GetLane(i);
+        TDeletedLane kept;
+        kept.laneID = lane->laneID;
+        kept.midiChannel = lane->midiChannel;
+        kept.hadColumn = panel != nullptr && panel->HasColumnForLane(lane->laneID);
+        for (int c = 0; c < lane->NumClips(); ++c)
+        {
+            ITrackClip* clip = lane->ClipAt(c);
+            if (CRefObject* counted = CountedClip(clip))
+            {
+                counted->IncrementRefCount();
+                kept.clips.emplace_back(clip, clip->GetStartTime(false));
+            }
+        }
+        deletedLanes.push_back(std::move(kept));
+    }
     for (int i = GetLaneCount() - 1; i >= 0; --i)
         DeleteLane(i, withUndo, true);
 
+    deletedGroupID = 0;
+    deletedGroupMates.clear();
     if (groupID != 0)
     {
+        if (!withUndo)
+        {
+            deletedGroupID = groupID;
+            if (CTrackGroupManager* groups = Tracks().trackGroups)
+                for (void* member : groups->GetMembers(groupID))
+                    if (auto* mate = static_cast<CTrack*>(member); mate != nullptr && mate != this)
+                        deletedGroupMates.push_back(mate->GetTrackID());
+        }
         CTrackGroupManager::Ungroup(*this, withUndo, false);
         if (CTrackGroupManager* groups = Tracks().trackGroups)
         {
@@ -601,7 +651,43 @@ void CTrack::OnDelete(bool withUndo)
     regionSkipped = true;
 }
 
-void CTrack::OnUnDelete() { regionSkipped = false; }
+void CTrack::OnUnDelete()
+{
+    regionSkipped = false;
+    std::vector<TDeletedLane> lanes;
+    lanes.swap(deletedLanes);
+    for (const TDeletedLane& kept : lanes)
+    {
+        if (FindLaneIndex(kept.laneID) < 0)
+        {
+            InsertLane(false, false, -1, true, kept.laneID, true, kept.hadColumn);
+            SetLaneMidiChannel(GetLaneCount() - 1, kept.midiChannel, false);
+        }
+        const int index = FindLaneIndex(kept.laneID);
+        for (const auto& [clip, start] : kept.clips)
+        {
+            if (clip->GetTrack() == nullptr)
+                AddClip(clip, start, false, index);
+            DeleteMyObject(CountedClip(clip));
+        }
+    }
+    if (body != nullptr)
+        body->repaint();
+
+    if (deletedGroupID != 0)
+    {
+        // The lone mate the deletion dissolved rejoins with the track.
+        for (std::uint32_t id : deletedGroupMates)
+            if (CTrack* mate = FindByTrackID(id); mate != nullptr && mate != this && mate->GetGroupID() == 0)
+                mate->SetGroupID(deletedGroupID);
+        SetGroupID(deletedGroupID);
+        deletedGroupID = 0;
+        deletedGroupMates.clear();
+    }
+    if (deletedSolo && !IsSolo())
+        ToggleSolo();
+    deletedSolo = false;
+}
 
 int CTrack::GetRegionLaneCount() const { return regionView != nullptr ? 1 : 0; }
 

@@ -171,6 +171,9 @@ public:
     virtual void AddEffectsUndo() {}
     virtual void RecordAutomationForUndo() {}
     virtual void ReleaseRoutedTracks(bool /*withUndo*/) {}
+    // Takes the track out of the project: solo, take lanes with their clips,
+    // group. OnUnDelete puts back what OnDelete took away without undo
+    // records (withUndo false); with them, those records bring it back.
     virtual void OnDelete(bool withUndo);
     virtual void OnUnDelete();
     virtual void ToggleEffectsDialog();
@@ -501,6 +504,20 @@ public:
     std::int32_t activeLane = -1;
     std::uint64_t groupID = 0;
     bool regionSkipped = false;
+    // What OnDelete removed for OnUnDelete: each lane in order, with the
+    // clips it held (one reference each) and their start times.
+    struct TDeletedLane
+    {
+        std::int32_t laneID = -1;
+        std::int32_t midiChannel = -1;
+        bool hadColumn = false;
+        std::vector<std::pair<ITrackClip*, double>> clips;
+    };
+    std::vector<TDeletedLane> deletedLanes;
+    void ReleaseDeletedLanes();
+    std::uint64_t deletedGroupID = 0;
+    std::vector<std::uint32_t> deletedGroupMates;
+    bool deletedSolo = false;
     bool regionEnabled = true;
     std::unique_ptr<CTimeSliceList> timeSlices;
     juce::CriticalSection lock;

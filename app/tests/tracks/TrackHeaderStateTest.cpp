@@ -213,6 +213,13 @@ TEST(TrackHeaderState, DeletionUnsolosClosesLanesAndLeavesTheGroup)
         EXPECT_TRUE(deleted.regionSkipped);
         deleted.OnUnDelete();
         EXPECT_FALSE(deleted.regionSkipped);
+        // Without undo records the deletion itself brings everything back.
+        EXPECT_EQ(deleted.GetLaneCount(), withUndo ? 0 : 2);
+        EXPECT_EQ(deleted.solo, !withUndo);
+        EXPECT_EQ(deleted.GetGroupID(), withUndo ? 0u : id);
+        EXPECT_EQ(other.GetGroupID(), withUndo ? 0u : id);
+        deleted.SetGroupID(0);
+        other.SetGroupID(0);
         env.list.tracks.clear();
     }
 }
