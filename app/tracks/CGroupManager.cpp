@@ -122,20 +122,25 @@ void CTrackGroupManager::DissolveLoneMember(void* member, bool withUndo)
     if (track != nullptr)
     {
         const std::uint64_t oldID = track->GetGroupID();
-        if (withUndo)
-        {
-            track->SnapshotState();
-            track->SetGroupID(0);
-            track->AddStateUndo(true, nullptr, 0);
-        }
-        else
-        {
-            track->SetGroupID(0);
-        }
+        Ungroup(*track, withUndo, true);
         // The member leaves the manager's group even when its setter did not file it here.
         RemoveFromGroup(track, oldID);
     }
     RefreshLoneMembers(withUndo);
+    HideStripWhenEmpty();
+}
+
+void CTrackGroupManager::Ungroup(CTrack& track, bool withUndo, bool newSet)
+{
+    if (withUndo)
+        track.SnapshotState();
+    track.SetGroupID(0);
+    if (withUndo)
+        track.AddStateUndo(newSet, nullptr, 0);
+}
+
+void CTrackGroupManager::HideStripWhenEmpty()
+{
     if (GetGroupCount() == 0 && Tracks().trackList != nullptr && Tracks().trackList->GroupsExist())
     {
         Tracks().trackList->SetGroupsExist(false);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class CTrack;
+
 class CGroupManager
 {
 public:
@@ -53,6 +55,10 @@ public:
     ~CTrackGroupManager() override = default;
     void SelectMember(void* member) override;
     void DissolveLoneMember(void* member, bool withUndo) override;
+    // Group id 0 for the track, as one state undo record when asked.
+    static void Ungroup(CTrack& track, bool withUndo, bool newSet);
+    // The arrangement's group strip goes when no group is left.
+    void HideStripWhenEmpty();
 };
 
 class CClipGroupManager : public CGroupManager

@@ -493,9 +493,9 @@ void CPCMAudTrack::SetName(const char* newName, bool withUndo)
     NameAndColourToEffects();
 }
 
-void CPCMAudTrack::SetColour(juce::Colour newColour, bool withUndo)
+void CPCMAudTrack::SetColour(juce::Colour newColour, bool withUndo, bool newSet, bool snapToPalette)
 {
-    CTrack::SetColour(newColour, withUndo);
+    CTrack::SetColour(newColour, withUndo, newSet, snapToPalette);
     if (engineTrack != nullptr)
         engineTrack->SetTrackColor(colour.getRed(), colour.getGreen(), colour.getBlue());
     NameAndColourToEffects();

@@ -199,7 +199,7 @@ public:
     void SetHeight(int height, bool force) override;
     void SetHeaderWidth(int width) override;
     void SetName(const char* newName, bool withUndo) override;
-    void SetColour(juce::Colour newColour, bool withUndo) override;
+    void SetColour(juce::Colour newColour, bool withUndo, bool newSet = true, bool snapToPalette = false) override;
     void UpdateEffectsButton() override;
     void RecordAutomationForUndo() override;
     void OnDelete(bool withUndo) override;
@@ -290,7 +290,7 @@ public:
                                      const TAutomationTarget& target);
     virtual void RemoveEnvelopeTime(CTrackEnvelope* envelope, double start, double length,
                                     const TAutomationTarget& target);
-    virtual ITrackMixerStrip* GetMixerTrack() const { return mixerStrip.get(); }
+    ITrackMixerStrip* GetMixerTrack() const override { return mixerStrip.get(); }
     virtual void SetMIDIInput(CPCMAudTrack* source, bool withUndo);
     virtual void GetOutputName(char* buffer, int size) const;
     virtual void GetInputName(char* /*buffer*/, int /*size*/) const {}

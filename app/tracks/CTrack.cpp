@@ -4,6 +4,7 @@
 #include "CLane.h"
 #include "IAutomationLane.h"
 #include "ITrackClip.h"
+#include "ITrackMixerStrip.h"
 #include "ITrackRegionView.h"
 #include "ITrackViews.h"
 #include "TrackServices.h"
@@ -19,6 +20,8 @@
 #include "object/KYRGuiObject.h"
 #include "skin/CSkin.h"
 #include "skin/GuiTexturePanel.h"
+#include "display/DisplayHelpers.h"
+#include "text/GuiUtilities.h"
 #include "valuecontrols/CPanSlider.h"
 #include "valuecontrols/CSlidevil.h"
 
@@ -264,6 +267,7 @@ CTrack::~CTrack()
         clip->Release();
     }
     clips.clear();
+    ReleaseDeletedLanes();
     clipsById.clear();
 
     for (int i = takeLanes.NumNodes() - 1; i >= 0; --i)
@@ -437,25 +441,63 @@ void CTrack::SetName(const char* newName, bool withUndo)
         AddStateUndo(true, "UNDO_TrackName", 0);
 }
 
-void CTrack::SetColour(juce::Colour newColour, bool withUndo)
+void CTrack::SetColour(juce::Colour newColour, bool withUndo, bool newSet, bool snapToPalette)
 {
-    if (withUndo)
-        SnapshotState();
-    colour = newColour;
-    UpdateColors(true);
-    if (withUndo)
-        AddStateUndo(true, "UNDO_TrackColor", 0);
-}
-
-void CTrack::SetIcon(const char* image, bool withUndo)
-{
-    if (image == nullptr)
+    if (snapToPalette && !IsPaletteColour(newColour))
+    {
+        const int index = GetPaletteIndexRef(GetNearestPaletteColour(SwapRedBlue(newColour.getARGB())));
+        const auto& palette = TrackColourPalette();
+        if (index >= 0 && index < static_cast<int>(palette.size()))
+            newColour = palette[static_cast<std::size_t>(index)];
+    }
+    if (newColour == colour)
         return;
     if (withUndo)
         SnapshotState();
-    CopyBounded(imageName, sizeof imageName, image);
+    colour = newColour;
+    if (colourSwatch != nullptr)
+    {
+        colourSwatch->m_fillColour = colour;
+        colourSwatch->m_colour = colour.brighter(0.4f);
+        colourSwatch->Invalidate();
+    }
+    UpdateColors(false);
+    for (ITrackClip* clip : clips)
+        if (clip != nullptr)
+            clip->Repaint();
+    if (regionView != nullptr)
+        regionView->UpdateRegions(false, 0, 0);
+    if (bodyFrame != nullptr)
+    {
+        if (juce::Component* arrangement = bodyFrame->getParentComponent())
+            arrangement->repaint();
+        else
+            bodyFrame->repaint();
+    }
     if (withUndo)
-        AddStateUndo(true, "UNDO_TrackIcon", 0);
+        AddStateUndo(newSet, "UNDO_TrackColor", 0);
+    if (Tracks().project != nullptr)
+        Tracks().project->SendNotification(1016, reinterpret_cast<void*>(static_cast<std::intptr_t>(trackNumber)));
+}
+
+bool CTrack::ShowIcon(const char* image, bool withUndo, bool newSet)
+{
+    if (image == nullptr)
+        return false;
+    if (withUndo)
+        SnapshotState();
+    CopyBounded(imageName, sizeof imageName, image);
+    bool shown = false;
+    if (imageView != nullptr)
+        shown = imageView->SetImageFile(imageName);
+    if (header != nullptr)
+    {
+        header->Invalidate();
+        shown = shown || imageView == nullptr;
+    }
+    if (withUndo)
+        return AddStateUndo(newSet, "UNDO_TrackIcon", 0);
+    return shown;
 }
 
 void CTrack::SetIconByUser(const char* image)
@@ -481,9 +523,20 @@ void CTrack::SetSelected(bool isSelected)
         TrackViews()->ShowSelected(*this);
 }
 
-void CTrack::SetVolume(double /*volume*/, bool /*withUndo*/) {}
+void CTrack::SetVolume(double volume, bool /*withUndo*/)
+{
+    if (volumeSlider != nullptr)
+        static_cast<CSlidevil*>(volumeSlider)->SetValue(volume);
+}
 
-void CTrack::SetPan(double /*pan*/, bool /*withUndo*/) {}
+void CTrack::SetPan(double pan, bool /*withUndo*/)
+{
+    if (panSlider != nullptr)
+    {
+        panSlider->Values().pan = pan;
+        panSlider->repaint();
+    }
+}
 
 void CTrack::SetHiddenInMixer(bool hidden, bool withUndo)
 {
@@ -491,28 +544,150 @@ void CTrack::SetHiddenInMixer(bool hidden, bool withUndo)
         return;
     if (withUndo)
         SnapshotState();
+    // Every track forgets its strip state and repaints its header frame.
+    if (Tracks().project != nullptr)
+        Tracks().project->RefreshTrackHeaders();
     hiddenInMixer = hidden;
     if (withUndo)
-        AddStateUndo(true, nullptr, 0);
+        AddStateUndo(false, nullptr, 0);
 }
 
 void CTrack::SetGroupID(std::uint64_t id)
 {
-    if (id == groupID)
-        return;
-    if (CTrackGroupManager* groups = Tracks().trackGroups)
-    {
-        groups->RemoveFromGroup(this, groupID);
-        groups->AddToGroup(this, id);
-    }
+    const std::uint64_t previous = groupID;
+    CTrackGroupManager* groups = Tracks().trackGroups;
+    if (groups != nullptr && previous != 0)
+        groups->RemoveFromGroup(this, previous);
     groupID = id;
-    if (id != 0 && Tracks().trackList != nullptr && !Tracks().trackList->GroupsExist())
-        Tracks().trackList->SetGroupsExist(true);
+    if (groups != nullptr && id != 0)
+        groups->AddToGroup(this, id);
+    if (id == previous)
+        return;
+
+    if (TrackViews() != nullptr && guiBuilt)
+        TrackViews()->ShowGroupBadge(*this);
+    if (ITrackMixerStrip* strip = GetMixerTrack())
+        strip->Refresh();
+    ITrackList* list = Tracks().trackList;
+    if (id != 0 && list != nullptr && !list->GroupsExist())
+    {
+        list->SetGroupsExist(true);
+        list->LayoutArrangement();
+    }
 }
 
-void CTrack::OnDelete(bool /*withUndo*/) { regionSkipped = true; }
+namespace
+{
+// The reference a deleted track keeps on a clip it took off (none for a clip
+// that is not reference counted: such a clip is not kept).
+CRefObject* CountedClip(ITrackClip* clip) { return dynamic_cast<CRefObject*>(clip); }
+} // namespace
 
-void CTrack::OnUnDelete() { regionSkipped = false; }
+void CTrack::ReleaseDeletedLanes()
+{
+    for (TDeletedLane& lane : deletedLanes)
+        for (auto& held : lane.clips)
+            DeleteMyObject(CountedClip(held.first));
+    deletedLanes.clear();
+}
+
+void CTrack::OnDelete(bool withUndo)
+{
+    // A folder or master track's region strip stops being the selected one.
+    if (regionView != nullptr)
+        regionView->SelectAll(false);
+    if (timeSlices != nullptr)
+        timeSlices->RemoveAll();
+    deletedSolo = !withUndo && IsSolo();
+    if (IsSolo())
+        ToggleSolo();
+    if (IsEffectsDialogOpen())
+        ToggleEffectsDialog();
+
+    // Without undo records the lanes and their clips are kept here for
+    // OnUnDelete; with them, the lane and clip records bring them back.
+    ReleaseDeletedLanes();
+    IPerformancePanelLanes* panel = Tracks().performancePanel;
+    for (int i = 0; !withUndo && i < GetLaneCount(); ++i)
+    {
+        const CLane* lane = GetLane(i);
+        TDeletedLane kept;
+        kept.laneID = lane->laneID;
+        kept.midiChannel = lane->midiChannel;
+        kept.hadColumn = panel != nullptr && panel->HasColumnForLane(lane->laneID);
+        for (int c = 0; c < lane->NumClips(); ++c)
+        {
+            ITrackClip* clip = lane->ClipAt(c);
+            if (CRefObject* counted = CountedClip(clip))
+            {
+                counted->IncrementRefCount();
+                kept.clips.emplace_back(clip, clip->GetStartTime(false));
+            }
+        }
+        deletedLanes.push_back(std::move(kept));
+    }
+    for (int i = GetLaneCount() - 1; i >= 0; --i)
+        DeleteLane(i, withUndo, true);
+
+    deletedGroupID = 0;
+    deletedGroupMates.clear();
+    if (groupID != 0)
+    {
+        if (!withUndo)
+        {
+            deletedGroupID = groupID;
+            if (CTrackGroupManager* groups = Tracks().trackGroups)
+                for (void* member : groups->GetMembers(groupID))
+                    if (auto* mate = static_cast<CTrack*>(member); mate != nullptr && mate != this)
+                        deletedGroupMates.push_back(mate->GetTrackID());
+        }
+        CTrackGroupManager::Ungroup(*this, withUndo, false);
+        if (CTrackGroupManager* groups = Tracks().trackGroups)
+        {
+            groups->RefreshLoneMembers(withUndo);
+            groups->HideStripWhenEmpty();
+        }
+    }
+    regionSkipped = true;
+}
+
+void CTrack::OnUnDelete()
+{
+    regionSkipped = false;
+    std::vector<TDeletedLane> lanes;
+    lanes.swap(deletedLanes);
+    for (const TDeletedLane& kept : lanes)
+    {
+        if (FindLaneIndex(kept.laneID) < 0)
+        {
+            InsertLane(false, false, -1, true, kept.laneID, true, kept.hadColumn);
+            SetLaneMidiChannel(GetLaneCount() - 1, kept.midiChannel, false);
+        }
+        const int index = FindLaneIndex(kept.laneID);
+        for (const auto& [clip, start] : kept.clips)
+        {
+            if (clip->GetTrack() == nullptr)
+                AddClip(clip, start, false, index);
+            DeleteMyObject(CountedClip(clip));
+        }
+    }
+    if (body != nullptr)
+        body->repaint();
+
+    if (deletedGroupID != 0)
+    {
+        // The lone mate the deletion dissolved rejoins with the track.
+        for (std::uint32_t id : deletedGroupMates)
+            if (CTrack* mate = FindByTrackID(id); mate != nullptr && mate != this && mate->GetGroupID() == 0)
+                mate->SetGroupID(deletedGroupID);
+        SetGroupID(deletedGroupID);
+        deletedGroupID = 0;
+        deletedGroupMates.clear();
+    }
+    if (deletedSolo && !IsSolo())
+        ToggleSolo();
+    deletedSolo = false;
+}
 
 int CTrack::GetRegionLaneCount() const { return regionView != nullptr ? 1 : 0; }
 
@@ -593,8 +768,11 @@ void CTrack::Notify(int message, void* data, Observable* from)
 
 void CTrack::NotificationsWanted(Observable* from)
 {
-    // Header and body controls report clicks (1001) and right clicks (1003).
-    from->RegisterObservations(this, 1001, 1003, -1);
+    // Controls, views, the track list, the transport and the project's other
+    // tracks (names 1017, displayed volume, pan and send levels 1137-1139).
+    from->RegisterObservations(this, 1001, 1003, 1013, 1053, 1006, 1029, 1028, 1022, 1024, 1023, 1021, 1014, 1015, 1019,
+                               1056, 1057, 1020, 1184, 1185, 1137, 1138, 1018, 1017, 1139, 1010, 1011, 1038, 0x60000001,
+                               1152, 1153, -1);
 }
 
 void CTrack::actionListenerCallback(const juce::String& message)

@@ -30,6 +30,7 @@ class CAudioEffect;
 class CEffectChain;
 class CLane;
 class CMixerTrack;
+class ITrackMixerStrip;
 class CPCMSound;
 class CTimeSliceList;
 class CPCMTrack;
@@ -143,7 +144,10 @@ public:
     virtual int GetBodyFrameHeight() const;
     virtual int GetBodyHeight() const;
     virtual bool HasClipBody() const { return true; }
-    virtual void SetIcon(const char* image, bool withUndo);
+    virtual void SetIcon(const char* image, bool withUndo) { ShowIcon(image, withUndo, true); }
+    // Stores and shows the image; false when nothing showed it (with undo:
+    // the undo record's answer).
+    bool ShowIcon(const char* image, bool withUndo, bool newSet);
     virtual void SetIconByUser(const char* image);
     virtual CEffectChain* GetEffectChain() { return nullptr; }
     virtual CEffectChain* GetEffectChainByType(int /*type*/) { return nullptr; }
@@ -161,11 +165,15 @@ public:
     virtual const char* GetName() const { return name; }
     virtual void SetName(const char* newName, bool withUndo);
     virtual CEditTextPanel* GetNameBox() const { return nameBox; }
-    virtual void SetColour(juce::Colour newColour, bool withUndo);
+    // snapToPalette moves a colour outside the palette to its nearest entry.
+    virtual void SetColour(juce::Colour newColour, bool withUndo, bool newSet = true, bool snapToPalette = false);
     virtual void UpdateColors(bool force);
     virtual void AddEffectsUndo() {}
     virtual void RecordAutomationForUndo() {}
     virtual void ReleaseRoutedTracks(bool /*withUndo*/) {}
+    // Takes the track out of the project: solo, take lanes with their clips,
+    // group. OnUnDelete puts back what OnDelete took away without undo
+    // records (withUndo false); with them, those records bring it back.
     virtual void OnDelete(bool withUndo);
     virtual void OnUnDelete();
     virtual void ToggleEffectsDialog();
@@ -302,6 +310,7 @@ public:
     virtual bool HasPanControl() const { return true; }
     virtual bool IsMasterTrack() const { return false; }
     virtual CMixerTrack* GetMixerStrip() const { return nullptr; }
+    virtual ITrackMixerStrip* GetMixerTrack() const { return nullptr; }
     virtual CAudioEffect* GetEffectByID(std::int32_t /*effectID*/) { return nullptr; }
     virtual int GetEffectIndexByID(std::int32_t /*effectID*/) const { return -1; }
     virtual std::int32_t GetTargetEffectID(int /*type*/, int /*effectIndex*/) const { return -1; }
@@ -495,6 +504,20 @@ public:
     std::int32_t activeLane = -1;
     std::uint64_t groupID = 0;
     bool regionSkipped = false;
+    // What OnDelete removed for OnUnDelete: each lane in order, with the
+    // clips it held (one reference each) and their start times.
+    struct TDeletedLane
+    {
+        std::int32_t laneID = -1;
+        std::int32_t midiChannel = -1;
+        bool hadColumn = false;
+        std::vector<std::pair<ITrackClip*, double>> clips;
+    };
+    std::vector<TDeletedLane> deletedLanes;
+    void ReleaseDeletedLanes();
+    std::uint64_t deletedGroupID = 0;
+    std::vector<std::uint32_t> deletedGroupMates;
+    bool deletedSolo = false;
     bool regionEnabled = true;
     std::unique_ptr<CTimeSliceList> timeSlices;
     juce::CriticalSection lock;

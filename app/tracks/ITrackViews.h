@@ -37,6 +37,8 @@ public:
     virtual void BuildMenu(CTrack& track, int which, VyoPopupMenu& menu) = 0;
     virtual bool IsCommandAvailable(CTrack& track, int commandID) = 0;
     virtual bool OnCommand(CTrack& track, int commandID) = 0;
+    // The group badge shows the track's group colour, or hides when it has no group.
+    virtual void ShowGroupBadge(CTrack& track) = 0;
 
 protected:
     ~ITrackViews() = default;

@@ -7,8 +7,9 @@
 
 #include "utilities/CRefObject.h"
 
-CTrackPlaceUndo::CTrackPlaceUndo(IEditTrackList& trackList, CTrack* placed, int at, CTrack* folder, bool wasInserted)
-    : list(trackList), track(placed), index(at), parent(folder), inserted(wasInserted)
+CTrackPlaceUndo::CTrackPlaceUndo(IEditTrackList& trackList, CTrack* placed, int at, CTrack* folder, bool wasInserted,
+                                 bool isMove)
+    : list(trackList), track(placed), index(at), parent(folder), inserted(wasInserted), moving(isMove)
 {
     if (track != nullptr)
         track->IncrementRefCount();
@@ -18,7 +19,7 @@ CTrackPlaceUndo::CTrackPlaceUndo(IEditTrackList& trackList, CTrack* placed, int 
 
 CTrackPlaceUndo::CTrackPlaceUndo(const CTrackPlaceUndo& other)
     : CUndoAtom(other), list(other.list), track(other.track), index(other.index), parent(other.parent),
-      inserted(other.inserted)
+      inserted(other.inserted), moving(other.moving)
 {
     if (track != nullptr)
         track->IncrementRefCount();
@@ -53,7 +54,8 @@ void CTrackPlaceUndo::Insert()
         return;
     if (!list.InsertTrack(track, index))
         return;
-    track->OnUnDelete();
+    if (!moving)
+        track->OnUnDelete();
     if (parent != nullptr && list.IndexOfTrack(parent) >= 0)
         list.SetParentTrack(track, parent);
 }
@@ -63,12 +65,11 @@ void CTrackPlaceUndo::Remove()
     const int at = list.IndexOfTrack(track);
     if (at < 0)
         return;
-    CTrack* removed = list.RemoveTrack(at);
-    if (removed != nullptr)
-    {
-        removed->OnDelete(false);
-        DeleteMyObject(removed);
-    }
+    // A deleted track runs its deletion steps while still in the list, as
+    // the edit itself did.
+    if (!moving)
+        track->OnDelete(false);
+    DeleteMyObject(list.RemoveTrack(at));
 }
 
 CTrackSelectionUndo::CTrackSelectionUndo(CProjectEditor& owner, std::vector<std::uint32_t> selected,

@@ -12,11 +12,14 @@ class CProjectEditor;
 class IEditTrackList;
 
 // A track inserted into (inserted = true) or removed from the list at an
-// index, inside a folder or not. Holds one reference on the track.
+// index, inside a folder or not. Holds one reference on the track. A track
+// created or deleted leaves and rejoins the project (OnDelete/OnUnDelete); one
+// half of a move (moving = true) only changes its place in the list.
 class CTrackPlaceUndo : public CUndoAtom
 {
 public:
-    CTrackPlaceUndo(IEditTrackList& list, CTrack* track, int index, CTrack* parent, bool inserted);
+    CTrackPlaceUndo(IEditTrackList& list, CTrack* track, int index, CTrack* parent, bool inserted,
+                    bool moving = false);
     ~CTrackPlaceUndo() override;
     CUndoAtom* Clone() override;
     void Apply(bool redo) override;
@@ -31,6 +34,7 @@ private:
     int index;
     CTrack* parent;
     bool inserted;
+    bool moving;
 };
 
 // The track selection at one moment of an edit: the record made before the

@@ -174,11 +174,11 @@ CTrack* CProjectEditor::InsertTrackOfKind(int index, int kind)
             CTrack* taken = m_list.RemoveTrack(from);
             if (taken == nullptr)
                 continue;
-            m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, from, oldParent, false));
+            m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, from, oldParent, false, true));
             const int to = m_list.IndexOfTrack(track) + SubtreeSize(track) + 1;
             m_list.InsertTrack(taken, to);
             DeleteMyObject(taken); // the list holds it again
-            m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, m_list.IndexOfTrack(taken), track, true));
+            m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, m_list.IndexOfTrack(taken), track, true, true));
             if (!track->AddChildTrack(taken, -1, true))
                 continue;
             m_list.SetParentTrack(taken, track);
@@ -233,12 +233,12 @@ void CProjectEditor::AdoptIntoFolder(CTrack* track, CTrack* anchor)
     CTrack* taken = m_list.RemoveTrack(from);
     if (taken == nullptr)
         return;
-    m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, from, nullptr, false));
+    m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, from, nullptr, false, true));
     if (from < to)
         --to;
     m_list.InsertTrack(taken, to);
     DeleteMyObject(taken); // the list holds it again
-    m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, m_list.IndexOfTrack(taken), folder, true));
+    m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, m_list.IndexOfTrack(taken), folder, true, true));
     if (folder->AddChildTrack(taken, -1, true))
         m_list.SetParentTrack(taken, folder);
 }
@@ -372,7 +372,7 @@ bool CProjectEditor::MoveCurrentTrack(int offset)
     for (int i = size - 1; i >= 0; --i)
     {
         CTrack* taken = m_list.RemoveTrack(index + i);
-        m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, index + i, parents[static_cast<std::size_t>(i)], false));
+        m_undo.AddUndoNode(new CTrackPlaceUndo(m_list, taken, index + i, parents[static_cast<std::size_t>(i)], false, true));
         block[static_cast<std::size_t>(i)] = taken;
     }
     int to = m_list.IndexOfTrack(neighbour);
@@ -384,7 +384,7 @@ bool CProjectEditor::MoveCurrentTrack(int offset)
         DeleteMyObject(block[static_cast<std::size_t>(i)]); // the list holds it again
         m_list.SetParentTrack(block[static_cast<std::size_t>(i)], parents[static_cast<std::size_t>(i)]);
         m_undo.AddUndoNode(
-            new CTrackPlaceUndo(m_list, block[static_cast<std::size_t>(i)], to + i, parents[static_cast<std::size_t>(i)], true));
+            new CTrackPlaceUndo(m_list, block[static_cast<std::size_t>(i)], to + i, parents[static_cast<std::size_t>(i)], true, true));
     }
     return true;
 }

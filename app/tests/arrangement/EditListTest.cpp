@@ -410,12 +410,9 @@ TEST(ArrangementEditList, ACollapsedFolderHidesItsChildrenFromTopsAndShownState)
     EXPECT_EQ(nullptr, w.edits.GetTrack(3 + 1));
 }
 
-// Faults of the tracks' deletion and restoring that the list's undo records
-// meet with real engine objects; enable once they are mended.
-
-// Undoing a move takes the submix out and back (deleting and re-making its
-// engine bus), and its children come back routed to the master.
-TEST(ArrangementEditList, DISABLED_UndoingASubmixMoveKeepsItsChildrenRouted)
+// Undoing a move only changes places: the submix keeps its engine bus and its
+// children stay routed into it.
+TEST(ArrangementEditList, UndoingASubmixMoveKeepsItsChildrenRouted)
 {
     ArrangementWorld w;
     w.Append(kTrackAudio, "A");
@@ -428,7 +425,10 @@ TEST(ArrangementEditList, DISABLED_UndoingASubmixMoveKeepsItsChildrenRouted)
     w.ExpectUndoRedo(before, w.SavedTracks(), shapeBefore, w.Shape());
 }
 
-// A MIDI track taken out and put back by undo and redo loses its engine input.
+// A new MIDI track taken out by undo and put back by redo keeps its engine input.
+// Disabled while the MIDI track's undelete arms its new engine track with the
+// track's own "no input" (-1/-1) where the first engine track kept the engine's
+// default input (0/2); the MIDI track kind owns that step.
 TEST(ArrangementEditList, DISABLED_RedoingAMidiTrackKeepsItsEngineInput)
 {
     ArrangementWorld w;

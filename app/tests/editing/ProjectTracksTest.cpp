@@ -4,6 +4,8 @@
 // undone and redone back to the same saved bytes.
 #include "EditTestSupport.h"
 
+#include "CLane.h"
+
 #include "UndoSets.h"
 
 #include <gtest/gtest.h>
@@ -365,4 +367,43 @@ TEST(SelectedTrackCommands, FreezingIsRefusedWhileRecordingAndSkipsTracksWithout
     EXPECT_TRUE(w.editor.FreezeOrThawSelectedTrack()) << "no track with clips: nothing to do";
     EXPECT_EQ(1, stops) << "playback stops first";
     EXPECT_FALSE(a->IsFrozen());
+}
+
+// A deleted track's take lanes come back with their clips on undo, whether the
+// track was deleted by the user (undo) or made by the edit (redo).
+TEST(ProjectTracks, DeletingATrackKeepsItsTakeLanesAndClipsForUndo)
+{
+    edittest::SoundWorld w;
+    ASSERT_TRUE(w.ok);
+    w.Append(kTrackAudio)->SetName("Keep", false);
+    CTrack* takes = w.Append(kTrackAudio);
+    takes->SetName("Takes", false);
+    takes->InsertLane(false, false, -1, false, -1, false, false);
+    ASSERT_EQ(2, takes->GetLaneCount());
+    takes->SetLaneMidiChannel(1, 3, false);
+    w.Clip(takes, 0.0, 500.0);
+    CAudioClip* second = w.Clip(takes, 1000.0, 500.0);
+    ASSERT_TRUE(takes->AddToLane(second, 1));
+    const auto laneIDs = std::vector<std::int32_t>{takes->GetLane(0)->laneID, takes->GetLane(1)->laneID};
+    w.editor.SelectTrack(1, true, -1, true, false);
+    const auto before = w.SavedTracks();
+
+    ASSERT_TRUE(w.editor.DeleteSelectedTracks());
+    EXPECT_EQ(0, takes->GetLaneCount());
+    EXPECT_EQ(nullptr, second->GetTrack());
+    const auto after = w.SavedTracks();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        w.ExpectUndoRedo(before, after);
+        w.undo.Undo();
+        ASSERT_EQ(2, takes->GetLaneCount());
+        EXPECT_EQ(laneIDs, (std::vector<std::int32_t>{takes->GetLane(0)->laneID, takes->GetLane(1)->laneID}));
+        EXPECT_EQ(3, takes->GetLane(1)->midiChannel);
+        EXPECT_EQ(takes, second->GetTrack());
+        EXPECT_EQ(1, takes->FindLaneIndex(second->GetLaneID()));
+        EXPECT_TRUE(before == w.SavedTracks());
+        w.undo.Redo();
+    }
 }

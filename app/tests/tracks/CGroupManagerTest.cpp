@@ -74,6 +74,8 @@ TEST(TrackGroups, AGroupOfOneDissolvesAndTheBadgeRoomGoes)
     one.SetGroupID(id);
     two.SetGroupID(id);
     EXPECT_TRUE(env.list.GroupsExist());
+    // Turning the group strip on lays the arrangement out once.
+    EXPECT_EQ(env.list.layouts, 1);
     groups.RefreshLoneMembers(true);
     EXPECT_EQ(one.GetGroupID(), id);
 
@@ -82,7 +84,7 @@ TEST(TrackGroups, AGroupOfOneDissolvesAndTheBadgeRoomGoes)
     EXPECT_EQ(one.GetGroupID(), 0u);
     EXPECT_EQ(groups.GetGroupCount(), 0);
     EXPECT_FALSE(env.list.GroupsExist());
-    EXPECT_EQ(env.list.layouts, 1);
+    EXPECT_EQ(env.list.layouts, 2);
     EXPECT_EQ(one.snapshots, 1);
 }
 

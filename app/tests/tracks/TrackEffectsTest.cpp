@@ -3,6 +3,7 @@
 #include "AutomationTestSupport.h"
 
 #include "EffectMidiMappings.h"
+#include "TrackTestSupport.h"
 #include "ITrackViews.h"
 #include "UndoSets.h"
 
@@ -184,33 +185,7 @@ public:
 };
 
 // The effects view's captions as the track hands them over.
-class CaptionViews : public ITrackViews
-{
-public:
-    void CreateTrackGui(CTrack&) override {}
-    void DestroyTrackGui(CTrack&) override {}
-    void SetPosition(CTrack&, int) override {}
-    void SetHeight(CTrack&, int, bool) override {}
-    void SetHeaderWidth(CTrack&, int) override {}
-    void SetAutomationShare(CTrack&, double, bool) override {}
-    void InvalidateLanes(CTrack&, double, double, bool) override {}
-    void UpdateColors(CTrack&, bool) override {}
-    void UpdateEffectsButton(CTrack&) override {}
-    void SetEffectCaptions(CTrack&, const std::vector<std::string>& shown) override { captions = shown; }
-    void UpdateAutomationButton(CTrack&) override {}
-    void SetIndent(CTrack&, int) override {}
-    void SetTrackNumber(CTrack&, int) override {}
-    void ShowName(CTrack&) override {}
-    void ShowSelected(CTrack&) override {}
-    void SetArmControlsEnabled(CTrack&, bool) override {}
-    void Notify(CTrack&, int, void*, Observable*) override {}
-    void ToggleEffectsDialog(CTrack&) override {}
-    void BuildMenu(CTrack&, int, VyoPopupMenu&) override {}
-    bool IsCommandAvailable(CTrack&, int) override { return false; }
-    bool OnCommand(CTrack&, int) override { return false; }
-
-    std::vector<std::string> captions{"untouched"};
-};
+using CaptionViews = trackstest::RecordingViews;
 } // namespace
 
 TEST_F(TrackEffects, EffectButtonsTakeTheCollectionsNames)

@@ -3,6 +3,7 @@
 
 #include "CTrack.h"
 #include "ITrackClip.h"
+#include "ITrackViews.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,9 +11,44 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace trackstest
 {
+// Track views that record what the track tells them.
+class RecordingViews : public ITrackViews
+{
+public:
+    void CreateTrackGui(CTrack&) override {}
+    void DestroyTrackGui(CTrack&) override {}
+    void SetPosition(CTrack&, int) override {}
+    void SetHeight(CTrack&, int, bool) override {}
+    void SetHeaderWidth(CTrack&, int) override {}
+    void SetAutomationShare(CTrack&, double, bool) override {}
+    void InvalidateLanes(CTrack&, double, double, bool) override {}
+    void UpdateColors(CTrack&, bool includeChildren) override { colourUpdates.push_back(includeChildren); }
+    void UpdateEffectsButton(CTrack&) override {}
+    void SetEffectCaptions(CTrack&, const std::vector<std::string>& shown) override { captions = shown; }
+    void UpdateAutomationButton(CTrack&) override {}
+    void SetIndent(CTrack&, int) override {}
+    void SetTrackNumber(CTrack&, int) override {}
+    void ShowName(CTrack&) override {}
+    void ShowSelected(CTrack&) override {}
+    void SetArmControlsEnabled(CTrack&, bool) override {}
+    void Notify(CTrack&, int message, void*, Observable*) override { notices.push_back(message); }
+    void ToggleEffectsDialog(CTrack&) override { dialogToggles++; }
+    void BuildMenu(CTrack&, int, VyoPopupMenu&) override {}
+    bool IsCommandAvailable(CTrack&, int) override { return false; }
+    bool OnCommand(CTrack&, int) override { return false; }
+    void ShowGroupBadge(CTrack& track) override { badges.push_back(track.GetGroupID()); }
+
+    std::vector<std::string> captions{"untouched"};
+    std::vector<bool> colourUpdates;
+    std::vector<int> notices;
+    std::vector<std::uint64_t> badges;
+    int dialogToggles = 0;
+};
+
 // A track kind without an engine path: its settings record is its name,
 // colour and record mode.
 class PlainTrack : public CTrack
@@ -34,6 +70,7 @@ public:
     }
     bool IsArmed() const override { return false; }
     bool IsSolo() const override { return solo; }
+    void ToggleSolo() override { solo = !solo; }
     bool IsMute() const override { return mute; }
     bool IsMonitoring() const override { return false; }
     double GetVolume() const override { return 1.0; }
