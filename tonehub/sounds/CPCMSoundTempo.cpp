@@ -13,7 +13,9 @@
 #include "tonehub/tempo/CEnvelope.h"
 #include "tonehub/tempo/TempoMap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace
@@ -216,7 +218,11 @@ void CPCMSound::SetVirtualTimeStart(double start, int setEnd, int flag)
     tWAVEFORMATEX* decoded = Format();
     if (decoded != nullptr)
     {
-        std::int64_t dataStart = static_cast<std::int64_t>(decoded->nAvgBytesPerSec * start * 0.001);
+        // A far start (from a damaged file) stops at the largest byte offset.
+        const double bytes = std::clamp(decoded->nAvgBytesPerSec * start * 0.001,
+                                        static_cast<double>(std::numeric_limits<LONG>::min()),
+                                        static_cast<double>(std::numeric_limits<LONG>::max()));
+        std::int64_t dataStart = static_cast<std::int64_t>(bytes);
         if (decoded->nBlockAlign > 0)
             dataStart -= dataStart % decoded->nBlockAlign;
         SetVirtualDataStart(static_cast<LONG>(dataStart));
