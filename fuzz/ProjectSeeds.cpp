@@ -21,6 +21,7 @@
 #include "ProjectFileIO.h"
 #include "ReWireTrack.h"
 #include "SubMixTrack.h"
+#include "TrackChunkRecord.h"
 
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/tempo/CEnvelope.h"
@@ -98,7 +99,20 @@ void trackSeeds(const fs::path& out)
     addTrack<CFXSendTrack>(w, project, FOURCC_FXSEND_TRACK, "Hall");
     addTrack<CSubMixTrack>(w, project, FOURCC_SUBMIX_TRACK, "Drums");
     addTrack<COutputTrack>(w, project, FOURCC_OUTPUT_TRACK, nullptr);
-    addTrack<CReWireTrack>(w, project, FOURCC_REWIRE_TRACK, nullptr);
+    // A ReWire track writes back what it read: it reads a record first.
+    auto& rewire = addTrack<CReWireTrack>(w, project, FOURCC_REWIRE_TRACK, nullptr);
+    {
+        TMixRecord record;
+        record.version = 1.3;
+        record.name = "Rack";
+        record.trackID = 7171;
+        TrackChunkWriter chunk(FOURCC_REWIRE_TRACK, static_cast<std::size_t>(kReWireLayout.size), record.version);
+        EncodeMixRecord(kReWireLayout, record, chunk);
+        chunk.PutText(644, 64, "Rack Device");
+        mixkinds::MemoryRiff riff(riffBytes([&](CRIFF& writer) { chunk.Write(&writer); }));
+        if (!riff.opened || !rewire.Load(&riff.reader))
+            std::fprintf(stderr, "the rewire track did not read its record\n");
+    }
     addTrack<CMasterTrack>(w, project, FOURCC_MASTER_TRACK, nullptr);
     // The kind byte of each (the instrument output track, 4, needs an instrument).
     const struct

@@ -3,6 +3,7 @@
 #include "RulerMarkers.h"
 
 #include "fileutil/CRIFF.h"
+#include "fileutil/CRefObj.h"
 #include "fileutil/Log.h"
 #include "text/GuiUtilities.h"
 #include "utilities/TextHelpers.h"
@@ -18,6 +19,13 @@ constexpr int kHeaderSize = 80;
 constexpr int kRecordSize = 504;
 constexpr int kOldRecordSize = 328;
 constexpr double kWrittenVersion = 3.0;
+// Marker times past this (about eleven days) or below zero are damaged.
+constexpr double kLatestMarkerMs = 1.0e9;
+
+bool TimeIsValid(double ms)
+{
+    return ms >= 0.0 && ms <= kLatestMarkerMs;
+}
 
 template <typename T>
 void Put(std::vector<unsigned char>& buffer, std::size_t offset, T value)
@@ -45,7 +53,7 @@ void CopyField(char* out, std::size_t size, const unsigned char* field, std::siz
 std::string ClockText(double ms)
 {
     char text[64] = {};
-    MakeLengthString(static_cast<std::int64_t>(ms), text, 0, 0);
+    MakeLengthString(static_cast<std::int64_t>(TimeIsValid(ms) ? ms : 0.0), text, 0, 0);
     return text;
 }
 
@@ -114,7 +122,10 @@ bool CRulerMarkers::Load(CRIFF* riff)
         return false;
     _subChunk current{};
     riff->GetCurrentChunkInfo(nullptr, &current);
-    if (current.chunkSize < 8)
+    // The chunk must lie within the stream before anything is made for it.
+    CRefObj* stream = riff->GetRefObj();
+    if (current.chunkSize < 8 || stream == nullptr ||
+        riff->GetCurrentSubChunkOffset() + 8 + static_cast<std::int64_t>(current.chunkSize) > stream->Size())
         return false;
     std::vector<unsigned char> chunk(std::max<std::size_t>(current.chunkSize, kHeaderSize), 0);
     if (riff->ReadCurrentSubChunk(chunk.data(), static_cast<int>(current.chunkSize)) !=
@@ -142,6 +153,14 @@ bool CRulerMarkers::Load(CRIFF* riff)
         loadErrors.push_back(text);
     }
 
+    const auto notLoaded = [this](int i, const char* name, double ms) {
+        char format[256];
+        LoadCheckedFormat("ErrorLog_ProjectLoad_MarkerProblem1", "dss", "Marker %d (%s) at %s could not be loaded.",
+                          format, sizeof format);
+        char text[768];
+        std::snprintf(text, sizeof text, format, i + 1, name, ClockText(ms).c_str());
+        loadErrors.push_back(text);
+    };
     RemoveAllMarkers();
     bool startRead = false;
     for (int i = 0; i < count; ++i)
@@ -169,8 +188,17 @@ bool CRulerMarkers::Load(CRIFF* riff)
         marker.data.colour = Get<std::uint32_t>(r, 260);
         marker.data.cdTrack = r[264];
         CopyField(marker.data.isrc, sizeof marker.data.isrc, r + 265, 27);
+        // A damaged event time falls back on the marker's own time.
+        const bool eventDamaged = !TimeIsValid(eventTime);
+        if (eventDamaged && !TimeIsValid(markerTime))
+        {
+            notLoaded(i, marker.data.name, markerTime);
+            continue;
+        }
+        if (eventDamaged)
+            eventTime = markerTime;
         marker.data.time = markerTime;
-        if (markerTime != eventTime)
+        if (eventDamaged || markerTime != eventTime)
         {
             marker.data.time = eventTime;
             char format[256];
@@ -214,12 +242,7 @@ bool CRulerMarkers::Load(CRIFF* riff)
         const int index = AddTempoMarker(marker, false, true, keepId, false, false);
         if (index < 0)
         {
-            char format[256];
-            LoadCheckedFormat("ErrorLog_ProjectLoad_MarkerProblem1", "dss",
-                              "Marker %d (%s) at %s could not be loaded.", format, sizeof format);
-            char text[768];
-            std::snprintf(text, sizeof text, format, i + 1, marker.data.name, ClockText(markerTime).c_str());
-            loadErrors.push_back(text);
+            notLoaded(i, marker.data.name, markerTime);
             continue;
         }
         if (marker.event.Time == 0.0)

@@ -425,8 +425,8 @@ bool CAudioTrack::Load(CRIFF* riff)
     std::snprintf(frozenFilePath, sizeof frozenFilePath, "%s", r.GetText(oFrozenPath, 260).c_str());
     frozenFilePresent = s.frozen && frozenFilePath[0] != '\0' && fs::exists(frozenFilePath);
 
-    const int trackHeight = std::max(0, r.GetI32(oHeight));
-    int laneHeight = std::max(0, r.GetI32(oLaneHeight));
+    const int trackHeight = r.GetHeight(oHeight);
+    int laneHeight = r.GetHeight(oLaneHeight);
     if (laneHeight == 0)
         laneHeight = trackHeight;
     if (trackHeight + laneHeight > 0)

@@ -219,7 +219,7 @@ TMixRecord DecodeMixRecord(const TMixRecordLayout& l, const TrackChunkRecord& b)
     r.soloed = byte(l.soloed);
     r.colour = l.colour >= 0 ? b.GetU32(at(l.colour)) & 0xFFFFFFu : 0;
     r.selected = byte(l.selected);
-    r.height = integer(l.height);
+    r.height = l.height >= 0 ? b.GetHeight(at(l.height)) : 0;
     r.volumeEnvelope = byte(l.volumeEnvelope);
     r.panEnvelope = byte(l.panEnvelope);
     r.muteEnvelope = byte(l.muteEnvelope);
@@ -246,7 +246,7 @@ TMixRecord DecodeMixRecord(const TMixRecordLayout& l, const TrackChunkRecord& b)
     r.hiddenInMixer = byte(l.hiddenInMixer);
     r.trackID = integer(l.trackID);
     r.laneCount = integer(l.laneCount);
-    r.lanesHeight = integer(l.lanesHeight);
+    r.lanesHeight = l.lanesHeight >= 0 ? b.GetHeight(at(l.lanesHeight)) : 0;
     r.volumeLock = byte(l.volumeLock);
     r.panLock = byte(l.panLock);
     r.groupID = l.groupID >= 0 ? b.GetU64(at(l.groupID)) : 0;

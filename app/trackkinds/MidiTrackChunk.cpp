@@ -477,8 +477,8 @@ bool CMIDITrack::Load(CRIFF* riff)
         chooserRect = TTrackRect{};
 
     // Heights.
-    const int trackHeight = std::max(0, r.GetI32(oHeight));
-    int lanesHeight = std::max(0, r.GetI32(oLanesHeight));
+    const int trackHeight = r.GetHeight(oHeight);
+    int lanesHeight = r.GetHeight(oLanesHeight);
     if (lanesHeight == 0)
         lanesHeight = trackHeight;
     if (trackHeight + lanesHeight > 0)

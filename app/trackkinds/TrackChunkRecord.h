@@ -69,6 +69,14 @@ public:
     std::uint32_t GetU32(std::size_t offset) const;
     std::uint8_t GetU8(std::size_t offset) const;
     bool GetFlag(std::size_t offset) const { return GetU8(offset) != 0; }
+    // A height in pixels: a negative or absurd one reads as 0, so that
+    // heights add up without overflow.
+    std::int32_t GetHeight(std::size_t offset) const
+    {
+        const std::int32_t height = GetI32(offset);
+        return height >= 0 && height <= kLargestHeight ? height : 0;
+    }
+    static constexpr std::int32_t kLargestHeight = 1 << 20;
     std::uint64_t GetU64(std::size_t offset) const;
     // The text of a fixed array: up to its first zero, never past width.
     std::string GetText(std::size_t offset, std::size_t width) const;

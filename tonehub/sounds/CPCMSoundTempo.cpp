@@ -13,7 +13,9 @@
 #include "tonehub/tempo/CEnvelope.h"
 #include "tonehub/tempo/TempoMap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace
@@ -210,13 +212,24 @@ double CPCMSound::GetVirtualTimeStart()
     return mVirtualTimeStart;
 }
 
+namespace
+{
+// The byte offset of a time at a rate; a far time (from a damaged file) stops
+// at +-limit instead of overflowing.
+std::int64_t BytesAt(double bytesPerSec, double ms, std::int64_t limit)
+{
+    const double far = static_cast<double>(limit);
+    return static_cast<std::int64_t>(std::clamp(bytesPerSec * ms * 0.001, -far, far));
+}
+}
+
 void CPCMSound::SetVirtualTimeStart(double start, int setEnd, int flag)
 {
     start = finiteOrZero(start);
     tWAVEFORMATEX* decoded = Format();
     if (decoded != nullptr)
     {
-        std::int64_t dataStart = static_cast<std::int64_t>(decoded->nAvgBytesPerSec * start * 0.001);
+        std::int64_t dataStart = BytesAt(decoded->nAvgBytesPerSec, start, std::numeric_limits<LONG>::max());
         if (decoded->nBlockAlign > 0)
             dataStart -= dataStart % decoded->nBlockAlign;
         SetVirtualDataStart(static_cast<LONG>(dataStart));
@@ -235,7 +248,7 @@ void CPCMSound::SetVirtualTimeStart(double start, int setEnd, int flag)
     if (IsPCMOrACM(mDecoder) != 0 && mFile != nullptr && mFile->IsOpen() != 0 && mFileFormat != nullptr)
     {
         const LONG block = BlockSize(mFileFormat, mDecoder);
-        std::int64_t position = static_cast<std::int64_t>(mFileFormat->nAvgBytesPerSec * start * 0.001);
+        std::int64_t position = BytesAt(mFileFormat->nAvgBytesPerSec, start, std::int64_t{1} << 62);
         if (block > 0)
             position -= position % block;
         const std::int64_t size = mFile->DataSize();

@@ -290,3 +290,59 @@ TEST(RulerMarkerChunk, SavedChunkReadsBackFieldByFieldAndRoundTrips)
     SaveBytes(env.markers, &saved);
     EXPECT_FALSE(saved);
 }
+
+// Times that are not numbers, negative or far past any project: the marker
+// falls back on its own time, or is not loaded when that is damaged too.
+TEST(RulerMarkerChunk, DamagedTimesFallBackOrDropTheMarker)
+{
+    struct Case
+    {
+        const char* json;
+        std::vector<double> times;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"version": 3.0, "markers": [{"eventTime": 0, "id": 1}, {"eventTime": NaN, "markerTime": 2000, "id": 2}]})",
+         {0, 2000}, "Marker 2 had a damaged time; it was placed at 00:02."},
+        {R"({"version": 3.0, "markers": [{"eventTime": 0, "id": 1}, {"eventTime": 1e300, "markerTime": 3000, "id": 2}]})",
+         {0, 3000}, "Marker 2 had a damaged time; it was placed at 00:03."},
+        {R"({"version": 3.0, "markers": [{"eventTime": 0, "id": 1}, {"eventTime": -5, "markerTime": 1000, "id": 2}]})",
+         {0, 1000}, "Marker 2 had a damaged time; it was placed at 00:01."},
+        {R"({"version": 3.0, "markers": [{"eventTime": 0, "id": 1},
+             {"eventTime": Infinity, "markerTime": -Infinity, "name": "Lost", "id": 2}]})",
+         {0}, "Marker 2 (Lost) at 00:00 could not be loaded."},
+        {R"({"version": 3.0, "markers": [{"eventTime": 0, "id": 1}, {"eventTime": 8e20, "markerTime": 8e20, "name": "Far", "id": 2}]})",
+         {0}, "Marker 2 (Far) at 00:00 could not be loaded."},
+    };
+    for (const Case& c : cases)
+    {
+        MarkerEnvironment env;
+        Folder folder;
+        ASSERT_TRUE(LoadInto(env.markers, Fixture(folder, c.json)).loaded) << c.json;
+        EXPECT_EQ(env.Times(), c.times) << c.json;
+        ASSERT_EQ(env.markers.GetLoadErrors().size(), 1u) << c.json;
+        EXPECT_EQ(env.markers.GetLoadErrors()[0], c.error) << c.json;
+    }
+}
+
+// Inputs the fuzzer found (testdata/arrangement/): a 'Mark' chunk claiming a
+// gigabyte in a file of a hundred bytes, and a marker time past any clock.
+TEST(RulerMarkerChunk, FuzzFindingsFailOrLoadCleanly)
+{
+    const struct
+    {
+        const char* name;
+        bool loads;
+    } cases[] = {{"mark-claims-a-gigabyte.riff", false}, {"mark-far-time.riff", true}};
+    for (const auto& c : cases)
+    {
+        std::ifstream in(rulertest::SourceFolder() + "/testdata/arrangement/" + c.name, std::ios::binary);
+        const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        MarkerEnvironment env;
+        EXPECT_EQ(LoadInto(env.markers, bytes).loaded, c.loads) << c.name;
+        if (c.loads)
+            for (double t : env.Times())
+                EXPECT_TRUE(t >= 0.0 && t <= 1.0e9) << c.name << " " << t;
+    }
+}

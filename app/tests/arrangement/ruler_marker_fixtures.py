@@ -13,6 +13,7 @@ import warnings
 warnings.filterwarnings('ignore', category=DeprecationWarning)
 import chunk  # noqa: E402
 import json
+import math
 import struct
 import sys
 
@@ -20,6 +21,11 @@ HEADER = 80
 RECORD = 504
 OLD_RECORD = 328
 
+
+
+def as_int32(t):
+    """The old whole-ms field of a time; 0 where the time has none (damaged times)."""
+    return int(t) if math.isfinite(t) and -2**31 <= t < 2**31 else 0
 
 def text_field(value, size):
     raw = value.encode('utf-8')[:size - 1]
@@ -32,12 +38,12 @@ def record(m, version):
     event_time = m.get('eventTime', 0.0)
     marker_time = m.get('markerTime', event_time)
     if version < 2.0:
-        struct.pack_into('<i', rec, 0, int(marker_time))
+        struct.pack_into('<i', rec, 0, as_int32(marker_time))
     rec[4:260] = text_field(m.get('name', ''), 256)
     struct.pack_into('<I', rec, 260, m.get('colour', 0))
     rec[264] = m.get('cd', 0)
     rec[265:292] = text_field(m.get('isrc', ''), 27)
-    struct.pack_into('<i', rec, 292, int(event_time))
+    struct.pack_into('<i', rec, 292, as_int32(event_time))
     struct.pack_into('<d', rec, 296, m.get('tempo', 120.0))
     struct.pack_into('<3i', rec, 304, m.get('key', 0), m.get('numerator', 4), m.get('denominator', 4))
     rec[316] = m.get('hasTempo', 0)

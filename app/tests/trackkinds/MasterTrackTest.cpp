@@ -228,3 +228,44 @@ TEST(MasterTrackChunk, ASaveFailsWhenAnEnvelopeCannotBeWritten)
     EXPECT_FALSE(SaveOnto(master, 12 + 8 + 672 + 4));
     EXPECT_TRUE(SaveOnto(master, 1 << 20));
 }
+
+// Stored heights: negative or absurd ones read as 0, so that a track's height
+// and its lanes' add up without overflow.
+TEST(MasterTrackChunk, DamagedHeightsReadAsZero)
+{
+    const struct
+    {
+        std::int32_t stored;
+        std::int32_t read;
+    } cases[] = {{120, 120}, {0, 0}, {-1, 0}, {TrackChunkRecord::kLargestHeight, TrackChunkRecord::kLargestHeight},
+                 {TrackChunkRecord::kLargestHeight + 1, 0}, {0x7FFFFFFF, 0}, {static_cast<std::int32_t>(0x80000000), 0}};
+    for (const auto& c : cases)
+    {
+        TMixRecord in;
+        in.version = 1.3;
+        in.height = c.stored;
+        in.lanesHeight = c.stored;
+        TrackChunkWriter out(MakeChunkID('M', 'S', 'T', 'A'), static_cast<std::size_t>(kMasterLayout.size), in.version);
+        EncodeMixRecord(kMasterLayout, in, out);
+        TrackChunkRecord record;
+        ASSERT_EQ(TrackChunkRecord::ReadResult::Ok,
+                  record.ReadBytes(out.Bytes().data(), out.Bytes().size(), static_cast<std::size_t>(kMasterLayout.size)));
+        const TMixRecord r = DecodeMixRecord(kMasterLayout, record);
+        EXPECT_EQ(c.read, r.height) << c.stored;
+        EXPECT_EQ(c.read, r.lanesHeight) << c.stored;
+    }
+    // The fuzzer's input (testdata/trackkinds/): heights near the largest int
+    // with automation lanes; it loads and keeps a height of its own.
+    MixWorld w;
+    CMasterTrack* t = nullptr;
+    const auto bytes = mixkinds::ReadFile(std::filesystem::path(std::getenv("PV_TESTDATA") != nullptr
+                                                                    ? std::getenv("PV_TESTDATA")
+                                                                    : "testdata") /
+                                          "trackkinds/master-huge-heights.riff");
+    ASSERT_FALSE(bytes.empty());
+    LoadMaster(w, bytes, t);
+    TrackSettings s;
+    t->CaptureSettings(s);
+    EXPECT_GE(s.automationShare, 0.0);
+    EXPECT_LE(s.automationShare, 1.0);
+}

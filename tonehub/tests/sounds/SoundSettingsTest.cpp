@@ -594,3 +594,19 @@ TEST_F(LegacyEnvelopes, LegacySoundListsInAGroup)
     CRefObj* holder = stream;
     DeleteRefObject(&holder);
 }
+
+// Far starts from a damaged clip stop at the largest byte offset, keeping their sign.
+TEST_F(LegacyEnvelopes, FarVirtualStartsStayInRange)
+{
+    const struct
+    {
+        double start;
+        int sign;
+    } cases[] = {{100.0, 1}, {7.13624e44, 1}, {2.70996e191, 1}, {-1.0e300, -1}};
+    for (const auto& c : cases)
+    {
+        sound.SetVirtualTimeStart(c.start, 1, 1);
+        const LONG at = sound.GetVirtualDataStart();
+        EXPECT_EQ(at > 0 ? 1 : at < 0 ? -1 : 0, c.sign) << c.start;
+    }
+}
