@@ -17,6 +17,8 @@
 #include "EngineRenderBackend.h"
 #include "CAllTracks.h"
 #include "ProjectWindowInstall.h"
+#include "TrackEffectViews.h"
+#include "TrackViews.h"
 
 #include "fileutil/Log.h"
 #include "imagetools/CImageManager.h"
@@ -324,6 +326,8 @@ bool InitApplication(int argc, char** argv)
         juce::File(juce::String::fromUTF8(path.c_str())).startAsProcess();
     };
     g_pProject->SetUserHooks(std::move(hooks));
+    // The tracks' headers and bodies (with their effect strips), before any track is made.
+    InstallEffectChainViews(InstallTrackViews());
     // The tracks, markers and the services of the app folders, before the window builds its panes.
     g_pModel = std::make_unique<CProgramModel>(*g_pProject, g_pMixer, GetGlobalUndoManager());
     g_pModel->SetErrorPresenter([](const char* titleKey, const std::string& body) {

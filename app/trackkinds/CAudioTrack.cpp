@@ -404,7 +404,7 @@ std::vector<ITrackClip*> CAudioTrack::GetClipsInRange(double from, double to)
 void CAudioTrack::NotificationsWanted(Observable* from)
 {
     if (from != nullptr)
-        from->RegisterObservations(this, 1001, 1007, 1147, 0);
+        from->RegisterObservations(this, 1001, 1007, 1147, -1);
     CPCMAudTrack::NotificationsWanted(from);
 }
 

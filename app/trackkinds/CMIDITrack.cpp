@@ -280,9 +280,7 @@ CMIDITrack::~CMIDITrack()
     ObserveProject(this, false);
     if (chooserOpen)
         ShowChangeInstrumentDialog(false, 0);
-    // The clips' own track references go with the base (CTrack releases each once).
-    ownInstrumentButton.reset();
-    ownInstrumentArrow.reset();
+    // The clips' own track references and the header's buttons go with the base.
 }
 
 juce::Colour CMIDITrack::GetDefaultColour() const
@@ -977,24 +975,19 @@ bool CMIDITrack::OnCommand(int commandID)
 
 // ---- header buttons ----
 
+// The track base owns the buttons made here and deletes them with its views.
 GuiButton* CMIDITrack::CreateInstrumentButton()
 {
-    if (ownInstrumentButton == nullptr)
-    {
-        ownInstrumentButton = std::make_unique<GuiButton>(kInstrumentButtonID, "instbut", "", "T_TT_Inst", 1001, 1003, -1, true);
-        ownInstrumentButton->AddObserver(this);
-    }
-    return ownInstrumentButton.get();
+    auto* button = new GuiButton(kInstrumentButtonID, "instbut", "", "T_TT_Inst", 1001, 1003, -1, true);
+    button->AddObserver(this);
+    return button;
 }
 
 GuiButton* CMIDITrack::CreateInstrumentArrowButton()
 {
-    if (ownInstrumentArrow == nullptr)
-    {
-        ownInstrumentArrow = std::make_unique<GuiButton>(kInstrumentArrowID, "instbutarrow", "", "", 1001, 0, -1, true);
-        ownInstrumentArrow->AddObserver(this);
-    }
-    return ownInstrumentArrow.get();
+    auto* button = new GuiButton(kInstrumentArrowID, "instbutarrow", "", "", 1001, 0, -1, true);
+    button->AddObserver(this);
+    return button;
 }
 
 void CMIDITrack::RefreshEffectNames()
@@ -1007,7 +1000,7 @@ void CMIDITrack::RefreshEffectNames()
 void CMIDITrack::NotificationsWanted(Observable* from)
 {
     if (from != nullptr)
-        from->RegisterObservations(this, 1001, 1003, 1045, 1046, 1064, 1100, 1112, 1147, 1190, 0);
+        from->RegisterObservations(this, 1001, 1003, 1045, 1046, 1064, 1100, 1112, 1147, 1190, -1);
     CPCMAudTrack::NotificationsWanted(from);
 }
 

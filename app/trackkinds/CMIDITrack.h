@@ -296,8 +296,6 @@ public:
     std::unique_ptr<CButtonRowComponent> armChannelRow2;
     std::unique_ptr<CButtonRowComponent> armRecordModeRow;
     std::unique_ptr<CDropdownMenuComponent> armQuantizeDropdown;
-    std::unique_ptr<GuiButton> ownInstrumentButton;
-    std::unique_ptr<GuiButton> ownInstrumentArrow;
 
 protected:
     TMIDITrackState lastState;

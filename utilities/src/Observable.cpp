@@ -39,9 +39,7 @@ void Observable::RegisterObservations(Observer* observer, ...)
 {
     va_list numbers;
     va_start(numbers, observer);
-    // 0 is no notification number: a list ended by it stops there instead of
-    // reading past its arguments.
-    for (int n = va_arg(numbers, int); n != -1 && n != 0; n = va_arg(numbers, int))
+    for (int n = va_arg(numbers, int); n != -1; n = va_arg(numbers, int))
     {
         if (n < 0 || !observer)
             continue;

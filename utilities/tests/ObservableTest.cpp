@@ -90,25 +90,6 @@ TEST(Observable, SkipsNegativeNumbersAndStopsAtMinusOne)
     EXPECT_EQ(log, (Log{"3"}));
 }
 
-TEST(Observable, AListEndedByZeroStopsThere)
-{
-    Observable subject;
-    Log log;
-    struct Zero : Observer
-    {
-        Log& log;
-        explicit Zero(Log& l) : log(l) {}
-        // Without -1 after the 0, reading on would take whatever the stack holds.
-        void NotificationsWanted(Observable* from) override { from->RegisterObservations(this, 4, 7, 0); }
-        void Notify(int message, void*, Observable*) override { log.push_back(std::to_string(message)); }
-    } zero(log);
-    subject.AddObserver(&zero);
-    subject.SendNotification(4, nullptr);
-    subject.SendNotification(7, nullptr);
-    subject.SendNotification(0, nullptr);
-    EXPECT_EQ(log, (Log{"4", "7"}));
-}
-
 TEST(Observable, AddingTwiceRegistersOnce)
 {
     Observable subject;
