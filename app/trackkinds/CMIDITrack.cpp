@@ -144,7 +144,11 @@ void CMIDITrack::InitEngineTrack()
         engineTrack->SetArmed(0, midiInputDevice, midiInputChannel);
     }
     else
+    {
         env.defaultDevice = -1;
+        // No input: the engine track says so too, not the engine's own default.
+        engineTrack->SetArmed(0, midiInputDevice, midiInputChannel);
+    }
 }
 
 CMIDITrack::CMIDITrack() : CPCMAudTrack(kTrackMIDI, true)

@@ -426,10 +426,7 @@ TEST(ArrangementEditList, UndoingASubmixMoveKeepsItsChildrenRouted)
 }
 
 // A new MIDI track taken out by undo and put back by redo keeps its engine input.
-// Disabled while the MIDI track's undelete arms its new engine track with the
-// track's own "no input" (-1/-1) where the first engine track kept the engine's
-// default input (0/2); the MIDI track kind owns that step.
-TEST(ArrangementEditList, DISABLED_RedoingAMidiTrackKeepsItsEngineInput)
+TEST(ArrangementEditList, RedoingAMidiTrackKeepsItsEngineInput)
 {
     ArrangementWorld w;
     w.Append(kTrackAudio, "A");
