@@ -155,17 +155,7 @@ void CProjectEditor::NormalizeSelectedClips(bool on)
         if (!opened)
             opened = NewUndoSet(m_undo, "UNDO_NormalizeClips") || true;
         audio->SaveUndoState();
-        if (on)
-        {
-            const double gain = sound->CalculateNormalizedVolume(1.0);
-            if (gain != 1.0)
-                sound->SetNormalizeVolume(gain);
-        }
-        else
-        {
-            sound->SetNormalizeVolume(0.0);
-        }
-        audio->normalized = on;
+        audio->SetNormalized(on, false);
         audio->AddUndo(false, nullptr, true);
     }
     LogFmtA("CProject::NormalizeSelectedClips() EXIT");
@@ -209,10 +199,7 @@ void CProjectEditor::QuickFadeSelectedClips(bool fadeIn, bool on)
         if (sound == nullptr || (fadeIn ? sound->UsingQuickFadeIn() : sound->UsingQuickFadeOut()) == on)
             continue;
         audio->SaveUndoState();
-        if (fadeIn)
-            sound->SetQuickFadeIn(on);
-        else
-            sound->SetQuickFadeOut(on);
+        audio->SetQuickFade(fadeIn, on, false);
         audio->AddUndo(false, nullptr, true);
         audio->Repaint();
     }
