@@ -80,9 +80,9 @@ FileStamp StampOf(const std::string& path)
     return stamp;
 }
 
-// The peak file of a sound is trusted while it is not older than the sound's
-// file by whole seconds; an edit within the same second would keep the old
-// peaks, so the file goes before the sound is read again.
+// The sound's file was changed under the engine: its peak file goes before the
+// sound is read again, rather than trusting file times, which a file system
+// may keep only to the second.
 void ForgetPeakFile(CPCMSound* sound)
 {
     NewPeaks* peaks = sound != nullptr ? sound->GetNewPeaks() : nullptr;
