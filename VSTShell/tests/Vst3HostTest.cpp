@@ -5,6 +5,7 @@
 #include "ShellChannel.h"
 #include "Vst3ShellProtocol.h"
 #include "tonehub/mixer/CPCMMixer.h"
+#include "tonehub/mixer/InterlacedAudioBuffer.h"
 #include "tonehub/plugins/shell/VST3ShellHost.h"
 #include "utilities/Observer.h"
 
@@ -220,6 +221,23 @@ TEST_F(Vst3HostTest, WrapperOverTheHostProgramKeepsStateWhenItDies)
     ASSERT_NE(blob, nullptr);
     const std::vector<char> saved(static_cast<char*>(blob), static_cast<char*>(blob) + size);
 
+    // The wrapper's own processing hands each block to the host program; after it died the block passes dry.
+    const auto processThroughWrapper = [&](float expectedGain) {
+        std::vector<float> in(2 * kBlock), out(2 * kBlock);
+        for (int block = 0; block < 3; ++block)
+        {
+            for (int i = 0; i < kBlock; ++i)
+                in[2 * i] = in[2 * i + 1] = 0.3f * std::sin(0.05f * float(block * kBlock + i));
+            InterlacedAudioBuffer interlaced;
+            interlaced.AddSamples(in.data(), kBlock);
+            effect->ProcessV2(&interlaced);
+            ASSERT_EQ(interlaced.GetNumSamples(), kBlock);
+            interlaced.ReadSamples(out.data(), kBlock);
+        }
+        for (int i = 0; i < 2 * kBlock; ++i)
+            ASSERT_NEAR(out[i], in[i] * expectedGain, 1e-6) << "sample " << i;
+    };
+    processThroughWrapper(0.4f);
     ::kill(wrapper->GetShellHost()->GetProcessId(), SIGKILL);
     juce::AudioBuffer<float> buffer(2, kBlock);
     juce::MidiBuffer midi;
@@ -231,6 +249,8 @@ TEST_F(Vst3HostTest, WrapperOverTheHostProgramKeepsStateWhenItDies)
     void* kept = wrapper->RetrieveCurrentSettings(keptSize);
     ASSERT_EQ(keptSize, size) << "the project keeps the plug-in's last state";
     EXPECT_EQ(std::memcmp(kept, saved.data(), saved.size()), 0);
+    processThroughWrapper(1.0f);
+    EXPECT_EQ(notices.count, 1);
     delete effect;
     EXPECT_EQ(notices.count, 1);
 }

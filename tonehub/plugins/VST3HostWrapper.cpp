@@ -274,6 +274,16 @@ void VST3HostWrapper::PrepareBuffers(int frames)
     mSilence.assign(static_cast<size_t>(frames), 0.0f);
 }
 
+bool VST3HostWrapper::LetShellProcessData(juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    return false;
+}
+
+juce::String VST3HostWrapper::GetSavedPresetDataBlockName() const
+{
+    return mPresets->DataPropertyName();
+}
+
 GUID VST3HostWrapper::GetEffectGUID()
 {
     return mDescription ? GuidFromUniqueID(mDescription->deprecatedUid) : GUID{};
@@ -461,7 +471,8 @@ bool VST3HostWrapper::ProcessPart(InterlacedAudioBuffer* buffer, int f, int midi
         CSmartLock lock(&mLock);
         try
         {
-            mInstance->processBlock(block, *mMidiBuffer);
+            if (!LetShellProcessData(block, *mMidiBuffer))
+                mInstance->processBlock(block, *mMidiBuffer);
         }
         catch (const std::exception& e)
         {

@@ -97,6 +97,15 @@ VST3ShellHost::~VST3ShellHost()
 
 void VST3ShellHost::RequestDeletion(VST3ShellHost* host)
 {
+    if (host == nullptr)
+        return;
+    if (std::this_thread::get_id() == host->mNotifications.get_id())
+    {
+        // The thread cannot wait for itself: its loop ends within one receive and it deletes the host.
+        host->mDeleteFromNotifications = true;
+        host->mAbort = true;
+        return;
+    }
     delete host;
 }
 
@@ -184,7 +193,14 @@ bool VST3ShellHost::LaunchShellApp(juce::PluginDescription* description, double 
     mAbort = false;
     mCrashReported = false;
     // Notifications are served before Open goes out: the program asks for the reset details while opening.
-    mNotifications = std::thread([this] { NotificationsLoop(); });
+    mNotifications = std::thread([this] {
+        NotificationsLoop();
+        if (mDeleteFromNotifications)
+        {
+            mNotifications.detach();
+            delete this;
+        }
+    });
     mLaunched = Handshake();
     if (!mLaunched)
     {

@@ -126,6 +126,12 @@ private:
 };
 } // namespace
 
+bool VST3ShellHostWrapper::LetShellProcessData(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    mHost->ProcessData(buffer, midi);
+    return true;
+}
+
 juce::AudioPluginInstance* VST3ShellHostWrapper::MakeInstance(VST3ShellHost* host)
 {
     return new RemoteInstance(host);

@@ -61,6 +61,8 @@ TEST_F(Vst3HostingTest, ProcessesAutomatesAndRestoresState)
     EXPECT_TRUE(w->IsVST3());
     ASSERT_GE(w->GetNumAutoParameters(), 1); // JUCE adds its bypass parameter
     EXPECT_STREQ(w->GetAutoParameterName(0), "Gain");
+    EXPECT_TRUE(w->GetSavedPresetDataBlockName().startsWith("dataVST3:"));
+    EXPECT_EQ(w->GetSavedPresetDataBlockName().length(), 9 + 36) << "the prefix and the effect's GUID";
 
     const std::vector<float> tone = SoxTone(44100, 0.25);
     ASSERT_FALSE(tone.empty());

@@ -94,6 +94,9 @@ public:
     bool GetEditorSize(int& w, int& h) const;
     void SetEditorSize(int w, int h);
     virtual bool IsSafeMode() const { return false; }
+    // Hands one block to a plug-in that runs in another process; true when it
+    // took the block. In process there is nobody to hand it to.
+    virtual bool LetShellProcessData(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     virtual void ResetVST3();
 
     // Editor window and sizes (GUI thread). The window is the borderless
@@ -156,6 +159,8 @@ public:
     PresetDescription* GetPresetList(int& count) override;
     void DeletePresetList(PresetDescription* list) override { delete[] list; }
     bool LoadPreset(GUID preset) override;
+    // The name of the property a user preset's data is kept under: "dataVST3:" + the effect's GUID.
+    juce::String GetSavedPresetDataBlockName() const;
     virtual bool LoadFactoryPreset(int program);
     bool LoadPresetVST3(GUID preset);
     bool LoadVersion1PresetVST3(GUID preset);

@@ -32,6 +32,8 @@ public:
     VST3ShellHost(const VST3ShellHost&) = delete;
     VST3ShellHost& operator=(const VST3ShellHost&) = delete;
 
+    // Deletes the host at once; called on its own notifications thread, it
+    // asks that thread to delete the host once its loop has ended.
     static void RequestDeletion(VST3ShellHost* host);
     bool LaunchShellApp(juce::PluginDescription* description, double sampleRate, const juce::String& pluginPath);
     bool RestartShellAppIfNeeded();
@@ -47,6 +49,9 @@ public:
     bool OpenPlugin(const juce::PluginDescription& description);
     bool ScanPlugin(juce::OwnedArray<juce::PluginDescription>& results, const juce::String& pluginPath);
     const juce::PluginDescription& GetDescription() const { return mDescription; }
+    juce::PluginDescription GetPluginDescription() const { return mDescription; }
+    bool IsNotificationsThreadRunning() const { return mNotificationsRunning; }
+    bool ShouldDeleteSelfFromNotificationsThread() const { return mDeleteFromNotifications; }
     void ResetPlugin(double sampleRate, int blockSize);
     void ResetVST3();
     // The plug-in's settings blob; after the program died, the last one it gave.
@@ -139,6 +144,7 @@ private:
     std::recursive_mutex mRequestLock;
     std::thread mNotifications;
     std::atomic<bool> mNotificationsRunning{false};
+    std::atomic<bool> mDeleteFromNotifications{false};
     std::atomic<bool> mAbort{false};
     std::atomic<bool> mCrashReported{false};
     std::atomic<int> mEffectId{0};

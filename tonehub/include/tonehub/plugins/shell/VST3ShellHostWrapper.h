@@ -26,6 +26,8 @@ public:
     GUID GetEffectGUID() override { return mUid; }
     GUID GetGUID() const { return mUid; }
     bool IsSafeMode() const override { return true; }
+    // The block goes to the host program; a failed exchange leaves it as it came (the track plays on dry).
+    bool LetShellProcessData(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void ForceID(int id, bool updateCounter) override;
     VST3ShellHost* GetShellHost() const { return mHost; }
     bool IsShellProcessRunning() const;
