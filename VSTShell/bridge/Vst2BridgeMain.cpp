@@ -129,7 +129,8 @@ std::intptr_t Forward(std::vector<char>& record, bool readBack)
 std::intptr_t HostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
                            float opt)
 {
-    const CallbackLayout& L = kCallback64;
+    // The record carries the plug-in's pointer at this program's own width.
+    const CallbackLayout& L = sizeof(void*) == 8 ? kCallback64 : kCallback32;
     if (opcode == vst2::audioMasterVersion)
         return 2300;
     std::size_t size = L.baseSize;
@@ -146,7 +147,7 @@ std::intptr_t HostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t ind
     std::memcpy(record.data() + 4, &index, 4);
     std::memcpy(record.data() + 8, &v32, 4);
     const std::uint64_t p = opcode == vst2::audioMasterAutomate ? 0 : reinterpret_cast<std::uintptr_t>(ptr);
-    std::memcpy(record.data() + L.ptr, &p, 8);
+    std::memcpy(record.data() + L.ptr, &p, L.ptrSize); // little-endian: the low bytes
     std::memcpy(record.data() + L.opt, &opt, 4);
     switch (opcode)
     {

@@ -83,6 +83,16 @@ std::vector<float> RunBlocks(vst2::AEffect* e, const std::vector<float>& input)
     return left;
 }
 
+// The host of the 32-bit test: a fixed tempo, the rest as TestHost.
+vst2::VstTimeInfo gTempoTime{};
+std::intptr_t TempoHost(vst2::AEffect* e, std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
+                        float opt)
+{
+    if (opcode == vst2::audioMasterGetTime)
+        return reinterpret_cast<std::intptr_t>(&gTempoTime);
+    return TestHost(e, opcode, index, value, ptr, opt);
+}
+
 struct InProcess
 {
     explicit InProcess(const char* path)
@@ -305,4 +315,51 @@ TEST_F(Vst2BridgeTest, UnloadablePluginOpensNothing)
     EXPECT_FALSE(shell->HasExited());
     shell->RequestDeletion();
     EXPECT_EQ(notices.died, 0);
+}
+
+// A 32-bit plug-in in the 32-bit bridge: the plug-in asks the host for the
+// time every block, so the callback record crosses in its 32-bit layout and
+// the tempo it carries sets the gain.
+TEST_F(Vst2BridgeTest, ThirtyTwoBitBridgeCarriesCallbacksInItsOwnLayout)
+{
+    if (!PV_HAVE_32BIT_BRIDGE)
+        GTEST_SKIP() << "this build has no 32-bit toolchain, so no 32-bit bridge";
+    if (!pvtest::canExecute(BRIDGE32))
+        GTEST_SKIP() << "this kernel cannot run 32-bit programs (no i386 support or emulator)";
+    ::setenv("FAKEVST_TEMPO_GAIN", "1", 1);
+    auto* shell = new VSTShellHost(true, false, FAKEVST32, nullptr);
+    ::unsetenv("FAKEVST_TEMPO_GAIN");
+    ASSERT_EQ(shell->OpenPlugin(FAKEVST32, &TempoHost), 1);
+    vst2::AEffect* remote = shell->GetEffect();
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote->uniqueID, vst2::FourCC('F', 'k', 'V', '1'));
+    EXPECT_EQ(remote->numParams, 3);
+    char name[65] = {}, vendor[65] = {};
+    remote->dispatcher(remote, vst2::effGetEffectName, 0, 0, name, 0);
+    remote->dispatcher(remote, vst2::effGetVendorString, 0, 0, vendor, 0);
+    EXPECT_STREQ(name, "Fake Gain");
+    EXPECT_STREQ(vendor, "Test Vendor");
+    Resume(remote);
+    const auto input = Tone(8);
+    struct Case
+    {
+        double tempo;
+        float parameter, gain;
+    };
+    for (const Case c : {Case{120.0, 0.5f, 1.0f}, Case{60.0, 0.5f, 0.5f}, Case{180.0, 0.25f, 0.75f}})
+    {
+        gTempoTime.tempo = c.tempo;
+        gTempoTime.flags = vst2::kVstTempoValid;
+        remote->setParameter(remote, 0, c.parameter);
+        EXPECT_FLOAT_EQ(remote->getParameter(remote, 0), c.parameter);
+        const auto got = RunBlocks(remote, input);
+        ASSERT_EQ(got.size(), input.size());
+        double worst = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            worst = std::max(worst, std::fabs(double(got[i]) - double(input[i]) * c.gain));
+        EXPECT_LT(worst, 1e-6) << "tempo " << c.tempo;
+    }
+    remote->dispatcher(remote, vst2::effClose, 0, 0, nullptr, 0);
+    EXPECT_EQ(notices.died, 0);
+    delete shell;
 }

@@ -445,7 +445,7 @@ CAudioEffectV3* CVstPlugInInventory::CreatePlugIn(GUID guid, bool isInstrument, 
     {
         if (bridge)
         {
-            wrapper->SetShellHost(host);
+            wrapper->SetShellHost(host, entry.bits == 32);
             mStore->hosts->AttachVST2Wrapper(host, wrapper);
         }
         return wrapper;

@@ -344,7 +344,7 @@ void VSTHostWrapper::ForceID(int id, bool updateCounter)
 
 bool VSTHostWrapper::Is32Bit() const
 {
-    return mShellHost != nullptr && mImplementationValue1 == 32;
+    return mShellHost != nullptr && mShellIs32Bit;
 }
 
 std::intptr_t VSTHostWrapper::VendorSpecific(int index, std::intptr_t value, void* ptr, float opt)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -99,6 +100,20 @@ std::string testDataDir()
     if (const char* d = std::getenv("PV_TESTDATA"))
         return d;
     return "testdata";
+}
+
+bool canExecute(const std::string& path)
+{
+    // posix_spawn reports a failed exec (ENOEXEC for a foreign architecture) as its result.
+    std::string program = path;
+    char* argv[] = {program.data(), nullptr};
+    char* envp[] = {nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp) != 0)
+        return false;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return true;
 }
 
 int run(const std::string& command)

@@ -63,6 +63,9 @@ int run(const std::string& command);
 std::string capture(const std::string& command);
 // True when a program is on PATH (for tests that call real tools).
 bool haveTool(const std::string& name);
+// True when the kernel can start the program file (false for one of an
+// architecture it cannot run, such as i386 without emulation).
+bool canExecute(const std::string& path);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);

@@ -48,7 +48,12 @@ public:
     void SetHMODULE(HMODULE module) override;
     void ForceID(int id, bool updateCounter) override;
     bool Is32Bit() const;
-    void SetShellHost(void* shellHost) { mShellHost = shellHost; }
+    // The bridge the plug-in runs in; is32Bit: the 32-bit bridge program.
+    void SetShellHost(void* shellHost, bool is32Bit)
+    {
+        mShellHost = shellHost;
+        mShellIs32Bit = is32Bit;
+    }
     void* GetShellHost() const { return mShellHost; }
     bool IsRunningInShell() const { return mRunningInShell; }
     void SetFriendlyName(const char* name);
@@ -243,6 +248,7 @@ private:
     std::vector<float> mSilence;
     bool mRunningInShell = false;
     void* mShellHost = nullptr;
+    bool mShellIs32Bit = false;
     PluginSideChain mSideChain;
     std::int32_t mSideChainPin = -1;
     std::int32_t mSideChainChannels = 0;
