@@ -8,10 +8,12 @@
 #include <mutex>
 #include <new>
 
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
 void InitializeCriticalSection(CRITICAL_SECTION* section)
 {
     pthread_mutexattr_t attr;
@@ -31,6 +33,101 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* section)
 void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(&section->mutex); }
 
 void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(&section->mutex); }
+#else
+namespace
+{
+__attribute__((noinline)) void FutexWait(int* word, int expected)
+{
+    syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+__attribute__((noinline)) void FutexWakeOne(int* word)
+{
+    syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// The calling thread's identity: its thread pointer, unique among live threads.
+pthread_t Self()
+{
+    return reinterpret_cast<pthread_t>(__builtin_thread_pointer());
+}
+
+bool HeldBy(const CRITICAL_SECTION* section, pthread_t self)
+{
+    return __atomic_load_n(&section->owner, __ATOMIC_RELAXED) == self;
+}
+
+void Acquired(CRITICAL_SECTION* section, pthread_t self)
+{
+    __atomic_store_n(&section->owner, self, __ATOMIC_RELAXED);
+    section->depth = 1;
+}
+} // namespace
+
+void InitializeCriticalSection(CRITICAL_SECTION* section)
+{
+    __atomic_store_n(&section->state, 0, __ATOMIC_RELAXED);
+    section->depth = 0;
+    __atomic_store_n(&section->owner, pthread_t(0), __ATOMIC_RELAXED);
+}
+
+namespace
+{
+// Contended: mark the word as having waiters and sleep until it is free.
+__attribute__((noinline)) void EnterContended(CRITICAL_SECTION* section, pthread_t self, int seen)
+{
+    if (seen != 2)
+        seen = __atomic_exchange_n(&section->state, 2, __ATOMIC_ACQUIRE);
+    while (seen != 0)
+    {
+        FutexWait(&section->state, 2);
+        seen = __atomic_exchange_n(&section->state, 2, __ATOMIC_ACQUIRE);
+    }
+    Acquired(section, self);
+}
+} // namespace
+
+void EnterCriticalSection(CRITICAL_SECTION* section)
+{
+    const pthread_t self = Self();
+    if (HeldBy(section, self))
+    {
+        ++section->depth;
+        return;
+    }
+    int seen = 0;
+    if (!__atomic_compare_exchange_n(&section->state, &seen, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+        return EnterContended(section, self, seen);
+    Acquired(section, self);
+}
+
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section)
+{
+    const pthread_t self = Self();
+    if (HeldBy(section, self))
+    {
+        ++section->depth;
+        return TRUE;
+    }
+    int seen = 0;
+    if (!__atomic_compare_exchange_n(&section->state, &seen, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+        return FALSE;
+    Acquired(section, self);
+    return TRUE;
+}
+
+void LeaveCriticalSection(CRITICAL_SECTION* section)
+{
+    // As a recursive pthread mutex: leaving a section this thread does not hold does nothing.
+    if (!HeldBy(section, Self()) || --section->depth > 0)
+        return;
+    __atomic_store_n(&section->owner, pthread_t(0), __ATOMIC_RELAXED);
+    if (__atomic_exchange_n(&section->state, 0, __ATOMIC_RELEASE) == 2)
+        return FutexWakeOne(&section->state);
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION*) {}
+#endif
 
 namespace
 {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -39,6 +40,42 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
             LeaveCriticalSection(&cs);
     });
     EXPECT_TRUE(otherGot);
+    DeleteCriticalSection(&cs);
+}
+
+// Contended use: threads that nest the section and sleep on it lose no
+// increments; a thread leaving a section it does not hold changes nothing.
+TEST(CriticalSection, ContendedNestedUseLosesNothing)
+{
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    long counter = 0;
+    constexpr int kThreads = 6, kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                EnterCriticalSection(&cs);
+                EnterCriticalSection(&cs);
+                const long seen = counter;
+                if (i % 97 == 0)
+                    std::this_thread::yield(); // let others pile up on the word
+                counter = seen + 1;
+                LeaveCriticalSection(&cs);
+                LeaveCriticalSection(&cs);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(counter, long(kThreads) * kRounds);
+
+    EnterCriticalSection(&cs);
+    OnOtherThread([&] { LeaveCriticalSection(&cs); });
+    BOOL otherGot = TRUE;
+    OnOtherThread([&] { otherGot = TryEnterCriticalSection(&cs); });
+    EXPECT_FALSE(otherGot) << "a Leave by another thread does not release the owner's hold";
+    LeaveCriticalSection(&cs);
     DeleteCriticalSection(&cs);
 }
 

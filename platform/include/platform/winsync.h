@@ -8,9 +8,18 @@
 
 // A recursive mutex. A plain struct so that classes can embed it and a pointer
 // to the embedding object can stand for a pointer to its critical section.
+// All zeros is a free section. The engine takes these many times per block, so
+// an uncontended enter or leave is a few instructions over a futex word; under
+// ThreadSanitizer it is a pthread mutex, which the sanitizer understands.
 struct CRITICAL_SECTION
 {
+#if defined(__SANITIZE_THREAD__)
     pthread_mutex_t mutex;
+#else
+    int state = 0;         // 0 free, 1 held, 2 held with waiters
+    int depth = 0;         // the holder's nesting
+    pthread_t owner = 0;   // the holding thread, 0 when free
+#endif
 };
 using LPCRITICAL_SECTION = CRITICAL_SECTION*;
 
