@@ -410,6 +410,9 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
 
     if (m_loopOn)
         StartWorker();
+    m_timerStart = std::chrono::steady_clock::now();
+    if (m_prefs.recordTimerOn)
+        LogFmtA("**RECORDING TIMER IS ON FOR %d mils", static_cast<int>(m_prefs.recordTimerMs));
     startTimer(m_prefs.limitFrameRate ? 500 : 50);
     Log("CMixMasterBar::StartRecording() - EXIT");
     return true;
@@ -694,7 +697,8 @@ bool RecordingSession::RecordingTimerTick()
         const double length = sound->DataLength();
         lengths.emplace_back(r.get(), length);
         if (m_prefs.recordingFileType == kRecordWav &&
-            WavRecordingTooLarge(r->format.nBlockAlign, static_cast<int>(r->format.nSamplesPerSec), length))
+            WavRecordingTooLarge(r->format.nBlockAlign, static_cast<int>(r->format.nSamplesPerSec), length,
+                                 m_wavByteLimit))
             tooLarge = true;
     }
     m_mixer.Unlock();
@@ -702,11 +706,21 @@ bool RecordingSession::RecordingTimerTick()
     for (const auto& [r, length] : lengths)
         if (CPCMSound* sound = r->sound.load())
             r->track->ResizeRecordingClip(sound, length);
-    if (!tooLarge)
+    const bool timeUp =
+        m_prefs.recordTimerOn &&
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_timerStart).count() >=
+            m_prefs.recordTimerMs;
+    if (!tooLarge && !timeUp)
         return false;
-    Log("CMixMasterBar::OnTimer -> File too big. Stopping recording.");
-    StopRecording(0);
-    m_project.ShowMessage("RecordingTooLarge_Body", "RecordingTooLarge_Title", {});
+    Log(tooLarge ? "CMixMasterBar::OnTimer -> File too big. Stopping recording."
+                 : "CMixMasterBar::OnTimer -> recording timer done. Stopping recording.");
+    // The bar tells the project (MN_STOP_RECORDING) and updates its buttons.
+    if (m_bar.GetRecordingSession() == this)
+        m_bar.EndRecordingIfActive(0);
+    else
+        StopRecording(0);
+    if (tooLarge)
+        m_project.ShowMessage("RecordingTooLarge_Body", "RecordingTooLarge_Title", {});
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <memory>
@@ -105,6 +106,10 @@ struct RecordingPreferences
     // before a recording that starts the transport.
     bool recordCountIn = false;
     int recordCountInMeasures = 1;
+    // The recording timer: the recording ends by itself after this many
+    // milliseconds when it is on.
+    bool recordTimerOn = false;
+    double recordTimerMs = 0.0;
 };
 
 class RecordingSession : public ILoopPassHandler, private juce::AsyncUpdater, private juce::Timer
@@ -132,10 +137,14 @@ public:
     // file was ready.
     int MissedPassCount() const { return m_missedPasses.load(); }
 
-    // The recording timer's work: grows the recording clips and stops a WAV
-    // recording five seconds before the 4 GiB limit (message "RecordingTooLarge").
-    // True when it stopped the recording.
+    // The recording timer's work: grows the recording clips, ends a timed
+    // recording when its time is up and stops a WAV recording five seconds
+    // before the 4 GiB limit (message "RecordingTooLarge"). Both ends go
+    // through the bar when it drives this session (MN_STOP_RECORDING). True
+    // when it stopped the recording.
     bool RecordingTimerTick();
+    // The file size the WAV guard keeps five seconds away from (tests make it small).
+    void SetWavByteLimit(std::uint64_t bytes) { m_wavByteLimit = bytes; }
 
     // Engine thread: a recording passed the loop end.
     void OnLoopPass(int kind, int id) override;
@@ -211,6 +220,8 @@ private:
     std::atomic<bool> m_recording{false};
     double m_recordStartTime = 0.0;
     bool m_wasPlaying = false;
+    std::uint64_t m_wavByteLimit = kWavByteLimit;
+    std::chrono::steady_clock::time_point m_timerStart;
     // Loop and punch as they stood at the start (tempo-adjusted); the engine
     // thread reads only these.
     bool m_loopOn = false;

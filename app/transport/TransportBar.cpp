@@ -454,7 +454,9 @@ void TransportBar::RunMetronomeDialog()
 
 void TransportBar::OnRecordButton()
 {
-    m_bar.OnRecordButton(m_host.GetRecordingPreferences(), m_host.GetRecordingBaseFormat());
+    RecordingPreferences preferences = m_host.GetRecordingPreferences();
+    preferences.recordTimerOn = m_recordTimerOn;
+    m_bar.OnRecordButton(preferences, m_host.GetRecordingBaseFormat());
     SyncButtons();
 }
 

@@ -8,6 +8,7 @@
 #include "RecordingSession.h"
 #include "RecordingFakes.h"
 #include "TransportTestSupport.h"
+#include "TestEnv.h"
 
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/midi/MidiEvent.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -444,4 +446,80 @@ TEST_F(Recording, RefusedStartsLeaveNothingBehind)
     EXPECT_FALSE(session->StartRecording({}, 1000.0, base));
     EXPECT_EQ(project.messages.back(), "RecordAfterPunchIn_Body");
     EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+}
+
+TEST_F(Recording, WavTakeStopsFiveSecondsBeforeTheSizeLimitAndStaysReadable)
+{
+    FakeRecordingTrack& track = Track();
+    // 16-bit stereo at 44.1 kHz is 176,400 bytes a second: this limit leaves
+    // room for 100 ms before the five seconds of margin.
+    session->SetWavByteLimit(176400ull * 5 + 17640);
+    bar->SetRecordingSession(session.get());
+    ASSERT_TRUE(bar->OnRecordButton({}, base));
+    mixer->StartSynchronizedRecording();
+    Feed(0, 2205); // 50 ms: below the guard
+    EXPECT_FALSE(session->RecordingTimerTick());
+    EXPECT_TRUE(session->IsRecording());
+    Feed(2205, 4410); // 150 ms in all: past it
+    bool stopped = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!stopped && std::chrono::steady_clock::now() < until)
+        stopped = session->RecordingTimerTick();
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(session->IsRecording());
+    EXPECT_FALSE(bar->IsRecording());
+    EXPECT_EQ(mixer->Recording(), 0);
+    ASSERT_EQ(project.messages.size(), 1u);
+    EXPECT_STREQ(project.messages[0].c_str(), "RecordingTooLarge_Body");
+    EXPECT_EQ(transportProject.Count(MN_STOP_RECORDING), 1);
+    // The take is kept whole, and the file's sizes agree with its data.
+    ASSERT_EQ(track.takes.size(), 1u);
+    ASSERT_EQ(project.recorded.size(), 1u);
+    ExpectRamp(project.recorded[0], 0, 6615);
+    EXPECT_EQ(pvtest::capture("soxi -s '" + project.recorded[0] + "' 2>/dev/null"), "6615\n");
+    const std::string bytes = pvtest::readFile(project.recorded[0]);
+    ASSERT_GE(bytes.size(), 8u);
+    std::uint32_t riff = 0;
+    std::memcpy(&riff, bytes.data() + 4, 4);
+    EXPECT_EQ(riff + 8u, bytes.size());
+    bar->SetRecordingSession(nullptr);
+}
+
+TEST_F(Recording, TimedRecordingEndsByItselfThroughTheBar)
+{
+    FakeRecordingTrack& track = Track();
+    bar->SetRecordingSession(session.get());
+    RecordingPreferences prefs;
+    prefs.recordTimerOn = true;
+    prefs.recordTimerMs = 150.0;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bar->OnRecordButton(prefs, base));
+    mixer->StartSynchronizedRecording();
+    Feed(0, 4410);
+    bool stopped = false;
+    double at = 0.0;
+    while (!stopped && at < 5000.0)
+    {
+        stopped = session->RecordingTimerTick();
+        at = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_GE(at, 150.0);
+    EXPECT_FALSE(bar->IsRecording());
+    EXPECT_EQ(transportProject.Count(MN_STOP_RECORDING), 1);
+    EXPECT_TRUE(project.messages.empty());
+    EXPECT_EQ(track.takes.size(), 1u);
+
+    // Off: the same time passes without an end.
+    project.tracks.clear();
+    Track();
+    prefs.recordTimerOn = false;
+    ASSERT_TRUE(bar->OnRecordButton(prefs, base));
+    mixer->StartSynchronizedRecording();
+    const auto again = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - again < std::chrono::milliseconds(200))
+        ASSERT_FALSE(session->RecordingTimerTick());
+    EXPECT_TRUE(bar->IsRecording());
+    EXPECT_FALSE(bar->OnRecordButton(prefs, base));
+    bar->SetRecordingSession(nullptr);
 }
