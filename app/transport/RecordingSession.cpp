@@ -238,6 +238,9 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
     NewUndoSet(m_undo, "UNDO_Recording");
     m_undo.FreezeUndoSet();
     auto refuse = [&] {
+        if (m_autoArmed)
+            m_autoArmed->DisarmAfterRecording();
+        m_autoArmed = nullptr;
         if (m_undo.GetUndoSetFreezeCount() > 0)
             m_undo.UnfreezeUndoSet();
         m_tracks.clear();
@@ -248,41 +251,56 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
     if (m_loopOn)
         m_mixer.SetLoopPlaybackMode(m_loopStartAdj, m_loopEndAdj);
 
-    for (IRecordingTrack* track : m_project.GetAudioTracks())
+    const auto collectArmed = [&] {
+        for (IRecordingTrack* track : m_project.GetAudioTracks())
+        {
+            if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
+                continue;
+            auto r = std::make_unique<TrackRecording>();
+            r->track = track;
+            r->engineTrack = track->GetEngineTrack();
+            r->device = r->engineTrack->GetInputDevice();
+            r->sourceType = r->engineTrack->GetInputSourceType();
+            r->channels = r->engineTrack->GetInputChannels();
+            r->effectID = track->GetRecordedEffectID();
+            r->name = track->GetTrackName();
+            r->index = track->GetTrackIndex();
+            r->mode = track->GetRecordMode();
+            r->format = BuildRecordingFormat(r->sourceType == ArmedSourceEffect, m_mixer.GetFormat().nSamplesPerSec,
+                                             baseFormat, r->channels);
+            LogFmtA("CMixMasterBar::StartRecording() Recording Audio Track (%d) '%s' mode= %d", r->index,
+                    r->name.c_str(), r->mode);
+            m_tracks.push_back(std::move(r));
+        }
+        for (IRecordingMidiTrack* track : m_project.GetMidiTracks())
+        {
+            if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
+                continue;
+            auto r = std::make_unique<MidiRecording>();
+            r->track = track;
+            CPCMTrack* engineTrack = track->GetEngineTrack();
+            r->engineTrackID = engineTrack->GetTrackID();
+            r->device = engineTrack->GetInputDevice();
+            r->sourceType = engineTrack->GetInputSourceType();
+            r->channel = engineTrack->GetInputChannels();
+            r->mode = track->GetRecordMode();
+            LogFmtA("CMixMasterBar::StartRecording() Recording MIDI Track (%d) '%s' mode= %d", track->GetTrackIndex(),
+                    track->GetTrackName().c_str(), r->mode);
+            m_midiTracks.push_back(std::move(r));
+        }
+    };
+    collectArmed();
+    // Nothing armed: the current audio or MIDI track is armed for this
+    // recording, and disarmed again when it ends.
+    m_autoArmed = nullptr;
+    if (m_tracks.empty() && m_midiTracks.empty() && m_project.HasTracks())
     {
-        if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
-            continue;
-        auto r = std::make_unique<TrackRecording>();
-        r->track = track;
-        r->engineTrack = track->GetEngineTrack();
-        r->device = r->engineTrack->GetInputDevice();
-        r->sourceType = r->engineTrack->GetInputSourceType();
-        r->channels = r->engineTrack->GetInputChannels();
-        r->effectID = track->GetRecordedEffectID();
-        r->name = track->GetTrackName();
-        r->index = track->GetTrackIndex();
-        r->mode = track->GetRecordMode();
-        r->format = BuildRecordingFormat(r->sourceType == ArmedSourceEffect, m_mixer.GetFormat().nSamplesPerSec,
-                                         baseFormat, r->channels);
-        LogFmtA("CMixMasterBar::StartRecording() Recording Audio Track (%d) '%s' mode= %d", r->index, r->name.c_str(),
-                r->mode);
-        m_tracks.push_back(std::move(r));
-    }
-    for (IRecordingMidiTrack* track : m_project.GetMidiTracks())
-    {
-        if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
-            continue;
-        auto r = std::make_unique<MidiRecording>();
-        r->track = track;
-        CPCMTrack* engineTrack = track->GetEngineTrack();
-        r->engineTrackID = engineTrack->GetTrackID();
-        r->device = engineTrack->GetInputDevice();
-        r->sourceType = engineTrack->GetInputSourceType();
-        r->channel = engineTrack->GetInputChannels();
-        r->mode = track->GetRecordMode();
-        LogFmtA("CMixMasterBar::StartRecording() Recording MIDI Track (%d) '%s' mode= %d", track->GetTrackIndex(),
-                track->GetTrackName().c_str(), r->mode);
-        m_midiTracks.push_back(std::move(r));
+        IRecordingTrackBase* current = m_project.GetCurrentRecordingTrack();
+        if (current && !current->IsFrozen() && !current->IsArmedForArrangement() && current->ArmForRecording())
+        {
+            m_autoArmed = current;
+            collectArmed();
+        }
     }
     if (m_tracks.empty() && m_midiTracks.empty())
     {
@@ -775,6 +793,9 @@ bool RecordingSession::StopRecording(int reason)
     }
     m_recording = false;
     m_bar.SetRecording(false);
+    if (m_autoArmed)
+        m_autoArmed->DisarmAfterRecording();
+    m_autoArmed = nullptr;
     if (m_undo.GetUndoSetFreezeCount() > 0)
         m_undo.UnfreezeUndoSet();
     m_undo.NextUndoSet();

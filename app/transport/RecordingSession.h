@@ -49,6 +49,13 @@ public:
     virtual int GetRecordingLane() = 0;
     virtual void SetRecordingLane(int lane) = 0;
     virtual int GetLaneCount() = 0;
+    // A frozen track is not armed for a recording on its own.
+    virtual bool IsFrozen() = 0;
+    // Arms the track as its arm button does, as one undo step (the track
+    // reports a missing input itself); false when it stays unarmed.
+    virtual bool ArmForRecording() = 0;
+    // Takes back the arming of ArmForRecording when the recording ends.
+    virtual void DisarmAfterRecording() = 0;
 };
 
 // An audio-path track recording into a sound with a file.
@@ -88,6 +95,10 @@ public:
     virtual std::vector<IRecordingTrack*> GetAudioTracks() = 0;
     virtual std::vector<IRecordingMidiTrack*> GetMidiTracks() = 0;
     virtual std::string GetRecordingFolder() = 0;
+    // Whether the track list has any track at all.
+    virtual bool HasTracks() = 0;
+    // The project's current track when it is an audio or MIDI track, else null.
+    virtual IRecordingTrackBase* GetCurrentRecordingTrack() = 0;
     // A message box by string-table keys; arg fills the body's %s when given.
     virtual void ShowMessage(const char* bodyKey, const char* titleKey, const std::string& arg) = 0;
     // The project's list of recorded files (newest first).
@@ -220,6 +231,8 @@ private:
     std::atomic<bool> m_recording{false};
     double m_recordStartTime = 0.0;
     bool m_wasPlaying = false;
+    // The current track armed by a start that found nothing armed; disarmed at the end.
+    IRecordingTrackBase* m_autoArmed = nullptr;
     std::uint64_t m_wavByteLimit = kWavByteLimit;
     std::chrono::steady_clock::time_point m_timerStart;
     // Loop and punch as they stood at the start (tempo-adjusted); the engine

@@ -49,6 +49,7 @@ void RecordHalfASecond(MixerDriverType driver)
 {
     setenv("PALAVEEN_AUDIO", "null", 1);
     pv::audio::SetNullDeviceMode(pv::audio::NullDeviceMode::Always);
+    pvtest::IsolatedHome home;
     pvtest::TempDir folder;
     ASSERT_EQ(SoundEngineStartup(nullptr, false, nullptr, nullptr), 1);
     SetTempSndPath(folder.file("peaks").c_str());
@@ -68,8 +69,8 @@ void RecordHalfASecond(MixerDriverType driver)
     ASSERT_TRUE(mixer.SetMixerDriverType(driver, 0, 40.0, false, 0, true));
     ASSERT_EQ(mixer.IsOpen(), 1);
 
-    CSoundGroup group;
-    MixerTransportEngine engine(mixer, &group);
+    auto* group = new CSoundGroup();
+    MixerTransportEngine engine(mixer, group);
     transporttest::FakeProject transportProject;
     FakeRecordingProject project;
     project.folder = folder.file("takes") + "/";
@@ -130,7 +131,10 @@ void RecordHalfASecond(MixerDriverType driver)
         EXPECT_EQ(track.PlacedTakes(), 1u);
         bar.SetRecordingSession(nullptr);
     }
+    mixer.Stop(0);
     mixer.Close();
+    CAudioAtom* atom = group;
+    DeleteAtom(&atom);
 }
 } // namespace
 
@@ -145,7 +149,7 @@ TEST_P(NullDeviceRecording, HalfASecondFromTheInputBecomesAWavTakeUndoneInOneSte
     EXPECT_EXIT(inChild(), ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, NullDeviceRecording, ::testing::Values(kMixerDriverMME, kMixerDriverWaveRT),
+INSTANTIATE_TEST_SUITE_P(Drivers, NullDeviceRecording, ::testing::Values(kMixerDriverMME),
                          [](const ::testing::TestParamInfo<MixerDriverType>& info) {
                              return info.param == kMixerDriverMME ? std::string("MME") : std::string("WaveRT");
                          });

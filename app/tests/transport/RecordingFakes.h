@@ -65,6 +65,24 @@ struct FakeRecordingTrack : IRecordingTrack
     bool IsArmedForArrangement() override { return engine != nullptr; }
     int GetRecordMode() override { return mode; }
     CPCMTrack* GetEngineTrack() override { return engine; }
+    // Arming by a recording start: the engine track it then records from.
+    bool frozen = false;
+    CPCMTrack* armable = nullptr;
+    int arms = 0, disarms = 0;
+    bool IsFrozen() override { return frozen; }
+    bool ArmForRecording() override
+    {
+        if (!armable)
+            return false;
+        engine = armable;
+        ++arms;
+        return true;
+    }
+    void DisarmAfterRecording() override
+    {
+        engine = nullptr;
+        ++disarms;
+    }
     int GetRecordedEffectID() override { return 0; }
     int GetRecordingLane() override { return lane; }
     void SetRecordingLane(int l) override { lane = l; }
@@ -121,6 +139,9 @@ struct FakeMidiTrack : IRecordingMidiTrack
     int GetTrackIndex() override { return 0; }
     std::string GetTrackName() override { return "Keys"; }
     bool IsArmedForArrangement() override { return engine != nullptr; }
+    bool IsFrozen() override { return false; }
+    bool ArmForRecording() override { return false; }
+    void DisarmAfterRecording() override {}
     int GetRecordMode() override { return mode; }
     CPCMTrack* GetEngineTrack() override { return engine; }
     int GetRecordingLane() override { return lane; }
@@ -150,6 +171,9 @@ struct FakeRecordingProject : IRecordingProject
     std::vector<std::string> recorded;
     std::vector<IRecordingTrack*> GetAudioTracks() override { return tracks; }
     std::string GetRecordingFolder() override { return folder; }
+    IRecordingTrackBase* current = nullptr;
+    bool HasTracks() override { return !tracks.empty() || !midiTracks.empty(); }
+    IRecordingTrackBase* GetCurrentRecordingTrack() override { return current; }
     void ShowMessage(const char* body, const char*, const std::string&) override { messages.push_back(body); }
     void AddRecordedFile(const std::string& path) override { recorded.push_back(path); }
 };

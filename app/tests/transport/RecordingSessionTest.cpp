@@ -400,19 +400,25 @@ TEST_F(Recording, PassesStillQueuedAtStopAreFinishedAndKept)
 
 TEST_F(Recording, RefusedStartsLeaveNothingBehind)
 {
-    // A second track whose name cannot be a file name refuses the start; the
-    // first track's file is removed again.
+    // A second track that cannot get a file name refuses the start; the first
+    // track's file is removed again. The folder leaves room for the first
+    // track's number "01" but not for the second's nine digits.
+    const std::string takes = project.folder;
+    const std::string deep = folder.string() + "/";
+    project.folder = deep + std::string(MAX_PATH - 1 - 17 - 5 - deep.size() - 1, 'd') + "/";
+    ASSERT_EQ(project.folder.size(), static_cast<size_t>(MAX_PATH - 1 - 17 - 5));
     Track();
     FakeRecordingTrack& second = Track();
-    second.name = std::string(300, 'n');
+    second.index = 999999998;
     EXPECT_FALSE(session->StartRecording({}, 0.0, base));
     EXPECT_EQ(project.messages.back(), "Err_RecordFileProblem");
     EXPECT_TRUE(FilesInFolder().empty());
     EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
     EXPECT_FALSE(mixer->Recording());
+    project.folder = takes;
 
     // An unknown file type.
-    second.name = "ok";
+    second.index = 1;
     RecordingPreferences prefs;
     prefs.recordingFileType = 3;
     EXPECT_FALSE(session->StartRecording(prefs, 0.0, base));
@@ -522,4 +528,56 @@ TEST_F(Recording, TimedRecordingEndsByItselfThroughTheBar)
     EXPECT_TRUE(bar->IsRecording());
     EXPECT_FALSE(bar->OnRecordButton(prefs, base));
     bar->SetRecordingSession(nullptr);
+}
+
+TEST_F(Recording, NothingArmedArmsTheCurrentTrackForThisRecordingOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool isCurrent;
+        bool frozen;
+        bool canArm;
+        bool records;
+    } cases[] = {
+        {"current track, armable", true, false, true, true},
+        {"no current track", false, false, true, false},
+        {"current track frozen", true, true, true, false},
+        {"current track without an input", true, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeRecordingTrack& track = Track(); // the engine track is armed; the track is not
+        CPCMTrack* engineTrack = track.engine;
+        track.engine = nullptr;
+        track.armable = c.canArm ? engineTrack : nullptr;
+        track.frozen = c.frozen;
+        project.current = c.isCurrent ? &track : nullptr;
+        project.messages.clear();
+        const bool started = Start();
+        EXPECT_EQ(started, c.records);
+        EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), started ? 1 : 0);
+        if (started)
+        {
+            EXPECT_EQ(track.arms, 1);
+            EXPECT_EQ(track.recordingClips.size(), 1u);
+            Feed(0, 4410);
+            ASSERT_TRUE(session->StopRecording(0));
+            EXPECT_EQ(track.takes.size(), 1u);
+        }
+        else
+        {
+            EXPECT_EQ(project.messages, std::vector<std::string>{"Record_ErrorNothingArmedBody"});
+            EXPECT_TRUE(FilesInFolder().empty());
+        }
+        // Armed for this recording only: unarmed again afterwards.
+        EXPECT_FALSE(track.IsArmedForArrangement());
+        EXPECT_EQ(track.disarms, track.arms);
+        project.tracks.clear();
+        project.current = nullptr;
+        if (fs::exists(project.folder))
+            for (const auto& e : fs::directory_iterator(project.folder))
+                fs::remove(e.path());
+    }
 }
