@@ -138,6 +138,7 @@ public:
 
     // --- Recording (message thread) ------------------------------------------
     void SetRecordingSession(RecordingSession* session) { m_session = session; }
+    RecordingSession* GetRecordingSession() const { return m_session; }
     // The record button: ends a running recording, else starts one at the
     // main indicator's time. True when a recording runs afterwards.
     bool OnRecordButton(const RecordingPreferences& preferences, const WAVEFORMATEX& baseFormat);

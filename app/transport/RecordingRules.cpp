@@ -92,9 +92,23 @@ bool MakeRecordingFileName(const std::string& folder, int trackIndex, const std:
     std::snprintf(number, sizeof number, "%02d", trackIndex + 1);
     const std::string name = CleanTrackNameForFile(trackName);
     std::string component = name.empty() ? std::string(number) : std::string(number) + " " + name;
-    // Room for the number mark " [nnnnnnnnnn]" and the extension.
-    if (component.size() + 13 + 1 + std::strlen(extension) > kMaxRecordingNameBytes)
+    // Room for the number mark " [nnnnnnnnnn]" and the extension, within one
+    // component and within the whole path.
+    const std::size_t tail = 13 + 1 + std::strlen(extension);
+    const std::size_t pathRoom = MAX_PATH - 1 > dir.size() + tail ? MAX_PATH - 1 - dir.size() - tail : 0;
+    const std::size_t room = std::min(kMaxRecordingNameBytes - tail, pathRoom);
+    if (room < std::strlen(number))
         return fail(RecordingNameError::NameTooLong);
+    if (component.size() > room)
+    {
+        // A long name is cut, never split inside a UTF-8 sequence.
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(component[cut]) & 0xC0) == 0x80)
+            --cut;
+        component.resize(cut);
+        while (!component.empty() && component.back() == ' ')
+            component.pop_back();
+    }
 
     const std::string candidate = dir + component + "." + extension;
     if (candidate.size() >= MAX_PATH)
@@ -239,13 +253,12 @@ int RecordingLaneFor(const LaneRuleInput& in)
     return std::clamp(lane, 0, last);
 }
 
-bool WavRecordingTooLarge(int blockAlign, int sampleRate, double recordedMs)
+bool WavRecordingTooLarge(int blockAlign, int sampleRate, double recordedMs, std::uint64_t limit)
 {
     if (blockAlign <= 0 || sampleRate <= 0 || recordedMs <= 0.0)
         return false;
     const std::uint64_t bytesPerSecond = static_cast<std::uint64_t>(blockAlign) * static_cast<std::uint64_t>(sampleRate);
     const std::uint64_t recorded = static_cast<std::uint64_t>(static_cast<double>(bytesPerSecond) * recordedMs * 0.001);
-    const std::uint64_t limit = 4294967295ull;
     const std::uint64_t margin = 5ull * bytesPerSecond;
     if (margin >= limit)
         return true;

@@ -38,7 +38,7 @@ enum class RecordingNameError
     None,
     NoFolder,       // no recording folder, or not an absolute, plain path
     BadFileType,    // recordingFileType is none of the three
-    NameTooLong,    // the name would not fit one component
+    NameTooLong,    // the folder leaves no room for a name
     NotUnique,      // no free numbered name
 };
 
@@ -46,7 +46,8 @@ enum class RecordingNameError
 // "<folder>/<nn> [k].<ext>" for a track without a name), nn = track index + 1,
 // k the next process-wide unique file number free in the folder. The folder
 // must be absolute and hold no "." or ".." part; the result always lies
-// directly in it. Long names are refused, never cut.
+// directly in it. A long name is cut to fit one component and the path
+// (at a character boundary); a folder too long for any name is refused.
 bool MakeRecordingFileName(const std::string& folder, int trackIndex, const std::string& trackName, int fileType,
                            std::string& path, RecordingNameError* error = nullptr);
 
@@ -98,9 +99,11 @@ struct LaneRuleInput
 };
 int RecordingLaneFor(const LaneRuleInput& input);
 
+// The largest WAV file the format's 32-bit sizes allow.
+constexpr std::uint64_t kWavByteLimit = 4294967295ull;
 // True when a WAV recording of this format and length is within five seconds
-// of the 4 GiB limit of the format's 32-bit sizes.
-bool WavRecordingTooLarge(int blockAlign, int sampleRate, double recordedMs);
+// of the byte limit (the 4 GiB of the format unless a smaller one is given).
+bool WavRecordingTooLarge(int blockAlign, int sampleRate, double recordedMs, std::uint64_t limit = kWavByteLimit);
 
 // Recordings shorter than this (milliseconds of audio) are deleted with their file.
 constexpr double kMinimumRecordingMs = 20.0;

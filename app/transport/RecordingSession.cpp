@@ -238,6 +238,9 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
     NewUndoSet(m_undo, "UNDO_Recording");
     m_undo.FreezeUndoSet();
     auto refuse = [&] {
+        if (m_autoArmed)
+            m_autoArmed->DisarmAfterRecording();
+        m_autoArmed = nullptr;
         if (m_undo.GetUndoSetFreezeCount() > 0)
             m_undo.UnfreezeUndoSet();
         m_tracks.clear();
@@ -248,41 +251,56 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
     if (m_loopOn)
         m_mixer.SetLoopPlaybackMode(m_loopStartAdj, m_loopEndAdj);
 
-    for (IRecordingTrack* track : m_project.GetAudioTracks())
+    const auto collectArmed = [&] {
+        for (IRecordingTrack* track : m_project.GetAudioTracks())
+        {
+            if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
+                continue;
+            auto r = std::make_unique<TrackRecording>();
+            r->track = track;
+            r->engineTrack = track->GetEngineTrack();
+            r->device = r->engineTrack->GetInputDevice();
+            r->sourceType = r->engineTrack->GetInputSourceType();
+            r->channels = r->engineTrack->GetInputChannels();
+            r->effectID = track->GetRecordedEffectID();
+            r->name = track->GetTrackName();
+            r->index = track->GetTrackIndex();
+            r->mode = track->GetRecordMode();
+            r->format = BuildRecordingFormat(r->sourceType == ArmedSourceEffect, m_mixer.GetFormat().nSamplesPerSec,
+                                             baseFormat, r->channels);
+            LogFmtA("CMixMasterBar::StartRecording() Recording Audio Track (%d) '%s' mode= %d", r->index,
+                    r->name.c_str(), r->mode);
+            m_tracks.push_back(std::move(r));
+        }
+        for (IRecordingMidiTrack* track : m_project.GetMidiTracks())
+        {
+            if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
+                continue;
+            auto r = std::make_unique<MidiRecording>();
+            r->track = track;
+            CPCMTrack* engineTrack = track->GetEngineTrack();
+            r->engineTrackID = engineTrack->GetTrackID();
+            r->device = engineTrack->GetInputDevice();
+            r->sourceType = engineTrack->GetInputSourceType();
+            r->channel = engineTrack->GetInputChannels();
+            r->mode = track->GetRecordMode();
+            LogFmtA("CMixMasterBar::StartRecording() Recording MIDI Track (%d) '%s' mode= %d", track->GetTrackIndex(),
+                    track->GetTrackName().c_str(), r->mode);
+            m_midiTracks.push_back(std::move(r));
+        }
+    };
+    collectArmed();
+    // Nothing armed: the current audio or MIDI track is armed for this
+    // recording, and disarmed again when it ends.
+    m_autoArmed = nullptr;
+    if (m_tracks.empty() && m_midiTracks.empty() && m_project.HasTracks())
     {
-        if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
-            continue;
-        auto r = std::make_unique<TrackRecording>();
-        r->track = track;
-        r->engineTrack = track->GetEngineTrack();
-        r->device = r->engineTrack->GetInputDevice();
-        r->sourceType = r->engineTrack->GetInputSourceType();
-        r->channels = r->engineTrack->GetInputChannels();
-        r->effectID = track->GetRecordedEffectID();
-        r->name = track->GetTrackName();
-        r->index = track->GetTrackIndex();
-        r->mode = track->GetRecordMode();
-        r->format = BuildRecordingFormat(r->sourceType == ArmedSourceEffect, m_mixer.GetFormat().nSamplesPerSec,
-                                         baseFormat, r->channels);
-        LogFmtA("CMixMasterBar::StartRecording() Recording Audio Track (%d) '%s' mode= %d", r->index, r->name.c_str(),
-                r->mode);
-        m_tracks.push_back(std::move(r));
-    }
-    for (IRecordingMidiTrack* track : m_project.GetMidiTracks())
-    {
-        if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
-            continue;
-        auto r = std::make_unique<MidiRecording>();
-        r->track = track;
-        CPCMTrack* engineTrack = track->GetEngineTrack();
-        r->engineTrackID = engineTrack->GetTrackID();
-        r->device = engineTrack->GetInputDevice();
-        r->sourceType = engineTrack->GetInputSourceType();
-        r->channel = engineTrack->GetInputChannels();
-        r->mode = track->GetRecordMode();
-        LogFmtA("CMixMasterBar::StartRecording() Recording MIDI Track (%d) '%s' mode= %d", track->GetTrackIndex(),
-                track->GetTrackName().c_str(), r->mode);
-        m_midiTracks.push_back(std::move(r));
+        IRecordingTrackBase* current = m_project.GetCurrentRecordingTrack();
+        if (current && !current->IsFrozen() && !current->IsArmedForArrangement() && current->ArmForRecording())
+        {
+            m_autoArmed = current;
+            collectArmed();
+        }
     }
     if (m_tracks.empty() && m_midiTracks.empty())
     {
@@ -410,6 +428,9 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
 
     if (m_loopOn)
         StartWorker();
+    m_timerStart = std::chrono::steady_clock::now();
+    if (m_prefs.recordTimerOn)
+        LogFmtA("**RECORDING TIMER IS ON FOR %d mils", static_cast<int>(m_prefs.recordTimerMs));
     startTimer(m_prefs.limitFrameRate ? 500 : 50);
     Log("CMixMasterBar::StartRecording() - EXIT");
     return true;
@@ -694,7 +715,8 @@ bool RecordingSession::RecordingTimerTick()
         const double length = sound->DataLength();
         lengths.emplace_back(r.get(), length);
         if (m_prefs.recordingFileType == kRecordWav &&
-            WavRecordingTooLarge(r->format.nBlockAlign, static_cast<int>(r->format.nSamplesPerSec), length))
+            WavRecordingTooLarge(r->format.nBlockAlign, static_cast<int>(r->format.nSamplesPerSec), length,
+                                 m_wavByteLimit))
             tooLarge = true;
     }
     m_mixer.Unlock();
@@ -702,11 +724,21 @@ bool RecordingSession::RecordingTimerTick()
     for (const auto& [r, length] : lengths)
         if (CPCMSound* sound = r->sound.load())
             r->track->ResizeRecordingClip(sound, length);
-    if (!tooLarge)
+    const bool timeUp =
+        m_prefs.recordTimerOn &&
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_timerStart).count() >=
+            m_prefs.recordTimerMs;
+    if (!tooLarge && !timeUp)
         return false;
-    Log("CMixMasterBar::OnTimer -> File too big. Stopping recording.");
-    StopRecording(0);
-    m_project.ShowMessage("RecordingTooLarge_Body", "RecordingTooLarge_Title", {});
+    Log(tooLarge ? "CMixMasterBar::OnTimer -> File too big. Stopping recording."
+                 : "CMixMasterBar::OnTimer -> recording timer done. Stopping recording.");
+    // The bar tells the project (MN_STOP_RECORDING) and updates its buttons.
+    if (m_bar.GetRecordingSession() == this)
+        m_bar.EndRecordingIfActive(0);
+    else
+        StopRecording(0);
+    if (tooLarge)
+        m_project.ShowMessage("RecordingTooLarge_Body", "RecordingTooLarge_Title", {});
     return true;
 }
 
@@ -761,6 +793,9 @@ bool RecordingSession::StopRecording(int reason)
     }
     m_recording = false;
     m_bar.SetRecording(false);
+    if (m_autoArmed)
+        m_autoArmed->DisarmAfterRecording();
+    m_autoArmed = nullptr;
     if (m_undo.GetUndoSetFreezeCount() > 0)
         m_undo.UnfreezeUndoSet();
     m_undo.NextUndoSet();

@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <memory>
@@ -48,6 +49,13 @@ public:
     virtual int GetRecordingLane() = 0;
     virtual void SetRecordingLane(int lane) = 0;
     virtual int GetLaneCount() = 0;
+    // A frozen track is not armed for a recording on its own.
+    virtual bool IsFrozen() = 0;
+    // Arms the track as its arm button does, as one undo step (the track
+    // reports a missing input itself); false when it stays unarmed.
+    virtual bool ArmForRecording() = 0;
+    // Takes back the arming of ArmForRecording when the recording ends.
+    virtual void DisarmAfterRecording() = 0;
 };
 
 // An audio-path track recording into a sound with a file.
@@ -87,6 +95,10 @@ public:
     virtual std::vector<IRecordingTrack*> GetAudioTracks() = 0;
     virtual std::vector<IRecordingMidiTrack*> GetMidiTracks() = 0;
     virtual std::string GetRecordingFolder() = 0;
+    // Whether the track list has any track at all.
+    virtual bool HasTracks() = 0;
+    // The project's current track when it is an audio or MIDI track, else null.
+    virtual IRecordingTrackBase* GetCurrentRecordingTrack() = 0;
     // A message box by string-table keys; arg fills the body's %s when given.
     virtual void ShowMessage(const char* bodyKey, const char* titleKey, const std::string& arg) = 0;
     // The project's list of recorded files (newest first).
@@ -105,6 +117,10 @@ struct RecordingPreferences
     // before a recording that starts the transport.
     bool recordCountIn = false;
     int recordCountInMeasures = 1;
+    // The recording timer: the recording ends by itself after this many
+    // milliseconds when it is on.
+    bool recordTimerOn = false;
+    double recordTimerMs = 0.0;
 };
 
 class RecordingSession : public ILoopPassHandler, private juce::AsyncUpdater, private juce::Timer
@@ -132,10 +148,14 @@ public:
     // file was ready.
     int MissedPassCount() const { return m_missedPasses.load(); }
 
-    // The recording timer's work: grows the recording clips and stops a WAV
-    // recording five seconds before the 4 GiB limit (message "RecordingTooLarge").
-    // True when it stopped the recording.
+    // The recording timer's work: grows the recording clips, ends a timed
+    // recording when its time is up and stops a WAV recording five seconds
+    // before the 4 GiB limit (message "RecordingTooLarge"). Both ends go
+    // through the bar when it drives this session (MN_STOP_RECORDING). True
+    // when it stopped the recording.
     bool RecordingTimerTick();
+    // The file size the WAV guard keeps five seconds away from (tests make it small).
+    void SetWavByteLimit(std::uint64_t bytes) { m_wavByteLimit = bytes; }
 
     // Engine thread: a recording passed the loop end.
     void OnLoopPass(int kind, int id) override;
@@ -211,6 +231,10 @@ private:
     std::atomic<bool> m_recording{false};
     double m_recordStartTime = 0.0;
     bool m_wasPlaying = false;
+    // The current track armed by a start that found nothing armed; disarmed at the end.
+    IRecordingTrackBase* m_autoArmed = nullptr;
+    std::uint64_t m_wavByteLimit = kWavByteLimit;
+    std::chrono::steady_clock::time_point m_timerStart;
     // Loop and punch as they stood at the start (tempo-adjusted); the engine
     // thread reads only these.
     bool m_loopOn = false;

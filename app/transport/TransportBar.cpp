@@ -43,9 +43,9 @@ juce::String Text(const char* key) { return key ? GetLocalString(key) : juce::St
 TransportBar::TransportBar(CMixMasterBar& bar, ITransportEngine& engine, ITransportProject& project,
                            ITransportBarHost& host, IPlayerInfoHost& playerInfo, ITransportTimersHost* timersHost,
                            CPCMMixer* mixer)
-    : GuiTexturePanel("master control bkgrnd", gGuiToolkit.imageManager, &GetGlobalSkin()), m_bar(bar),
-      m_engine(engine), m_project(project), m_host(host), m_playerInfoHost(playerInfo), m_mixer(mixer),
-      CDockable("transport", this), m_timers(*this, timersHost)
+    : GuiTexturePanel("master control bkgrnd", gGuiToolkit.imageManager, &GetGlobalSkin()),
+      CDockable("transport", this), m_bar(bar), m_engine(engine), m_project(project), m_host(host),
+      m_playerInfoHost(playerInfo), m_mixer(mixer), m_timers(*this, timersHost)
 {
     Log("CMixMasterBar::CMixMasterBar() - $1");
     setName("Transport Bar");
@@ -454,7 +454,9 @@ void TransportBar::RunMetronomeDialog()
 
 void TransportBar::OnRecordButton()
 {
-    m_bar.OnRecordButton(m_host.GetRecordingPreferences(), m_host.GetRecordingBaseFormat());
+    RecordingPreferences preferences = m_host.GetRecordingPreferences();
+    preferences.recordTimerOn = m_recordTimerOn;
+    m_bar.OnRecordButton(preferences, m_host.GetRecordingBaseFormat());
     SyncButtons();
 }
 

@@ -93,6 +93,8 @@ public:
     virtual double GetMsPerPixel() = 0;
     // The project's caret placement (notification 1029) at a tempo-adjusted time.
     virtual void PlaceCaret(double timeAdj) = 0;
+    // The preferences a recording reads, the recording timer's length among
+    // them (whether the timer is on is the bar's own switch).
     virtual RecordingPreferences GetRecordingPreferences() = 0;
     virtual WAVEFORMATEX GetRecordingBaseFormat() = 0;
     virtual void OpenHelpTopic(const char* topic, const char* anchor) = 0;

@@ -95,6 +95,12 @@ long NullPcmStream::Avail()
     return AvailLocked();
 }
 
+bool NullPcmStream::IsRunning()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mRunning;
+}
+
 NullPcmStream::Clock::duration NullPcmStream::TimeUntil(unsigned frames)
 {
     std::lock_guard<std::mutex> guard(mLock);
@@ -111,6 +117,16 @@ int NullPcmStream::Wait(int timeoutMs)
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     for (;;)
     {
+        // A stopped capture stream gets no frames: the wait times out, as a
+        // device's does, rather than answering ready to a reader that spins.
+        if (mCapture && !IsRunning())
+        {
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline)
+                return 0;
+            std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(5)));
+            continue;
+        }
         const Clock::duration wait = TimeUntil(mPeriodFrames);
         if (wait == Clock::duration::zero())
             return 1;

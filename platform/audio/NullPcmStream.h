@@ -31,6 +31,7 @@ private:
     // Moves the device position on to now; call under mLock.
     void Advance();
     long AvailLocked();
+    bool IsRunning();
     // Time until `frames` more frames are writable or readable.
     Clock::duration TimeUntil(unsigned frames);
 

@@ -145,7 +145,7 @@ struct WaveDevice
             if (abandoned || queue.empty() || queue.front() != header)
                 continue;
             queue.pop_front();
-            header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            SetWaveHeaderFlags(*header, (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE);
             guard.unlock();
             Notify(WOM_DONE, header);
             guard.lock();
@@ -182,7 +182,7 @@ struct WaveDevice
             if ((header->dwBufferLength - header->dwBytesRecorded) / frameBytes == 0)
             {
                 queue.pop_front();
-                header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+                SetWaveHeaderFlags(*header, (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE);
                 guard.unlock();
                 Notify(WIM_DATA, header);
                 guard.lock();
@@ -203,7 +203,7 @@ struct WaveDevice
             queue.pop_front();
         }
         for (WAVEHDR* header : back)
-            header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            SetWaveHeaderFlags(*header, (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE);
         guard.unlock();
         for (WAVEHDR* header : back)
             Notify(capture ? WIM_DATA : WOM_DONE, header);

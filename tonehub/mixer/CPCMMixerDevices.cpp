@@ -574,7 +574,7 @@ void CPCMMixer::MixWaveBuffers()
             if (d.waveOut[j] == nullptr || static_cast<size_t>(i) >= d.blocks[j].size())
                 continue;
             WaveBufferRecord& r = d.blocks[j][static_cast<size_t>(i)];
-            if (r.free != 1 && !(r.header.dwFlags & WHDR_DONE))
+            if (r.free != 1 && !WaveHeaderDone(r.header))
                 continue;
             waveOutUnprepareHeader(d.waveOut[j], &r.header, sizeof(WAVEHDR));
             MixRequest request{};

@@ -191,7 +191,7 @@ void CPCMMixer::CollectRecordingInputs()
         for (;;)
         {
             RecordingInputState::Buffer& buffer = *d.buffers[d.next];
-            if ((buffer.header.dwFlags & WHDR_DONE) == 0)
+            if (!WaveHeaderDone(buffer.header))
                 break;
             waveInUnprepareHeader(d.handle, &buffer.header, sizeof(WAVEHDR));
             buffer.header.dwFlags &= ~WHDR_DONE;
@@ -229,7 +229,7 @@ void CPCMMixer::CloseRecordingInputs()
         for (size_t n = 0; n < d.buffers.size(); ++n)
         {
             RecordingInputState::Buffer& buffer = *d.buffers[(d.next + n) % d.buffers.size()];
-            if ((buffer.header.dwFlags & WHDR_DONE) == 0)
+            if (!WaveHeaderDone(buffer.header))
                 continue;
             waveInUnprepareHeader(d.handle, &buffer.header, sizeof(WAVEHDR));
             buffer.header.dwFlags &= ~WHDR_DONE;

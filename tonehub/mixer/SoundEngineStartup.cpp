@@ -206,7 +206,7 @@ struct EngineUnload
 {
     ~EngineUnload()
     {
-        if (gModule.load() != nullptr && GetSoundRegistry() != nullptr)
+        if (gModule.load() != nullptr && (GetSoundRegistry() != nullptr || IsSoundEngineRunning()))
             shutDownEngine();
     }
 } gEngineUnload;
@@ -300,11 +300,18 @@ bool CPCMMixer::MixingThreadRuns()
 int SoundEngineStartup(HINSTANCE module, bool highPriorityThreads, const char* engineStringFile,
                        const char* effectsStringFile)
 {
-    // Started once per process: the run flag is never set back.
-    if (GetSoundRegistry() != nullptr || gRun.load() == 0)
+    // Started once per process: the run flag is never set back. A sound
+    // registry made by someone else is not a started engine: the mixing
+    // thread and the links are still to come.
+    if (gRun.load() == 0)
+    {
+        Log("SoundEngineStartup: the engine has been shut down.");
+        return 0;
+    }
+    if (IsSoundEngineRunning())
     {
         Log("SoundEngineStartup: the engine has already been started.");
-        return GetSoundRegistry() != nullptr ? 1 : 0;
+        return 1;
     }
     gModule.store(module != nullptr ? module : reinterpret_cast<HINSTANCE>(&gModule));
     SetWaveCDBlockAlign(0);
@@ -342,7 +349,7 @@ int SoundEngineStartup(HINSTANCE module, bool highPriorityThreads, const char* e
 
 void SoundEngineShutdown()
 {
-    if (GetSoundRegistry() == nullptr)
+    if (GetSoundRegistry() == nullptr && !IsSoundEngineRunning())
         return;
     shutDownEngine();
 }

@@ -6,6 +6,8 @@
 
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/sounds/CPCMSound.h"
+#include "utilities/CUndoAtom.h"
+#include "utilities/CUndoMgr.h"
 
 #include <algorithm>
 #include <string>
@@ -22,6 +24,19 @@ struct Take
     double length;
     bool muted;
     int lane;
+    bool placed = true; // undo takes the clip off the track, redo puts it back
+};
+
+struct FakeRecordingTrack;
+
+// The undo record a track makes when a recording clip becomes a normal clip.
+struct PlacedTakeUndo : CUndoAtom
+{
+    PlacedTakeUndo(FakeRecordingTrack* t, size_t i) : track(t), take(i) {}
+    CUndoAtom* Clone() override { return new PlacedTakeUndo(track, take); }
+    void Apply(bool redo) override;
+    FakeRecordingTrack* track;
+    size_t take;
 };
 
 struct FakeRecordingTrack : IRecordingTrack
@@ -35,6 +50,7 @@ struct FakeRecordingTrack : IRecordingTrack
     std::vector<Take> takes;
     std::vector<std::pair<CPCMSound*, int>> recordingClips; // sound, lane
     int removed = 0;
+    CUndoMgr* undo = nullptr; // when set, each placed take is recorded there
 
     ~FakeRecordingTrack() override
     {
@@ -49,6 +65,24 @@ struct FakeRecordingTrack : IRecordingTrack
     bool IsArmedForArrangement() override { return engine != nullptr; }
     int GetRecordMode() override { return mode; }
     CPCMTrack* GetEngineTrack() override { return engine; }
+    // Arming by a recording start: the engine track it then records from.
+    bool frozen = false;
+    CPCMTrack* armable = nullptr;
+    int arms = 0, disarms = 0;
+    bool IsFrozen() override { return frozen; }
+    bool ArmForRecording() override
+    {
+        if (!armable)
+            return false;
+        engine = armable;
+        ++arms;
+        return true;
+    }
+    void DisarmAfterRecording() override
+    {
+        engine = nullptr;
+        ++disarms;
+    }
     int GetRecordedEffectID() override { return 0; }
     int GetRecordingLane() override { return lane; }
     void SetRecordingLane(int l) override { lane = l; }
@@ -66,12 +100,24 @@ struct FakeRecordingTrack : IRecordingTrack
             if (c.first == sound)
                 l = c.second;
         takes.push_back({sound, length, mute, l});
+        if (undo)
+            undo->AddUndoNode(new PlacedTakeUndo(this, takes.size() - 1));
         return true;
     }
     void RemoveRecordingClip(CPCMSound*) override { ++removed; }
     double grownTo = 0.0;
     void ResizeRecordingClip(CPCMSound*, double length) override { grownTo = length; }
+    size_t PlacedTakes() const
+    {
+        return static_cast<size_t>(std::count_if(takes.begin(), takes.end(), [](const Take& t) { return t.placed; }));
+    }
 };
+
+inline void PlacedTakeUndo::Apply(bool redo)
+{
+    if (take < track->takes.size())
+        track->takes[take].placed = redo;
+}
 
 struct FakeMidiTrack : IRecordingMidiTrack
 {
@@ -93,6 +139,9 @@ struct FakeMidiTrack : IRecordingMidiTrack
     int GetTrackIndex() override { return 0; }
     std::string GetTrackName() override { return "Keys"; }
     bool IsArmedForArrangement() override { return engine != nullptr; }
+    bool IsFrozen() override { return false; }
+    bool ArmForRecording() override { return false; }
+    void DisarmAfterRecording() override {}
     int GetRecordMode() override { return mode; }
     CPCMTrack* GetEngineTrack() override { return engine; }
     int GetRecordingLane() override { return lane; }
@@ -122,6 +171,9 @@ struct FakeRecordingProject : IRecordingProject
     std::vector<std::string> recorded;
     std::vector<IRecordingTrack*> GetAudioTracks() override { return tracks; }
     std::string GetRecordingFolder() override { return folder; }
+    IRecordingTrackBase* current = nullptr;
+    bool HasTracks() override { return !tracks.empty() || !midiTracks.empty(); }
+    IRecordingTrackBase* GetCurrentRecordingTrack() override { return current; }
     void ShowMessage(const char* body, const char*, const std::string&) override { messages.push_back(body); }
     void AddRecordedFile(const std::string& path) override { recorded.push_back(path); }
 };

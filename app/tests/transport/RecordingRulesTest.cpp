@@ -72,12 +72,65 @@ TEST(RecordingFileName, TrackNamesFromProjectsStayOneComponentInTheFolder)
     }
 }
 
+TEST(RecordingFileName, LongNamesAreCutToOneBoundedComponent)
+{
+    TempFolder folder;
+    SetNextUniqueFileID(0);
+    // "é" is two bytes: a cut never splits it.
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += "\xC3\xA9";
+    struct Case
+    {
+        std::string name;
+        std::string expectedStart;
+    } cases[] = {
+        {std::string(300, 'x'), "01 xxx"},
+        {accents, "01 \xC3\xA9"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string path;
+        ASSERT_TRUE(MakeRecordingFileName(folder.Slash(), 0, c.name, kRecordWav, path)) << c.name.size();
+        const fs::path p(path);
+        EXPECT_EQ(p.parent_path(), folder.path);
+        const std::string file = p.filename().string();
+        EXPECT_LE(file.size(), kMaxRecordingNameBytes);
+        EXPECT_LT(path.size(), static_cast<size_t>(MAX_PATH));
+        EXPECT_EQ(file.compare(0, c.expectedStart.size(), c.expectedStart), 0) << file;
+        const std::string stem = file.substr(0, file.rfind(" ["));
+        ASSERT_FALSE(stem.empty());
+        EXPECT_NE(stem.back(), ' ') << file;
+        // Whole UTF-8 sequences only: the last lead byte has all its continuation bytes.
+        size_t lead = stem.size();
+        while (lead > 0 && (static_cast<unsigned char>(stem[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0 && (static_cast<unsigned char>(stem[lead - 1]) & 0xE0) == 0xC0)
+            EXPECT_EQ(stem.size() - lead, 1u) << file;
+        // The file can be made.
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fclose(f);
+    }
+    // Wherever the cut falls in a run of blanks, none is left at the end.
+    for (size_t ys = 190; ys < 250; ++ys)
+    {
+        std::string path;
+        ASSERT_TRUE(MakeRecordingFileName(folder.Slash(), 0, std::string(ys, 'y') + "    z", kRecordWav, path));
+        const std::string file = fs::path(path).filename().string();
+        const std::string stem = file.substr(0, file.rfind(" ["));
+        EXPECT_NE(stem.back(), ' ') << file;
+    }
+}
+
 TEST(RecordingFileName, RefusesWhatCannotBeASafeName)
 {
     TempFolder folder;
     std::string path = "untouched";
     RecordingNameError error;
-    EXPECT_FALSE(MakeRecordingFileName(folder.Slash(), 0, std::string(300, 'x'), kRecordWav, path, &error));
+    // A folder that leaves no room for the number, the mark and the extension.
+    const std::string deep = "/" + std::string(240, 'd') + "/";
+    EXPECT_FALSE(MakeRecordingFileName(deep, 0, "Vox", kRecordWav, path, &error));
     EXPECT_EQ(error, RecordingNameError::NameTooLong);
     EXPECT_TRUE(path.empty());
     EXPECT_FALSE(MakeRecordingFileName(folder.Slash(), 0, "ok", 3, path, &error));

@@ -8,6 +8,7 @@
 #include "RecordingSession.h"
 #include "RecordingFakes.h"
 #include "TransportTestSupport.h"
+#include "TestEnv.h"
 
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/midi/MidiEvent.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -398,19 +400,25 @@ TEST_F(Recording, PassesStillQueuedAtStopAreFinishedAndKept)
 
 TEST_F(Recording, RefusedStartsLeaveNothingBehind)
 {
-    // A second track whose name cannot be a file name refuses the start; the
-    // first track's file is removed again.
+    // A second track that cannot get a file name refuses the start; the first
+    // track's file is removed again. The folder leaves room for the first
+    // track's number "01" but not for the second's nine digits.
+    const std::string takes = project.folder;
+    const std::string deep = folder.string() + "/";
+    project.folder = deep + std::string(MAX_PATH - 1 - 17 - 5 - deep.size() - 1, 'd') + "/";
+    ASSERT_EQ(project.folder.size(), static_cast<size_t>(MAX_PATH - 1 - 17 - 5));
     Track();
     FakeRecordingTrack& second = Track();
-    second.name = std::string(300, 'n');
+    second.index = 999999998;
     EXPECT_FALSE(session->StartRecording({}, 0.0, base));
     EXPECT_EQ(project.messages.back(), "Err_RecordFileProblem");
     EXPECT_TRUE(FilesInFolder().empty());
     EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
     EXPECT_FALSE(mixer->Recording());
+    project.folder = takes;
 
     // An unknown file type.
-    second.name = "ok";
+    second.index = 1;
     RecordingPreferences prefs;
     prefs.recordingFileType = 3;
     EXPECT_FALSE(session->StartRecording(prefs, 0.0, base));
@@ -444,4 +452,132 @@ TEST_F(Recording, RefusedStartsLeaveNothingBehind)
     EXPECT_FALSE(session->StartRecording({}, 1000.0, base));
     EXPECT_EQ(project.messages.back(), "RecordAfterPunchIn_Body");
     EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+}
+
+TEST_F(Recording, WavTakeStopsFiveSecondsBeforeTheSizeLimitAndStaysReadable)
+{
+    FakeRecordingTrack& track = Track();
+    // 16-bit stereo at 44.1 kHz is 176,400 bytes a second: this limit leaves
+    // room for 100 ms before the five seconds of margin.
+    session->SetWavByteLimit(176400ull * 5 + 17640);
+    bar->SetRecordingSession(session.get());
+    ASSERT_TRUE(bar->OnRecordButton({}, base));
+    mixer->StartSynchronizedRecording();
+    Feed(0, 2205); // 50 ms: below the guard
+    EXPECT_FALSE(session->RecordingTimerTick());
+    EXPECT_TRUE(session->IsRecording());
+    Feed(2205, 4410); // 150 ms in all: past it
+    bool stopped = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!stopped && std::chrono::steady_clock::now() < until)
+        stopped = session->RecordingTimerTick();
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(session->IsRecording());
+    EXPECT_FALSE(bar->IsRecording());
+    EXPECT_EQ(mixer->Recording(), 0);
+    ASSERT_EQ(project.messages.size(), 1u);
+    EXPECT_STREQ(project.messages[0].c_str(), "RecordingTooLarge_Body");
+    EXPECT_EQ(transportProject.Count(MN_STOP_RECORDING), 1);
+    // The take is kept whole, and the file's sizes agree with its data.
+    ASSERT_EQ(track.takes.size(), 1u);
+    ASSERT_EQ(project.recorded.size(), 1u);
+    ExpectRamp(project.recorded[0], 0, 6615);
+    EXPECT_EQ(pvtest::capture("soxi -s '" + project.recorded[0] + "' 2>/dev/null"), "6615\n");
+    const std::string bytes = pvtest::readFile(project.recorded[0]);
+    ASSERT_GE(bytes.size(), 8u);
+    std::uint32_t riff = 0;
+    std::memcpy(&riff, bytes.data() + 4, 4);
+    EXPECT_EQ(riff + 8u, bytes.size());
+    bar->SetRecordingSession(nullptr);
+}
+
+TEST_F(Recording, TimedRecordingEndsByItselfThroughTheBar)
+{
+    FakeRecordingTrack& track = Track();
+    bar->SetRecordingSession(session.get());
+    RecordingPreferences prefs;
+    prefs.recordTimerOn = true;
+    prefs.recordTimerMs = 150.0;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bar->OnRecordButton(prefs, base));
+    mixer->StartSynchronizedRecording();
+    Feed(0, 4410);
+    bool stopped = false;
+    double at = 0.0;
+    while (!stopped && at < 5000.0)
+    {
+        stopped = session->RecordingTimerTick();
+        at = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_GE(at, 150.0);
+    EXPECT_FALSE(bar->IsRecording());
+    EXPECT_EQ(transportProject.Count(MN_STOP_RECORDING), 1);
+    EXPECT_TRUE(project.messages.empty());
+    EXPECT_EQ(track.takes.size(), 1u);
+
+    // Off: the same time passes without an end.
+    project.tracks.clear();
+    Track();
+    prefs.recordTimerOn = false;
+    ASSERT_TRUE(bar->OnRecordButton(prefs, base));
+    mixer->StartSynchronizedRecording();
+    const auto again = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - again < std::chrono::milliseconds(200))
+        ASSERT_FALSE(session->RecordingTimerTick());
+    EXPECT_TRUE(bar->IsRecording());
+    EXPECT_FALSE(bar->OnRecordButton(prefs, base));
+    bar->SetRecordingSession(nullptr);
+}
+
+TEST_F(Recording, NothingArmedArmsTheCurrentTrackForThisRecordingOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool isCurrent;
+        bool frozen;
+        bool canArm;
+        bool records;
+    } cases[] = {
+        {"current track, armable", true, false, true, true},
+        {"no current track", false, false, true, false},
+        {"current track frozen", true, true, true, false},
+        {"current track without an input", true, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeRecordingTrack& track = Track(); // the engine track is armed; the track is not
+        CPCMTrack* engineTrack = track.engine;
+        track.engine = nullptr;
+        track.armable = c.canArm ? engineTrack : nullptr;
+        track.frozen = c.frozen;
+        project.current = c.isCurrent ? &track : nullptr;
+        project.messages.clear();
+        const bool started = Start();
+        EXPECT_EQ(started, c.records);
+        EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), started ? 1 : 0);
+        if (started)
+        {
+            EXPECT_EQ(track.arms, 1);
+            EXPECT_EQ(track.recordingClips.size(), 1u);
+            Feed(0, 4410);
+            ASSERT_TRUE(session->StopRecording(0));
+            EXPECT_EQ(track.takes.size(), 1u);
+        }
+        else
+        {
+            EXPECT_EQ(project.messages, std::vector<std::string>{"Record_ErrorNothingArmedBody"});
+            EXPECT_TRUE(FilesInFolder().empty());
+        }
+        // Armed for this recording only: unarmed again afterwards.
+        EXPECT_FALSE(track.IsArmedForArrangement());
+        EXPECT_EQ(track.disarms, track.arms);
+        project.tracks.clear();
+        project.current = nullptr;
+        if (fs::exists(project.folder))
+            for (const auto& e : fs::directory_iterator(project.folder))
+                fs::remove(e.path());
+    }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,43 @@ TEST(PcmDevices, TheNullDeviceDrainsAtItsClockRate)
     // behind it, so the lower bound only catches a device that stalls.
     EXPECT_LE(static_cast<double>(frames), expected + 48000 * 0.05);
     EXPECT_GE(static_cast<double>(frames), expected * 0.5);
+}
+
+TEST(PcmDevices, TheNullCaptureDeviceWaitsOnlyWhileItRuns)
+{
+    const pv::audio::PcmFormat format = Pcm(44100, 2, 2, false);
+    auto stream = pv::audio::OpenPcmStream(pv::audio::kNullPcmId, true, false, format, 441, 4);
+    ASSERT_NE(stream, nullptr);
+    std::vector<std::int16_t> block(441 * 2, 1);
+    struct Phase
+    {
+        const char* name;
+        bool running;
+    } phases[] = {{"before the start", false}, {"started", true}, {"stopped", false}, {"started again", true}};
+    for (const Phase& phase : phases)
+    {
+        if (phase.running)
+            ASSERT_TRUE(stream->Start());
+        else
+            stream->Stop();
+        const auto start = std::chrono::steady_clock::now();
+        const int ready = stream->Wait(60);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (phase.running)
+        {
+            // A period of 10 ms comes in well within the wait.
+            EXPECT_EQ(ready, 1) << phase.name;
+            EXPECT_EQ(stream->Read(block.data(), 441), 441) << phase.name;
+            EXPECT_EQ(block[0], 0) << "the null device captures silence";
+        }
+        else
+        {
+            // Nothing comes in: the wait lasts its time and says so.
+            EXPECT_EQ(ready, 0) << phase.name;
+            EXPECT_GE(ms, 55.0) << phase.name;
+            EXPECT_EQ(stream->Avail(), 0) << phase.name;
+        }
+    }
 }
 
 TEST(WaveApi, MaxPlaybackFormatProbesFromTheHighestAndEndsOnTheLastProbe)

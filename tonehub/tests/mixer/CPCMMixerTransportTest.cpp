@@ -404,4 +404,4 @@ TEST_P(ClockedTransport, PlaybackRunsOnTheNullDeviceClockToTheSoundsEnd)
     EXPECT_EXIT(inChild(), ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ClockedTransport, ::testing::Values(kMixerDriverWaveRT));
+INSTANTIATE_TEST_SUITE_P(Drivers, ClockedTransport, ::testing::Values(kMixerDriverMME, kMixerDriverWaveRT));

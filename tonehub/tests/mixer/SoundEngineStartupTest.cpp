@@ -145,6 +145,39 @@ TEST_F(SoundEngineLife, StartsOnceAndShutsDownTwice)
                 ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(SoundEngineLife, ASoundRegistryMadeEarlierIsNoStartedEngine)
+{
+    EXPECT_EXIT(inChild([] {
+                    // Tests and tools make the registry alone; a start-up
+                    // afterwards must still start the mixing thread and the links.
+                    CreateSoundRegistry();
+                    CSoundLoaded* registry = GetSoundRegistry();
+                    ASSERT_NE(registry, nullptr);
+                    EXPECT_FALSE(IsSoundEngineRunning());
+                    ASSERT_EQ(SoundEngineStartup(nullptr, false, nullptr, nullptr), 1);
+                    EXPECT_TRUE(IsSoundEngineRunning());
+                    EXPECT_TRUE(SoundEngineStarted());
+                    EXPECT_EQ(GetSoundRegistry(), registry) << "the registry is kept";
+                    EXPECT_NE(GetSoundMixerLinks().play, nullptr);
+                    // The mixing thread serves the current mixer.
+                    _tInitMixer setup = enginetest::mixerSetup16(44100, 1024);
+                    auto mixer = std::make_unique<CountingMixer>(&setup);
+                    mixer->Lock();
+                    mixer->SetDriver(kMixerDriverASIO);
+                    mixer->SetPlayingFlag(1);
+                    mixer->Unlock();
+                    SignalEngineWakeEvent();
+                    EXPECT_TRUE(eventually([&] { return mixer->idles >= 3; }));
+                    mixer->Lock();
+                    mixer->SetPlayingFlag(0);
+                    mixer->Unlock();
+                    SoundEngineShutdown();
+                    mixer.reset();
+                    EXPECT_FALSE(IsSoundEngineRunning());
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SoundEngineLife, StringFileFallsBackToTheProgramFolder)
 {
     EXPECT_EXIT(inChild([] {

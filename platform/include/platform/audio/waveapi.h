@@ -8,6 +8,8 @@
 #include "platform/midiout.h" // MMRESULT, MMSYSERR_*, CALLBACK_*
 #include "platform/wintypes.h"
 
+#include <atomic>
+
 struct HWAVEOUT__;
 using HWAVEOUT = HWAVEOUT__*;
 struct HWAVEIN__;
@@ -40,6 +42,18 @@ struct WAVEHDR
     WAVEHDR* lpNext;
     DWORD_PTR reserved;
 };
+
+// The device thread hands a header back while its owner may be polling it:
+// the flags are stored with release order and read with acquire order, so the
+// data and byte count written before WHDR_DONE are seen with it.
+inline bool WaveHeaderDone(WAVEHDR& header)
+{
+    return (std::atomic_ref<DWORD>(header.dwFlags).load(std::memory_order_acquire) & WHDR_DONE) != 0;
+}
+inline void SetWaveHeaderFlags(WAVEHDR& header, DWORD flags)
+{
+    std::atomic_ref<DWORD>(header.dwFlags).store(flags, std::memory_order_release);
+}
 
 struct WAVEOUTCAPSA
 {
