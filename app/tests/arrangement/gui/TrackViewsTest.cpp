@@ -259,3 +259,55 @@ TEST(TrackViews, ScreenshotOfHeadersAndBodiesOfSeveralKinds)
     // The selected header is drawn in another colour than the unselected one below it.
     EXPECT_NE(image.getPixelAt(250, 87), image.getPixelAt(250, 90 + 87));
 }
+
+TEST(TrackViews, ScreenshotsOfTheHeadersOfEveryKindInEachState)
+{
+    const int kinds[] = {kTrackAudio,  kTrackMIDI,   kTrackSend,  kTrackSubmix,
+                         kTrackOutput, kTrackRewire, kTrackPreview, kTrackInstrumentOutput};
+    struct State
+    {
+        const char* name;
+        void (*apply)(audiotest::AudioTrack&);
+    } states[] = {
+        {"plain", [](audiotest::AudioTrack&) {}},
+        {"selected", [](audiotest::AudioTrack& t) { t.SetSelected(true); }},
+        {"armed", [](audiotest::AudioTrack& t) { t.GetEngineTrack()->SetArmed(1, 0, 2); }},
+        {"muted", [](audiotest::AudioTrack& t) { t.GetEngineTrack()->SetIsMute(1, 0); }},
+        {"soloed", [](audiotest::AudioTrack& t) { t.GetEngineTrack()->SetIsSolo(1, 0); }},
+        {"frozen", [](audiotest::AudioTrack& t) { t.frozen = true; }},
+    };
+    juce::Image plain;
+    for (const State& state : states)
+    {
+        ViewWorld w;
+        std::vector<CTrack*> shown;
+        for (int kind : kinds)
+        {
+            audiotest::AudioTrack& track = w.AddShown(kind, 60);
+            track.SetName((std::string("Kind ") + std::to_string(kind)).c_str(), false);
+            state.apply(track);
+            track.RefreshMuteDisplay(false);
+            track.RefreshSoloDisplay(false);
+            track.UpdateColors(false);
+            shown.push_back(&track);
+        }
+        viewtest::ArrangementStrip strip(shown);
+        const juce::File file = viewtest::SaveSnapshot(strip, std::string("track-headers-") + state.name + ".png");
+        ASSERT_TRUE(file.existsAsFile()) << state.name;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(file);
+        ASSERT_TRUE(image.isValid()) << state.name;
+        EXPECT_EQ(60 * static_cast<int>(std::size(kinds)), image.getHeight()) << state.name;
+        if (!plain.isValid())
+        {
+            plain = image;
+            continue;
+        }
+        // Every state changes how the headers look.
+        ASSERT_EQ(plain.getWidth(), image.getWidth());
+        bool differs = false;
+        for (int y = 0; y < image.getHeight() && !differs; ++y)
+            for (int x = 0; x < 300 && !differs; ++x)
+                differs = image.getPixelAt(x, y) != plain.getPixelAt(x, y);
+        EXPECT_TRUE(differs) << state.name;
+    }
+}
