@@ -35,6 +35,7 @@
 #include "skin/GuiTexturePanel.h"
 #include "skin/ToolkitSettings.h"
 #include "text/GuiTextHelpers.h"
+#include "valuecontrols/CGuiKnob.h"
 #include "valuecontrols/CPanSlider.h"
 #include "valuecontrols/CSlidevil.h"
 
@@ -903,7 +904,10 @@ void CTrackViews::LayoutHeaderForHeight(CTrack& track, int height, bool force)
             }
             if (track.hideLaneButton != nullptr && track.addLaneButton != nullptr)
             {
-                const int y = std::max(0, height - track.hideLaneButton->GetHeight() - 9);
+                int y = std::max(0, height - track.hideLaneButton->GetHeight() - 9);
+                if (CAutomationLane* bodyLane = BodyLane(track);
+                    bodyLane != nullptr && bodyLane->GetDropdown()->getParentComponent() == state->header)
+                    y = std::max(0, bodyLane->GetDropdown()->getY() - track.hideLaneButton->GetHeight() - 3);
                 track.hideLaneButton->SetPosition(track.hideLaneButton->GetX(), y);
                 track.addLaneButton->SetPosition(track.addLaneButton->GetX(), y);
             }

@@ -5,6 +5,7 @@
 
 #include "TrackViewsState.h"
 
+#include "CAutomationLane.h"
 #include "CProject.h"
 
 #include "controls/CEditTextPanel.h"
@@ -274,7 +275,11 @@ TEST(TrackViews, ScreenshotsOfTheHeadersOfEveryKindInEachState)
         {"armed", [](audiotest::AudioTrack& t) { t.GetEngineTrack()->SetArmed(1, 0, 2); }},
         {"muted", [](audiotest::AudioTrack& t) { t.GetEngineTrack()->SetIsMute(1, 0); }},
         {"soloed", [](audiotest::AudioTrack& t) { t.GetEngineTrack()->SetIsSolo(1, 0); }},
-        {"frozen", [](audiotest::AudioTrack& t) { t.frozen = true; }},
+        {"frozen",
+         [](audiotest::AudioTrack& t) {
+             t.frozen = true;
+             t.ShowFrozen(true);
+         }},
     };
     juce::Image plain;
     for (const State& state : states)
@@ -310,4 +315,45 @@ TEST(TrackViews, ScreenshotsOfTheHeadersOfEveryKindInEachState)
                 differs = image.getPixelAt(x, y) != plain.getPixelAt(x, y);
         EXPECT_TRUE(differs) << state.name;
     }
+}
+
+TEST(TrackViews, TheBodyLanesControlsSitInTheHeaderOfATrackWithAutomationInItsBody)
+{
+    CAutomationLaneFactory::Install();
+    {
+        ViewWorld w;
+        audiotest::AudioTrack& send = w.AddShown(kTrackSend, 120);
+        ASSERT_TRUE(send.AutomationInBody());
+        ASSERT_GE(send.GetAutomationLaneCount(), 1);
+        auto* lane = dynamic_cast<CAutomationLane*>(send.GetAutomationLane(0));
+        ASSERT_NE(nullptr, lane);
+        ASSERT_NE(nullptr, lane->GetDropdown());
+        juce::Component* header = w.views->GetHeader(send);
+        GuiButton* dropdown = lane->GetDropdown();
+        EXPECT_EQ(header, dropdown->getParentComponent());
+        EXPECT_TRUE(dropdown->isVisible());
+        EXPECT_EQ(297, dropdown->getRight());
+        EXPECT_EQ(120 - 6, dropdown->getBottom());
+        // Lock left of the drop-down, arm left of the lock, on its row.
+        if (GuiButton* lock = lane->GetLockButton())
+        {
+            EXPECT_EQ(header, lock->getParentComponent());
+            EXPECT_EQ(dropdown->getX(), lock->getRight());
+            EXPECT_EQ(dropdown->getY(), lock->getY());
+            if (GuiButton* arm = lane->GetArmButtonControl())
+                EXPECT_EQ(lock->getX(), arm->getRight());
+        }
+        // The lane buttons stand three pixels above the drop-down.
+        if (send.hideLaneButton != nullptr)
+            EXPECT_EQ(dropdown->getY() - 3, send.hideLaneButton->GetY() + send.hideLaneButton->GetHeight());
+
+        // A taller track keeps the row at the header's bottom.
+        w.views->LayoutHeaderForHeight(send, 200, true);
+        EXPECT_EQ(200 - 6, dropdown->getBottom());
+
+        // Taking the views away gives the controls back to the lane.
+        w.views->DestroyTrackGui(send);
+        EXPECT_EQ(lane->GetHeaderView(), dropdown->getParentComponent());
+    }
+    AutomationLaneFactory() = nullptr;
 }
