@@ -11,6 +11,10 @@ void InstallEffectChainViews(CTrackViews& views)
         auto* audio = dynamic_cast<CPCMAudTrack*>(&track);
         return audio != nullptr ? new GuiEffectsChain(*audio, 96, 10, 9.0f) : nullptr;
     });
+    views.SetEffectsViewRefresher([](juce::Component& view) {
+        if (auto* strip = dynamic_cast<GuiEffectsChain*>(&view))
+            strip->Refresh();
+    });
     views.SetEffectsDialogFactory([](CTrack& track) -> juce::Component* {
         auto* audio = dynamic_cast<CPCMAudTrack*>(&track);
         return audio != nullptr ? new CModelessFXDlg(*audio) : nullptr;

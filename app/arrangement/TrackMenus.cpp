@@ -24,6 +24,8 @@
 #include "menus/CButtonRowComponent.h"
 #include "menus/CMenuColorComponentContainer.h"
 #include "menus/VyoPopupMenu.h"
+#include "valuecontrols/CPanSlider.h"
+#include "valuecontrols/CSlidevil.h"
 #include "text/GuiTextHelpers.h"
 #include "text/GuiUtilities.h"
 
@@ -611,6 +613,58 @@ void CTrackViews::ShowAutomationLaneMenu(CTrack& track, int screenY, bool fromBo
         host->ScheduleRefresh();
     }
     host->SetMenuTarget(-1, -1);
+}
+
+void CTrackViews::ShowHeaderMenuAt(CTrack& track, juce::Point<int> screen)
+{
+    auto hits = [&](juce::Component* view) {
+        return view != nullptr && view->isShowing() && view->getScreenBounds().contains(screen);
+    };
+    // The first lane of a track without a clip body lies in the body; its controls are in the header.
+    if (track.automationShown)
+        for (int i = track.HasClipBody() ? 0 : 1; i < track.GetAutomationLaneCount(); ++i)
+            if (IAutomationLane* lane = track.GetAutomationLane(i); lane != nullptr && hits(lane->GetHeaderView()))
+            {
+                ShowAutomationLaneMenu(track, screen.y, false);
+                return;
+            }
+    const bool onVolume = hits(track.volumeSlider);
+    const bool onPan = !onVolume && hits(track.panSlider);
+    if (!onVolume && !onPan)
+    {
+        ShowTrackMenu(track);
+        return;
+    }
+    ITrackViewHost* host = TrackViewHost();
+    if (host == nullptr)
+        return;
+    host->SetMenuTarget(static_cast<std::int32_t>(track.GetTrackID()), -1);
+    VyoPopupMenu menu(onVolume ? "track_volume" : "track_pan");
+    if (onVolume)
+        track.BuildVolumeSliderMenu(menu);
+    else
+        track.BuildPanSliderMenu(menu);
+    const int result = host->ShowMenu(menu);
+    if (result > 0)
+        track.OnCommand(result);
+    host->SetMenuTarget(-1, -1);
+}
+
+void CTrackViews::ShowArmMenu(CTrack& track)
+{
+    ITrackViewHost* host = TrackViewHost();
+    if (host == nullptr)
+        return;
+    if (!track.IsSelected())
+        SendClickRecord(track, 0);
+    track.SnapshotState();
+    VyoPopupMenu menu("arm_menu");
+    menu.SetStayOpenButton(true, armMenuPinned, "menu pin switch");
+    track.FillArmMenu(menu);
+    const int result = host->ShowMenu(menu);
+    armMenuPinned = menu.GetStayOpen();
+    if (result > 0 && track.OnArmMenuCommand(result) && !track.IsSelected())
+        SendClickRecord(track, 0);
 }
 
 // ---- carrying out commands ----

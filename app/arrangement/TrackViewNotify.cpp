@@ -27,6 +27,7 @@
 #include "menus/CMenuColorComponentContainer.h"
 #include "menus/CVyoCustomDropdown.h"
 #include "menus/VyoPopupMenu.h"
+#include "valuecontrols/CGuiKnob.h"
 #include "text/GuiTextHelpers.h"
 #include "text/GuiUtilities.h"
 
@@ -204,7 +205,10 @@ void CTrackViews::Notify(CTrack& track, int message, void* data, Observable* fro
     case 1043:
         if (!track.IsSelected())
             SendClickRecord(track, 0);
-        ShowTrackMenu(track);
+        if (const auto* at = static_cast<const POINT*>(data); at != nullptr && dynamic_cast<CPCMAudTrack*>(&track))
+            ShowHeaderMenuAt(track, juce::Point<int>(at->x, at->y));
+        else
+            ShowTrackMenu(track);
         break;
     case 1044:
     {
@@ -269,6 +273,17 @@ void CTrackViews::Notify(CTrack& track, int message, void* data, Observable* fro
             }
         }
         break;
+    case 1096:
+        // A lane knob's right click: the lane's menu opens where the click was.
+        if (const auto* click = static_cast<const TKnobRightClick*>(data))
+        {
+            auto* knob = dynamic_cast<juce::Component*>(from);
+            const int y = knob != nullptr ? knob->localPointToGlobal(juce::Point<int>(click->x, click->y)).y
+                                          : juce::Desktop::getMousePosition().y;
+            if (track.FindAutomationLaneIndex(click->controlId - 500000) >= 0)
+                ShowAutomationLaneMenu(track, y, false);
+        }
+        break;
     case 1137:
     case 1138:
         if (MixerRecords())
@@ -323,6 +338,11 @@ void CTrackViews::HandleControlClick(CTrack& track, int id)
     if (id == 13)
     {
         ToggleKidsShown(track, true);
+        return;
+    }
+    if (id == 15)
+    {
+        ShowArmMenu(track);
         return;
     }
     if (id == 114)
@@ -426,7 +446,13 @@ void CTrackViews::HandleRightClick(CTrack& track, int id)
         else
             SendClickRecord(track, 0);
     }
-    if (id == 10 || id == 12 || id == 100000)
+    if (id == 100000)
+    {
+        // The body lane's own button: the lane menu at the mouse.
+        ShowAutomationLaneMenu(track, juce::Desktop::getMousePosition().y, false);
+        return;
+    }
+    if (id == 10 || id == 12)
         return;
     ShowTrackMenu(track);
 }

@@ -11,6 +11,8 @@
 #include "TrackViewControls.h"
 #include "TrackViewServices.h"
 
+#include "CAutomationLane.h"
+
 #include "CLane.h"
 #include "CPCMAudTrack.h"
 #include "CTrack.h"
@@ -33,6 +35,7 @@
 #include "skin/GuiTexturePanel.h"
 #include "skin/ToolkitSettings.h"
 #include "text/GuiTextHelpers.h"
+#include "valuecontrols/CGuiKnob.h"
 #include "valuecontrols/CPanSlider.h"
 #include "valuecontrols/CSlidevil.h"
 
@@ -285,7 +288,83 @@ void CTrackViews::CreateTrackGui(CTrack& track)
             if (view->getParentComponent() == nullptr)
                 state.body->addAndMakeVisible(view);
     state.built = true;
+    PlaceBodyLaneControls(track);
     UpdateLaneButtons(track);
+}
+
+namespace
+{
+// The body lane of a track whose first lane is drawn in the body, when it has a drop-down.
+CAutomationLane* BodyLane(CTrack& track)
+{
+    if (!track.AutomationInBody() || !track.CanShowAutomation() || track.GetAutomationLaneCount() == 0)
+        return nullptr;
+    auto* lane = dynamic_cast<CAutomationLane*>(track.GetAutomationLane(0));
+    return lane != nullptr && lane->GetDropdown() != nullptr && lane->GetHeaderView() != nullptr ? lane : nullptr;
+}
+} // namespace
+
+void CTrackViews::PlaceBodyLaneControls(CTrack& track)
+{
+    State* state = Find(track);
+    CAutomationLane* lane = BodyLane(track);
+    if (state == nullptr || lane == nullptr)
+        return;
+    CTrackHeader& header = *state->header;
+    GuiButton* dropdown = lane->GetDropdown();
+    header.addAndMakeVisible(dropdown);
+    dropdown->setTopLeftPosition(TrackHeaderGeometry::kButtonRowRight - dropdown->getWidth(),
+                                 header.getHeight() - dropdown->getHeight() - 6);
+    // The knobs come along hidden, where the lane keeps them.
+    for (juce::Component* knob : {static_cast<juce::Component*>(lane->GetParamKnob()),
+                                  static_cast<juce::Component*>(lane->GetSendKnob())})
+        if (knob != nullptr)
+        {
+            const juce::Point<int> at = knob->getPosition();
+            header.addChildComponent(knob);
+            knob->setTopLeftPosition(at);
+            knob->setVisible(false);
+        }
+    int left = dropdown->getX();
+    if (GuiButton* lock = lane->GetLockButton())
+    {
+        header.addAndMakeVisible(lock);
+        lock->LoadSkin(track.volumeLocked ? "auto-locked-sliders" : "auto-unlocked-sliders");
+        lock->setTopLeftPosition(left - lock->getWidth(), dropdown->getY());
+        left = lock->getX();
+    }
+    if (GuiButton* arm = lane->GetArmButtonControl())
+    {
+        header.addAndMakeVisible(arm);
+        arm->setTopLeftPosition(left - arm->getWidth(), dropdown->getY());
+    }
+    UpdateLaneButtons(track);
+    if (juce::Component* body = lane->GetBodyView())
+    {
+        body->setTopLeftPosition(0, 0);
+        if (juce::Component* frame = track.GetBodyFrame())
+            body->setSize(body->getWidth(), frame->getHeight());
+        body->setVisible(true);
+    }
+}
+
+void CTrackViews::RemoveBodyLaneControls(CTrack& track)
+{
+    State* state = Find(track);
+    CAutomationLane* lane = BodyLane(track);
+    if (state == nullptr || lane == nullptr)
+        return;
+    juce::Component* laneHeader = lane->GetHeaderView();
+    for (juce::Component* control :
+         {static_cast<juce::Component*>(lane->GetDropdown()), static_cast<juce::Component*>(lane->GetLockButton()),
+          static_cast<juce::Component*>(lane->GetArmButtonControl()), static_cast<juce::Component*>(lane->GetParamKnob()),
+          static_cast<juce::Component*>(lane->GetSendKnob())})
+        if (control != nullptr && control->getParentComponent() == state->header)
+        {
+            const bool shown = control->isVisible();
+            laneHeader->addChildComponent(control);
+            control->setVisible(shown);
+        }
 }
 
 void CTrackViews::CreateHeaderControls(CTrack& track, State& state)
@@ -456,6 +535,8 @@ void CTrackViews::DestroyTrackGui(CTrack& track)
     State* state = Find(track);
     if (state == nullptr)
         return;
+    // The body lane's controls go back to the lane that owns them.
+    RemoveBodyLaneControls(track);
     // Listeners go before the components they listen to.
     for (juce::Component* source : {static_cast<juce::Component*>(state->header),
                                     static_cast<juce::Component*>(track.imageView),
@@ -775,7 +856,9 @@ void CTrackViews::UpdateLaneButtons(CTrack& track)
     }
     if (track.hideLaneButton == nullptr || track.addLaneButton == nullptr)
         return;
-    const int rowY = std::max(0, state->header->GetHeight() - track.hideLaneButton->GetHeight() - 6);
+    int rowY = std::max(0, state->header->GetHeight() - track.hideLaneButton->GetHeight() - 6);
+    if (CAutomationLane* bodyLane = BodyLane(track); bodyLane != nullptr && bodyLane->GetDropdown()->getParentComponent() == state->header)
+        rowY = std::max(0, bodyLane->GetDropdown()->getY() - track.hideLaneButton->GetHeight() - 3);
     const int hideX = track.GetHeaderFrame() != nullptr ? TrackHeaderGeometry::kButtonRowRight - track.hideLaneButton->GetWidth() : 0;
     track.hideLaneButton->SetPosition(hideX, rowY);
     track.addLaneButton->SetPosition(hideX - track.addLaneButton->GetWidth(), rowY);
@@ -807,9 +890,24 @@ void CTrackViews::LayoutHeaderForHeight(CTrack& track, int height, bool force)
             if (juce::Component* laneBody = lane->GetBodyView())
                 laneBody->setBounds(0, top, laneBody->getWidth(), std::max(0, height - top));
             lane->SetHeight(std::max(0, height - top));
+            // The drop-down keeps its place above the header's bottom.
+            if (CAutomationLane* bodyLane = BodyLane(track);
+                bodyLane != nullptr && bodyLane->GetDropdown()->getParentComponent() == state->header)
+            {
+                GuiButton* dropdown = bodyLane->GetDropdown();
+                const int y = height - dropdown->getHeight() - 6;
+                for (juce::Component* control : {static_cast<juce::Component*>(dropdown),
+                                                 static_cast<juce::Component*>(bodyLane->GetLockButton()),
+                                                 static_cast<juce::Component*>(bodyLane->GetArmButtonControl())})
+                    if (control != nullptr)
+                        control->setTopLeftPosition(control->getX(), y);
+            }
             if (track.hideLaneButton != nullptr && track.addLaneButton != nullptr)
             {
-                const int y = std::max(0, height - track.hideLaneButton->GetHeight() - 9);
+                int y = std::max(0, height - track.hideLaneButton->GetHeight() - 9);
+                if (CAutomationLane* bodyLane = BodyLane(track);
+                    bodyLane != nullptr && bodyLane->GetDropdown()->getParentComponent() == state->header)
+                    y = std::max(0, bodyLane->GetDropdown()->getY() - track.hideLaneButton->GetHeight() - 3);
                 track.hideLaneButton->SetPosition(track.hideLaneButton->GetX(), y);
                 track.addLaneButton->SetPosition(track.addLaneButton->GetX(), y);
             }
@@ -862,4 +960,31 @@ void CTrackViews::LayoutEffectsView(CTrack& track, int headerHeight)
         state->effectsPreferredHeight = view->getHeight();
     const int preferred = state->effectsPreferredHeight;
     view->setBounds(x, y, view->getWidth(), std::max(0, std::min(preferred, headerHeight - y - 3)));
+}
+
+int CTrackViews::RefreshEffectsView(CTrack& track)
+{
+    auto* audio = dynamic_cast<CPCMAudTrack*>(&track);
+    State* state = Find(track);
+    if (audio == nullptr || state == nullptr)
+        return 0;
+    juce::Component* frame = track.GetHeaderFrame();
+    const int headerHeight = frame != nullptr ? frame->getHeight() : state->header->getHeight();
+    // Makes the strip when it is missing.
+    LayoutEffectsView(track, headerHeight);
+    juce::Component* view = audio->effectsChainView;
+    if (view == nullptr)
+        return 0;
+    const int before = state->effectsPreferredHeight;
+    if (effectsRefresher)
+    {
+        effectsRefresher(*view);
+        // The rebuilt strip asks for the height of its buttons; the header may cut it.
+        state->effectsPreferredHeight = view->getHeight();
+    }
+    LayoutEffectsView(track, headerHeight);
+    const int wanted = view->getY() + state->effectsPreferredHeight;
+    return state->effectsPreferredHeight > before && state->header->getHeight() < wanted
+               ? wanted - state->header->getHeight()
+               : 0;
 }

@@ -65,6 +65,7 @@ public:
     void InvalidateLanes(CTrack& track, double from, double to, bool alsoParent) override;
     void UpdateColors(CTrack& track, bool force) override;
     void UpdateEffectsButton(CTrack& track) override;
+    int RefreshEffectsView(CTrack& track) override;
     void SetEffectCaptions(CTrack& track, const std::vector<std::string>& captions) override;
     void UpdateAutomationButton(CTrack& track) override;
     void SetIndent(CTrack& track, int indent) override;
@@ -85,6 +86,10 @@ public:
     void ShowRegionView(CTrack& track, bool show);
     void LayoutLaneControls(CTrack& track);
     void UpdateLaneButtons(CTrack& track);
+    // The body lane's drop-down, arm and lock buttons and knobs move into the track
+    // header (tracks whose first lane is drawn in the body) and back.
+    void PlaceBodyLaneControls(CTrack& track);
+    void RemoveBodyLaneControls(CTrack& track);
     int GetHeaderControlsBottom(CTrack& track) const;
     bool HasMuteSoloButtonsShown(const CTrack& track) const;
     // Lays the header of a track out for a height (tracks whose first lane is in the body).
@@ -112,6 +117,12 @@ public:
     void ShowTrackBodyMenu(CTrack& track, int lane, bool performanceContext);
     // The menu of the automation lane under a screen y (from its body or its header).
     void ShowAutomationLaneMenu(CTrack& track, int screenY, bool fromBody);
+    // The header's right click at a screen point: a shown lane's controls give the
+    // lane menu, the volume and pan sliders their menus, elsewhere the track menu.
+    void ShowHeaderMenuAt(CTrack& track, juce::Point<int> screen);
+    // The menu of the record-input chooser ("arm_menu").
+    void ShowArmMenu(CTrack& track);
+    bool GetArmMenuPin() const { return armMenuPinned; }
     void FillTrackMenu(CTrack& track, VyoPopupMenu& menu);
     void FillTrackBodyMenu(CTrack& track, int lane, bool performanceContext, VyoPopupMenu& menu);
     void FillAutomationLaneMenu(CTrack& track, int laneIndex, bool fromBody, VyoPopupMenu& menu);
@@ -136,6 +147,8 @@ public:
     void SetRegionViewFactory(std::function<ITrackRegionView*(CTrack&)> factory) { regionFactory = std::move(factory); }
     // The header effects strip comes from the effect views.
     void SetEffectsViewFactory(std::function<juce::Component*(CTrack&)> factory) { effectsFactory = std::move(factory); }
+    // Rebuilds the strip's buttons; the strip then has the height it asks for.
+    void SetEffectsViewRefresher(std::function<void(juce::Component&)> refresher) { effectsRefresher = std::move(refresher); }
     // The effects dialog comes from the effect views.
     void SetEffectsDialogFactory(std::function<juce::Component*(CTrack&)> factory) { dialogFactory = std::move(factory); }
 
@@ -166,9 +179,11 @@ private:
     std::map<const CTrack*, std::unique_ptr<State>> states;
     std::function<ITrackRegionView*(CTrack&)> regionFactory;
     std::function<juce::Component*(CTrack&)> effectsFactory;
+    std::function<void(juce::Component&)> effectsRefresher;
     std::function<juce::Component*(CTrack&)> dialogFactory;
     bool bodyMenuPinned = false;
     bool laneMenuPinned = false;
+    bool armMenuPinned = false;
 };
 
 // Makes one CTrackViews the tracks' views (the program calls it at start-up).

@@ -220,7 +220,10 @@ bool IsTrackEffectBypassed(CPCMAudTrack& track, int index)
 
 void RefreshTrackEffectViews(CPCMAudTrack& track)
 {
-    if (auto* strip = dynamic_cast<GuiEffectsChain*>(track.effectsChainView))
+    // The track views rebuild and lay out the header strip; without them the strip is rebuilt here.
+    if (TrackViews() != nullptr)
+        track.RefreshEffectsChainView();
+    else if (auto* strip = dynamic_cast<GuiEffectsChain*>(track.effectsChainView))
         strip->Refresh();
     if (auto* dialog = dynamic_cast<CModelessFXDlg*>(track.effectsDialog))
         dialog->Refresh();

@@ -83,6 +83,8 @@ public:
     virtual void StopRecording() = 0;
     // The mixer page of the details panel (and the project's pending refresh).
     virtual void RefreshMixerPage() = 0;
+    // The transport bar's master-effects button follows the master track's chain.
+    virtual void RefreshMasterEffectsButton() {}
     // The performance panel's rows of the track's take lanes show its arming
     // (a disarmed row that plays or has a queued slot stops).
     virtual void UpdatePerformanceRows(CTrack* track, bool armed) = 0;

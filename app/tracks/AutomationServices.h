@@ -6,6 +6,8 @@
 // own names and have no mappings).
 #pragma once
 
+#include "TrackTypes.h"
+
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -38,6 +40,18 @@ public:
     virtual void AddEffectMapping(CAudioEffect* effect, CTrack* track) = 0;
     // The mapped parameters of an effect, in the effect's parameter order.
     virtual std::vector<int> GetMappedParameters(CAudioEffect* effect) const = 0;
+    // The project's automation range selection: emptied before an undone point
+    // edit; a moved range's span start..end on a target of the track gives way
+    // to the span moved to destination.
+    virtual void ClearAutomationSelection() = 0;
+    virtual void MoveSelectedSpan(CTrack& track, const TAutomationTarget& target, double start, double end,
+                                  double destination) = 0;
+    // The arrangement's time grid around an edit of the tempo envelope, and the
+    // marker of a removed tempo point that belonged to one.
+    virtual void BeginTempoEdit() = 0;
+    virtual void SyncWithTempoMap() = 0;
+    virtual void EndTempoEdit() = 0;
+    virtual void UpdateTempoMarker(std::uint32_t markerID) = 0;
 
 protected:
     ~IAutomationServices() = default;

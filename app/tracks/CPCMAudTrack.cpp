@@ -6,6 +6,7 @@
 
 #include "AudioTrackServices.h"
 #include "IAutomationLane.h"
+#include "IAutomationLaneControls.h"
 #include "ITrackViews.h"
 #include "TrackEngineStrip.h"
 #include "TrackRoutingUndo.h"
@@ -462,6 +463,18 @@ void CPCMAudTrack::PostToMessageThread(std::uint32_t id, std::function<void(CPCM
 void CPCMAudTrack::CreateTrackGui()
 {
     CTrack::CreateTrackGui();
+    // Lanes are built showing the plain volume name; the master names its own.
+    TAutomationTarget volume;
+    volume.type = kAutoVolume;
+    char text[512];
+    GetAutomationTargetName(text, sizeof text, volume, false, false);
+    const juce::String volumeName = juce::String::fromUTF8(text);
+    for (IAutomationLane* lane : automationLanes)
+    {
+        IAutomationLaneControls* controls = LaneControls(lane);
+        if (lane != nullptr && controls != nullptr && controls->HasTargetDropdown() && lane->GetTarget().type == kAutoVolume)
+            controls->SetTargetText(volumeName);
+    }
 }
 
 void CPCMAudTrack::SetTrackNumber(int number)
@@ -615,9 +628,20 @@ void CPCMAudTrack::ShowFrozen(bool isFrozen)
             lane->EnableArmButton(!isFrozen);
 }
 
-void CPCMAudTrack::RefreshEffectsChainView()
+void CPCMAudTrack::RefreshEffectsChainView() { RebuildEffectsView(); }
+
+int CPCMAudTrack::RebuildEffectsView()
 {
-    if (effectsChainView != nullptr)
-        if (ITrackViews* views = TrackViews())
-            views->UpdateEffectsButton(*this);
+    ITrackViews* views = TrackViews();
+    int shortfall = 0;
+    if (views != nullptr && guiBuilt)
+        shortfall = views->RefreshEffectsView(*this);
+    if (mixerStrip != nullptr)
+        mixerStrip->Refresh();
+    if (IsMasterTrack())
+        if (IAudioTrackProject* project = AudioTracks().project)
+            project->RefreshMasterEffectsButton();
+    if (views != nullptr)
+        views->UpdateEffectsButton(*this);
+    return shortfall;
 }

@@ -233,6 +233,8 @@ public:
     virtual void OpenEffectDialogs();
     virtual void CloseEffectDialogs();
     virtual void RefreshEffectsChainView();
+    // Rebuilds and lays out the effects view; answers what the header lacks to show a grown view.
+    int RebuildEffectsView();
     virtual void SetSendLevel(double level, bool withUndo, CTrack* sendTrack);
     virtual void SetSendLevelFromSlider(int position, double level);
     virtual double GetSendLevel(CTrack* sendTrack) const;

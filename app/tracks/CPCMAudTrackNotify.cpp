@@ -10,6 +10,9 @@
 
 #include "CProject.h"
 
+#include "valuecontrols/CGuiKnob.h"
+#include "valuecontrols/ValueDragModels.h"
+
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/midi/CMidiTrackAudioBuffer.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -185,30 +188,39 @@ void CPCMAudTrack::Notify(int message, void* data, Observable* from)
             if (!notice->quiet)
                 AddStateUndo(true, "UNDO_DisarmTrack", 0);
         }
-        RefreshEffectsChainView();
+        const int shortfall = RebuildEffectsView();
+        // A strip that grew past a header showing effects makes the track taller.
+        IAudioTrackProject* project = AudioTracks().project;
+        if (!notice->quiet && shortfall > 0 && project != nullptr && project->ShowEffectsOnHeaders())
+            if (ITrackList* list = Tracks().trackList)
+            {
+                const int excess = automationShown ? shortfall * (GetAutomationLaneCount() + 1) : shortfall;
+                list->ResizeTrack(trackNumber, GetBodyFrameHeight() + excess + 1, true, false, true, -1);
+            }
         break;
     }
     case 1095:
     {
-        auto* notice = static_cast<KnobNotice*>(data);
-        if (notice == nullptr || notice->knobID < 500000 || notice->knobID > 599999)
+        // The knob's record: its id, its position 0..1, its value and the phase.
+        auto* notice = static_cast<TSliderNotification*>(data);
+        if (notice == nullptr || notice->controlId < 500000 || notice->controlId > 599999)
             break;
-        const int index = FindAutomationLaneIndex(notice->knobID - 500000);
+        const int index = FindAutomationLaneIndex(notice->controlId - 500000);
         IAutomationLane* lane = index >= 0 ? GetAutomationLane(index) : nullptr;
         if (lane == nullptr || lane->GetTarget().type != kAutoSend)
             break;
         CTrack* sendTrack = CTrack::FindByTrackID(static_cast<std::uint32_t>(lane->GetTarget().parameter));
         if (sendTrack == nullptr || sendTrack->GetKind() != kTrackSend)
             break;
-        SendKnobNotice send{notice->phase, notice->value, sendTrack};
+        SendKnobNotice send{notice->phase, notice->firstValue, sendTrack};
         Notify(1009, &send, from);
         break;
     }
     case 1096:
     {
         // A lane's knob was right-clicked: that lane becomes the one the menu acts on.
-        auto* notice = static_cast<KnobNotice*>(data);
-        const int index = notice != nullptr ? FindAutomationLaneIndex(notice->knobID - 500000) : -1;
+        auto* notice = static_cast<TKnobRightClick*>(data);
+        const int index = notice != nullptr ? FindAutomationLaneIndex(notice->controlId - 500000) : -1;
         if (index >= 0)
         {
             SelectionRequest request{0, 0, 0, false, index};

@@ -3,6 +3,7 @@
 // and automation that follows dragged clips.
 #include "CAutomationUndo.h"
 #include "CTrack.h"
+#include "AutomationServices.h"
 #include "IAutomationLane.h"
 #include "ITrackViews.h"
 #include "TrackServices.h"
@@ -13,6 +14,7 @@
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
+#include "tonehub/tempo/TempoEnvelope.h"
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CUndoMgr.h"
 
@@ -113,6 +115,14 @@ void CTrack::OnPlaybackStarted()
                                             ? GetTargetEffectID(target.type, target.effectIndex)
                                             : 0);
         lane->StartPass(t, recordMode);
+        // The slider that the lane records shows it (a pan slider only while locked).
+        IAutomationViewControls* views = AutomationViewControls();
+        if (views == nullptr)
+            continue;
+        if (target.type == kAutoVolume && views->HasVolumeSlider(*this))
+            views->SetSliderMarks(*this, true, volumeLocked, true);
+        else if (target.type == kAutoPan && panLocked && views->HasPanSlider(*this))
+            views->SetSliderMarks(*this, false, true, true);
     }
     SetAutomationRecording(true);
 }
@@ -127,6 +137,13 @@ void CTrack::OnPlaybackStopped()
         lane->FinishSliderEdit(t);
         lane->Invalidate();
         lane->EnableArmButton(true);
+    }
+    if (IAutomationViewControls* views = AutomationViewControls())
+    {
+        if (views->HasVolumeSlider(*this))
+            views->SetSliderMarks(*this, true, volumeLocked, false);
+        if (views->HasPanSlider(*this))
+            views->SetSliderMarks(*this, false, panLocked, false);
     }
     SetAutomationRecording(false);
     RefreshVolumeLock(1);
@@ -299,6 +316,13 @@ bool CTrack::AddLaneUndo(int recordKind, double time, double value, double newTi
     }
     case 1:
     {
+        // A removed tempo point that carried a tempo marker's tempo changes that marker.
+        if (target.type == kAutoTempo && time > 0.0)
+            if (auto* tempo = dynamic_cast<CTempoTrackEnvelopePoint*>(
+                    lane->GetEnvelope() != nullptr ? lane->GetEnvelope()->GetEnvelopePointAtTime(time) : nullptr);
+                tempo != nullptr && tempo->IsMarkerPoint)
+                if (IAutomationServices* services = AutomationServices())
+                    services->UpdateTempoMarker(tempo->MarkerID);
         TEnvPointInfo removed = info(point, lane->IsArmed());
         removed.edited = true;
         CAutomationUndo record(1, std::move(removed));
@@ -402,9 +426,15 @@ bool CTrack::ApplyAutomationUndo(int recordKind, const TEnvPointInfo& record, co
     case 1:
     case 2:
     {
+        IAutomationServices* services = AutomationServices();
+        if (services != nullptr)
+            services->ClearAutomationSelection();
         CTrackEnvelope* envelope = GetAutomationEnvelope(target, recordKind != 1);
         if (envelope == nullptr)
             return true;
+        const bool tempo = target.type == kAutoTempo && services != nullptr;
+        if (tempo)
+            services->BeginTempoEdit();
         if (recordKind == 0 && record.point != nullptr)
         {
             CTrackEnvelopePoint point = *record.point;
@@ -439,6 +469,11 @@ bool CTrack::ApplyAutomationUndo(int recordKind, const TEnvPointInfo& record, co
                     lane->Invalidate();
                 }
             UpdateAutomationButton();
+        }
+        if (tempo)
+        {
+            services->SyncWithTempoMap();
+            services->EndTempoEdit();
         }
         return true;
     }
@@ -564,16 +599,18 @@ void CTrack::MoveAutomationRange(const TDirtyRange& range, double offset, bool f
 void CTrack::MoveAutomationInRanges(const std::vector<TDirtyRange>& ranges, double offset, bool flag,
                                     const std::vector<TAutomationTarget>* filter, bool skipTempo)
 {
-    if (offset == 0.0 || !automationMover)
+    if (offset == 0.0)
         return;
     const std::vector<TAutomationTarget> targets = GetAutomationTargets(flag);
     // Moving right, the rightmost range goes first so none lands on one not yet moved.
     std::vector<TDirtyRange> order = ranges;
     if (offset > 0)
         std::reverse(order.begin(), order.end());
+    auto destinationOf = [offset](const TDirtyRange& range) {
+        return std::max(std::trunc(range.start + offset + 0.5), 0.0);
+    };
+    std::vector<TAutomationTarget> moved;
     for (const TDirtyRange& range : order)
-    {
-        const double destination = std::max(std::trunc(range.start + offset + 0.5), 0.0);
         for (const TAutomationTarget& target : targets)
         {
             if (skipTempo && target.type == kAutoTempo)
@@ -583,7 +620,23 @@ void CTrack::MoveAutomationInRanges(const std::vector<TDirtyRange>& ranges, doub
             CTrackEnvelope* envelope = GetAutomationEnvelope(target, false);
             if (envelope == nullptr)
                 continue;
-            automationMover(*this, target, envelope, range.start, range.end, destination, flag);
+            if (automationMover)
+                automationMover(*this, target, envelope, range.start, range.end, destinationOf(range), flag);
+            if (std::find(moved.begin(), moved.end(), target) == moved.end())
+                moved.push_back(target);
         }
-    }
+    // The selection follows: each range's old span on the moved lanes gives way to the moved span.
+    IAutomationServices* services = AutomationServices();
+    if (services == nullptr)
+        return;
+    for (const TDirtyRange& range : order)
+        for (IAutomationLane* lane : automationLanes)
+        {
+            const TAutomationTarget target = lane != nullptr ? lane->GetTarget() : TAutomationTarget{};
+            if (lane == nullptr || (skipTempo && target.type == kAutoTempo) ||
+                std::find(moved.begin(), moved.end(), target) == moved.end())
+                continue;
+            services->MoveSelectedSpan(*this, target, range.start, range.end, destinationOf(range));
+        }
+    services->UpdateSelectionOverlays();
 }

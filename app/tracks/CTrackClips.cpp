@@ -232,12 +232,21 @@ void CTrack::RebuildClipTimeSlices()
 
 void CTrack::SetClipEnvelopeKind(int envelopeKind)
 {
-    for (ITrackClip* clip : clips)
-        if (clip->SupportsClipEnvelopes())
+    auto show = [envelopeKind](ITrackClip* clip) {
+        if (clip != nullptr && clip->SupportsClipEnvelopes())
         {
             clip->SetShownEnvelopeKind(envelopeKind);
             clip->Repaint();
         }
+    };
+    for (ITrackClip* clip : clips)
+        show(clip);
+    // The clips in the performance panel's slots of the track's take lanes.
+    if (IPerformancePanelLanes* panel = Tracks().performancePanel)
+        for (int i = 0; i < GetLaneCount(); ++i)
+            if (CLane* lane = GetLane(i); lane != nullptr && panel->HasColumnForLane(lane->laneID))
+                for (ITrackClip* clip : panel->GetSlotClips(lane->laneID))
+                    show(clip);
 }
 
 void UpdateParentTrackSummaries(CTrack* track, ITrackClip* clip)

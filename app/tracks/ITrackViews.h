@@ -23,6 +23,10 @@ public:
     virtual void InvalidateLanes(CTrack& track, double from, double to, bool alsoParent) = 0;
     virtual void UpdateColors(CTrack& track, bool force) = 0;
     virtual void UpdateEffectsButton(CTrack& track) = 0;
+    // Makes the track's effects view when missing, rebuilds its buttons and lays
+    // it out for the header's height. Answers by how many pixels the header is
+    // too short for a view that grew (0 when it did not grow or fits).
+    virtual int RefreshEffectsView(CTrack& track) = 0;
     // Captions of the buttons of the track's effects view, by effect position;
     // an empty caption leaves that button's caption as it is.
     virtual void SetEffectCaptions(CTrack& track, const std::vector<std::string>& captions) = 0;

@@ -18,12 +18,6 @@ struct TimeRangeNotice
     double start;
     double length;
 };
-struct KnobNotice
-{
-    std::int32_t knobID;
-    double value;
-    std::int32_t phase;
-};
 struct SendTrackGoneNotice
 {
     CTrack* sendTrack;

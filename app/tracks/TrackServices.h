@@ -104,6 +104,8 @@ public:
     virtual bool ReassignPerformanceTrack(CTrack* track, std::int32_t laneID, int toLane, bool withUndo) = 0;
     virtual void RemoveTrack(std::int32_t laneID, bool withUndo) = 0;
     virtual int CountColumnsOfTrack(CTrack* track) const = 0;
+    // The clips in the slots of the column bound to a take lane.
+    virtual std::vector<ITrackClip*> GetSlotClips(std::int32_t laneID) const = 0;
 
 protected:
     ~IPerformancePanelLanes() = default;

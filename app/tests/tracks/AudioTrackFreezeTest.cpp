@@ -141,6 +141,7 @@ protected:
     std::unique_ptr<SoundClip> clipB;
     std::unique_ptr<SoundClip> clipC;
     std::vector<std::unique_ptr<trackstest::TestClip>> bounced;
+    std::vector<std::string> bouncedFiles;
 };
 } // namespace
 
@@ -239,6 +240,7 @@ TEST_F(FreezeTest, BouncedClipTakesTheClipsMapsAndMeter)
     w->project.addClip = [this](CTrack* track, const std::string& path, double timeMs) -> ITrackClip* {
         if (!fs::exists(path))
             return nullptr;
+        bouncedFiles.push_back(path);
         bounced.push_back(std::make_unique<trackstest::TestClip>(100 + static_cast<int>(bounced.size()), timeMs, 1500.0));
         bounced.back()->obeyTempo = false;
         bounced.back()->obeyKey = false;
@@ -300,4 +302,27 @@ TEST_F(FreezeTest, BouncedClipTakesTheClipsMapsAndMeter)
         EXPECT_DOUBLE_EQ(0.3, a->GetPan());
         EXPECT_DOUBLE_EQ(0.3, static_cast<CPCMAudTrack*>(clip.GetTrack())->GetPan());
     }
+
+    // The bounced file, read by sox: stereo 32-bit float at the mixer's rate,
+    // one second long, the second clip adding to the first in its second half.
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    ASSERT_FALSE(bouncedFiles.empty());
+    const std::string file = bouncedFiles.front();
+    const std::string info = RunTool("sox --i '" + file + "'");
+    EXPECT_NE(std::string::npos, info.find("Channels       : 2")) << info;
+    EXPECT_NE(std::string::npos, info.find("Sample Rate    : 44100")) << info;
+    EXPECT_NE(std::string::npos, info.find("32-bit Floating Point PCM")) << info;
+    // sox may warn on stderr first: the duration is the last line.
+    std::string length = RunTool("sox --i -D '" + file + "'");
+    while (!length.empty() && (length.back() == '\n' || length.back() == '\r'))
+        length.pop_back();
+    length = length.substr(length.find_last_of('\n') == std::string::npos ? 0 : length.find_last_of('\n') + 1);
+    EXPECT_NEAR(1.0, std::atof(length.c_str()), 0.01) << length;
+    const std::string alone = folder + "/alone.wav";
+    const std::string both = folder + "/both.wav";
+    RunTool("sox '" + file + "' '" + alone + "' trim 0.05 0.4");
+    RunTool("sox '" + file + "' '" + both + "' trim 0.55 0.4");
+    EXPECT_GT(Peak(alone), 0.05);
+    EXPECT_GT(Peak(both), 1.4 * Peak(alone));
 }

@@ -5,6 +5,10 @@
 #include "TrackRoutingUndo.h"
 #include "UndoSets.h"
 
+#include "IAutomationLane.h"
+
+#include "valuecontrols/ValueDragModels.h"
+
 #include "tonehub/mixer/FXSend.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
 
@@ -51,6 +55,43 @@ TEST(AudioTrackMix, VolumePanAndSendAreClamped)
     ASSERT_NE(nullptr, a.GetSend(&send, false));
     EXPECT_DOUBLE_EQ(1.5, a.GetSendLevel(&send));
     EXPECT_EQ(kSendPostFader, GetSendTapPoint(a.GetEngineTrack(), send.GetEngineTrack()));
+}
+
+TEST(AudioTrackMix, ASendLanesKnobGestureIsOneUndoStep)
+{
+    trackstest::TestLaneFactory lanes;
+    AutomationLaneFactory() = &lanes;
+    World w;
+    AudioTrack& a = w.Add(kTrackAudio);
+    AudioTrack& send = w.Add(kTrackSend);
+    a.CreateAutomationLane(0, false, false, true);
+    IAutomationLane* lane = a.GetAutomationLane(0);
+    ASSERT_NE(nullptr, lane);
+    lane->SetTarget({kAutoSend, 0, static_cast<std::int32_t>(send.GetTrackID())});
+    a.SetSendLevel(0.4, false, &send);
+    const int knobID = 500000 + lane->GetLaneID();
+
+    // The knob's record: id, position 0..1, its own value, phase.
+    for (auto [position, phase] : {std::pair{0.3, 1}, std::pair{0.5, 2}, std::pair{0.6, 3}})
+    {
+        TSliderNotification knob{knobID, position, position * 200.0, phase};
+        a.Notify(1095, &knob, nullptr);
+    }
+    EXPECT_DOUBLE_EQ(1.2, a.GetSendLevel(&send));
+    w.undo.Undo();
+    EXPECT_DOUBLE_EQ(0.4, a.GetSendLevel(&send));
+    w.undo.Redo();
+    EXPECT_DOUBLE_EQ(1.2, a.GetSendLevel(&send));
+    EXPECT_EQ(0, w.undo.CanRedo());
+
+    // Another knob id, or a lane that is not a send lane, changes nothing.
+    TSliderNotification other{700000 + lane->GetLaneID(), 0.1, 20.0, 3};
+    a.Notify(1095, &other, nullptr);
+    lane->SetTarget({kAutoPan, 0, 0});
+    TSliderNotification pan{knobID, 0.1, 20.0, 3};
+    a.Notify(1095, &pan, nullptr);
+    EXPECT_DOUBLE_EQ(1.2, a.GetSendLevel(&send));
+    AutomationLaneFactory() = nullptr;
 }
 
 TEST(AudioTrackMix, VolumeDragIsOneUndoStep)

@@ -142,7 +142,7 @@ public:
     }
     std::uint64_t GetGestureStamp() const override { return gesture; }
     bool SoloParentTracks() const override { return soloParents; }
-    bool ShowEffectsOnHeaders() const override { return false; }
+    bool ShowEffectsOnHeaders() const override { return effectsOnHeaders; }
     std::vector<CTrack*> GetSendTracks() const override
     {
         std::vector<CTrack*> sends;
@@ -306,6 +306,7 @@ public:
     int cancelAfterPolls = -1;
     int fileActivity = 0;
     int mixerRefreshes = 0;
+    bool effectsOnHeaders = false;
     std::int32_t editorClip = 0;
 };
 

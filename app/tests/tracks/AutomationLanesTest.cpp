@@ -4,6 +4,9 @@
 #include "AutomationTestSupport.h"
 
 #include "AutomationLaneLayout.h"
+#include "TrackTestSupport.h"
+
+#include "utilities/LanguageStrings.h"
 
 #include "tonehub/mixer/CPCMMixer.h"
 
@@ -204,4 +207,33 @@ TEST_F(AutomationLanes, ArmingLocksTheMatchingSlider)
     // Disarming does not unlock.
     EXPECT_TRUE(track.volumeLocked);
     EXPECT_FALSE(track.ToggleAutomationLaneArm(777));
+}
+
+TEST_F(AutomationLanes, BuildingTheViewsNamesTheVolumeLanesByKind)
+{
+    trackstest::RecordingViews views;
+    TrackViews() = &views;
+    auto text = [](const char* key) {
+        char out[512] = {};
+        MyLoadString(key, out, sizeof out);
+        return std::string(out);
+    };
+    struct Case
+    {
+        int kind;
+        const char* key;
+    } cases[] = {{kTrackMaster, "TLA_MasterVolume"}, {kTrackAudio, "TLA_Volume"}, {kTrackSend, "TLA_Volume"}};
+    for (const Case& c : cases)
+    {
+        AudioTrack track(*mixer, c.kind, true);
+        track.CreateAutomationLane(0, false, false, true);
+        track.SetAutomationLaneTarget(1, {kAutoMute, 0, 0}, false, false, true);
+        Lane(track, 0)->targetText = "stale";
+        Lane(track, 1)->targetText = "stale";
+        track.CreateTrackGui();
+        EXPECT_EQ(Lane(track, 0)->targetText, text(c.key)) << c.kind;
+        // A lane on another target keeps its own name.
+        EXPECT_EQ(Lane(track, 1)->targetText, "stale") << c.kind;
+    }
+    TrackViews() = nullptr;
 }

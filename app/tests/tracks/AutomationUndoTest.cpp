@@ -1,8 +1,12 @@
 #include "TrackTestSupport.h"
 
+#include "AutomationServices.h"
 #include "CAutomationUndo.h"
+#include "IAutomationLane.h"
 
 #include "tonehub/tempo/CTrackEnvelope.h"
+#include "tonehub/tempo/TempoEnvelope.h"
+#include "tonehub/tempo/TempoMap.h"
 
 #include <gtest/gtest.h>
 
@@ -280,4 +284,160 @@ TEST(AutomationEdits, MovesGoRightmostFirstWhenMovingRight)
     track.AddDirtyRange(500, 600);
     track.CommitAutomationMove(-50, false, false);
     EXPECT_EQ(starts, (std::vector<double>{100, 500}));
+}
+
+namespace
+{
+// The project's selection and time grid as the track drives them, as a log.
+class SelectionLog : public IAutomationServices
+{
+public:
+    SelectionLog() { AutomationServices() = this; }
+    ~SelectionLog() { AutomationServices() = nullptr; }
+    bool GetCurrentTime(double&) const override { return false; }
+    bool IsTransportRecording() const override { return false; }
+    bool IsAutomationRecordingOn() const override { return false; }
+    void RefreshDockPage(int) override {}
+    void ReselectAutomationInRegion() override {}
+    void UpdateSelectionOverlays() override { calls.push_back("overlays"); }
+    bool GetPluginName(const GUID&, std::string&) const override { return false; }
+    bool HasEffectMapping(CAudioEffect*) const override { return false; }
+    void AddEffectMapping(CAudioEffect*, CTrack*) override {}
+    std::vector<int> GetMappedParameters(CAudioEffect*) const override { return {}; }
+    void ClearAutomationSelection() override { calls.push_back("clear"); }
+    void MoveSelectedSpan(CTrack&, const TAutomationTarget& target, double start, double end,
+                          double destination) override
+    {
+        calls.push_back("span " + std::to_string(target.type) + " " + std::to_string(static_cast<int>(start)) + "-" +
+                        std::to_string(static_cast<int>(end)) + ">" + std::to_string(static_cast<int>(destination)));
+    }
+    void BeginTempoEdit() override { calls.push_back("begin"); }
+    void SyncWithTempoMap() override { calls.push_back("sync"); }
+    void EndTempoEdit() override { calls.push_back("end"); }
+    void UpdateTempoMarker(std::uint32_t id) override { calls.push_back("marker " + std::to_string(id)); }
+
+    std::vector<std::string> calls;
+};
+
+struct LaneFactoryScope
+{
+    LaneFactoryScope() { AutomationLaneFactory() = &factory; }
+    ~LaneFactoryScope() { AutomationLaneFactory() = nullptr; }
+    TestLaneFactory factory;
+};
+} // namespace
+
+TEST(AutomationEdits, TheSelectionFollowsTheMovedRangesOnTheMovedLanes)
+{
+    class MovingTrack : public RecordingTrack
+    {
+    public:
+        std::vector<TAutomationTarget> GetAutomationTargets(bool) override
+        {
+            return {{kAutoVolume, 0, 0}, {kAutoPan, 0, 0}};
+        }
+    };
+    LaneFactoryScope lanes;
+    SelectionLog log;
+    MovingTrack track;
+    track.CreateAutomationLane(0, false, false, true);
+    track.CreateAutomationLane(1, false, false, true);
+    ASSERT_EQ(track.GetAutomationLaneCount(), 2);
+    track.GetAutomationLane(0)->SetTarget({kAutoVolume, 0, 0});
+    track.GetAutomationLane(1)->SetTarget({kAutoPan, 0, 0});
+    int moves = 0;
+    track.SetAutomationMover([&](CTrack&, const TAutomationTarget&, CTrackEnvelope*, double, double, double, bool) {
+        ++moves;
+    });
+    track.AddDirtyRange(100, 200);
+    track.AddDirtyRange(500, 600);
+    track.CommitAutomationMove(50, false, false);
+    // The pan target has no envelope: nothing of it moves, its lane's selection stays.
+    EXPECT_EQ(moves, 2);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"span 0 500-600>550", "span 0 100-200>150", "overlays"}));
+
+    // Moving left before time 0 lands at 0.
+    log.calls.clear();
+    track.MoveAutomationRange({100, 200}, -300, false, nullptr);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"span 0 100-200>0", "overlays"}));
+    log.calls.clear();
+    track.MoveAutomationRange({100, 200}, 0, false, nullptr);
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST(AutomationEdits, UndoingATempoPointBracketsTheTimeGridsTempoEdit)
+{
+    class TempoTrack : public RecordingTrack
+    {
+    public:
+        CTrackEnvelope* GetAutomationEnvelope(const TAutomationTarget& target, bool) override
+        {
+            return target.type == kAutoVolume || target.type == kAutoTempo ? &volume : nullptr;
+        }
+    };
+    SelectionLog log;
+    TempoTrack track;
+    track.recordOnly = false;
+    CTrackEnvelopePoint point;
+    point.Time = 500.0;
+    point.Value = 0.5;
+    point.UniqueID = 77;
+    struct Case
+    {
+        int type;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {kAutoVolume, {"clear"}},
+        {kAutoTempo, {"clear", "begin", "sync", "end"}},
+        {kAutoPan, {"clear"}}, // no envelope: nothing else
+    };
+    for (const Case& c : cases)
+    {
+        log.calls.clear();
+        TEnvPointInfo info;
+        info.ownerTrackID = track.GetTrackID();
+        info.type = c.type;
+        info.SetPoint(&point);
+        track.ApplyAutomationUndo(0, info, TEnvPointInfo());
+        EXPECT_EQ(log.calls, c.calls) << c.type;
+    }
+}
+
+TEST(AutomationEdits, RemovingAMarkersTempoPointUpdatesTheMarker)
+{
+    LaneFactoryScope lanes;
+    SelectionLog log;
+    RecordingTrack track;
+    track.CreateAutomationLane(0, false, false, true);
+    IAutomationLane* lane = track.GetAutomationLane(0);
+    ASSERT_NE(lane, nullptr);
+    lane->SetTarget({kAutoTempo, 0, 0});
+    TempoMap map;
+    TempoEnvelope tempo(&map);
+    for (double time : {0.0, 1000.0, 2000.0})
+    {
+        CTempoTrackEnvelopePoint point;
+        point.Time = time;
+        point.Value = 0.5;
+        point.IsMarkerPoint = time != 2000.0;
+        point.MarkerID = static_cast<std::uint32_t>(time / 1000.0) + 10;
+        tempo.InsertFromPtr(&point);
+    }
+    lane->AttachEnvelope(&tempo);
+    struct Case
+    {
+        double time;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {1000.0, {"marker 11"}},
+        {2000.0, {}}, // not a marker's point
+        {0.0, {}},    // the first marker stays
+    };
+    for (const Case& c : cases)
+    {
+        log.calls.clear();
+        track.AddLaneUndo(1, c.time, 0.5, c.time, 0.5, 0, false, 1);
+        EXPECT_EQ(log.calls, c.calls) << c.time;
+    }
+    lane->AttachEnvelope(nullptr);
 }

@@ -1,6 +1,10 @@
 #include "TrackTestSupport.h"
 
 #include "CLane.h"
+#include "TrackServices.h"
+
+#include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +164,51 @@ TEST(TrackClips, SummariesOfATopLevelTrackAndTheMaster)
     UpdateParentTrackSummaries(&track, &loose);
     EXPECT_EQ(own->updates, 1);
     Tracks() = TrackEnvironment();
+}
+
+namespace
+{
+// A performance panel whose columns hold slot clips by take-lane id.
+class SlotPanel : public IPerformancePanelLanes
+{
+public:
+    bool HasColumnForLane(std::int32_t id) const override { return slots.count(id) != 0; }
+    void DropLane(std::int32_t) override {}
+    void GetOrAddTrack(CTrack*, std::int32_t, bool, bool, bool) override {}
+    bool ReassignPerformanceTrack(CTrack*, std::int32_t, int, bool) override { return false; }
+    void RemoveTrack(std::int32_t, bool) override {}
+    int CountColumnsOfTrack(CTrack*) const override { return static_cast<int>(slots.size()); }
+    std::vector<ITrackClip*> GetSlotClips(std::int32_t id) const override
+    {
+        auto it = slots.find(id);
+        return it != slots.end() ? it->second : std::vector<ITrackClip*>{};
+    }
+    std::map<std::int32_t, std::vector<ITrackClip*>> slots;
+};
+} // namespace
+
+TEST(TrackClips, ClipEnvelopeKindReachesTrackClipsAndTheSlotsOfItsLanes)
+{
+    ScopedTrackEnvironment env;
+    SlotPanel panel;
+    Tracks().performancePanel = &panel;
+    PlainTrack track;
+    PlainTrack other;
+    env.list.AddTrack(&track, false);
+    env.list.AddTrack(&other, false);
+    for (int i = 0; i < 2; ++i)
+        track.InsertLane(false, false, -1, false, -1, false, false);
+    other.InsertLane(false, false, -1, false, -1, false, false);
+    TestClip onTrack(1, 0, 100), inSlot(2, 0, 100), inSecondSlot(3, 0, 100), otherSlot(4, 0, 100);
+    ASSERT_TRUE(track.AddClip(&onTrack, 0, false, 0));
+    panel.slots[track.GetLane(0)->laneID] = {&inSlot};
+    panel.slots[track.GetLane(1)->laneID] = {&inSecondSlot, nullptr};
+    panel.slots[other.GetLane(0)->laneID] = {&otherSlot};
+
+    track.SetClipEnvelopeKind(3);
+    for (TestClip* clip : {&onTrack, &inSlot, &inSecondSlot})
+        EXPECT_EQ(clip->envelopeKind, 3) << clip->GetClipID();
+    // Another track's slots keep theirs.
+    EXPECT_EQ(otherSlot.envelopeKind, 0);
+    track.RemoveClip(&onTrack, false);
 }

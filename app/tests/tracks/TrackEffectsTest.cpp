@@ -157,6 +157,44 @@ TEST_F(TrackEffects, CopyingAnEffectsAutomationCopiesPointsAndLanesAsOneStep)
     EXPECT_EQ(target.GetAutomationEnvelope({kAutoEffect, 0, 0}, false), nullptr);
 }
 
+TEST_F(TrackEffects, CopyingAutomationThatOpensTheTargetsLanesRecordsItsHeightInTheStep)
+{
+    trackstest::TestTrackList list;
+    Tracks().trackList = &list;
+    AudioTrack source(*mixer, kTrackAudio, true);
+    AudioTrack target(*mixer, kTrackAudio, true);
+    list.AddTrack(&source, false);
+    list.AddTrack(&target, false);
+    auto* from = new CGain();
+    auto* to = new CGain();
+    source.chain.Insert(from);
+    target.chain.Insert(to);
+    source.ShowAutomation(true, false, false);
+    source.SetAutomationLaneTarget(0, {kAutoEffect, 0, 0}, false, false, true);
+    ASSERT_NE(source.GetAutomationEnvelope({kAutoEffect, 0, 0}, false), nullptr);
+    ASSERT_FALSE(target.automationShown);
+    const int before = target.GetHeaderFrame()->getHeight();
+    list.resizes.clear();
+
+    NewUndoSet(undo, "UNDO_CopyEffect");
+    EXPECT_TRUE(CPCMAudTrack::CopyEffectAutomation(&target, &source, from->ID(), to->ID()));
+    EXPECT_TRUE(target.automationShown);
+    const int after = target.GetHeaderFrame()->getHeight();
+    Tracks().trackList = nullptr;
+    ASSERT_NE(after, before);
+    // The copy ends by going back to the old height without a record, then on to
+    // the new one with it.
+    ASSERT_GE(list.resizes.size(), 2u);
+    const auto& back = list.resizes[list.resizes.size() - 2];
+    const auto& on = list.resizes.back();
+    EXPECT_EQ(back.track, target.GetTrackNumber());
+    EXPECT_EQ(back.height, before);
+    EXPECT_FALSE(back.withUndo);
+    EXPECT_EQ(on.track, target.GetTrackNumber());
+    EXPECT_EQ(on.height, after);
+    EXPECT_TRUE(on.withUndo);
+}
+
 namespace
 {
 // The collections know one plug-in by its id.
@@ -179,6 +217,12 @@ public:
     bool HasEffectMapping(CAudioEffect*) const override { return false; }
     void AddEffectMapping(CAudioEffect*, CTrack*) override {}
     std::vector<int> GetMappedParameters(CAudioEffect*) const override { return {}; }
+    void ClearAutomationSelection() override {}
+    void MoveSelectedSpan(CTrack&, const TAutomationTarget&, double, double, double) override {}
+    void BeginTempoEdit() override {}
+    void SyncWithTempoMap() override {}
+    void EndTempoEdit() override {}
+    void UpdateTempoMarker(std::uint32_t) override {}
 
     GUID known{};
     std::string knownName;

@@ -28,6 +28,11 @@ public:
     void InvalidateLanes(CTrack&, double, double, bool) override {}
     void UpdateColors(CTrack&, bool includeChildren) override { colourUpdates.push_back(includeChildren); }
     void UpdateEffectsButton(CTrack&) override {}
+    int RefreshEffectsView(CTrack&) override
+    {
+        effectsViewRefreshes++;
+        return effectsViewShortfall;
+    }
     void SetEffectCaptions(CTrack&, const std::vector<std::string>& shown) override { captions = shown; }
     void UpdateAutomationButton(CTrack&) override {}
     void SetIndent(CTrack&, int) override {}
@@ -47,6 +52,8 @@ public:
     std::vector<int> notices;
     std::vector<std::uint64_t> badges;
     int dialogToggles = 0;
+    int effectsViewRefreshes = 0;
+    int effectsViewShortfall = 0;
 };
 
 // A track kind without an engine path: its settings record is its name,

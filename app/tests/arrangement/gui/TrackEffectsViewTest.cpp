@@ -34,6 +34,51 @@ TEST(TrackEffectsView, TheStripSitsRightOfTheControlsWithinTheHeader)
     w.views->SetEffectsViewFactory({});
 }
 
+TEST(TrackEffectsView, TheStripFollowsTheHeightOfItsRebuiltButtons)
+{
+    ViewWorld w;
+    int buttons = 1;
+    w.views->SetEffectsViewFactory([](CTrack&) {
+        auto* strip = new juce::Component("effects strip");
+        strip->setSize(96, 14);
+        return strip;
+    });
+    w.views->SetEffectsViewRefresher([&](juce::Component& strip) { strip.setSize(strip.getWidth(), buttons * 14); });
+    audiotest::AudioTrack& track = w.AddShown(kTrackAudio, 100);
+    const int top = track.volumeSlider->GetY();
+    EXPECT_EQ(0, w.views->RefreshEffectsView(track));
+    juce::Component* strip = track.effectsChainView;
+    ASSERT_NE(nullptr, strip);
+    EXPECT_EQ(14, strip->getHeight());
+
+    // Each rebuild takes the strip's new height, cut 3 pixels above the header's bottom.
+    struct Case
+    {
+        int buttons;
+        int height;
+        int shortfall;
+    } cases[] = {
+        {3, 42, 0},
+        {2, 28, 0},
+        {9, 100 - top - 3, top + 9 * 14 - 100}, // grew past the header
+        {9, 100 - top - 3, 0},                  // did not grow again
+        {1, 14, 0},
+    };
+    for (const Case& c : cases)
+    {
+        buttons = c.buttons;
+        EXPECT_EQ(c.shortfall, w.views->RefreshEffectsView(track)) << c.buttons;
+        EXPECT_EQ(c.height, strip->getHeight()) << c.buttons;
+    }
+    // A taller header shows the whole strip again.
+    buttons = 6;
+    w.views->RefreshEffectsView(track);
+    w.views->LayoutEffectsView(track, 400);
+    EXPECT_EQ(6 * 14, strip->getHeight());
+    w.views->SetEffectsViewFactory({});
+    w.views->SetEffectsViewRefresher({});
+}
+
 TEST(TrackEffectsView, TheDialogForgetsAPlaceOnAGoneDisplayAndOpensRightOfTheHeader)
 {
     if (!ctltest::HaveDisplay())

@@ -9,6 +9,8 @@
 #include "CProject.h"
 
 #include "text/GuiUtilities.h"
+#include "valuecontrols/CPanSlider.h"
+#include "valuecontrols/CSlidevil.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
 #include "utilities/CUndoMgr.h"
 
@@ -262,4 +264,85 @@ TEST(TrackMenus, ClearWithRangesRemovesOnlyThePointsInside)
     for (int i = 0; i < envelope->GetNumPoints(); ++i)
         if (envelope->GetPointAtIndex(i)->Time == 1500.0)
             EXPECT_DOUBLE_EQ(envelope->GetMinValue() + envelope->GetMaxValue() - 0.5, envelope->GetPointAtIndex(i)->Value);
+}
+
+TEST(TrackMenus, HeaderRightClickOpensTheMenuOfWhatItHits)
+{
+    if (!ctltest::HaveDisplay())
+        GTEST_SKIP() << "no display";
+    automationtest::LaneFactoryScope lanes;
+    ViewWorld w;
+    audiotest::AudioTrack& track = w.AddShown(kTrackAudio, 120);
+    viewtest::ArrangementStrip strip({&track});
+    strip.setTopLeftPosition(50, 50);
+    strip.addToDesktop(0);
+    strip.setVisible(true);
+    ctltest::RunMessageLoop(200, [&]() { return strip.isShowing(); });
+    ASSERT_NE(nullptr, track.volumeSlider);
+    ASSERT_NE(nullptr, track.panSlider);
+
+    std::vector<int> offered;
+    w.host.onMenu = [&](VyoPopupMenu& menu) { offered = MenuIds(menu); };
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> at;
+        const char* menu;
+        int item;
+    } cases[] = {
+        {"volume slider", track.volumeSlider->getScreenBounds().getCentre(), "track_volume", 14025},
+        {"pan slider", track.panSlider->getScreenBounds().getCentre(), "track_pan", 14038},
+        {"header", w.views->GetHeader(track)->getScreenPosition() + juce::Point<int>(2, 2), "track_menu", 0},
+    };
+    for (const Case& c : cases)
+    {
+        w.host.shownMenus.clear();
+        offered.clear();
+        POINT at{c.at.x, c.at.y};
+        track.Notify(1043, &at, nullptr);
+        ASSERT_EQ(1u, w.host.shownMenus.size()) << c.what;
+        EXPECT_EQ(c.menu, w.host.shownMenus[0]) << c.what;
+        if (c.item != 0)
+            EXPECT_TRUE(Contains(offered, c.item)) << c.what;
+    }
+    strip.removeFromDesktop();
+}
+
+TEST(TrackMenus, TheInputChooserOpensTheArmMenuAndKeepsItsPin)
+{
+    class ArmingTrack : public audiotest::AudioTrack
+    {
+    public:
+        ArmingTrack() : AudioTrack(kTrackAudio) {}
+        void FillArmMenu(VyoPopupMenu& menu) override { menu.AddCommandItem(4242, "input", ""); }
+        bool OnArmMenuCommand(int id) override
+        {
+            chosen.push_back(id);
+            return true;
+        }
+        std::vector<int> chosen;
+    };
+    ViewWorld w;
+    ArmingTrack track;
+    w.project.list.AddTrack(&track, false);
+    track.CreateTrackGui();
+    std::vector<int> offered;
+    bool stayOpen = true;
+    w.host.onMenu = [&](VyoPopupMenu& menu) {
+        offered = MenuIds(menu);
+        menu.SetStayOpenButton(true, stayOpen, "menu pin switch");
+    };
+    w.host.menuResult = 4242;
+    track.Notify(1001, reinterpret_cast<void*>(static_cast<std::intptr_t>(15)), nullptr);
+    ASSERT_EQ(std::vector<std::string>{"arm_menu"}, w.host.shownMenus);
+    EXPECT_TRUE(Contains(offered, 4242));
+    EXPECT_EQ(std::vector<int>{4242}, track.chosen);
+    EXPECT_TRUE(w.views->GetArmMenuPin());
+    // Nothing chosen: no command.
+    w.host.menuResult = 0;
+    stayOpen = false;
+    track.Notify(1001, reinterpret_cast<void*>(static_cast<std::intptr_t>(15)), nullptr);
+    EXPECT_EQ(1u, track.chosen.size());
+    EXPECT_FALSE(w.views->GetArmMenuPin());
+    w.project.list.tracks.clear();
 }

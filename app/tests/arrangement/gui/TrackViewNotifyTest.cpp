@@ -113,15 +113,16 @@ TEST(TrackViewNotify, RightClicksOpenTheTrackMenuExceptOnTheEffectsButton)
     struct Case
     {
         int control;
-        bool menu;
+        const char* menu; // none: no menu
     };
-    for (const Case& c : {Case{12, false}, Case{10, false}, Case{100000, false}, Case{5, true}, Case{3, true}})
+    for (const Case& c : {Case{12, nullptr}, Case{10, nullptr}, Case{100000, "auto_body"}, Case{5, "track_menu"},
+                          Case{3, "track_menu"}})
     {
         w.host.shownMenus.clear();
         RightClick(track, c.control);
-        EXPECT_EQ(c.menu, !w.host.shownMenus.empty()) << c.control;
-        if (c.menu)
-            EXPECT_EQ("track_menu", w.host.shownMenus.front());
+        EXPECT_EQ(c.menu != nullptr, !w.host.shownMenus.empty()) << c.control;
+        if (c.menu != nullptr && !w.host.shownMenus.empty())
+            EXPECT_EQ(c.menu, w.host.shownMenus.front()) << c.control;
     }
     // The menu's target is set while it shows and reset after.
     ASSERT_GE(w.host.targets.size(), 2u);

@@ -5,6 +5,7 @@
 
 #include "TrackViewsState.h"
 
+#include "CAutomationLane.h"
 #include "CProject.h"
 
 #include "controls/CEditTextPanel.h"
@@ -258,4 +259,101 @@ TEST(TrackViews, ScreenshotOfHeadersAndBodiesOfSeveralKinds)
     EXPECT_EQ(90 + 90 + 60 + 100 + 30, image.getHeight());
     // The selected header is drawn in another colour than the unselected one below it.
     EXPECT_NE(image.getPixelAt(250, 87), image.getPixelAt(250, 90 + 87));
+}
+
+TEST(TrackViews, ScreenshotsOfTheHeadersOfEveryKindInEachState)
+{
+    const int kinds[] = {kTrackAudio,  kTrackMIDI,   kTrackSend,  kTrackSubmix,
+                         kTrackOutput, kTrackRewire, kTrackPreview, kTrackInstrumentOutput};
+    struct State
+    {
+        const char* name;
+        void (*apply)(audiotest::AudioTrack&);
+    } states[] = {
+        {"plain", [](audiotest::AudioTrack&) {}},
+        {"selected", [](audiotest::AudioTrack& t) { t.SetSelected(true); }},
+        {"armed", [](audiotest::AudioTrack& t) { t.GetEngineTrack()->SetArmed(1, 0, 2); }},
+        {"muted", [](audiotest::AudioTrack& t) { t.GetEngineTrack()->SetIsMute(1, 0); }},
+        {"soloed", [](audiotest::AudioTrack& t) { t.GetEngineTrack()->SetIsSolo(1, 0); }},
+        {"frozen",
+         [](audiotest::AudioTrack& t) {
+             t.frozen = true;
+             t.ShowFrozen(true);
+         }},
+    };
+    juce::Image plain;
+    for (const State& state : states)
+    {
+        ViewWorld w;
+        std::vector<CTrack*> shown;
+        for (int kind : kinds)
+        {
+            audiotest::AudioTrack& track = w.AddShown(kind, 60);
+            track.SetName((std::string("Kind ") + std::to_string(kind)).c_str(), false);
+            state.apply(track);
+            track.RefreshMuteDisplay(false);
+            track.RefreshSoloDisplay(false);
+            track.UpdateColors(false);
+            shown.push_back(&track);
+        }
+        viewtest::ArrangementStrip strip(shown);
+        const juce::File file = viewtest::SaveSnapshot(strip, std::string("track-headers-") + state.name + ".png");
+        ASSERT_TRUE(file.existsAsFile()) << state.name;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(file);
+        ASSERT_TRUE(image.isValid()) << state.name;
+        EXPECT_EQ(60 * static_cast<int>(std::size(kinds)), image.getHeight()) << state.name;
+        if (!plain.isValid())
+        {
+            plain = image;
+            continue;
+        }
+        // Every state changes how the headers look.
+        ASSERT_EQ(plain.getWidth(), image.getWidth());
+        bool differs = false;
+        for (int y = 0; y < image.getHeight() && !differs; ++y)
+            for (int x = 0; x < 300 && !differs; ++x)
+                differs = image.getPixelAt(x, y) != plain.getPixelAt(x, y);
+        EXPECT_TRUE(differs) << state.name;
+    }
+}
+
+TEST(TrackViews, TheBodyLanesControlsSitInTheHeaderOfATrackWithAutomationInItsBody)
+{
+    CAutomationLaneFactory::Install();
+    {
+        ViewWorld w;
+        audiotest::AudioTrack& send = w.AddShown(kTrackSend, 120);
+        ASSERT_TRUE(send.AutomationInBody());
+        ASSERT_GE(send.GetAutomationLaneCount(), 1);
+        auto* lane = dynamic_cast<CAutomationLane*>(send.GetAutomationLane(0));
+        ASSERT_NE(nullptr, lane);
+        ASSERT_NE(nullptr, lane->GetDropdown());
+        juce::Component* header = w.views->GetHeader(send);
+        GuiButton* dropdown = lane->GetDropdown();
+        EXPECT_EQ(header, dropdown->getParentComponent());
+        EXPECT_TRUE(dropdown->isVisible());
+        EXPECT_EQ(297, dropdown->getRight());
+        EXPECT_EQ(120 - 6, dropdown->getBottom());
+        // Lock left of the drop-down, arm left of the lock, on its row.
+        if (GuiButton* lock = lane->GetLockButton())
+        {
+            EXPECT_EQ(header, lock->getParentComponent());
+            EXPECT_EQ(dropdown->getX(), lock->getRight());
+            EXPECT_EQ(dropdown->getY(), lock->getY());
+            if (GuiButton* arm = lane->GetArmButtonControl())
+                EXPECT_EQ(lock->getX(), arm->getRight());
+        }
+        // The lane buttons stand three pixels above the drop-down.
+        if (send.hideLaneButton != nullptr)
+            EXPECT_EQ(dropdown->getY() - 3, send.hideLaneButton->GetY() + send.hideLaneButton->GetHeight());
+
+        // A taller track keeps the row at the header's bottom.
+        w.views->LayoutHeaderForHeight(send, 200, true);
+        EXPECT_EQ(200 - 6, dropdown->getBottom());
+
+        // Taking the views away gives the controls back to the lane.
+        w.views->DestroyTrackGui(send);
+        EXPECT_EQ(lane->GetHeaderView(), dropdown->getParentComponent());
+    }
+    AutomationLaneFactory() = nullptr;
 }
