@@ -183,7 +183,7 @@ void ClipEditProject::ResetCropOnSelectedClips()
     const std::vector<CClip*> selected = editor.GetSelectedClips();
     if (selected.empty())
         return;
-    NewUndoSet(editor.UndoManager(), "UNDO_ResetCrop");
+    FrozenUndoSet set(editor.UndoManager(), "UNDO_ResetCrop");
     for (CClip* clip : selected)
         if (!clip->IsLocked())
             clip->ResetCrop();

@@ -19,6 +19,7 @@
 #include "EffectMappingUndo.h"
 #include "fileutil/Log.h"
 #include "tonehub/mixer/CPCMMixer.h"
+#include "utilities/LanguageStrings.h"
 #include "utilities/Observable.h"
 
 #include <algorithm>
@@ -70,6 +71,15 @@ double EnginePosition(CPCMMixer& mixer, const CProjectEditor& editor)
     return editor.RealTime(mixer.GetPlaybackIndicatorTime());
 }
 } // namespace
+
+FrozenUndoSet::FrozenUndoSet(CUndoMgr& undo, const char* key) : freezer(&undo, LoadedName(key).c_str()) {}
+
+std::string FrozenUndoSet::LoadedName(const char* key)
+{
+    char name[512] = {};
+    MyLoadString(key, name, sizeof name);
+    return name;
+}
 
 // ---- the project's side of the clips ----
 
@@ -309,7 +319,7 @@ void AudioClipCommandHost::SetSelectClipPhase(int flags)
             audio.push_back(a);
     if (audio.empty())
         return;
-    NewUndoSet(editor.UndoManager(), "UNDO_ClipPhase");
+    FrozenUndoSet set(editor.UndoManager(), "UNDO_ClipPhase");
     for (CAudioClip* clip : audio)
         clip->SetPhaseInvertFlags(flags, true);
 }

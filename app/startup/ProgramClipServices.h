@@ -16,6 +16,7 @@
 #include "ClipViewServices.h"
 #include "MidiClipServices.h"
 
+#include "utilities/CUndoSetFreezer.h"
 #include "utilities/Observer.h"
 
 #include <atomic>
@@ -40,6 +41,17 @@ class SectionRange;
 
 namespace pvmodel
 {
+// Every undo record made while it lives goes into one set with the name of a language key.
+class FrozenUndoSet
+{
+public:
+    FrozenUndoSet(CUndoMgr& undo, const char* key);
+
+private:
+    static std::string LoadedName(const char* key);
+    CUndoSetFreezer freezer;
+};
+
 class ClipServicesBase
 {
 public:
