@@ -405,7 +405,8 @@ ProgramClipServices::ProgramClipServices(CProject& project, CPCMMixer* mixer, CA
     : editor(e), clipProject(project, mixer, list, e), transport(project, mixer, list, e),
       grid(project, mixer, list, e), edits(project, mixer, list, e, loop, groups),
       markers(rulerMarkers != nullptr ? std::make_unique<ClipMarkers>(*rulerMarkers) : nullptr),
-      midi(project, mixer, list, e), commands(project, mixer, list, e), automation(project, mixer, list, e)
+      midi(project, mixer, list, e), commands(project, mixer, list, e), automation(project, mixer, list, e),
+      timeGrid(project, rulerMarkers)
 {
 }
 
@@ -426,6 +427,7 @@ void ProgramClipServices::Install()
     SetMidiClipHost(&midi);
     AudioClips().commands = &commands;
     AutomationServices() = &automation;
+    ::AutomationTimeGrid() = &timeGrid;
     editor.SetDragGrid(&grid);
 }
 
@@ -436,6 +438,8 @@ void ProgramClipServices::Uninstall()
     installed = false;
     editor.CancelClipDrag();
     editor.SetDragGrid(nullptr);
+    if (::AutomationTimeGrid() == &timeGrid)
+        ::AutomationTimeGrid() = nullptr;
     if (AutomationServices() == &automation)
         AutomationServices() = nullptr;
     if (AudioClips().commands == &commands)

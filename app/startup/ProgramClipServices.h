@@ -15,6 +15,7 @@
 #include "ClipServices.h"
 #include "ClipViewServices.h"
 #include "MidiClipServices.h"
+#include "ProgramAutomationHosts.h"
 
 #include "utilities/CUndoSetFreezer.h"
 #include "utilities/Observer.h"
@@ -321,6 +322,7 @@ private:
     MidiClipHost midi;
     AudioClipCommandHost commands;
     ProgramAutomationServices automation;
+    RulerAutomationGrid timeGrid;
     bool installed = false;
 };
 } // namespace pvmodel

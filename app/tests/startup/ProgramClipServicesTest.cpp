@@ -8,6 +8,7 @@
 
 #include "AudioClipCommands.h"
 #include "AudioClipServices.h"
+#include "AutomationLaneBody.h"
 #include "AutomationServices.h"
 #include "CClip.h"
 #include "ClipMouseLogic.h"
@@ -67,6 +68,7 @@ TEST_F(ProgramClipServicesTest, TheModelFillsTheClipRegistriesAndEmptiesThemAfte
         {"MIDI clip host", [] { return static_cast<const void*>(GetMidiClipHost()); }},
         {"audio clip commands", [] { return static_cast<const void*>(AudioClips().commands); }},
         {"automation services", [] { return static_cast<const void*>(AutomationServices()); }},
+        {"automation time grid", [] { return static_cast<const void*>(AutomationTimeGrid()); }},
     };
     for (const Slot& s : slots)
         EXPECT_NE(nullptr, s.get()) << s.name;
