@@ -22,9 +22,9 @@
 
 namespace pvmodel
 {
-ClipEditProject::ClipEditProject(CProject& p, CPCMMixer* m, CAllTracks& l, CProjectEditor& e,
+ClipEditProject::ClipEditProject(CProject& p, CPCMMixer* m, CProjectEditor& e,
                                  transport::SectionRange& loopRange, CClipGroupManager& clipGroups)
-    : ClipServicesBase(p, m, l, e), loop(loopRange), groups(clipGroups)
+    : ClipServicesBase(p, m, e), loop(loopRange), groups(clipGroups)
 {
 }
 

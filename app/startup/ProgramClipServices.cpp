@@ -30,8 +30,7 @@ namespace pvmodel
 {
 // ---- the common part ----
 
-ClipServicesBase::ClipServicesBase(CProject& p, CPCMMixer* m, CAllTracks& l, CProjectEditor& e)
-    : project(p), mixer(m), list(l), editor(e)
+ClipServicesBase::ClipServicesBase(CProject& p, CPCMMixer* m, CProjectEditor& e) : project(p), mixer(m), editor(e)
 {
 }
 
@@ -399,13 +398,12 @@ std::vector<int> ProgramAutomationServices::GetMappedParameters(CAudioEffect* ef
 
 // ---- installing ----
 
-ProgramClipServices::ProgramClipServices(CProject& project, CPCMMixer* mixer, CAllTracks& list,
-                                         CProjectEditor& e, CRulerMarkers* rulerMarkers,
+ProgramClipServices::ProgramClipServices(CProject& project, CPCMMixer* mixer, CProjectEditor& e, CRulerMarkers* rulerMarkers,
                                          transport::SectionRange& loop)
-    : editor(e), clipProject(project, mixer, list, e), transport(project, mixer, list, e),
-      grid(project, mixer, list, e), edits(project, mixer, list, e, loop, groups),
+    : editor(e), clipProject(project, mixer, e), transport(project, mixer, e),
+      grid(project, mixer, e), edits(project, mixer, e, loop, groups),
       markers(rulerMarkers != nullptr ? std::make_unique<ClipMarkers>(*rulerMarkers) : nullptr),
-      midi(project, mixer, list, e), commands(project, mixer, list, e), automation(project, mixer, list, e),
+      midi(project, mixer, e), commands(project, mixer, e), automation(project, mixer, e),
       timeGrid(project, rulerMarkers)
 {
 }

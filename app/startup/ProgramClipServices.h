@@ -1,6 +1,6 @@
 // What the clips, the MIDI clips, the audio clip commands and the track
 // automation reach of the running program, over the project object, the
-// engine, the track list, the project editor, the ruler's markers, the clip
+// engine, the project editor (over the track list), the ruler's markers, the clip
 // groups and the undo manager. The program model installs them once and
 // removes them in reverse order. Parts of the program not built here (the
 // performance panel, the details panel, the sound library, the preferences
@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-class CAllTracks;
 class CClip;
 class CPCMMixer;
 class CProject;
@@ -56,7 +55,7 @@ private:
 class ClipServicesBase
 {
 public:
-    ClipServicesBase(CProject& project, CPCMMixer* mixer, CAllTracks& list, CProjectEditor& editor);
+    ClipServicesBase(CProject& project, CPCMMixer* mixer, CProjectEditor& editor);
 
 protected:
     // The window's panes (none before the window exists or in a model without one).
@@ -73,7 +72,6 @@ protected:
 
     CProject& project;
     CPCMMixer* mixer;
-    CAllTracks& list;
     CProjectEditor& editor;
 };
 
@@ -134,7 +132,7 @@ public:
 class ClipEditProject : public ClipServicesBase, public IClipEditProject
 {
 public:
-    ClipEditProject(CProject& project, CPCMMixer* mixer, CAllTracks& list, CProjectEditor& editor,
+    ClipEditProject(CProject& project, CPCMMixer* mixer, CProjectEditor& editor,
                     transport::SectionRange& loop, CClipGroupManager& groups);
 
     void SelectClipAlone(CClip& clip, bool selectTrack) override;
@@ -300,7 +298,7 @@ public:
 class ProgramClipServices
 {
 public:
-    ProgramClipServices(CProject& project, CPCMMixer* mixer, CAllTracks& list, CProjectEditor& editor,
+    ProgramClipServices(CProject& project, CPCMMixer* mixer, CProjectEditor& editor,
                         CRulerMarkers* markers, transport::SectionRange& loop);
     ~ProgramClipServices();
     ProgramClipServices(const ProgramClipServices&) = delete;

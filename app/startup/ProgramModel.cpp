@@ -132,7 +132,7 @@ struct CProgramModel::Impl : public Observer
           audioProject(p, list, m != nullptr ? m->GetTempoMap() : nullptr),
           clipProject(p, list, m != nullptr ? m->GetTempoMap() : nullptr), projectTracks(owner, m),
           loader(trackServices, clipProject), mappings(nullptr),
-          clipServices(p, m, list, editor, markers.get(), loop)
+          clipServices(p, m, editor, markers.get(), loop)
     {
     }
 
