@@ -1,9 +1,12 @@
 // The arrangement's clip-selection operations that the clip views drive, over
-// the project editor, the track list and the window's panes.
+// the project editor, the track list and the window's panes; clips drawn under
+// automation envelopes.
 #include "ProgramClipServices.h"
 
 #include "CAllTracks.h"
+#include "CAudioClip.h"
 #include "CClip.h"
+#include "CMIDIClip.h"
 #include "CProject.h"
 #include "CTrack.h"
 #include "ProjectEditor.h"
@@ -339,4 +342,24 @@ void ClipEditProject::MoveCaret(double adjustedTime)
 void ClipEditProject::RecordSelectionUndo(int kind) { editor.AddClipSelectionUndo(kind == 2); }
 
 void ClipEditProject::ShowSoundTab(CClip& clip) { editor.SetEditorClip(&clip); }
+
+// ---- clips under automation envelopes ----
+
+void ClipGhostPainter::DrawGhostClip(juce::Graphics& g, ITrackClip& clip, juce::Rectangle<int> area, juce::Colour colour)
+{
+    if (area.isEmpty())
+        return;
+    if (auto* midi = dynamic_cast<CMIDIClip*>(&clip))
+    {
+        midi->PaintNotes(g, area, colour, midi->GetStartTime(false));
+        return;
+    }
+    if (auto* audio = dynamic_cast<CAudioClip*>(&clip))
+    {
+        // The clip's whole length across the area, from its crop.
+        const double perPixel = audio->GetAdjustedLength() / area.getWidth();
+        const POINT origin{area.getX(), area.getY()};
+        audio->PaintWaveform(g, area, area, perPixel, true, true, true, 1.0f, &colour, &origin);
+    }
+}
 } // namespace pvmodel

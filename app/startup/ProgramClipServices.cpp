@@ -426,6 +426,7 @@ void ProgramClipServices::Install()
     AudioClips().commands = &commands;
     AutomationServices() = &automation;
     ::AutomationTimeGrid() = &timeGrid;
+    GhostClipPainter() = &ghosts;
     editor.SetDragGrid(&grid);
 }
 
@@ -436,6 +437,8 @@ void ProgramClipServices::Uninstall()
     installed = false;
     editor.CancelClipDrag();
     editor.SetDragGrid(nullptr);
+    if (GhostClipPainter() == &ghosts)
+        GhostClipPainter() = nullptr;
     if (::AutomationTimeGrid() == &timeGrid)
         ::AutomationTimeGrid() = nullptr;
     if (AutomationServices() == &automation)

@@ -293,6 +293,13 @@ public:
     std::vector<int> GetMappedParameters(CAudioEffect* effect) const override;
 };
 
+// A clip drawn under an automation envelope in one colour: its waveform or its notes.
+class ClipGhostPainter : public IGhostClipPainter
+{
+public:
+    void DrawGhostClip(juce::Graphics& g, ITrackClip& clip, juce::Rectangle<int> area, juce::Colour colour) override;
+};
+
 // All of them, installed into the clips', MIDI clips', audio clips' and
 // automation registries and the editor's drag grid.
 class ProgramClipServices
@@ -321,6 +328,7 @@ private:
     AudioClipCommandHost commands;
     ProgramAutomationServices automation;
     RulerAutomationGrid timeGrid;
+    ClipGhostPainter ghosts;
     bool installed = false;
 };
 } // namespace pvmodel

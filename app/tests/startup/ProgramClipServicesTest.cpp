@@ -69,6 +69,7 @@ TEST_F(ProgramClipServicesTest, TheModelFillsTheClipRegistriesAndEmptiesThemAfte
         {"audio clip commands", [] { return static_cast<const void*>(AudioClips().commands); }},
         {"automation services", [] { return static_cast<const void*>(AutomationServices()); }},
         {"automation time grid", [] { return static_cast<const void*>(AutomationTimeGrid()); }},
+        {"ghost clip painter", [] { return static_cast<const void*>(GhostClipPainter()); }},
     };
     for (const Slot& s : slots)
         EXPECT_NE(nullptr, s.get()) << s.name;
