@@ -10,6 +10,7 @@
 
 #include "CClip.h"
 #include "CMainGroup.h"
+#include "AutomationLaneBody.h"
 #include "MixerTransportEngine.h"
 #include "ProjectLayout.h"
 #include "ProjectWindowInstall.h"
@@ -161,4 +162,46 @@ TEST_F(ArrangementEndToEnd, PlayDragUndoAndSaveGiveTheFileOfBefore)
     EXPECT_FALSE(host->CanUndo(false)) << "the drag was one undo step";
     EXPECT_EQ(Bytes(before), Bytes(Save("After.plv10")));
     Screenshot("arrangement-undone.png");
+}
+
+TEST_F(ArrangementEndToEnd, AutomationLanesSnapToTheRulerAndShowTheClipsBeneath)
+{
+    MakeProject();
+    IAutomationTimeGrid* grid = AutomationTimeGrid();
+    ASSERT_NE(nullptr, grid);
+    IProjectWindowPanes* panes = project->GetWindowPanes();
+    ASSERT_NE(nullptr, panes);
+    EXPECT_EQ(panes->HasSnapSetting(), grid->IsSnapOn());
+    // Down, nearest and up bracket a time between lines; a time on a line stays in every mode.
+    for (const double t : {1234.0, 2771.0, 5009.0})
+    {
+        SCOPED_TRACE(t);
+        const double down = grid->SnapTime(t, 0), nearest = grid->SnapTime(t, 1), up = grid->SnapTime(t, 2);
+        EXPECT_LE(down, t);
+        EXPECT_GE(up, t);
+        EXPECT_TRUE(nearest == down || nearest == up);
+        EXPECT_DOUBLE_EQ(panes->SnapTime(t), nearest) << "the lanes snap as the window does";
+        if (grid->IsSnapOn())
+        {
+            EXPECT_LT(down, up);
+        }
+        for (int mode = 0; mode < 3; ++mode)
+            EXPECT_DOUBLE_EQ(nearest, grid->SnapTime(nearest, mode)) << mode;
+    }
+
+    // An audio clip beneath an envelope shows its waveform in the ghost colour, off the centre line too.
+    IGhostClipPainter* painter = GhostClipPainter();
+    ASSERT_NE(nullptr, painter);
+    CAudioClip* clip = FirstClipOf(0);
+    ASSERT_NE(nullptr, clip);
+    juce::Image image(juce::Image::ARGB, 400, 60, true);
+    {
+        juce::Graphics g(image);
+        painter->DrawGhostClip(g, *clip, image.getBounds(), juce::Colours::red);
+    }
+    int painted = 0;
+    for (int x = 0; x < image.getWidth(); ++x)
+        if (image.getPixelAt(x, 15).getAlpha() > 0)
+            ++painted;
+    EXPECT_GT(painted, image.getWidth() / 2) << "the sine's peaks reach a quarter of the height";
 }
