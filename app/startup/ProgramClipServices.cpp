@@ -125,9 +125,23 @@ void ClipProjectServices::Notify(int message, void* data, Observable* from)
     {
     case kClipNotifyClick:
     case kClipNotifyCtrlClick:
-        if (const auto* record = static_cast<const TClipClickRecord*>(data); record != nullptr && record->clip != nullptr)
+    {
+        CClip* clip = ClipOf(from);
+        if (clip != nullptr && data == dynamic_cast<void*>(clip))
+        {
+            // A clip given back its undo state asks to be selected (1024) or not (1025).
+            if (message == kClipNotifyClick)
+                editor.SelectClip(clip, false);
+            else
+                editor.DeselectClip(clip);
+        }
+        else if (const auto* record = static_cast<const TClipClickRecord*>(data);
+                 record != nullptr && record->clip != nullptr)
+        {
             OnClick(*record->clip, record->flags, message == kClipNotifyCtrlClick);
+        }
         break;
+    }
     case kClipNotifyCaret:
         if (const auto* record = static_cast<const TClipCaretRecord*>(data))
             if (CClip* clip = ClipOf(from))

@@ -232,6 +232,9 @@ void CProgramModel::Impl::Uninstall()
     project.SetTrackFactory(nullptr);
     SetEffectMappingServices(nullptr, nullptr);
     MIDIMappingManager::Install(nullptr);
+    ClipEnvelopeDirectory() = nullptr;
+    ClipViews().envelopeEditors = nullptr;
+    Clips().envelopes = nullptr;
     if (AudioArm().inputs == &audioInputs)
         AudioArm().inputs = nullptr;
     if (MidiArm().inputs == &midiInputs)
