@@ -244,16 +244,10 @@ double ClipTransport::GetRealPlayPosition() const
 
 // ---- the drag's grid ----
 
-bool ClipDragGrid::IsSnapOn() const
-{
-    IProjectWindowPanes* panes = Panes();
-    return panes != nullptr && panes->HasSnapSetting();
-}
-
 double ClipDragGrid::SnapRealTime(double realTime) const
 {
-    IProjectWindowPanes* panes = Panes();
-    return panes != nullptr ? panes->SnapTime(realTime) : realTime;
+    // Mode 1: the nearest line.
+    return ruler.SnapTime(realTime, 1);
 }
 
 // ---- markers ----
@@ -415,10 +409,9 @@ std::vector<int> ProgramAutomationServices::GetMappedParameters(CAudioEffect* ef
 ProgramClipServices::ProgramClipServices(CProject& project, CPCMMixer* mixer, CProjectEditor& e, CRulerMarkers* rulerMarkers,
                                          transport::SectionRange& loop)
     : editor(e), clipProject(project, mixer, e), transport(project, mixer, e),
-      grid(project, mixer, e), edits(project, mixer, e, loop, groups),
+      timeGrid(project, rulerMarkers), grid(timeGrid), edits(project, mixer, e, loop, groups),
       markers(rulerMarkers != nullptr ? std::make_unique<ClipMarkers>(*rulerMarkers) : nullptr),
-      midi(project, mixer, e), commands(project, mixer, e), automation(project, mixer, e),
-      timeGrid(project, rulerMarkers)
+      midi(project, mixer, e), commands(project, mixer, e), automation(project, mixer, e)
 {
 }
 

@@ -118,13 +118,16 @@ private:
     std::vector<CClip*> playing;
 };
 
-// The time grid a clip drag snaps to: the window's ruler.
-class ClipDragGrid : public ClipServicesBase, public IClipDragGrid
+// The time grid a clip drag snaps to: the window's ruler, to the nearest line.
+class ClipDragGrid : public IClipDragGrid
 {
 public:
-    using ClipServicesBase::ClipServicesBase;
-    bool IsSnapOn() const override;
+    explicit ClipDragGrid(IAutomationTimeGrid& ruler) : ruler(ruler) {}
+    bool IsSnapOn() const override { return ruler.IsSnapOn(); }
     double SnapRealTime(double realTime) const override;
+
+private:
+    IAutomationTimeGrid& ruler;
 };
 
 // The arrangement's operations on the clip selection that the clip's
@@ -321,13 +324,13 @@ private:
     CClipGroupManager groups;
     ClipProjectServices clipProject;
     ClipTransport transport;
+    RulerAutomationGrid timeGrid;
     ClipDragGrid grid;
     ClipEditProject edits;
     std::unique_ptr<ClipMarkers> markers;
     MidiClipHost midi;
     AudioClipCommandHost commands;
     ProgramAutomationServices automation;
-    RulerAutomationGrid timeGrid;
     ClipGhostPainter ghosts;
     bool installed = false;
 };

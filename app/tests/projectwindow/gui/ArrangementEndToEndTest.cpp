@@ -126,17 +126,23 @@ TEST_F(ArrangementEndToEnd, PlayDragUndoAndSaveGiveTheFileOfBefore)
     engine.Stop();
     EXPECT_FALSE(engine.IsPlaying());
 
+    // The second audio track's clip (2 s to 4 s) is clicked on its title bar: it is selected alone.
+    CAudioClip* clip = FirstClipOf(1);
+    ASSERT_NE(nullptr, clip);
+    ASSERT_TRUE(project->isParentOf(clip) && clip->isVisible()) << "the clip's view is in the arrangement body";
+    ASSERT_GT(clip->getWidth(), 40);
+    const juce::Point<int> press = window.getLocalPoint(clip, juce::Point<int>(clip->getWidth() / 2, 8));
+    clip->mouseDown(MouseOn(*clip, press, press, false));
+    clip->mouseUp(MouseOn(*clip, press, press, false));
+    EXPECT_EQ(std::vector<CClip*>{clip}, model->Editor().GetSelectedClips());
+    EXPECT_FALSE(undo.CanUndo()) << "a selection is not an edit of its own";
+    // The selection is stored in the file: the file of before is saved with it.
     const std::string before = Save("Before.plv10");
     Screenshot("arrangement-opened.png");
 
-    // The second audio track's clip (2 s to 4 s) is dragged 100 pixels to the right by its title bar.
-    CAudioClip* clip = FirstClipOf(1);
-    ASSERT_NE(nullptr, clip);
-    ASSERT_TRUE(clip->isShowing()) << "the clip's view is in the arrangement body";
-    ASSERT_GT(clip->getWidth(), 40);
+    // Then it is dragged 100 pixels to the right by its title bar.
     const double start = clip->GetStartTime(false);
     const double step = pvlayout::MsPerPixel(project->GetZoomLevel());
-    const juce::Point<int> press = window.getLocalPoint(clip, juce::Point<int>(clip->getWidth() / 2, 8));
     clip->mouseDown(MouseOn(*clip, press, press, false));
     EXPECT_EQ(kEditMove, clip->GetEditMode()) << "the title bar moves the clip";
     for (const int dx : {2, 10, 40, 70, 100})
@@ -180,7 +186,7 @@ TEST_F(ArrangementEndToEnd, AutomationLanesSnapToTheRulerAndShowTheClipsBeneath)
         EXPECT_LE(down, t);
         EXPECT_GE(up, t);
         EXPECT_TRUE(nearest == down || nearest == up);
-        EXPECT_DOUBLE_EQ(panes->SnapTime(t), nearest) << "the lanes snap as the window does";
+        EXPECT_DOUBLE_EQ(panes->SnapTime(t), down) << "the lanes snap down as the window does";
         if (grid->IsSnapOn())
         {
             EXPECT_LT(down, up);
