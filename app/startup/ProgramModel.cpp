@@ -1,5 +1,6 @@
 #include "ProgramModel.h"
 
+#include "ProgramClipServices.h"
 #include "ProgramServices.h"
 
 #include "AllTracksEditList.h"
@@ -130,7 +131,8 @@ struct CProgramModel::Impl : public Observer
           trackServices(p, list, loop, punch),
           audioProject(p, list, m != nullptr ? m->GetTempoMap() : nullptr),
           clipProject(p, list, m != nullptr ? m->GetTempoMap() : nullptr), projectTracks(owner, m),
-          loader(trackServices, clipProject), mappings(nullptr)
+          loader(trackServices, clipProject), mappings(nullptr),
+          clipServices(p, m, editor, markers.get(), loop)
     {
     }
 
@@ -172,6 +174,7 @@ struct CProgramModel::Impl : public Observer
     MIDIMappingManager mappings;
     MixerAudioArmInputs audioInputs;
     MixerMidiArmInputs midiInputs;
+    pvmodel::ProgramClipServices clipServices;
     std::function<void(const char*, const std::string&)> errorPresenter;
 
     // The document whose tracks the list holds, and what was read from it.
@@ -217,16 +220,21 @@ void CProgramModel::Impl::Install()
     project.SetTracks(&projectTracks);
     project.SetContent(&projectTracks);
     project.AddObserver(this);
+    clipServices.Install();
 }
 
 void CProgramModel::Impl::Uninstall()
 {
+    clipServices.Uninstall();
     project.RemoveObserver(this);
     project.SetContent(nullptr);
     project.SetTracks(nullptr);
     project.SetTrackFactory(nullptr);
     SetEffectMappingServices(nullptr, nullptr);
     MIDIMappingManager::Install(nullptr);
+    ClipEnvelopeDirectory() = nullptr;
+    ClipViews().envelopeEditors = nullptr;
+    Clips().envelopes = nullptr;
     if (AudioArm().inputs == &audioInputs)
         AudioArm().inputs = nullptr;
     if (MidiArm().inputs == &midiInputs)
