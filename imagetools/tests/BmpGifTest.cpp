@@ -55,6 +55,24 @@ TEST(BmpReader, FilesOfEveryDepthDecodeLikeImageMagick)
     }
 }
 
+// Bottom-up files the fuzzer kept (testdata/imagetools/): their rows are read
+// through an image over bottom-up memory and must equal ImageMagick's decode.
+TEST(BmpReader, FuzzerFilesDecodeLikeImageMagick)
+{
+    for (const char* file : {"bmp-bottom-up-24.bmp", "bmp-bottom-up-bitfields.bmp"})
+    {
+        SCOPED_TRACE(file);
+        const std::string path = pvtest::testDataDir() + "/imagetools/" + file;
+        int w = 0, h = 0;
+        const auto expected = imgtest::MagickRgb(path, w, h);
+        CImage image;
+        ASSERT_TRUE(image.Open(path.c_str(), nullptr, true));
+        EXPECT_EQ(image.Width(), w);
+        EXPECT_EQ(image.Height(), h);
+        EXPECT_EQ(imgtest::CountDifferences(image, expected), 0);
+    }
+}
+
 TEST(BmpWriter, LayoutAndRoundTripThroughImageMagick)
 {
     pvtest::TempDir dir;

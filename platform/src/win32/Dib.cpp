@@ -297,7 +297,8 @@ HBITMAP CreateDIBSectionFromPackedDib(const BYTE* packed, size_t size)
 {
     const size_t infoSize = PackedDibInfoSize(packed, size);
     DibView view;
-    if (!infoSize || infoSize > size || !MakeDibView(packed, infoSize, packed + infoSize, size - infoSize, view))
+    // No bytes after the header is no pixels (a bits size of 0 would mean "unknown").
+    if (!infoSize || infoSize >= size || !MakeDibView(packed, infoSize, packed + infoSize, size - infoSize, view))
     {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
@@ -344,7 +345,7 @@ HBRUSH CreateDIBPatternBrushSized(const void* packedDib, size_t size)
     const BYTE* packed = static_cast<const BYTE*>(packedDib);
     const size_t infoSize = PackedDibInfoSize(packed, size);
     DibView view;
-    if (!infoSize || infoSize > size || !MakeDibView(packed, infoSize, packed + infoSize, size - infoSize, view)
+    if (!infoSize || infoSize >= size || !MakeDibView(packed, infoSize, packed + infoSize, size - infoSize, view)
         || view.width > 4096 || view.height > 4096)
     {
         SetLastError(ERROR_INVALID_DATA);
