@@ -318,6 +318,8 @@ TEST(HostileImages, FuzzerFindingsFailCleanly)
         {"oversized.pcx", "picture.pcx"},
         // A BMP whose header and colours end the file: no pixel bytes at all.
         {"bmp-no-pixels.bmp", "picture.bmp"},
+        // 999999 x 254 run-length pixels from 1085 bytes.
+        {"bmp-huge-run-length.bmp", "picture.bmp"},
     };
     pvtest::TempDir dir;
     for (const Case& c : cases)

@@ -55,10 +55,16 @@ BYTE Expand(DWORD value, DWORD mask)
     return static_cast<BYTE>((static_cast<unsigned long long>(v) * 255 + maxV / 2) / maxV);
 }
 
+// Run-length pictures are refused above this many pixels: their skips let a
+// few bytes of file stand for any size, and every pixel costs work later.
+constexpr size_t kMaxRunLengthPixels = size_t{1} << 24;
+
 // Run-length decoding into one index per pixel (bottom row first, as stored).
 bool ExpandRle(DibView& v, size_t bitsSize)
 {
     const size_t w = static_cast<size_t>(v.width), h = static_cast<size_t>(v.height);
+    if (w == 0 || h == 0 || w > kMaxRunLengthPixels / h)
+        return false;
     v.expanded.assign(w * h, 0);
     const BYTE* p = v.bits;
     const BYTE* end = p + bitsSize;
