@@ -3,6 +3,7 @@
 // MIDI clips, clip envelopes, MIDI-learn mappings and ruler markers.
 // Usage: make_project_seeds OUTDIR SOUND.wav
 #include "AppWorld.h"
+#include "ThumbnailWorld.h"
 
 #include "../app/tests/arrangement/RulerMarkerTestSupport.h"
 #include "../app/tests/trackkinds/MixTrackTestSupport.h"
@@ -19,11 +20,15 @@
 #include "OutputTrack.h"
 #include "ProjectFile.h"
 #include "ProjectFileIO.h"
+#include "PluginLoadCrash.h"
+#include "ProjectEffectChain.h"
 #include "ReWireTrack.h"
 #include "SubMixTrack.h"
 #include "TrackChunkRecord.h"
 
+#include "tonehub/effects/CEffectChain.h"
 #include "tonehub/midi/CMidiSound.h"
+#include "tonehub/tempo/CTrackEnvelope.h"
 #include "tonehub/tempo/CEnvelope.h"
 
 #include <cstdio>
@@ -31,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -212,6 +218,88 @@ void markerSeeds(const fs::path& out)
 }
 }
 
+namespace
+{
+// A chain whose effects are not installed here: a current record with its
+// envelope, an old record with an inline MIDI-learn binding; the binding
+// alone; a plug-in crash record.
+void effectChainSeeds(const fs::path& out)
+{
+    auto binding = std::vector<BYTE>(64, 0);
+    const double bindingVersion = 1.2;
+    const std::int32_t fields[] = {3, 7, 0, 1};
+    std::memcpy(binding.data(), &bindingVersion, sizeof bindingVersion);
+    std::memcpy(binding.data() + 8, fields, sizeof fields);
+    const double range[] = {0.25, 0.75};
+    std::memcpy(binding.data() + 24, range, sizeof range);
+    binding[40] = 1;
+
+    CTrackEnvelope envelope(0.0, 1.0, 0.5);
+    envelope.Insert(100.0, 0.2, TrackEnvLineLinear, 0.5, 0.5, -1);
+    envelope.Insert(900.0, 0.8, TrackEnvLineLinear, 0.5, 0.5, -1);
+    std::vector<BYTE> envelopeChunk;
+    {
+        const auto bytes = riffBytes([&](CRIFF& writer) { envelope.Save(&writer, 3, FOURCC_ENVELOPE); });
+        // The form's first chunk (after the 12-byte RIFF header and its own 8).
+        if (bytes.size() > 20)
+            envelopeChunk.assign(bytes.begin() + 20, bytes.end());
+    }
+
+    CKeptEffects kept;
+    CEffectRecordInfo current;
+    current.name = "Far Away";
+    current.guid[0] = 2;
+    current.envelopeCount = 1;
+    CKeptEffects::Record first;
+    first.chunks.push_back({FOURCC_EFFECT_DATA, MakeEffectRecord(current, {1, 2, 3, 4})});
+    first.chunks.push_back({FOURCC_ENVELOPE, envelopeChunk});
+    kept.records.push_back(first);
+    std::vector<BYTE> old(208 + 4, 0);
+    const double oldVersion = 6.0;
+    const std::int32_t one = 1, four = 4;
+    std::memcpy(old.data(), &oldVersion, sizeof oldVersion);
+    old[8] = 4;
+    std::memcpy(old.data() + 24, &one, sizeof one);
+    std::memcpy(old.data() + 152, &one, sizeof one);
+    std::memcpy(old.data() + 200, &four, sizeof four);
+    CKeptEffects::Record second;
+    second.position = 0;
+    second.chunks.push_back({FOURCC_EFFECT_DATA, old});
+    second.chunks.push_back({FOURCC_PARAM_MAPPING, binding});
+    kept.records.push_back(second);
+
+    CEffectChain chain(0);
+    bool saved = false;
+    const auto bytes = riffBytes([&](CRIFF& writer) {
+        saved = SaveEffectChain(&writer, &chain, nullptr, nullptr, FOURCC_EFFECT_LIST, &kept);
+    });
+    if (saved)
+        writeSeed(out / "effect_chain" / "kept", 0, bytes);
+    else
+        std::fprintf(stderr, "the effect chain did not save\n");
+    writeSeed(out / "effect_chain" / "binding", 1, binding);
+    GUID id{};
+    id.Data1 = 0x6a3c1f20;
+    const std::string record = PluginIdText(id) + "\r\nTest Gain\r\n";
+    writeSeed(out / "effect_chain" / "crash-record", 2, std::vector<std::uint8_t>(record.begin(), record.end()));
+}
+
+// Each of the thumbnail cache's files as the cache writes it.
+void thumbnailSeeds(const fs::path& out)
+{
+    const std::string folder = fuzz::Scratch() + "/thumbs-seed";
+    const auto names = fuzz::MakeThumbnailCache(folder, fuzz::ThumbnailPictures(fuzz::Scratch() + "/pictures"));
+    if (names.empty())
+        std::fprintf(stderr, "the thumbnail cache was not made\n");
+    for (std::size_t kind = 0; kind < names.size(); ++kind)
+    {
+        std::ifstream in(folder + "/" + names[kind], std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        writeSeed(out / "thumbnail_cache" / ("file" + std::to_string(kind)), static_cast<int>(kind), bytes);
+    }
+}
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3)
@@ -225,5 +313,7 @@ int main(int argc, char** argv)
     clipSeeds(out, argv[2]);
     mappingSeeds(out);
     markerSeeds(out);
+    effectChainSeeds(out);
+    thumbnailSeeds(out);
     return 0;
 }

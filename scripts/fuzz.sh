@@ -18,7 +18,9 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 CC=clang-15 CXX=clang++-15 cmake -S "$root" -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DPV_FUZZ=ON -DPV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j "${JOBS:-3}" --target fuzz_all fuzz_make_seeds
+# Only the named targets when FUZZ_TARGETS is given (the project-side seeds
+# come with make_project_seeds, built with fuzz_all).
+cmake --build "$build_dir" -j "${JOBS:-3}" --target ${FUZZ_TARGETS:-fuzz_all} fuzz_make_seeds
 
 seeds="$build_dir/fuzz-seeds"
 bash "$root/fuzz/make-seeds.sh" "$seeds" "$build_dir/fuzz/fuzz_make_seeds"

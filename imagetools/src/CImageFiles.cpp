@@ -10,9 +10,8 @@
 #include "platform/win32/winuser.h"
 #include "platform/text.h"
 
-#include <juce_graphics/juce_graphics.h>
-
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -523,41 +522,29 @@ bool CImage::SaveAsBMPFile(const char* path) const
 
 bool CImage::LoadViaGDI(const char* path)
 {
-    // The fallback reader: the formats JUCE decodes (PNG, JPEG, GIF).
+    // The fallback reader for names that do not say what the file holds: PNG
+    // and GIF content (the other formats the system decoder knows) by our own
+    // readers, which bound what a header may make them allocate. JPEG content
+    // is decoded by our JPEG codec only.
     if (!path)
         return false;
-    const juce::File file(juce::String::fromUTF8(path));
-    if (!file.existsAsFile())
+    unsigned char magic[8] = {};
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
         return false;
+    const size_t got = std::fread(magic, 1, sizeof magic, file);
+    std::fclose(file);
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (got == sizeof magic && std::memcmp(magic, kPng, sizeof kPng) == 0)
     {
-        // JUCE's JPEG reader over the system libjpeg runs on past damaged data:
-        // JPEG content is decoded by our own codec only.
-        juce::FileInputStream in(file);
-        juce::JPEGImageFormat jpeg;
-        if (!in.openedOk() || jpeg.canUnderstand(in))
+        if (!OpenPNG(path, true, nullptr, 0))
             return false;
+        VertFlipBuf(m_buffer.Buffer(), m_buffer.WidthBytes(), static_cast<unsigned>(Height()), &m_errorCode);
+        return true;
     }
-    juce::Image image = juce::ImageFileFormat::loadFrom(file);
-    if (!image.isValid())
-        return false;
-    if (!SetSize(image.getWidth(), image.getHeight(), 24, true))
-        return false;
-    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
-    const unsigned stride = m_buffer.WidthBytes();
-    // Rows arrive top row first; they are turned over afterwards.
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        BYTE* out = m_buffer.Buffer() + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < image.getWidth(); ++x, out += 3)
-        {
-            const juce::Colour c = data.getPixelColour(x, y);
-            out[0] = c.getBlue();
-            out[1] = c.getGreen();
-            out[2] = c.getRed();
-        }
-    }
-    FlipVertical();
-    return true;
+    if (got >= 4 && std::memcmp(magic, "GIF8", 4) == 0)
+        return OpenGIF(path);
+    return false;
 }
 
 bool CImage::SaveByExtension(const char* ext, const char* path, const wchar_t* widePath, int quality, int dpi)

@@ -15,6 +15,19 @@ namespace
 // what a 32-bit size field or an allocation could hold.
 constexpr unsigned long long kMaxGifPixels = 1ULL << 28;
 
+// The most pixels a well-formed LZW stream of this many bytes gives: codes are at
+// least 3 bits wide and each is at most one pixel longer than the one before
+// (and no longer than the decoder's stack). A picture larger than its data can
+// fill is refused before anything is allocated for it.
+unsigned long long MaxGifPixelsFrom(unsigned long long bytes)
+{
+    constexpr unsigned long long longest = 8192;
+    const unsigned long long codes = bytes * 8 / 3;
+    if (codes <= longest)
+        return codes * (codes + 1) / 2;
+    return longest * (longest + 1) / 2 + (codes - longest) * longest;
+}
+
 class GifDecoder
 {
 public:
@@ -27,6 +40,14 @@ public:
         m_file = path ? std::fopen(path, "rb") : nullptr;
         if (!m_file)
             return {};
+        unsigned long long fileSize = 0;
+        if (std::fseek(m_file, 0, SEEK_END) == 0)
+        {
+            const long end = std::ftell(m_file);
+            fileSize = end > 0 ? static_cast<unsigned long long>(end) : 0;
+        }
+        if (std::fseek(m_file, 0, SEEK_SET) != 0)
+            return Fail();
         unsigned char screen[13];
         if (!ReadBytes(screen, 13))
             return Fail();
@@ -86,7 +107,8 @@ public:
         m_depth = m_colourCount == 256 ? 8 : m_colourCount == 16 ? 4 : 1;
         const unsigned long long rowBytes = ((static_cast<unsigned long long>(m_width) * m_depth + 31) / 32) * 4;
         const unsigned long long pixels = static_cast<unsigned long long>(m_width) * m_height;
-        if (m_width == 0 || m_height == 0 || pixels > kMaxGifPixels)
+        if (m_width == 0 || m_height == 0 || pixels > kMaxGifPixels ||
+            pixels > MaxGifPixelsFrom(fileSize > m_read ? fileSize - m_read : 0))
             return Fail();
         m_rowBytes = static_cast<size_t>(rowBytes);
         const size_t headerSize = 40 + static_cast<size_t>(m_colourCount) * 4;
@@ -143,6 +165,7 @@ private:
             std::fclose(m_file);
         m_file = nullptr;
         m_fill = m_pos = 0;
+        m_read = 0;
         m_line.clear();
         m_rowMap.clear();
         m_linesDone = 0;
@@ -164,6 +187,7 @@ private:
             if (m_fill == 0)
                 return -1;
         }
+        ++m_read;
         return m_buffer[m_pos++];
     }
 
@@ -366,6 +390,8 @@ private:
     unsigned char m_buffer[32768];
     size_t m_fill = 0;
     size_t m_pos = 0;
+    // Bytes taken from the file so far.
+    unsigned long long m_read = 0;
     unsigned char m_colours[256][3] = {};
     unsigned char m_global[256][3] = {};
     int m_width = 0;

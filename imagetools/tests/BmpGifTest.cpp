@@ -55,6 +55,24 @@ TEST(BmpReader, FilesOfEveryDepthDecodeLikeImageMagick)
     }
 }
 
+// Bottom-up files the fuzzer kept (testdata/imagetools/): their rows are read
+// through an image over bottom-up memory and must equal ImageMagick's decode.
+TEST(BmpReader, FuzzerFilesDecodeLikeImageMagick)
+{
+    for (const char* file : {"bmp-bottom-up-24.bmp", "bmp-bottom-up-bitfields.bmp"})
+    {
+        SCOPED_TRACE(file);
+        const std::string path = pvtest::testDataDir() + "/imagetools/" + file;
+        int w = 0, h = 0;
+        const auto expected = imgtest::MagickRgb(path, w, h);
+        CImage image;
+        ASSERT_TRUE(image.Open(path.c_str(), nullptr, true));
+        EXPECT_EQ(image.Width(), w);
+        EXPECT_EQ(image.Height(), h);
+        EXPECT_EQ(imgtest::CountDifferences(image, expected), 0);
+    }
+}
+
 TEST(BmpWriter, LayoutAndRoundTripThroughImageMagick)
 {
     pvtest::TempDir dir;
@@ -207,6 +225,40 @@ TEST(GifReader, HostileAndDamagedFiles)
     imgtest::WriteBytes(path, huge);
     CImage image;
     EXPECT_FALSE(image.Open(path.c_str(), nullptr, true));
+
+    // Pictures larger than their data could ever fill are refused before any
+    // allocation; a huge logical screen around a small picture is not allocated.
+    struct Canvas
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool opens;
+    };
+    auto screen = TinyGif(4, 4, 2, {0x8C, 0x2D, 0x99, 0x87, 0x2A, 0x1C, 0xDC, 0x33, 0xA0, 0x02, 0x75});
+    screen[6] = screen[7] = screen[8] = screen[9] = 0xFF;
+    const Canvas canvases[] = {
+        {"16384 x 16384 from 2 bytes", TinyGif(16384, 16384, 2, {0x8C, 0x2D}), false},
+        {"65535 x 4096 from 11 bytes", TinyGif(65535, 4096, 2, std::vector<std::uint8_t>(11, 0x55)), false},
+        {"3000 x 1000 from 40 bytes", TinyGif(3000, 1000, 2, std::vector<std::uint8_t>(40, 0)), false},
+        {"65535 x 65535 screen around 4 x 4", screen, true},
+    };
+    for (const Canvas& c : canvases)
+    {
+        imgtest::WriteBytes(path, c.bytes);
+        CImage canvas;
+        EXPECT_EQ(canvas.Open(path.c_str(), nullptr, true), c.opens) << c.what;
+        if (c.opens)
+        {
+            EXPECT_EQ(canvas.Width() * canvas.Height(), 16) << c.what;
+        }
+    }
+    // A picture of one colour compresses far: 3000 x 3000 in a few kilobytes still opens.
+    const std::string solid = dir.file("solid.gif");
+    imgtest::Run(kConvert + " -size 3000x3000 xc:orange " + Quote(solid));
+    CImage big;
+    ASSERT_TRUE(big.Open(solid.c_str(), nullptr, true));
+    EXPECT_EQ(big.Width(), 3000);
+    EXPECT_EQ(big.GetRGB(2999, 2999), static_cast<unsigned long>(RGB(255, 165, 0)));
 
     // A minimum code size of 1 stops decoding at once: every pixel shows colour 0.
     imgtest::WriteBytes(path, TinyGif(5, 3, 1, {0xFF, 0xFF}));

@@ -32,6 +32,46 @@ TEST(FallbackReader, UnlistedExtensionsOpenThroughTheFallback)
     EXPECT_TRUE(image.OpenW(std::wstring(jpg.begin(), jpg.end()).c_str(), nullptr, true));
 }
 
+TEST(FallbackReader, GifAndPngContentUnderOtherNames)
+{
+    pvtest::TempDir dir;
+    const std::string gif = dir.file("picture.gif"), png = dir.file("picture.png");
+    imgtest::Run(kConvert + " -size 14x10 gradient:orange-navy -colors 32 " + Quote(gif));
+    imgtest::Run(kConvert + " -size 14x10 gradient:lime-purple PNG24:" + Quote(png));
+    // A GIF whose picture its few bytes could never fill (16000 x 16000).
+    std::vector<std::uint8_t> huge = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0, 10, 20, 30, 200, 210, 220};
+    huge.insert(huge.end(), {0x2C, 0, 0, 0, 0, 0x80, 0x3E, 0x80, 0x3E, 0, 2, 2, 0x8C, 0x2D, 0, 0x3B});
+    const std::string hugeGif = dir.file("huge.gif");
+    imgtest::WriteBytes(hugeGif, huge);
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        const char* name;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"GIF named .jpg", gif, "gif.jpg", true},
+        {"GIF with an unlisted name", gif, "gif.img", true},
+        {"PNG named .jpg", png, "png.jpg", true},
+        {"huge GIF named .jpg", hugeGif, "huge.jpg", false},
+        {"huge GIF with an unlisted name", hugeGif, "huge.img", false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string renamed = dir.file(c.name);
+        imgtest::Run("cp " + Quote(c.source) + " " + Quote(renamed));
+        CImage image;
+        ASSERT_EQ(image.Open(renamed.c_str(), nullptr, true), c.opens) << c.what;
+        if (!c.opens)
+            continue;
+        int w = 0, h = 0;
+        EXPECT_EQ(imgtest::CountDifferences(image, imgtest::MagickRgb(c.source, w, h)), 0) << c.what;
+        EXPECT_EQ(image.Width(), w) << c.what;
+        EXPECT_EQ(image.Height(), h) << c.what;
+    }
+}
+
 TEST(PcxFiles, EightBitFilesWithoutAPaletteShowTheirIndexesAsGreys)
 {
     pvtest::TempDir dir;

@@ -316,6 +316,10 @@ TEST(HostileImages, FuzzerFindingsFailCleanly)
         {"damaged-frame.jpg", "picture.jpg"},
         // A header claiming 12295 x 43781 pixels in a 284-byte file.
         {"oversized.pcx", "picture.pcx"},
+        // A BMP whose header and colours end the file: no pixel bytes at all.
+        {"bmp-no-pixels.bmp", "picture.bmp"},
+        // 999999 x 254 run-length pixels from 1085 bytes.
+        {"bmp-huge-run-length.bmp", "picture.bmp"},
     };
     pvtest::TempDir dir;
     for (const Case& c : cases)

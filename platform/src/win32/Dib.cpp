@@ -55,10 +55,16 @@ BYTE Expand(DWORD value, DWORD mask)
     return static_cast<BYTE>((static_cast<unsigned long long>(v) * 255 + maxV / 2) / maxV);
 }
 
+// Run-length pictures are refused above this many pixels: their skips let a
+// few bytes of file stand for any size, and every pixel costs work later.
+constexpr size_t kMaxRunLengthPixels = size_t{1} << 24;
+
 // Run-length decoding into one index per pixel (bottom row first, as stored).
 bool ExpandRle(DibView& v, size_t bitsSize)
 {
     const size_t w = static_cast<size_t>(v.width), h = static_cast<size_t>(v.height);
+    if (w == 0 || h == 0 || w > kMaxRunLengthPixels / h)
+        return false;
     v.expanded.assign(w * h, 0);
     const BYTE* p = v.bits;
     const BYTE* end = p + bitsSize;
@@ -297,7 +303,8 @@ HBITMAP CreateDIBSectionFromPackedDib(const BYTE* packed, size_t size)
 {
     const size_t infoSize = PackedDibInfoSize(packed, size);
     DibView view;
-    if (!infoSize || infoSize > size || !MakeDibView(packed, infoSize, packed + infoSize, size - infoSize, view))
+    // No bytes after the header is no pixels (a bits size of 0 would mean "unknown").
+    if (!infoSize || infoSize >= size || !MakeDibView(packed, infoSize, packed + infoSize, size - infoSize, view))
     {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
@@ -344,7 +351,7 @@ HBRUSH CreateDIBPatternBrushSized(const void* packedDib, size_t size)
     const BYTE* packed = static_cast<const BYTE*>(packedDib);
     const size_t infoSize = PackedDibInfoSize(packed, size);
     DibView view;
-    if (!infoSize || infoSize > size || !MakeDibView(packed, infoSize, packed + infoSize, size - infoSize, view)
+    if (!infoSize || infoSize >= size || !MakeDibView(packed, infoSize, packed + infoSize, size - infoSize, view)
         || view.width > 4096 || view.height > 4096)
     {
         SetLastError(ERROR_INVALID_DATA);

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -250,10 +251,18 @@ COLORREF SolidColorOf(const BrushObject& brush, const DCObject* dc);
 // The pen colour (DC_PEN follows the DC).
 COLORREF PenColorOf(const PenObject& pen, const DCObject& dc);
 
+// The address of a pixel with signed offsets: images over bottom-up DIB
+// memory run with a negative line stride, which BitmapData's own unsigned
+// offset arithmetic would wrap.
+inline BYTE* ImagePixelAddress(const juce::Image::BitmapData& d, int x, int y)
+{
+    return d.data + static_cast<std::ptrdiff_t>(y) * d.lineStride + static_cast<std::ptrdiff_t>(x) * d.pixelStride;
+}
+
 // Raw pixel access (value 0xAARRGGBB; RGB images read as opaque).
 inline std::uint32_t GetImagePixel(const juce::Image::BitmapData& d, int x, int y)
 {
-    const BYTE* p = d.getPixelPointer(x, y);
+    const BYTE* p = ImagePixelAddress(d, x, y);
     if (d.pixelFormat == juce::Image::ARGB)
         return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
                | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -263,7 +272,7 @@ inline std::uint32_t GetImagePixel(const juce::Image::BitmapData& d, int x, int 
 }
 inline void SetImagePixel(juce::Image::BitmapData& d, int x, int y, std::uint32_t v)
 {
-    BYTE* p = d.getPixelPointer(x, y);
+    BYTE* p = ImagePixelAddress(d, x, y);
     p[0] = static_cast<BYTE>(v);
     if (d.pixelFormat == juce::Image::SingleChannel)
         return;

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace pv::win32
 {
@@ -36,17 +37,20 @@ std::string NameKey(LPCSTR name)
     return name;
 }
 
-// A packed DIB (header, colours, bits) inside [data, data + size).
-bool ReadPackedDib(const BYTE* data, size_t size, BITMAPINFOHEADER& header, const BITMAPINFO*& info,
-                   const BYTE*& bits, size_t& bitsSize)
+// A packed DIB (header, colours, bits) inside [data, data + size). The header
+// and colours are copied into infoCopy (resource data need not be aligned for
+// them); a DIB with no bytes after them has no pixels and is refused.
+bool ReadPackedDib(const BYTE* data, size_t size, BITMAPINFOHEADER& header, std::vector<BYTE>& infoCopy,
+                   const BITMAPINFO*& info, const BYTE*& bits, size_t& bitsSize)
 {
     if (data == nullptr || size < sizeof(BITMAPINFOHEADER))
         return false;
     std::memcpy(&header, data, sizeof header);
     const size_t infoSize = PackedDibInfoSize(data, size);
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || infoSize == 0 || infoSize > size)
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || infoSize == 0 || infoSize >= size)
         return false;
-    info = reinterpret_cast<const BITMAPINFO*>(data);
+    infoCopy.assign(data, data + infoSize);
+    info = reinterpret_cast<const BITMAPINFO*>(infoCopy.data());
     bits = data + infoSize;
     bitsSize = size - infoSize;
     return true;
@@ -169,10 +173,11 @@ bool DecodeIconImage(const BYTE* data, size_t size, juce::Image& out)
         return out.isValid();
     }
     BITMAPINFOHEADER h{};
+    std::vector<BYTE> infoCopy;
     const BITMAPINFO* info = nullptr;
     const BYTE* bits = nullptr;
     size_t bitsSize = 0;
-    if (!ReadPackedDib(data, size, h, info, bits, bitsSize))
+    if (!ReadPackedDib(data, size, h, infoCopy, info, bits, bitsSize))
         return false;
     if (h.biHeight <= 0 || (h.biHeight & 1))
         return false;
@@ -342,12 +347,13 @@ HBITMAP BitmapFromPackedDib(const BYTE* data, size_t size, UINT flags, int width
     if ((flags & LR_CREATEDIBSECTION) && width <= 0 && height <= 0)
         return CreateDIBSectionFromPackedDib(data, size);
     BITMAPINFOHEADER h{};
+    std::vector<BYTE> infoCopy;
     const BITMAPINFO* info = nullptr;
     const BYTE* bits = nullptr;
     size_t bitsSize = 0;
     juce::Image decoded;
     int bpp = 0;
-    if (!ReadPackedDib(data, size, h, info, bits, bitsSize) || !DecodeDib(info, bits, bitsSize, decoded, &bpp, nullptr))
+    if (!ReadPackedDib(data, size, h, infoCopy, info, bits, bitsSize) || !DecodeDib(info, bits, bitsSize, decoded, &bpp, nullptr))
     {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
