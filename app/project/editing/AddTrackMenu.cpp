@@ -10,6 +10,7 @@
 #include "menus/CButtonRowComponent.h"
 #include "menus/VyoPopupMenu.h"
 #include "text/GuiMenuBuilders.h"
+#include "text/GuiTextHelpers.h"
 
 #include "fileutil/Log.h"
 #include "tonehub/effects/CAudioEffectV3.h"
@@ -153,14 +154,14 @@ std::unique_ptr<VyoPopupMenu> CAddTrackMenu::BuildMenu() const
     menu->AddSeparator();
     menu->AddCommandItem(14015, LoadLocalStringNoMnemonic("TrackMenu:ShowMasterTrack"), {});
     menu->AddSeparator();
-    auto* help = new VyoPopupMenu("header_add_track_help");
+    VyoPopupMenu help("header_add_track_help");
     for (const TAddTrackHelp& item : kHelp)
     {
-        help->AddItem(item.item, LoadLocalStringNoMnemonic(item.textKey), {}, true, false);
+        help.AddItem(item.item, LoadLocalStringNoMnemonic(item.textKey), {}, true, false);
         if (item.item == kHelp[0].item)
-            help->AddSeparator();
+            help.AddSeparator();
     }
-    menu->AddSubMenu(LoadLocalStringNoMnemonic("Help"), help, {}, true);
+    menu->AddSubMenu(LoadLocalStringNoMnemonic("Help"), &help, {}, true, false, true, juce::Uuid::null());
     return menu;
 }
 
@@ -267,7 +268,8 @@ void CAddTrackMenu::CreateInstrumentOutputTracks(CTrack* instrumentTrack, CAudio
     const int buses = instrument->GetNumOutputBussesAvailable();
     if (buses <= 0)
         return;
-    juce::MouseCursor::showWaitCursor();
+    if (m_hooks.waitCursor)
+        m_hooks.waitCursor(true);
     if (m_hooks.expandTrack)
         m_hooks.expandTrack(instrumentTrack, true, undoable);
     if (create)
@@ -307,6 +309,7 @@ void CAddTrackMenu::CreateInstrumentOutputTracks(CTrack* instrumentTrack, CAudio
                 m_mixer->Unlock();
         }
     }
-    juce::MouseCursor::hideWaitCursor();
+    if (m_hooks.waitCursor)
+        m_hooks.waitCursor(false);
     m_editor.ScrollTrackIntoView(instrumentTrack);
 }

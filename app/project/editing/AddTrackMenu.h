@@ -67,6 +67,8 @@ struct AddTrackHooks
     // An output track of an instrument's bus under the instrument track (null on failure).
     std::function<CTrack*(CTrack* instrumentTrack, CAudioEffectV3* instrument, int bus)> addInstrumentOutputTrack;
     std::function<void(CTrack* track, bool expanded, bool withUndo)> expandTrack;
+    // The wait cursor shown (true) and restored (false).
+    std::function<void(bool on)> waitCursor;
 };
 
 class CAddTrackMenu

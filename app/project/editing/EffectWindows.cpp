@@ -8,8 +8,6 @@
 #include "tonehub/effects/EffectsFactory.h"
 #include "tonehub/plugins/CVstPlugInInventory.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <algorithm>
 
 namespace
@@ -294,7 +292,8 @@ void CEffectWindows::SetTrackEffectsActive(CPCMAudTrack* track, bool active, boo
 
 int CEffectWindows::AddInstalledEffects(const std::vector<std::string>& files)
 {
-    juce::MouseCursor::showWaitCursor();
+    if (m_hooks.waitCursor)
+        m_hooks.waitCursor(true);
     int loaded = 0;
     for (const std::string& file : files)
     {
@@ -314,7 +313,8 @@ int CEffectWindows::AddInstalledEffects(const std::vector<std::string>& files)
         else
             LogFmtA("CProject::AddInstalledEffects *Unable* to load effect module '%s'", file.c_str());
     }
-    juce::MouseCursor::hideWaitCursor();
+    if (m_hooks.waitCursor)
+        m_hooks.waitCursor(false);
     return loaded;
 }
 

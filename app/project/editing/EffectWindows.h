@@ -80,6 +80,8 @@ struct EffectWindowHooks
     // Loads a module into the inventory; instrument tells what it is.
     std::function<bool(const std::string& path, bool vst3, bool& instrument)> loadModule;
     std::function<void()> refreshPluginCollections;
+    // The wait cursor shown (true) and restored (false).
+    std::function<void(bool on)> waitCursor;
 };
 
 class CEffectWindows

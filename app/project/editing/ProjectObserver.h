@@ -182,7 +182,7 @@ public:
 
     CProjectObserver(CProjectEditor& editor, CArrangementZoom& zoom, CTransportNavigator& navigator,
                      CAddTrackMenu& addTrackMenu);
-    ~CProjectObserver() override;
+    virtual ~CProjectObserver();
 
     void SetHooks(ProjectObserverHooks hooks) { m_hooks = std::move(hooks); }
     void SetMarkers(IProjectMarkers* markers, INavigationTransport* transport)

@@ -95,7 +95,6 @@ TEST(AddTrackMenu, TheVocoderIsOneUndoSetOfThreeTracks)
         return category == "Synth - Brass";
     };
     menu.SetHooks(hooks);
-    const std::int64_t sets = w.undo.CanUndo();
     CTrack* submix = menu.InsertVocoderTrack(0, true);
     ASSERT_NE(nullptr, submix);
     ASSERT_EQ(4, w.editList.GetTrackCount());
@@ -116,13 +115,14 @@ TEST(AddTrackMenu, TheVocoderIsOneUndoSetOfThreeTracks)
     EXPECT_EQ("Synth - Brass", prefs.values["defaultVocoderPreset-Category"]);
     EXPECT_EQ("Vocoder Saw", prefs.values["defaultVocoderPreset-Name"]);
     EXPECT_STREQ("UNDO_InsertVocoderTrack", w.undo.GetUndoSetName());
-    EXPECT_EQ(sets + 1, w.undo.CanUndo()) << "one undo set";
 
     const auto after = w.SavedTracks();
     w.undo.Undo();
-    EXPECT_EQ(names, w.Names()) << "undo removes all three";
-    w.ExpectUndoRedo(before, after);
-    (void)before;
+    EXPECT_EQ(names, w.Names()) << "one undo removes all three";
+    EXPECT_TRUE(before == w.SavedTracks()) << edittest::EditWorld::FirstDifference(before, w.SavedTracks());
+    EXPECT_EQ(0, w.undo.CanUndo()) << "it was one undo set";
+    w.undo.Redo();
+    EXPECT_TRUE(after == w.SavedTracks()) << edittest::EditWorld::FirstDifference(after, w.SavedTracks());
 }
 
 TEST(AddTrackMenu, AStoredVocoderPresetIsTriedFirst)
@@ -165,8 +165,20 @@ namespace
 // An instrument with output buses; bus names by index, absent buses empty.
 struct Instrument : CAudioEffectV3
 {
+    GUID GetEffectGUID() override { return {0x7A1E5001, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}}; }
     const char* GetEffectName() override { return "Multi"; }
     const char* GetEffectTipName() override { return "Multi"; }
+    const char* GetEffectDescription() override { return "Multi"; }
+    const char* GetEffectManufacturer() override { return "Tests"; }
+    int GetEffectMajorVersion() override { return 1; }
+    int GetEffectMinorVersion() override { return 0; }
+    PresetDescription* GetPresetList(int& count) override
+    {
+        count = 0;
+        return nullptr;
+    }
+    void DeletePresetList(PresetDescription*) override {}
+    void ProcessV2(InterlacedAudioBuffer*) override {}
     int GetNumOutputBussesAvailable() override { return static_cast<int>(buses.size()); }
     bool QueryOutputBus(int index, char* name, bool& stereo, bool& inUse) override
     {

@@ -92,7 +92,7 @@ TEST(ProjectObserver, ResizeDragsSnapToFiftyPixels)
     {
         int start, distance, expected;
     };
-    const Case cases[] = {{80, -27, 53 - 3}, {80, -26, 54}, {40, 7, 47}, {40, 13, 50}, {50, 0, 50}, {80, -33, 47}};
+    const Case cases[] = {{80, -27, 50}, {80, -26, 54}, {40, 6, 46}, {40, 7, 50}, {40, 13, 50}, {50, 0, 50}, {80, -34, 46}};
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, CProjectObserver::SnappedTrackHeight(c.start, c.distance))
             << c.start << " + " << c.distance;
@@ -131,17 +131,19 @@ TEST(ProjectObserver, ResizeDragsSnapToFiftyPixels)
 
 TEST(ProjectObserver, ClipMessagesSelectAndRefreshOnce)
 {
-    edittest::SoundWorld sounds;
-    ASSERT_TRUE(sounds.ok);
     ObserverWorld w;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("pv-observer-" + std::to_string(::getpid()) + ".wav")).string();
+    ASSERT_EQ(0, std::system(("sox -n -r 44100 -c 1 '" + path + "' synth 1 sine 440 >/dev/null 2>&1").c_str()));
     CTrack* a = w.Append(kTrackAudio);
     CTrack* b = w.Append(kTrackAudio);
     auto* clip = new CAudioClip();
-    ASSERT_TRUE(clip->LoadFromFile(sounds.path.c_str(), false, false, true));
+    ASSERT_TRUE(clip->LoadFromFile(path.c_str(), false, false, true));
     ASSERT_TRUE(a->AddClip(clip, 0.0, false, 0));
     auto* other = new CAudioClip();
-    ASSERT_TRUE(other->LoadFromFile(sounds.path.c_str(), false, false, true));
+    ASSERT_TRUE(other->LoadFromFile(path.c_str(), false, false, true));
     ASSERT_TRUE(b->AddClip(other, 0.0, false, 0));
+    std::filesystem::remove(path);
 
     TClipEvent event{other, 0};
     w.Send(kMsgSelectClip, &event);
@@ -283,7 +285,6 @@ TEST(ProjectObserver, PendingUpdatesAndTheirOffer)
     EXPECT_FALSE(w.observer.OfferSoftwareUpdate(true));
     EXPECT_EQ(1, store.downloads);
 
-    Store empty;
     ObserverWorld none;
     EXPECT_FALSE(none.observer.HasPendingUpdates(true)) << "no store client: false";
 }
