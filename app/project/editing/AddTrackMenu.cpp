@@ -1,6 +1,7 @@
 #include "AddTrackMenu.h"
 
 #include "EditTrackList.h"
+#include "EditUndo.h"
 #include "ProjectEditor.h"
 
 #include "CPCMAudTrack.h"
@@ -256,7 +257,12 @@ CTrack* CAddTrackMenu::InsertVocoderTrack(int trackIndex, bool undoable)
             m_hooks.queueTrackRefresh(carrier);
     }
     if (submix != nullptr)
+    {
         m_editor.SelectTrack(m_editor.TrackList().IndexOfTrack(submix), true, -1, true, false);
+        if (undoable)
+            m_editor.UndoManager().AddUndoNode(new CTrackSelectionUndo(m_editor, m_editor.GetSelectedTrackIDs(),
+                                                                      m_editor.GetCurrentTrackID(), true));
+    }
     return submix;
 }
 

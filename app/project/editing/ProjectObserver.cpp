@@ -3,6 +3,7 @@
 #include "AddTrackMenu.h"
 #include "ArrangementZoom.h"
 #include "EditTrackList.h"
+#include "EditUndo.h"
 #include "ProjectEditor.h"
 #include "TransportNavigation.h"
 #include "UndoSets.h"
@@ -108,9 +109,12 @@ void CProjectObserver::ToggleMasterTrack()
     const bool shown = m_editor.IsMasterTrackShown();
     CUndoSetFreezer freezer(&m_editor.UndoManager(),
                             Text(shown ? "UNDO_HideMasterTrack" : "UNDO_ShowMasterTrack").c_str());
+    CUndoMgr& undo = m_editor.UndoManager();
+    undo.AddUndoNode(new CTrackSelectionUndo(m_editor, m_editor.GetSelectedTrackIDs(), m_editor.GetCurrentTrackID(), false));
     m_editor.ShowMasterTrack(!shown);
     if (m_editor.IsMasterTrackShown() != shown)
-        m_editor.UndoManager().AddUndoNode(new CMasterShownUndo(m_editor, !shown));
+        undo.AddUndoNode(new CMasterShownUndo(m_editor, !shown));
+    undo.AddUndoNode(new CTrackSelectionUndo(m_editor, m_editor.GetSelectedTrackIDs(), m_editor.GetCurrentTrackID(), true));
     if (m_hooks.setMasterButtonImage)
         m_hooks.setMasterButtonImage(MasterButtonImage(m_editor.IsMasterTrackShown()));
 }

@@ -196,6 +196,14 @@ struct Instrument : CAudioEffectV3
         buses.erase(buses.begin() + index);
         return true;
     }
+    // Buses 0..n-1 enabled unless listed as disabled.
+    void Enable(int count, std::initializer_list<int> disabled)
+    {
+        for (int i = 0; i < count; ++i)
+            ClearDisabledOutput(i);
+        for (int i : disabled)
+            SetDisabledOutput(i);
+    }
     std::vector<std::string> buses;
     std::vector<int> deleted;
 };
@@ -234,8 +242,9 @@ TEST(AddTrackMenu, RemovingOutputsDeletesEveryEnabledBus)
     CTrack* folder = w.Append(kTrackSubmix);
     Instrument instrument;
     instrument.buses = {"A", "B", "C", "D"};
+    instrument.Enable(4, {1});
     CAddTrackMenu menu(w.editor);
     menu.CreateInstrumentOutputTracks(folder, &instrument, false, true);
-    EXPECT_TRUE(instrument.buses.empty()) << "no bus skipped as the others move down";
-    EXPECT_EQ((std::vector<int>{3, 2, 1, 0}), instrument.deleted);
+    EXPECT_EQ((std::vector<std::string>{"B"}), instrument.buses) << "no enabled bus skipped as the others move down";
+    EXPECT_EQ((std::vector<int>{3, 2, 0}), instrument.deleted);
 }

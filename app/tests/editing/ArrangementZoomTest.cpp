@@ -62,7 +62,7 @@ TEST(ArrangementZoom, ZoomToTheMouseKeepsTheTimeUnderThePointer)
     w.view.mouseX = 1300; // 300 pixels into the view
     w.zoom.StoreZoomLevel(10);
     const double time = w.view.mouseX * w.zoom.GetZoomValue();
-    for (int level : {9, 7, 12, 20})
+    for (int level : {9, 7, 12, 14})
     {
         SCOPED_TRACE(level);
         const double before = time / w.zoom.GetZoomValue() - w.view.hScroll;

@@ -11,6 +11,9 @@
 
 #include "ProjectLayout.h"
 
+#include "utilities/CUndoAtom.h"
+#include "utilities/CUndoMgr.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -19,6 +22,18 @@
 
 namespace navtest
 {
+// What the real ruler and track list record for their own edits (nothing to apply here).
+struct RecordedEdit : CUndoAtom
+{
+    CUndoAtom* Clone() override { return new RecordedEdit(*this); }
+    void Apply(bool) override {}
+    static void Add(CUndoMgr* undo)
+    {
+        if (undo != nullptr)
+            undo->AddUndoNode(new RecordedEdit());
+    }
+};
+
 struct Viewport : IArrangementViewport
 {
     explicit Viewport(IEditTrackList& list) : list(list) {}
@@ -50,7 +65,11 @@ struct Viewport : IArrangementViewport
     {
         presets.push_back({trackIndex, command, last});
     }
-    void ResizeTrack(int trackIndex, int height) override { heights[trackIndex] = height; }
+    void ResizeTrack(int trackIndex, int height) override
+    {
+        heights[trackIndex] = height;
+        RecordedEdit::Add(undo);
+    }
     bool WheelOverPerformancePanel(int, int, int) override { return overPerformance; }
     bool WheelOverMarkerList(int, int, int) override { return false; }
     bool IsPointInTrackArea(int, int) const override { return inTrackArea; }
@@ -68,6 +87,7 @@ struct Viewport : IArrangementViewport
         bool last;
     };
     IEditTrackList& list;
+    CUndoMgr* undo = nullptr;
     int hScroll = 0, vScroll = 0, width = 400, trackAreaVisible = 300, range = 0, trackAreaHeight = 0;
     int hScrollSets = 0, invalidations = 0, recordingRedraws = 0;
     int mouseX = 0;
@@ -174,6 +194,7 @@ struct Markers : IProjectMarkers
     {
         list.push_back({nextID++, realTime, -1});
         colours.push_back(colour);
+        RecordedEdit::Add(undo);
         std::sort(list.begin(), list.end(), [](const TNavMarker& a, const TNavMarker& b) { return a.time < b.time; });
         return true;
     }
@@ -181,6 +202,7 @@ struct Markers : IProjectMarkers
     {
         list.erase(list.begin() + index);
         refreshes.push_back(refresh);
+        RecordedEdit::Add(undo);
         return true;
     }
     void TakeMarkerSnapshot() override { ++snapshots; }
@@ -189,6 +211,7 @@ struct Markers : IProjectMarkers
     {
         list[static_cast<std::size_t>(index)].key = key;
         lastEdits.push_back(lastEdit);
+        RecordedEdit::Add(undo);
         return true;
     }
     double SnapTime(double realTime, int level) const override
@@ -206,6 +229,7 @@ struct Markers : IProjectMarkers
             list.push_back({nextID++, t, -1});
     }
     std::vector<TNavMarker> list;
+    CUndoMgr* undo = nullptr;
     std::vector<std::uint32_t> palette, colours;
     std::vector<bool> refreshes, lastEdits;
     std::vector<double> dialogAt;
@@ -246,7 +270,7 @@ struct UndoTarget : IProjectUndoTarget
 // An editing world with the window, times and zoom over it.
 struct ZoomWorld : edittest::EditWorld
 {
-    ZoomWorld() : view(editList), target(&view), zoom(view, times, editor) {}
+    ZoomWorld() : view(editList), target(&view), zoom(view, times, editor) { view.undo = &undo; }
     Viewport view;
     Times times;
     UndoTarget target;
@@ -256,7 +280,7 @@ struct ZoomWorld : edittest::EditWorld
 // With a transport, markers and the navigator too.
 struct NavWorld : ZoomWorld
 {
-    NavWorld() : navigator(transport, markers, zoom, view, times, editor) {}
+    NavWorld() : navigator(transport, markers, zoom, view, times, editor) { markers.undo = &undo; }
     Transport transport;
     Markers markers;
     CTransportNavigator navigator;

@@ -57,6 +57,7 @@ TEST(ProjectObserver, TheMasterButtonShowsAndHidesTheMasterAsTwoUndoSets)
 {
     ObserverWorld w;
     w.editList.master = new audiotest::AudioTrack(kTrackMaster);
+    w.editList.master->IncrementRefCount(); // the project's own hold while it is hidden
     w.Append(kTrackAudio);
     const auto before = w.SavedTracks();
     int id = 406;
@@ -78,6 +79,7 @@ TEST(ProjectObserver, TheMasterButtonShowsAndHidesTheMasterAsTwoUndoSets)
     w.undo.Redo();
     EXPECT_TRUE(w.editor.IsMasterTrackShown());
     EXPECT_EQ(shown, w.SavedTracks());
+    DeleteMyObject(w.editList.master); // the list holds the shown master
 
     int perf = 407;
     w.Send(kMsgHeaderButton, &perf);

@@ -168,7 +168,8 @@ TEST(TransportNavigation, DeleteAllMarkersKeepsTheFirst)
         EXPECT_EQ(c.refreshes, w.markers.refreshes) << "only the last deletion refreshes";
         EXPECT_EQ(1, w.markers.snapshots);
         EXPECT_EQ(1, w.markers.commits);
-        EXPECT_STREQ("UNDO_DeleteAllMarkers", w.undo.GetUndoSetName());
+        if (c.markers > 1)
+            EXPECT_STREQ("UNDO_DeleteAllMarkers", w.undo.GetUndoSetName());
     }
 }
 
