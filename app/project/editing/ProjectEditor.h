@@ -79,6 +79,8 @@ public:
     bool IsMasterTrackShown() const;
     bool DeleteTrack(int index, bool withUndo, bool force);
     bool MoveCurrentTrack(int offset);
+    // Moves a track to the end of a folder's children (with undo when recording).
+    void MoveTrackIntoFolder(CTrack* track, CTrack* folder) { AdoptIntoFolder(track, folder); }
     bool DuplicateSelectedTrack();
     CTrack* GetTrack(int index) const;
     CTrack* FindTrackByID(std::uint32_t id) const;
