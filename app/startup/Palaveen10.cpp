@@ -4,12 +4,14 @@
 #include "CommandTable.h"
 #include "CrashRecord.h"
 #include "DefaultDeviceList.h"
+#include "EffectEditorWindows.h"
 #include "GuiResources.h"
 #include "InstanceLock.h"
 #include "LogArchive.h"
 #include "PalaveenMainWindow.h"
 #include "ProgramModel.h"
 #include "ProgramPreferences.h"
+#include "StartupContinuation.h"
 #include "StartupHelpers.h"
 #include "UndoSets.h"
 
@@ -24,6 +26,7 @@
 #include "imagetools/CImageManager.h"
 #include "menus/DropdownEditList.h"
 #include "platform/folders.h"
+#include "platform/win32/juce_bridge.h"
 #include "skin/CursorManager.h"
 #include "skin/DataPaths.h"
 #include "skin/ToolkitSettings.h"
@@ -55,6 +58,7 @@ constexpr int kExitNoDisplay = 4;
 constexpr int kExitLockFailed = 5;
 
 pvstart::ProgramFolders g_folders;
+std::unique_ptr<CEffectEditorWindows> g_effectEditors;
 std::vector<std::string> g_arguments;
 pvcmd::CommandTexts g_commandTexts;
 CPCMMixer* g_pMixer = nullptr;
@@ -326,6 +330,9 @@ bool InitApplication(int argc, char** argv)
         juce::File(juce::String::fromUTF8(path.c_str())).startAsProcess();
     };
     g_pProject->SetUserHooks(std::move(hooks));
+    // Effects open their editors in windows of their own.
+    g_effectEditors = std::make_unique<CEffectEditorWindows>();
+    AudioTracks().editors = g_effectEditors.get();
     // The tracks' headers and bodies (with their effect strips), before any track is made.
     InstallEffectChainViews(InstallTrackViews());
     // The tracks, markers and the services of the app folders, before the window builds its panes.
@@ -346,6 +353,8 @@ bool InitApplication(int argc, char** argv)
     const bool windowReady = g_pMainWindow->Init();
     if (windowReady)
     {
+        // New projects greet the user with the start-project dialog.
+        g_pMainWindow->InstallStartProjectDialog(g_folders.commonData + "/Templates");
         // The device is opened under the same crash guard as its set-up.
         DeviceCrashGuard guard;
         const pvstart::DevicePreferences& d = prefs.devices;
@@ -368,6 +377,13 @@ void ShutdownApplication()
     Log("Before unitializing globals");
     pvstart::Prefs().WriteToRegistry();
     GetGlobalUndoManager().SetDirtyStatusCallback(nullptr, nullptr);
+    // Effect editors close while their effects still stand.
+    if (g_effectEditors != nullptr)
+    {
+        g_effectEditors->CloseAll();
+        AudioTracks().editors = nullptr;
+        g_effectEditors.reset();
+    }
     // The window's panes go before the track list they show; then the model
     // lets go of the tracks while the project and the engine still stand.
     if (g_pModel != nullptr)
@@ -525,7 +541,14 @@ int main(int argc, char** argv)
     try
     {
         g_pJuceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-        if (!InitApplication(argc, argv))
+        // The splash stands while the program starts; it goes when the main window shows.
+        auto splash = std::make_unique<pvcontinue::SplashScreen>(juce::String(pvstart::ProgramVersionText()));
+        splash->ShowCentred();
+        pv::win32::PumpMessages();
+        const bool started = InitApplication(argc, argv);
+        if (!started)
+            splash.reset();
+        if (!started)
         {
             Log("Start-up failed");
             LogDeinit();
@@ -540,9 +563,12 @@ int main(int argc, char** argv)
             files.rlim_cur = std::min<rlim_t>(std::max<rlim_t>(files.rlim_cur, 8192), files.rlim_max);
             setrlimit(RLIMIT_NOFILE, &files);
         }
-        juce::MessageManager::callAsync([] {
+        juce::MessageManager::callAsync([splashScreen = splash.release()] {
+            Log("OnSplashScreenDone - enter");
+            delete splashScreen;
             if (g_pMainWindow != nullptr)
                 g_pMainWindow->ContinueStartup();
+            Log("OnSplashScreenDone - exit");
         });
         juce::MessageManager::getInstance()->runDispatchLoop();
 

@@ -60,6 +60,7 @@ void ProgramPreferences::ReadFromRegistry()
     if (!key)
         return;
     ReadBool(*key, "bFirstRun", bFirstRun);
+    ReadBool(*key, "bHideBatteryWarning", bHideBatteryWarning);
     ReadBool(*key, "bAttemptToOpenDevice", bAttemptToOpenDevice);
     ReadBool(*key, "bAttemptToOpenReWire", bAttemptToOpenReWire);
     ReadBool(*key, "bUseRewire", bUseRewire);
@@ -111,6 +112,7 @@ bool ProgramPreferences::WriteToRegistry() const
         ok = key->SetKeyString(name, value.c_str()) != 0 && ok;
     };
     num("bFirstRun", bFirstRun);
+    num("bHideBatteryWarning", bHideBatteryWarning);
     num("bAttemptToOpenDevice", bAttemptToOpenDevice);
     num("bAttemptToOpenReWire", bAttemptToOpenReWire);
     num("bUseRewire", bUseRewire);

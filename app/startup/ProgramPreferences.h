@@ -20,6 +20,8 @@ struct SavedRect
 struct ProgramPreferences
 {
     bool bFirstRun = true;
+    // The battery warning at start-up is not shown again.
+    bool bHideBatteryWarning = false;
     bool bAttemptToOpenDevice = false;
     bool bAttemptToOpenReWire = false;
     bool bUseRewire = false;
