@@ -217,8 +217,28 @@ CDetailsPanel::~CDetailsPanel()
     if (m_pagesContainer != nullptr && m_projectPage != nullptr && m_projectPage->GetParent() != nullptr)
         m_projectPage->GetParent()->RemoveChild(m_projectPage.get(), false);
     m_projectPage.reset();
-    if (m_main != nullptr && m_main->GetParent() != nullptr)
-        m_main->GetParent()->RemoveChild(m_main.get(), false);
+    if (m_main != nullptr)
+    {
+        if (m_pagesContainer != nullptr)
+            m_main->RemoveChild(m_pagesContainer.get(), false);
+        if (m_tabBar != nullptr)
+            m_main->removeChildComponent(m_tabBar.get());
+        if (m_main->GetParent() != nullptr)
+            m_main->GetParent()->RemoveChild(m_main.get(), false);
+    }
+}
+
+void CDetailsPanel::resized()
+{
+    // The main window places the panel as a component: the object follows.
+    if (getWidth() != GetWidth() || getHeight() != GetHeight())
+        SetSize(getWidth(), getHeight());
+}
+
+void CDetailsPanel::moved()
+{
+    if (GetParent() == nullptr)
+        SetPosition(getX(), getY());
 }
 
 bool CDetailsPanel::Init(int width)
@@ -486,7 +506,7 @@ void CDetailsPanel::LayoutContent(int width, int height)
     m_pagesContainer->SetPosition(0, pagesTop);
     m_pagesContainer->SetSize(width, pagesHeight);
     if (m_projectPage != nullptr && !IsPageUndocked(pvdetails::kPageProject))
-        m_projectPage->Resize(std::max(width, m_projectPage->GetWidth() > 0 ? 0 : width), pagesHeight);
+        m_projectPage->Resize(width, pagesHeight);
 }
 
 void CDetailsPanel::LayoutTabs()

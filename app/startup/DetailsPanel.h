@@ -89,6 +89,8 @@ public:
     void RestoreDockStates(const std::function<bool(const std::string& key)>& readFlag);
 
     void SetSize(int width, int height) override;
+    void resized() override;
+    void moved() override;
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
 

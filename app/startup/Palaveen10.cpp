@@ -59,6 +59,8 @@ constexpr int kExitLockFailed = 5;
 
 pvstart::ProgramFolders g_folders;
 std::unique_ptr<CEffectEditorWindows> g_effectEditors;
+// Stands while the program starts; goes when the main window shows.
+std::unique_ptr<pvcontinue::SplashScreen> g_splash;
 std::vector<std::string> g_arguments;
 pvcmd::CommandTexts g_commandTexts;
 CPCMMixer* g_pMixer = nullptr;
@@ -245,6 +247,10 @@ bool InitApplication(int argc, char** argv)
     LoadFonts();
     g_pLookAndFeel = new juce::LookAndFeel_V4(juce::LookAndFeel_V4::getDarkColourScheme());
     juce::LookAndFeel::setDefaultLookAndFeel(g_pLookAndFeel);
+    g_splash = std::make_unique<pvcontinue::SplashScreen>(juce::String(pvstart::ProgramVersionText()));
+    g_splash->ShowCentred();
+    pv::win32::PumpMessages();
+    Log("Splash screen shown");
 
     char engineFile[260] = {};
     char language[64];
@@ -374,6 +380,7 @@ bool InitApplication(int argc, char** argv)
 // Shut-down in its fixed order; the lock is the caller's and is released last.
 void ShutdownApplication()
 {
+    g_splash.reset();
     Log("Before unitializing globals");
     pvstart::Prefs().WriteToRegistry();
     GetGlobalUndoManager().SetDirtyStatusCallback(nullptr, nullptr);
@@ -458,6 +465,7 @@ bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load)
 // A C++ exception reached the top: save what can be saved and tell the user.
 void OnFatalException()
 {
+    g_splash.reset();
     if (!LoggingNow())
     {
         LogStringsInMemory();
@@ -541,15 +549,9 @@ int main(int argc, char** argv)
     try
     {
         g_pJuceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-        // The splash stands while the program starts; it goes when the main window shows.
-        auto splash = std::make_unique<pvcontinue::SplashScreen>(juce::String(pvstart::ProgramVersionText()));
-        splash->ShowCentred();
-        pv::win32::PumpMessages();
-        const bool started = InitApplication(argc, argv);
-        if (!started)
-            splash.reset();
-        if (!started)
+        if (!InitApplication(argc, argv))
         {
+            g_splash.reset();
             Log("Start-up failed");
             LogDeinit();
             return kExitStartupFailed;
@@ -563,9 +565,10 @@ int main(int argc, char** argv)
             files.rlim_cur = std::min<rlim_t>(std::max<rlim_t>(files.rlim_cur, 8192), files.rlim_max);
             setrlimit(RLIMIT_NOFILE, &files);
         }
-        juce::MessageManager::callAsync([splashScreen = splash.release()] {
+        juce::MessageManager::callAsync([] {
             Log("OnSplashScreenDone - enter");
-            delete splashScreen;
+            g_splash.reset();
+            Log("Splash screen closed");
             if (g_pMainWindow != nullptr)
                 g_pMainWindow->ContinueStartup();
             Log("OnSplashScreenDone - exit");

@@ -36,6 +36,17 @@ void SavePng(juce::Component& component, const char* name)
     EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out)) << name;
 }
 
+// A click as the button delivers it (a toggle changes its state first).
+void Click(juce::Component* component)
+{
+    auto* button = dynamic_cast<juce::Button*>(component);
+    ASSERT_NE(button, nullptr);
+    if (button->getClickingTogglesState())
+        button->setToggleState(!button->getToggleState(), juce::dontSendNotification);
+    ASSERT_TRUE(button->onClick != nullptr);
+    button->onClick();
+}
+
 bool SetUpToolkit()
 {
     SetLanguageFile(PV_ENGLISH_TEXTS);
@@ -324,16 +335,16 @@ TEST_F(ProgramWindows, TheStartDialogsWaysOutDriveTheNewProject)
         bool wentOnToNewProject;
     };
     const std::vector<Case> cases = {
-        {"new empty project", [](CStartProjectDialog& d) { d.ChooseNewProject(); }, "", "", true},
+        {"new empty project", [](CStartProjectDialog& d) { Click(d.FindPart("new project")); }, "", "", true},
         {"recent project", [](CStartProjectDialog& d) { d.ChooseRecent(0); }, song, "", false},
         {"template by Select", [](CStartProjectDialog& d) {
              auto* box = dynamic_cast<juce::ComboBox*>(d.FindPart("templates"));
              ASSERT_NE(box, nullptr);
              EXPECT_EQ(2, box->getSelectedId()) << "the default template is selected";
-             dynamic_cast<juce::Button*>(d.FindPart("select template"))->triggerClick();
+             Click(d.FindPart("select template"));
          },
          band, "", false},
-        {"open file", [](CStartProjectDialog& d) { dynamic_cast<juce::Button*>(d.FindPart("open project"))->triggerClick(); },
+        {"open file", [](CStartProjectDialog& d) { Click(d.FindPart("open project")); },
          "", picked, false},
         {"closed from its title bar", [](CStartProjectDialog& d) { d.Close(); }, "", "", true},
     };
@@ -411,7 +422,7 @@ TEST_F(ProgramWindows, TheShowOnNewProjectsBoxWritesThePreference)
         auto* box = dynamic_cast<juce::ToggleButton*>(dialog->FindPart("show on new projects"));
         ASSERT_NE(box, nullptr);
         shown = box->getToggleState();
-        box->triggerClick();
+        Click(box);
         dialog->ChooseNewProject();
     });
     auto dialog = MakeStartProjectDialog(actions);
