@@ -362,6 +362,8 @@ void CDetailsPanel::SetDetached(bool undock)
             m_projectPage->setVisible(true);
         RefreshButtons();
         m_main->Undock(false, nullptr, 0, false);
+        if (m_hooks.rememberUndocked)
+            m_hooks.rememberUndocked("DetailsContainer", true);
         setVisible(false);
         if (m_hooks.relayout)
             m_hooks.relayout();
@@ -391,6 +393,8 @@ void CDetailsPanel::OnMainDocked()
     }
     // Docking back collapses a panel that was collapsed when it floated.
     m_model.SetDetached(false);
+    if (m_hooks.rememberUndocked)
+        m_hooks.rememberUndocked("DetailsContainer", false);
     if (m_projectPage != nullptr && !IsPageUndocked(pvdetails::kPageProject))
         m_projectPage->setVisible(!m_model.IsCollapsed());
     m_main->Show();
@@ -428,6 +432,8 @@ void CDetailsPanel::OnDockableAboutToUndock(KYRGuiObject* content, int)
     // The page leaves its tab; with no tab left the docked panel gives the
     // arrangement its height.
     m_projectPage->setVisible(true);
+    if (m_hooks.rememberUndocked)
+        m_hooks.rememberUndocked(kPagePaneNames[pvdetails::kPageProject], true);
     LayoutTabs();
     if (!IsDetached())
     {
@@ -454,6 +460,8 @@ void CDetailsPanel::OnDockableDocked(KYRGuiObject* content, const juce::String&,
             parent->RemoveChild(content, false);
         m_pagesContainer->AddChild(content, 0, 0);
     }
+    if (m_hooks.rememberUndocked)
+        m_hooks.rememberUndocked(kPagePaneNames[pvdetails::kPageProject], false);
     LayoutTabs();
     if (!IsDetached())
         setVisible(true);

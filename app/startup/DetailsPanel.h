@@ -55,6 +55,8 @@ struct DetailsPanelHooks
     // The arrangement, which offers the floating panel its dock rectangle.
     std::function<juce::Component*()> arrangement;
     std::function<std::vector<juce::Rectangle<int>>(const std::string& pane)> arrangementDockRects;
+    // Remembers that a pane ("DetailsContainer", "ProjectTab") floats or is docked.
+    std::function<void(const std::string& pane, bool undocked)> rememberUndocked;
 };
 
 class CDetailsPanel : public KYRGuiObject, public CDockableContainer

@@ -376,6 +376,10 @@ bool PalaveenMainWindow::Init()
     };
     detailsHooks.arrangement = [this]() -> juce::Component* { return &m_project; };
     detailsHooks.arrangementDockRects = [this](const std::string& pane) { return m_project.AddDockRects(pane); };
+    detailsHooks.rememberUndocked = [](const std::string& pane, bool undocked) {
+        pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+        (pane == "DetailsContainer" ? prefs.bDetailsContainerUndocked : prefs.bProjectTabUndocked) = undocked;
+    };
     m_pDetailsView = std::make_unique<CDetailsPanel>(m_details, *m_pProjectPageHost, std::move(detailsHooks));
     if (!m_pDetailsView->Init(bounds.getWidth()))
         return false;
@@ -991,6 +995,14 @@ void PalaveenMainWindow::ContinueStartup()
         return;
     m_bStartupContinued = true;
     Log("PalaveenMainWindow::ContinueStartup");
+    // The floating windows of the last session come back.
+    if (m_pDetailsView != nullptr)
+        m_pDetailsView->RestoreDockStates([](const std::string& key) {
+            const pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+            return key == pvdetails::UndockedPreferenceName("DetailsContainer") ? prefs.bDetailsContainerUndocked
+                   : key == pvdetails::UndockedPreferenceName("ProjectTab")     ? prefs.bProjectTabUndocked
+                                                                                : false;
+        });
     extern bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load);
     const bool recovered = OfferCrashRecovery([this](const std::string& path) {
         if (!LoadProjectFrom(path))

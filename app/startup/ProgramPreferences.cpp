@@ -61,6 +61,8 @@ void ProgramPreferences::ReadFromRegistry()
         return;
     ReadBool(*key, "bFirstRun", bFirstRun);
     ReadBool(*key, "bHideBatteryWarning", bHideBatteryWarning);
+    ReadBool(*key, "bDetailsContainerUndocked", bDetailsContainerUndocked);
+    ReadBool(*key, "bProjectTabUndocked", bProjectTabUndocked);
     ReadBool(*key, "bAttemptToOpenDevice", bAttemptToOpenDevice);
     ReadBool(*key, "bAttemptToOpenReWire", bAttemptToOpenReWire);
     ReadBool(*key, "bUseRewire", bUseRewire);
@@ -113,6 +115,8 @@ bool ProgramPreferences::WriteToRegistry() const
     };
     num("bFirstRun", bFirstRun);
     num("bHideBatteryWarning", bHideBatteryWarning);
+    num("bDetailsContainerUndocked", bDetailsContainerUndocked);
+    num("bProjectTabUndocked", bProjectTabUndocked);
     num("bAttemptToOpenDevice", bAttemptToOpenDevice);
     num("bAttemptToOpenReWire", bAttemptToOpenReWire);
     num("bUseRewire", bUseRewire);

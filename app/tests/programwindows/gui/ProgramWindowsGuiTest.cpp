@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace
 {
@@ -63,6 +64,7 @@ struct PanelWorld
         host = std::make_unique<CProjectPageHost>(&project, [] { return true; });
         DetailsPanelHooks hooks;
         hooks.relayout = [this] { ++relayouts; };
+        hooks.rememberUndocked = [this](const std::string& pane, bool undocked) { remembered[pane] = undocked; };
         hooks.arrangement = [this]() -> juce::Component* { return &arrangement; };
         hooks.arrangementDockRects = [this](const std::string& pane) {
             std::vector<juce::Rectangle<int>> rects;
@@ -104,6 +106,7 @@ struct PanelWorld
     juce::Component top;
     juce::Component arrangement;
     int relayouts = 0;
+    std::map<std::string, bool> remembered;
 };
 } // namespace
 
@@ -240,6 +243,36 @@ TEST_F(ProgramWindows, APageFloatsOnItsOwnAndDocksBackIntoThePanel)
     EXPECT_TRUE(w.panel->isVisible());
     EXPECT_EQ(250, w.panel->DockedHeight());
     EXPECT_EQ("Night Drive", w.Field(0));
+}
+
+TEST_F(ProgramWindows, FloatingWindowsAreRememberedAndComeBack)
+{
+    {
+        PanelWorld w;
+        w.panel->SetDetached(true);
+        EXPECT_TRUE(w.remembered["DetailsContainer"]);
+        w.panel->SetDetached(false);
+        EXPECT_FALSE(w.remembered["DetailsContainer"]);
+        w.panel->UndockPage(pvdetails::kPageProject);
+        EXPECT_TRUE(w.remembered["ProjectTab"]);
+        w.panel->DockPage(pvdetails::kPageProject);
+        EXPECT_FALSE(w.remembered["ProjectTab"]);
+    }
+    struct Case
+    {
+        bool panel;
+        bool page;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.panel) + std::to_string(c.page));
+        PanelWorld w;
+        w.panel->RestoreDockStates([&](const std::string& key) {
+            return key == "bDetailsContainerUndocked" ? c.panel : key == "bProjectTabUndocked" ? c.page : false;
+        });
+        EXPECT_EQ(c.panel, w.panel->IsDetached());
+        EXPECT_EQ(c.page, w.panel->IsPageUndocked(pvdetails::kPageProject));
+    }
 }
 
 TEST_F(ProgramWindows, DockRectanglesAreOfferedToPagesOnly)
