@@ -443,6 +443,7 @@ public:
         return chooser.browseForFileToOpen() ? chooser.getResult().getFullPathName().toStdString() : std::string();
     }
     bool OpenProject(const std::string& path) override { return m_window.OpenStartDialogFile(path); }
+    HWND OwnerWindow() override { return m_window.GetNativeWindow(); }
     bool ShowsOnNewProjects() override { return m_project.FilePreferences().bShowNewProjectDialog; }
     void SetShowsOnNewProjects(bool show) override { m_project.FilePreferences().bShowNewProjectDialog = show; }
 

@@ -146,7 +146,7 @@ CStartProjectDialog::~CStartProjectDialog()
 bool CStartProjectDialog::Go()
 {
     Log("CStartProjectDialog::Show() - showing dialog");
-    const bool ended = KYRGuiDialog::Go(nullptr, nullptr, kWidth, kHeight, true, nullptr, false, 0);
+    const bool ended = KYRGuiDialog::Go(nullptr, m_actions.OwnerWindow(), kWidth, kHeight, true, nullptr, false, 0);
     // The dialog opens a file it was given itself, once it is closed; a failed
     // load reports its own message.
     if (!m_openPath.empty() && !m_actions.OpenProject(m_openPath))

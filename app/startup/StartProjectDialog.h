@@ -55,6 +55,8 @@ public:
     virtual std::string ChooseTemplateFile() = 0;
     // Loads a project the dialog opened itself and records it in the recent lists.
     virtual bool OpenProject(const std::string& path) = 0;
+    // The window the dialog stands over (null: none).
+    virtual HWND OwnerWindow() { return nullptr; }
     virtual bool ShowsOnNewProjects() = 0;
     virtual void SetShowsOnNewProjects(bool show) = 0;
 };
