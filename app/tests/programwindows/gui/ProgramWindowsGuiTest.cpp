@@ -37,6 +37,14 @@ void SavePng(juce::Component& component, const char* name)
     EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out)) << name;
 }
 
+// Runs the message loop until done() holds, at most about two seconds.
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 100 && !done(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    return done();
+}
+
 // A click as the button delivers it (a toggle changes its state first).
 void Click(juce::Component* component)
 {
@@ -194,7 +202,10 @@ TEST_F(ProgramWindows, ThePanelFloatsInItsWindowAndDocksBack)
             w.panel->SetDetached(false);
         }
         EXPECT_FALSE(w.model.IsUndocked());
-        EXPECT_TRUE(w.panel->DetachedWindow() == nullptr || !w.panel->DetachedWindow()->isVisible());
+        // The emptied window goes once its own messages have run.
+        EXPECT_TRUE(WaitFor([&] {
+            return w.panel->DetachedWindow() == nullptr || !w.panel->DetachedWindow()->isOnDesktop();
+        }));
         EXPECT_TRUE(w.panel->isParentOf(w.panel->ProjectPage())) << "the page is back in the panel";
         EXPECT_TRUE(w.panel->isVisible());
         EXPECT_EQ(c.collapsedBefore, w.model.IsCollapsed()) << "docking restores the collapsed state";
@@ -410,8 +421,12 @@ TEST_F(ProgramWindows, TheStartDialogsWaysOutDriveTheNewProject)
             if (std::string(c.what) == "new empty project")
                 SavePng(*dialog, "start-project-dialog.png");
             c.act(*dialog);
-            if (OpenStartDialog() == dialog)
-                dialog->EndDialog(false);
+            // A way out that did not end the dialog still closes it, later.
+            juce::Component::SafePointer<CStartProjectDialog> left(dialog);
+            juce::Timer::callAfterDelay(5000, [left] {
+                if (left != nullptr && OpenStartDialog() == left.getComponent())
+                    left->EndDialog(false);
+            });
         });
         project.NewProject(false, true, true);
         EXPECT_TRUE(sawDialog);
