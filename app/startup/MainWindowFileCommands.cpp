@@ -5,9 +5,11 @@
 
 #include "ProgramModel.h"
 #include "ProgramPreferences.h"
+#include "StartProjectDialog.h"
 #include "StartupHelpers.h"
 #include "UndoSets.h"
 
+#include "CMainGroup.h"
 #include "CProject.h"
 #include "ProjectFileIO.h"
 #include "ProjectMedia.h"
@@ -221,7 +223,10 @@ bool PalaveenMainWindow::ExportMIDIFile()
 void PalaveenMainWindow::AddToRecentFiles(const std::string& path)
 {
     const bool isTemplate = IsProjectTemplateFile(path);
-    RecentList(isTemplate).AddFile(path.c_str(), 0);
+    // Each entry keeps the project's length (whole milliseconds) beside its path.
+    const double length = m_project.MainGroup().Length(0, 0.0, 0);
+    const DWORD lengthMs = length > 0.0 && length < 4294967295.0 ? static_cast<DWORD>(length) : 0;
+    RecentList(isTemplate).AddFile(path.c_str(), lengthMs);
     if (isTemplate)
         g_lastTemplatePath = path;
 }
@@ -401,4 +406,68 @@ void PalaveenMainWindow::FillMarkerMenu(juce::PopupMenu& menu, int firstId)
         const std::string name = names[static_cast<size_t>(i)].empty() ? LoadLocalText("unnamed marker") : names[static_cast<size_t>(i)];
         menu.addItem(firstId + i, juce::String(i + 1) + " " + ToJuce(name), !recording);
     }
+}
+
+namespace
+{
+// What the start-project dialog asks of the main window.
+class MainWindowStartActions : public IStartProjectActions
+{
+public:
+    MainWindowStartActions(PalaveenMainWindow& window, CProject& project, std::string templatesFolder)
+        : m_window(window), m_project(project), m_templatesFolder(std::move(templatesFolder))
+    {
+    }
+    const CMRUList& RecentProjects() override { return RecentList(false); }
+    std::vector<std::string> RecentTemplates() override
+    {
+        std::vector<std::string> paths;
+        const CMRUList& list = RecentList(true);
+        for (unsigned i = 0; i < list.NumMRUFiles(); ++i)
+            if (const char* path = list.GetFileWithPath(i); path != nullptr && path[0] != 0)
+                paths.emplace_back(path);
+        return paths;
+    }
+    std::string DefaultTemplatePath() override { return m_project.FilePreferences().defaultTemplateFilePath; }
+    std::string TemplatesFolder() override { return m_templatesFolder; }
+    std::string ChooseProjectFile() override
+    {
+        juce::FileChooser chooser(ToJuce(LoadLocalText("FileMenu:Open")), juce::File(),
+                                  "*.plv10;*.plv10template;*.plv10lt");
+        return chooser.browseForFileToOpen() ? chooser.getResult().getFullPathName().toStdString() : std::string();
+    }
+    std::string ChooseTemplateFile() override
+    {
+        juce::FileChooser chooser(ToJuce(LoadLocalText("SPD_Templates")), juce::File(ToJuce(m_templatesFolder)),
+                                  "*.plv10template;*.plv10lttemplate");
+        return chooser.browseForFileToOpen() ? chooser.getResult().getFullPathName().toStdString() : std::string();
+    }
+    bool OpenProject(const std::string& path) override { return m_window.OpenStartDialogFile(path); }
+    HWND OwnerWindow() override { return m_window.GetNativeWindow(); }
+    bool ShowsOnNewProjects() override { return m_project.FilePreferences().bShowNewProjectDialog; }
+    void SetShowsOnNewProjects(bool show) override { m_project.FilePreferences().bShowNewProjectDialog = show; }
+
+private:
+    PalaveenMainWindow& m_window;
+    CProject& m_project;
+    std::string m_templatesFolder;
+};
+} // namespace
+
+bool PalaveenMainWindow::OpenStartDialogFile(const std::string& path)
+{
+    // The old project is gone already: no question about saving it.
+    if (LoadProjectFrom(path.substr(0, kMaxPath - 1)))
+        return true;
+    ShowMessageBoxByKeyFmt("LoadFailed_Body", "LoadFailed_Title", 48, path.c_str());
+    return false;
+}
+
+void PalaveenMainWindow::InstallStartProjectDialog(const std::string& templatesFolder)
+{
+    m_pStartActions = std::make_unique<MainWindowStartActions>(*this, m_project, templatesFolder);
+    ProjectLifecycleHooks hooks;
+    hooks.makeDialog = [this] { return MakeStartProjectDialog(*m_pStartActions); };
+    hooks.openFile = [this](const std::string& path) { OpenStartDialogFile(path); };
+    m_project.SetLifecycleHooks(std::move(hooks));
 }

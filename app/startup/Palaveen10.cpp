@@ -4,12 +4,14 @@
 #include "CommandTable.h"
 #include "CrashRecord.h"
 #include "DefaultDeviceList.h"
+#include "EffectEditorWindows.h"
 #include "GuiResources.h"
 #include "InstanceLock.h"
 #include "LogArchive.h"
 #include "PalaveenMainWindow.h"
 #include "ProgramModel.h"
 #include "ProgramPreferences.h"
+#include "StartupContinuation.h"
 #include "StartupHelpers.h"
 #include "UndoSets.h"
 
@@ -24,6 +26,7 @@
 #include "imagetools/CImageManager.h"
 #include "menus/DropdownEditList.h"
 #include "platform/folders.h"
+#include "platform/win32/juce_bridge.h"
 #include "skin/CursorManager.h"
 #include "skin/DataPaths.h"
 #include "skin/ToolkitSettings.h"
@@ -55,6 +58,9 @@ constexpr int kExitNoDisplay = 4;
 constexpr int kExitLockFailed = 5;
 
 pvstart::ProgramFolders g_folders;
+std::unique_ptr<CEffectEditorWindows> g_effectEditors;
+// Stands while the program starts; goes when the main window shows.
+std::unique_ptr<pvcontinue::SplashScreen> g_splash;
 std::vector<std::string> g_arguments;
 pvcmd::CommandTexts g_commandTexts;
 CPCMMixer* g_pMixer = nullptr;
@@ -241,6 +247,10 @@ bool InitApplication(int argc, char** argv)
     LoadFonts();
     g_pLookAndFeel = new juce::LookAndFeel_V4(juce::LookAndFeel_V4::getDarkColourScheme());
     juce::LookAndFeel::setDefaultLookAndFeel(g_pLookAndFeel);
+    g_splash = std::make_unique<pvcontinue::SplashScreen>(juce::String(pvstart::ProgramVersionText()));
+    g_splash->ShowCentred();
+    pv::win32::PumpMessages();
+    Log("Splash screen shown");
 
     char engineFile[260] = {};
     char language[64];
@@ -326,6 +336,9 @@ bool InitApplication(int argc, char** argv)
         juce::File(juce::String::fromUTF8(path.c_str())).startAsProcess();
     };
     g_pProject->SetUserHooks(std::move(hooks));
+    // Effects open their editors in windows of their own.
+    g_effectEditors = std::make_unique<CEffectEditorWindows>();
+    AudioTracks().editors = g_effectEditors.get();
     // The tracks' headers and bodies (with their effect strips), before any track is made.
     InstallEffectChainViews(InstallTrackViews());
     // The tracks, markers and the services of the app folders, before the window builds its panes.
@@ -346,6 +359,8 @@ bool InitApplication(int argc, char** argv)
     const bool windowReady = g_pMainWindow->Init();
     if (windowReady)
     {
+        // New projects greet the user with the start-project dialog.
+        g_pMainWindow->InstallStartProjectDialog(g_folders.commonData + "/Templates");
         // The device is opened under the same crash guard as its set-up.
         DeviceCrashGuard guard;
         const pvstart::DevicePreferences& d = prefs.devices;
@@ -365,9 +380,17 @@ bool InitApplication(int argc, char** argv)
 // Shut-down in its fixed order; the lock is the caller's and is released last.
 void ShutdownApplication()
 {
+    g_splash.reset();
     Log("Before unitializing globals");
     pvstart::Prefs().WriteToRegistry();
     GetGlobalUndoManager().SetDirtyStatusCallback(nullptr, nullptr);
+    // Effect editors close while their effects still stand.
+    if (g_effectEditors != nullptr)
+    {
+        g_effectEditors->CloseAll();
+        AudioTracks().editors = nullptr;
+        g_effectEditors.reset();
+    }
     // The window's panes go before the track list they show; then the model
     // lets go of the tracks while the project and the engine still stand.
     if (g_pModel != nullptr)
@@ -442,6 +465,7 @@ bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load)
 // A C++ exception reached the top: save what can be saved and tell the user.
 void OnFatalException()
 {
+    g_splash.reset();
     if (!LoggingNow())
     {
         LogStringsInMemory();
@@ -527,6 +551,7 @@ int main(int argc, char** argv)
         g_pJuceInitialiser = new juce::ScopedJuceInitialiser_GUI();
         if (!InitApplication(argc, argv))
         {
+            g_splash.reset();
             Log("Start-up failed");
             LogDeinit();
             return kExitStartupFailed;
@@ -541,8 +566,12 @@ int main(int argc, char** argv)
             setrlimit(RLIMIT_NOFILE, &files);
         }
         juce::MessageManager::callAsync([] {
+            Log("OnSplashScreenDone - enter");
+            g_splash.reset();
+            Log("Splash screen closed");
             if (g_pMainWindow != nullptr)
                 g_pMainWindow->ContinueStartup();
+            Log("OnSplashScreenDone - exit");
         });
         juce::MessageManager::getInstance()->runDispatchLoop();
 

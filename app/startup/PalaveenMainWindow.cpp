@@ -2,9 +2,12 @@
 
 #include "CommandArguments.h"
 #include "CommandStates.h"
+#include "DetailsPanel.h"
 #include "KeyRouting.h"
 #include "LogArchive.h"
 #include "ProgramPreferences.h"
+#include "StartProjectDialog.h"
+#include "StartupContinuation.h"
 #include "StartupHelpers.h"
 #include "UndoSets.h"
 
@@ -21,6 +24,7 @@
 #include "fileutil/Log.h"
 #include "platform/win32/juce_bridge.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/FileSystemHelpers.h"
 #include "utilities/LanguageStrings.h"
 
 #include <cstdarg>
@@ -119,34 +123,6 @@ int ShowMessageBoxByKeyFmt(const char* textKey, const char* titleKey, unsigned f
     return ShowMessageBoxByKey(textKey, titleKey, flags, text);
 }
 
-// The details panel below the arrangement: page tabs and the page area.
-class PalaveenMainWindow::DetailsPanelView : public juce::Component
-{
-public:
-    explicit DetailsPanelView(pvdetails::DetailsPanelModel& model) : m_model(model) { setName("details panel"); }
-
-    void paint(juce::Graphics& g) override
-    {
-        g.fillAll(juce::Colour(0xff23272d));
-        g.setColour(juce::Colour(0xff3a4049));
-        g.fillRect(0, 0, getWidth(), pvdetails::kCollapsedHeight);
-        g.setFont(13.0f);
-        int x = 8;
-        for (int page = 0; page < pvdetails::kNumPages; ++page)
-        {
-            const juce::String caption = JuceText(pvdetails::PageCaptionKey(page));
-            const int w = g.getCurrentFont().getStringWidth(caption) + 20;
-            g.setColour(page == m_model.CurrentPage() ? juce::Colour(0xff4d5663) : juce::Colour(0xff30353d));
-            g.fillRect(x, 1, w, pvdetails::kCollapsedHeight - 2);
-            g.setColour(juce::Colour(0xffd0d6de));
-            g.drawText(caption, x, 0, w, pvdetails::kCollapsedHeight, juce::Justification::centred);
-            x += w + 4;
-        }
-    }
-
-private:
-    pvdetails::DetailsPanelModel& m_model;
-};
 
 class PalaveenMainWindow::StatusBar : public juce::Component
 {
@@ -360,6 +336,7 @@ PalaveenMainWindow::~PalaveenMainWindow()
     if (m_pContent)
         m_pContent->removeAllChildren();
     m_pDetailsView.reset();
+    m_pProjectPageHost.reset();
     m_pStatusBar.reset();
     if (GetHoverObject() != nullptr && m_pContent != nullptr &&
         (GetHoverObject() == m_pContent.get() || m_pContent->isParentOf(GetHoverObject())))
@@ -384,7 +361,28 @@ bool PalaveenMainWindow::Init()
     if (!m_project.Initialize(bounds.getWidth(), bounds.getHeight()))
         return false;
     Log("PalaveenMainWindow::Init() - 2");
-    m_pDetailsView = std::make_unique<DetailsPanelView>(m_details);
+    m_pProjectPageHost = std::make_unique<CProjectPageHost>(&m_project, [this] { return isActiveWindow(); });
+    m_pProjectPageHost->confirmRevert = [](const std::string& backup) {
+        return ShowMessageBoxByKeyFmt("Revert_ConfirmBody", "Revert_Title", 36, backup.c_str()) == 6;
+    };
+    m_pProjectPageHost->reportRevertFailure = [](const std::string& error) {
+        ShowMessageBoxByKeyFmt("Revert_FailedBody", "Revert_Title", 48, error.c_str());
+    };
+    DetailsPanelHooks detailsHooks;
+    detailsHooks.ownerWindow = [this] { return GetNativeWindow(); };
+    detailsHooks.relayout = [this] {
+        if (m_pContent != nullptr)
+            LayoutContent(m_pContent->getWidth(), m_pContent->getHeight());
+    };
+    detailsHooks.arrangement = [this]() -> juce::Component* { return &m_project; };
+    detailsHooks.arrangementDockRects = [this](const std::string& pane) { return m_project.AddDockRects(pane); };
+    detailsHooks.rememberUndocked = [](const std::string& pane, bool undocked) {
+        pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+        (pane == "DetailsContainer" ? prefs.bDetailsContainerUndocked : prefs.bProjectTabUndocked) = undocked;
+    };
+    m_pDetailsView = std::make_unique<CDetailsPanel>(m_details, *m_pProjectPageHost, std::move(detailsHooks));
+    if (!m_pDetailsView->Init(bounds.getWidth()))
+        return false;
     Log("PalaveenMainWindow::Init() - 3");
     m_pContent = std::make_unique<MainWindowContentComponent>(*this);
     m_pContent->addAndMakeVisible(m_project);
@@ -567,15 +565,20 @@ void PalaveenMainWindow::handleAsyncUpdate()
     m_fileActivity.ReplayPosted();
 }
 
+int PalaveenMainWindow::DetailsDockedHeight() const
+{
+    return m_pDetailsView != nullptr ? m_pDetailsView->DockedHeight() : m_details.DockedHeight();
+}
+
 void PalaveenMainWindow::LayoutContent(int width, int height)
 {
     if (m_bDestroying || m_pContent == nullptr || getPeer() == nullptr)
         return;
     const int w = m_pContent->getWidth() > 0 ? m_pContent->getWidth() : width;
     const int h = m_pContent->getHeight() > 0 ? m_pContent->getHeight() : height;
-    const pvlayout::MainSplit split = pvlayout::SplitMainContent(h, kStatusBarHeight, m_details.DockedHeight());
+    const pvlayout::MainSplit split = pvlayout::SplitMainContent(h, kStatusBarHeight, DetailsDockedHeight());
     m_project.setBounds(0, 0, w, std::max(split.arrangementHeight, pvlayout::kMinArrangementHeight));
-    if (!m_details.IsUndocked())
+    if (DetailsDockedHeight() > 0)
         m_pDetailsView->setBounds(0, split.detailsY, w, split.detailsHeight);
     m_pStatusBar->setBounds(0, split.statusBarY, w, kStatusBarHeight);
 }
@@ -586,7 +589,7 @@ int PalaveenMainWindow::GetMinimumHeight() const
 {
     const bool haveParts = m_pStatusBar != nullptr;
     const int frame = m_pContent != nullptr ? getHeight() - m_pContent->getHeight() : 0;
-    return pvlayout::MinimumMainHeight(haveParts, std::max(0, frame), kStatusBarHeight, m_details.DockedHeight());
+    return pvlayout::MinimumMainHeight(haveParts, std::max(0, frame), kStatusBarHeight, DetailsDockedHeight());
 }
 
 void PalaveenMainWindow::UpdateResizeLimits()
@@ -910,9 +913,12 @@ bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
         UpdateTitle();
         return true;
     case 17026:
-        m_details.SetCollapsedMode(!m_details.IsCollapsed());
-        if (m_pContent)
-            LayoutContent(m_pContent->getWidth(), m_pContent->getHeight());
+        if (m_pDetailsView != nullptr)
+            m_pDetailsView->SetCollapsedMode(!m_details.IsCollapsed());
+        return true;
+    case 17038:
+        if (m_pDetailsView != nullptr)
+            m_pDetailsView->SetDetached(!m_details.IsUndocked());
         return true;
     case 17029:
         m_project.SetZoomLevel(m_project.GetZoomLevel() - 1);
@@ -953,9 +959,9 @@ bool PalaveenMainWindow::RunViewOrHelpCommand(int id, bool& handled)
     case 17035:
     case 17036:
     case 17037:
-        m_details.ShowPage(pvcmd::DetailsPageOfShowCommand(id));
-        if (m_pDetailsView != nullptr)
-            m_pDetailsView->repaint();
+        // A page this build does not have is reported as such.
+        if (m_pDetailsView == nullptr || !m_pDetailsView->ShowPage(pvcmd::DetailsPageOfShowCommand(id)))
+            return ReportUnavailable(id);
         return true;
     case 18000:
         OpenHelpTopic({}, {});
@@ -989,6 +995,14 @@ void PalaveenMainWindow::ContinueStartup()
         return;
     m_bStartupContinued = true;
     Log("PalaveenMainWindow::ContinueStartup");
+    // The floating windows of the last session come back.
+    if (m_pDetailsView != nullptr)
+        m_pDetailsView->RestoreDockStates([](const std::string& key) {
+            const pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+            return key == pvdetails::UndockedPreferenceName("DetailsContainer") ? prefs.bDetailsContainerUndocked
+                   : key == pvdetails::UndockedPreferenceName("ProjectTab")     ? prefs.bProjectTabUndocked
+                                                                                : false;
+        });
     extern bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load);
     const bool recovered = OfferCrashRecovery([this](const std::string& path) {
         if (!LoadProjectFrom(path))
@@ -999,20 +1013,83 @@ void PalaveenMainWindow::ContinueStartup()
         UpdateTitle();
         return true;
     });
+    WarnIfOnBattery();
     if (!recovered)
         OpenStartupFile();
+}
+
+void PalaveenMainWindow::WarnIfOnBattery()
+{
+    pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+    if (prefs.bHideBatteryWarning)
+        return;
+    const pvcontinue::PowerStatus power = pvcontinue::ReadPowerStatus();
+    if (!power.readable || power.onMains)
+        return;
+    bool hide = false;
+    ShowMessageBoxByKeyWithCheck("MixWarningBatteryBody", "MixWarningBatteryTitle", hide, MB_ICONWARNING);
+    prefs.bHideBatteryWarning = hide;
+}
+
+std::string PalaveenMainWindow::ExampleProjectPath() const
+{
+    const char* value = pvcontinue::ExampleProjectValueName(pvcontinue::ReadPowerStatus(), pvcontinue::ProcessorSpeedMHz(),
+                                                            pvcontinue::ProcessorCount());
+    LogFmtA("Loading Example Project.  CPU Speed is %i", pvcontinue::ProcessorSpeedMHz());
+    char relative[MAX_PATH] = {};
+    const bool read = GetRegistryString(HKEY_LOCAL_MACHINE, "Software\\Orvendale\\Palaveen10", value, relative,
+                                        sizeof relative);
+    const std::string program =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory().getFullPathName().toStdString();
+    const pvcontinue::ExampleChoice choice = pvcontinue::ResolveExampleProject(program, read ? relative : "");
+    switch (choice.outcome)
+    {
+    case pvcontinue::ExampleOutcome::Use:
+        break;
+    case pvcontinue::ExampleOutcome::Missing:
+        LogFmtA("Was going to attempt to load an example project but does not exist -> %s", choice.path.c_str());
+        return {};
+    case pvcontinue::ExampleOutcome::NotAProject:
+    case pvcontinue::ExampleOutcome::OutsideProgramFolder:
+        LogFmtA("Example project was not found so skipping - attempted to load %s", choice.path.c_str());
+        return {};
+    case pvcontinue::ExampleOutcome::NoValue:
+        LogFmtA("Was not able to load Example Project %s", value);
+        return {};
+    }
+    LogFmtA("Loading Example Project %s", choice.path.c_str());
+    // The example's "cache" folder goes into the temporary folder first.
+    const juce::File cache = juce::File(juce::String::fromUTF8(choice.path.c_str())).getSiblingFile("cache");
+    if (cache.isDirectory())
+    {
+        const juce::File target(juce::String::fromUTF8(
+            pvcontinue::ExampleCacheFolder(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                               .getFullPathName()
+                                               .toStdString(),
+                                           choice.path)
+                .c_str()));
+        if (!target.createDirectory() || !cache.copyDirectoryTo(target.getChildFile("cache")))
+            LogFmtA("Copying the example's cache to %s failed", target.getFullPathName().toRawUTF8());
+    }
+    return choice.path;
 }
 
 void PalaveenMainWindow::OpenStartupFile()
 {
     extern const std::vector<std::string>& ProgramArguments();
-    std::string path;
-    for (const std::string& argument : ProgramArguments())
-        if (!argument.empty() && argument[0] != '/' && argument.size() < 260)
+    pvstart::ProgramPreferences& prefs = pvstart::Prefs();
+    std::string path = pvcontinue::StartupFileArgument(ProgramArguments());
+    bool example = false;
+    // The very first start opens the example project instead.
+    if (prefs.bFirstRun)
+    {
+        const std::string examplePath = ExampleProjectPath();
+        if (!examplePath.empty())
         {
-            path = argument;
-            break;
+            path = examplePath;
+            example = true;
         }
+    }
     if (path.empty())
         return;
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path.c_str()));
@@ -1022,8 +1099,16 @@ void PalaveenMainWindow::OpenStartupFile()
     {
         if (!LoadProjectFrom(path))
         {
-            m_project.NewProject();
+            // The failed file leaves a new project, without the start dialog (and
+            // without the default template when that was the file that failed).
+            const bool wasDefaultTemplate = path == m_project.FilePreferences().defaultTemplateFilePath;
+            m_project.NewProject(true, false, wasDefaultTemplate);
             ShowMessageBoxByKeyFmt("LoadFailed_Body", "LoadFailed_Title", 48, path.c_str());
+        }
+        else if (example)
+        {
+            prefs.bFirstRun = false;
+            prefs.WriteToRegistry();
         }
         return;
     }

@@ -15,6 +15,9 @@
 #include <memory>
 
 class CProject;
+class CDetailsPanel;
+class CProjectPageHost;
+class IStartProjectActions;
 
 class MainWindowContentComponent;
 
@@ -37,6 +40,9 @@ public:
     void SetFileActivity(bool active);
     bool IsFileActivityShown() const override { return m_fileActivity.IsShown(); }
     void LayoutContent(int width, int height);
+    // The docked details panel's height (0 while it floats or shows no tab).
+    int DetailsDockedHeight() const;
+    CDetailsPanel* DetailsPanel() const { return m_pDetailsView.get(); }
     int GetMinimumWidth() const;
     int GetMinimumHeight() const;
     void UpdateResizeLimits();
@@ -60,6 +66,11 @@ public:
     bool ExportMIDIFile();
     bool OpenProjectDialog();
     void OpenProjectFile(const std::string& path);
+    // A file the start-project dialog chose: loaded without asking to save (the
+    // new project replaced the old one already); a failure is shown.
+    bool OpenStartDialogFile(const std::string& path);
+    // The start-project dialog for new projects, with the folder searched for templates.
+    void InstallStartProjectDialog(const std::string& templatesFolder);
     void DoProjectTransfer();
     void DoProjectZip();
     // The marker entries of a marker menu: at most 100, ids first + index.
@@ -124,7 +135,6 @@ public:
 
 private:
     friend class MainWindowContentComponent;
-    class DetailsPanelView;
     class StatusBar;
     class KeyRouter;
     class MenuBar;
@@ -151,6 +161,10 @@ private:
     bool RunViewOrHelpCommand(int id, bool& handled);
     // The file the command line names (the first argument not starting with '/').
     void OpenStartupFile();
+    // The warning about battery power (unless the user hid it).
+    void WarnIfOnBattery();
+    // The example project a first start opens (its cache copied first); empty when none.
+    std::string ExampleProjectPath() const;
 
     CProject& m_project;
     const pvcmd::CommandTexts& m_texts;
@@ -160,7 +174,9 @@ private:
     pvstart::FileActivityState m_fileActivity;
     pvdetails::DetailsPanelModel m_details;
     std::unique_ptr<MainWindowContentComponent> m_pContent;
-    std::unique_ptr<DetailsPanelView> m_pDetailsView;
+    std::unique_ptr<CDetailsPanel> m_pDetailsView;
+    std::unique_ptr<CProjectPageHost> m_pProjectPageHost;
+    std::unique_ptr<IStartProjectActions> m_pStartActions;
     std::unique_ptr<StatusBar> m_pStatusBar;
     std::unique_ptr<juce::Component> m_pFileActivityBlocker;
     std::unique_ptr<KeyRouter> m_pKeyRouter;

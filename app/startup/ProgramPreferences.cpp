@@ -60,6 +60,9 @@ void ProgramPreferences::ReadFromRegistry()
     if (!key)
         return;
     ReadBool(*key, "bFirstRun", bFirstRun);
+    ReadBool(*key, "bHideBatteryWarning", bHideBatteryWarning);
+    ReadBool(*key, "bDetailsContainerUndocked", bDetailsContainerUndocked);
+    ReadBool(*key, "bProjectTabUndocked", bProjectTabUndocked);
     ReadBool(*key, "bAttemptToOpenDevice", bAttemptToOpenDevice);
     ReadBool(*key, "bAttemptToOpenReWire", bAttemptToOpenReWire);
     ReadBool(*key, "bUseRewire", bUseRewire);
@@ -111,6 +114,9 @@ bool ProgramPreferences::WriteToRegistry() const
         ok = key->SetKeyString(name, value.c_str()) != 0 && ok;
     };
     num("bFirstRun", bFirstRun);
+    num("bHideBatteryWarning", bHideBatteryWarning);
+    num("bDetailsContainerUndocked", bDetailsContainerUndocked);
+    num("bProjectTabUndocked", bProjectTabUndocked);
     num("bAttemptToOpenDevice", bAttemptToOpenDevice);
     num("bAttemptToOpenReWire", bAttemptToOpenReWire);
     num("bUseRewire", bUseRewire);

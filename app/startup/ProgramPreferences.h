@@ -20,6 +20,11 @@ struct SavedRect
 struct ProgramPreferences
 {
     bool bFirstRun = true;
+    // The battery warning at start-up is not shown again.
+    bool bHideBatteryWarning = false;
+    // The details panel and its project page float in windows of their own.
+    bool bDetailsContainerUndocked = false;
+    bool bProjectTabUndocked = false;
     bool bAttemptToOpenDevice = false;
     bool bAttemptToOpenReWire = false;
     bool bUseRewire = false;

@@ -137,6 +137,14 @@ TEST_F(ProgramRun, OpensItsMainWindowAndQuitsThroughItsExitCommand)
     EXPECT_TRUE(log.contains("PalaveenMainWindow::Shutdown"));
     EXPECT_TRUE(log.contains("bye-bye"));
     EXPECT_FALSE(log.contains("The previous session did not end cleanly"));
+    // The splash stood while the program started and went when the window showed.
+    const int shown = log.indexOf("Splash screen shown");
+    const int ready = log.indexOf(kWindowUp);
+    const int closed = log.indexOf("Splash screen closed");
+    EXPECT_GE(shown, 0);
+    EXPECT_LT(shown, ready);
+    EXPECT_GT(closed, ready);
+    EXPECT_LT(closed, log.indexOf("OnSplashScreenDone - exit"));
 }
 
 // A project of an audio track with a sox-made clip and a MIDI track, written
