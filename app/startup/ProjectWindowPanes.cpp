@@ -506,8 +506,15 @@ void ProjectWindowPanes::changeListenerCallback(juce::ChangeBroadcaster* source)
 
 void ProjectWindowPanes::Notify(int message, void* data, Observable* from)
 {
-    if (data == nullptr)
+    if (message != kProjectDocumentNotice && data == nullptr)
         return;
+    if (message == kProjectDocumentNotice && from == &m_project)
+    {
+        // A load or a new project: the bar takes up the document's ranges.
+        if (m_transport)
+            m_transport->PullRanges();
+        return;
+    }
     if (message == kNotifyPlaceCaret)
     {
         // A click in the track area: the caret (and, stopped, the play position) goes there.
@@ -536,7 +543,8 @@ void ProjectWindowPanes::Notify(int message, void* data, Observable* from)
 
 void ProjectWindowPanes::NotificationsWanted(Observable* from)
 {
-    from->RegisterObservations(this, kVerticalBarMessage, kHorizontalBarMessage, kNotifyPlaceCaret, -1);
+    from->RegisterObservations(this, kVerticalBarMessage, kHorizontalBarMessage, kNotifyPlaceCaret,
+                               kProjectDocumentNotice, -1);
 }
 
 bool ProjectWindowPanes::RunCommand(int commandId)

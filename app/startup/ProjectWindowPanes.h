@@ -62,6 +62,8 @@ public:
     static constexpr int kVerticalBarMessage = 7101;
     static constexpr int kHorizontalBarMessage = 7102;
     static constexpr int kScrollBarSize = 14;
+    // The project's notice after its document changed (a load, a new project).
+    static constexpr int kProjectDocumentNotice = 1218;
 
     ProjectWindowPanes(CProject& project, CAllTracks& tracks, const ProjectWindowServices& services);
     ~ProjectWindowPanes() override;

@@ -39,6 +39,15 @@ constexpr int kToggleDetailsCommand = 17026;
 constexpr int kMixerHousekeeping = 34;
 constexpr int kMixerCloseEffectDialog = 23;
 constexpr unsigned kErrorIcon = 16;
+
+void CopyRange(const transport::SectionRange& from, transport::SectionRange& to)
+{
+    if (from.IsSet())
+        to.SetRange(from.GetStart(), from.GetEnd());
+    else
+        to.ClearSet();
+    to.Show(from.IsShown());
+}
 } // namespace
 
 std::string FormatPlayerPosition(TempoMap& tempo, double realTime, bool clock)
@@ -266,7 +275,28 @@ void ProjectWindowTransport::Create(KYRGuiObject& gridContainer, KYRGuiObject& t
     m_trackSel->Hide();
 
     m_created = true;
+    PullRanges();
     SyncCaret();
+}
+
+void ProjectWindowTransport::PullRanges()
+{
+    if (m_services.loopRange != nullptr)
+    {
+        CopyRange(*m_services.loopRange, m_master->GetLoopSection());
+        m_master->OnSectionChanged(true);
+    }
+    if (m_services.punchRange != nullptr)
+        CopyRange(*m_services.punchRange, m_master->GetPunchSection());
+    m_master->OnSectionShown();
+}
+
+void ProjectWindowTransport::PushRanges()
+{
+    if (m_services.loopRange != nullptr)
+        CopyRange(m_master->GetLoopSection(), *m_services.loopRange);
+    if (m_services.punchRange != nullptr)
+        CopyRange(m_master->GetPunchSection(), *m_services.punchRange);
 }
 
 void ProjectWindowTransport::Layout(const pvwin::PaneRects& rects, const pvwin::LayoutState& state)
@@ -466,7 +496,13 @@ void ProjectWindowTransport::ScrollPositionIntoView(double timeAdj, int margin)
         m_project.SetHorizontalScroll(std::max(0, x - std::max(margin, 0)));
 }
 
-void ProjectWindowTransport::SendProjectMessage(int message, void* data) { m_project.SendNotification(message, data); }
+void ProjectWindowTransport::SendProjectMessage(int message, void* data)
+{
+    // The ranges the project saves follow the bar's switches.
+    if (message == transport::kMsgLoopSwitched || message == transport::kMsgPunchSwitched)
+        PushRanges();
+    m_project.SendNotification(message, data);
+}
 
 CUndoMgr& ProjectWindowTransport::GetUndoManager()
 {

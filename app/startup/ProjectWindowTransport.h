@@ -98,6 +98,9 @@ public:
     void ZoomChanged();
     // The track list changed: the caret keeps its track, the rectangles their rows.
     void TracksChanged();
+    // The project's loop and punch ranges into the bar (after a load), and the bar's back.
+    void PullRanges();
+    void PushRanges();
 
     // ---- what the ruler and the window's keys ask ----
     bool IsPlaying();

@@ -100,6 +100,8 @@ struct TransportWorld
         services.editor = &model->Editor();
         services.markers = model->RulerMarkers();
         services.undo = &undo;
+        services.loopRange = &model->LoopRange();
+        services.punchRange = &model->PunchRange();
         services.handleCommand = [this](int id) {
             commands.push_back(id);
             return true;
@@ -416,6 +418,34 @@ TEST(ProjectWindowTransportGui, ScreenshotShowsTheTransportBar)
     const int lineX = header + static_cast<int>(2500.0 / w.MsPerPixel());
     EXPECT_EQ(t.GetIndicator()->GetX(), static_cast<int>(2500.0 / w.MsPerPixel()));
     EXPECT_NE(image.getPixelAt(lineX, 300), image.getPixelAt(lineX + 3, 300)) << "the line is drawn";
+}
+
+TEST(ProjectWindowTransportGui, TheBarAndTheProjectShareTheLoopAndPunchRanges)
+{
+    TransportWorld w;
+    ASSERT_TRUE(w.initialized);
+    ProjectWindowTransport& t = w.Transport();
+    transport::CMixMasterBar& bar = t.GetMixMasterBar();
+    EXPECT_FALSE(bar.IsLoopOn());
+
+    // The loop button switches the project's loop on over the whole song, and off again.
+    w.Click(transport::TransportBar::kLoopId);
+    EXPECT_TRUE(bar.IsLoopOn());
+    EXPECT_TRUE(w.model->LoopRange().IsShown()) << "the saved range follows the button";
+    EXPECT_NEAR(w.model->LoopRange().GetEnd(), t.GetProjectLength(), 1.0);
+    w.Click(transport::TransportBar::kLoopId);
+    EXPECT_FALSE(w.model->LoopRange().IsShown());
+    w.Click(transport::TransportBar::kPunchId);
+    EXPECT_TRUE(w.model->PunchRange().IsShown());
+
+    // A range the project holds (as a load leaves it) reaches the bar.
+    w.model->LoopRange().SetRange(1000.0, 3000.0);
+    w.model->LoopRange().Show(true);
+    t.PullRanges();
+    EXPECT_TRUE(bar.IsLoopOn());
+    EXPECT_NEAR(bar.GetLoopStart(), 1000.0, 1e-6);
+    EXPECT_NEAR(bar.GetLoopEnd(), 3000.0, 1e-6);
+    EXPECT_TRUE(bar.LoopButtonShowsOn());
 }
 
 TEST(ProjectWindowTransportGui, PlayerPositionTexts)
