@@ -207,7 +207,11 @@ ProjectWindowTransport::~ProjectWindowTransport()
     {
         m_bar->SetMainIndicator(nullptr);
         if (m_bar->IsUndocked())
+        {
+            // Docked by the layout: the bar's own window has no more use.
             m_bar->Dock(nullptr);
+            m_bar->CloseDetachedWindow();
+        }
         if (juce::Component* parent = m_bar->getParentComponent())
             parent->removeChildComponent(m_bar.get());
     }
@@ -313,7 +317,11 @@ void ProjectWindowTransport::Layout(const pvwin::PaneRects& rects, const pvwin::
     {
         m_placement.lastDocked = state.transport;
         if (m_bar->IsUndocked())
+        {
+            // Docked by the layout: the bar's own window has no more use.
             m_bar->Dock(nullptr);
+            m_bar->CloseDetachedWindow();
+        }
         if (m_bar->getParentComponent() != &m_project)
             m_project.addAndMakeVisible(*m_bar);
         const juce::Rectangle<int> r = rects.transportBar;

@@ -228,13 +228,14 @@ TEST(ProjectWindowTransportGui, TheBarStandsWhereTheLayoutPutsIt)
         }
     }
 
-    // The bar's own undocking floats it; docking it again returns it to the
-    // place it left (the top here), through the layout.
-    w.project->SetTransportPlace(pvwin::TransportPlace::Top);
+    // The bar's own undocking floats it and the window takes the room back;
+    // dropped on the upper dock rectangle it stands at the top again.
     bar->Undock(false, nullptr, 0, false);
     EXPECT_EQ(w.project->GetTransportPlace(), pvwin::TransportPlace::Floating);
     EXPECT_EQ(top->getY(), 34);
-    bar->Dock(nullptr);
+    EXPECT_EQ(top->getHeight(), 666);
+    w.project->OnPaneDocked("transport", w.project->AddDockRects("transport")[0]);
+    EXPECT_FALSE(bar->IsUndocked());
     EXPECT_EQ(w.project->GetTransportPlace(), pvwin::TransportPlace::Top);
     EXPECT_EQ(w.BoundsInWindow(bar), juce::Rectangle<int>(0, 34, 1280, 60));
 
