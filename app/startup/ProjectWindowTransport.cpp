@@ -9,6 +9,7 @@
 #include "MixerTransportEngine.h"
 #include "ProjectEditor.h"
 #include "ProjectLayout.h"
+#include "ProgramPreferences.h"
 #include "ProjectWindowEdits.h"
 #include "RulerMarkers.h"
 #include "SnapSettings.h"
@@ -190,6 +191,46 @@ private:
     ProjectWindowTransport& m_owner;
 };
 
+// What the device watch asks of the program: the saved devices of the
+// preferences, the recording of the bar and the warning.
+class ProjectWindowTransport::DeviceWatchProgram : public transport::IDeviceWatchProgram
+{
+public:
+    explicit DeviceWatchProgram(ProjectWindowTransport& owner) : m_owner(owner) {}
+
+    bool WarnOnDeviceChange() override { return true; }
+    // The message box has no "do not show again" box: never ticked.
+    bool ShowDeviceWarning(const char* bodyKey, const char* titleKey) override
+    {
+        ShowMessageBoxByKey(bodyKey, titleKey, 64, nullptr);
+        return false;
+    }
+    bool IsRecording() override { return m_owner.IsRecording(); }
+    void EndRecording() override { m_owner.m_master->EndRecordingIfActive(1); }
+    // The tracks' recording inputs are opened by a recording and closed at its end.
+    bool CloseTrackInputs() override { return false; }
+    std::string SavedRecordingDevice() override { return pvstart::Prefs().devices.lastRecordingDevice; }
+    std::string SavedPlaybackDevice() override { return pvstart::Prefs().devices.lastPlaybackDevice; }
+    void SetSavedDeviceIndices(int recording, int playback) override
+    {
+        pvstart::DevicePreferences& devices = pvstart::Prefs().devices;
+        const bool waveRT = devices.mixDeviceType == 2;
+        if (recording >= 0)
+            (waveRT ? devices.mixWaveRTInput : devices.mixWaveInput) = recording;
+        if (playback >= 0)
+            (waveRT ? devices.mixWaveRTOutput : devices.mixWaveOutput) = playback;
+    }
+    // No MIDI input is remembered by name: every input counts as present.
+    std::string SavedMidiInput() override { return std::string(); }
+    void RefreshControlSurfaces() override {}
+    // The program has no output busses of its own devices.
+    std::vector<std::string> OutputBusDevices() override { return {}; }
+    void ResetOutputBusDevice(int) override {}
+
+private:
+    ProjectWindowTransport& m_owner;
+};
+
 ProjectWindowTransport::ProjectWindowTransport(CProject& project, CAllTracks& tracks,
                                                const ProjectWindowServices& services, ITransportWindowPanes& panes)
     : m_project(project), m_tracks(tracks), m_services(services), m_panes(panes)
@@ -199,6 +240,8 @@ ProjectWindowTransport::ProjectWindowTransport(CProject& project, CAllTracks& tr
     m_indicatorEngine = std::make_unique<transport::MixerIndicatorEngine>(mixer);
     m_master = std::make_unique<transport::CMixMasterBar>(*m_engine, *this, &mixer);
     m_selections = std::make_unique<Selections>(*this);
+    m_watchProgram = std::make_unique<DeviceWatchProgram>(*this);
+    m_watchHost = std::make_unique<transport::MixerDeviceWatchHost>(mixer, *m_watchProgram);
 }
 
 ProjectWindowTransport::~ProjectWindowTransport()
@@ -237,6 +280,9 @@ void ProjectWindowTransport::Create(KYRGuiObject& gridContainer, KYRGuiObject& t
     m_bar = std::make_unique<transport::TransportBar>(*m_master, *m_engine, *this, *this, *this, this,
                                                       m_services.mixer);
     m_bar->setName("masterBarContainer");
+    // The device watch runs on the bar's timer 558 beside its housekeeping.
+    m_bar->GetTimers().SetDeviceWatchHost(m_watchHost.get());
+    m_bar->GetTimers().Start();
     m_project.addAndMakeVisible(*m_bar);
     m_bar->GetPlayerInfoBar()->ObserveProject(&m_project);
 

@@ -227,7 +227,9 @@ public:
 private:
     class CaretTrack;
     class Selections;
+    class DeviceWatchProgram;
     friend class Selections;
+    friend class DeviceWatchProgram;
     CTrack* TrackAt(int index);
     // The caret's track index: the editor's, else the first track (-1 without tracks).
     int CaretTrackIndex();
@@ -248,6 +250,8 @@ private:
     std::unique_ptr<CSelRect> m_timelineSel;
     std::unique_ptr<CTrackSelRect> m_trackSel;
     std::unique_ptr<Selections> m_selections;
+    std::unique_ptr<DeviceWatchProgram> m_watchProgram;
+    std::unique_ptr<transport::MixerDeviceWatchHost> m_watchHost;
     std::vector<std::unique_ptr<CaretTrack>> m_caretTracks;
     TransportPlacement m_placement;
     int m_recordCountInMeasures = 1;
