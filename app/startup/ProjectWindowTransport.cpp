@@ -306,23 +306,20 @@ void ProjectWindowTransport::Create(KYRGuiObject& gridContainer, KYRGuiObject& t
     trackBodies.AddChild(m_caret.get(), 0, 0);
     m_caret->Show();
 
+    // The two selection rectangles: on the ruler, and over the tracks.
+    const auto addRect = [&](CSelRect& rect, const char* name, KYRGuiObject& parent) {
+        rect.setName(name);
+        rect.SetName(name);
+        rect.SetProject(m_selections.get());
+        rect.SetLayer(CSelRect::kLayer);
+        rect.SetTimePerPixel(ms);
+        parent.AddChild(&rect, 0, 0);
+        rect.Hide();
+    };
     m_timelineSel = std::make_unique<CSelRect>();
-    m_timelineSel->setName("Timeline selection rect");
-    m_timelineSel->SetName("Timeline selection rect");
-    m_timelineSel->SetProject(m_selections.get());
-    m_timelineSel->SetLayer(CSelRect::kLayer);
-    m_timelineSel->SetTimePerPixel(ms);
-    ruler.AddChild(m_timelineSel.get(), 0, 0);
-    m_timelineSel->Hide();
-
+    addRect(*m_timelineSel, "Timeline selection rect", ruler);
     m_trackSel = std::make_unique<CTrackSelRect>();
-    m_trackSel->setName("Track selection rect");
-    m_trackSel->SetName("Track selection rect");
-    m_trackSel->SetProject(m_selections.get());
-    m_trackSel->SetLayer(CSelRect::kLayer);
-    m_trackSel->SetTimePerPixel(ms);
-    trackBodies.AddChild(m_trackSel.get(), 0, 0);
-    m_trackSel->Hide();
+    addRect(*m_trackSel, "Track selection rect", trackBodies);
 
     m_created = true;
     PullRanges();
