@@ -291,8 +291,9 @@ void ProjectWindowTransport::Create(KYRGuiObject& gridContainer, KYRGuiObject& t
     m_indicator->SetName("play indicator main");
     m_indicator->SetDrivesEngine(true);
     m_indicator->SetFollowView(this);
-    if (m_indicator->GetWidth() <= 0)
-        m_indicator->SetSize(1, CPlaybackIndicator::kTallHeight);
+    // Without a top image the line is one pixel wide and as tall as any arrangement.
+    if (m_indicator->getHeight() <= 0)
+        m_indicator->SetSize(std::max(1, m_indicator->getWidth()), CPlaybackIndicator::kTallHeight);
     gridContainer.AddChild(m_indicator.get(), 0, 3);
     m_indicator->SetScale(ms > 0.0 ? 1.0 / ms : 1.0);
     m_indicator->Show();
@@ -301,8 +302,8 @@ void ProjectWindowTransport::Create(KYRGuiObject& gridContainer, KYRGuiObject& t
     m_caret = std::make_unique<CCaret>(this);
     m_caret->setName("caret");
     m_caret->SetName("caret");
-    if (m_caret->GetWidth() <= 0)
-        m_caret->SetSize(1, CCaret::kTallHeight);
+    if (m_caret->getHeight() <= 0)
+        m_caret->SetSize(std::max(1, m_caret->getWidth()), CCaret::kTallHeight);
     trackBodies.AddChild(m_caret.get(), 0, 0);
     m_caret->Show();
 
