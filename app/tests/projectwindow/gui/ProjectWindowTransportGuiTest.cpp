@@ -7,6 +7,7 @@
 // the window with the bar is saved under test-output/projectwindow/.
 #include "../../toolkit/controls/ControlsTestSupport.h"
 #include "../../transport/gui/TransportGuiSupport.h"
+#include "../../../../tonehub/tests/support/EngineTestSupport.h"
 
 #include "AudioTrackServices.h"
 #include "CAllTracks.h"
@@ -76,15 +77,7 @@ struct TransportWorld
         wav = (dir / "Take.wav").string();
         soxOk = std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 4 sine 440 >/dev/null 2>&1").c_str()) == 0;
 
-        _tInitMixer setup{};
-        setup.bufferCount = 2;
-        setup.format.wFormatTag = WAVE_FORMAT_PCM;
-        setup.format.nChannels = 2;
-        setup.format.nSamplesPerSec = 44100;
-        setup.format.wBitsPerSample = 16;
-        setup.format.nBlockAlign = 4;
-        setup.format.nAvgBytesPerSec = 44100 * 4;
-        setup.bufferSize = 4410;
+        _tInitMixer setup = enginetest::mixerSetup16(44100, 1024);
         mixer = std::make_unique<CPCMMixer>(&setup);
         project = std::make_unique<CProject>();
         project->FilePreferences().bSaveProjectBackup = false;
