@@ -120,6 +120,14 @@ ProjectWindowPanes::ProjectWindowPanes(CProject& project, CAllTracks& tracks, co
 
 ProjectWindowPanes::~ProjectWindowPanes()
 {
+    // The transport's panes live in the panes below: they go first.
+    if (m_transport)
+    {
+        if (m_trackBodies)
+            m_trackBodies->RemoveObserver(this);
+        m_project.RemoveObserver(this);
+        m_transport.reset();
+    }
     if (m_tracks.GetHost() == this)
         m_tracks.SetHost(nullptr);
     if (TrackViewHost() == this)
@@ -186,13 +194,20 @@ int ProjectWindowPanes::GetTrackCount() { return m_tracks.GetTrackCount(); }
 
 void ProjectWindowPanes::PlayFrom(double timeAdj, double timeReal)
 {
-    // Playback itself is the transport bar's; the window shows the position.
     LogFmtA("ProjectWindowPanes::PlayFrom %.1f (real %.1f)", timeAdj, timeReal);
-    SetPlayPosition(timeReal);
+    if (m_transport)
+        m_transport->PlayFromRuler(timeAdj, timeReal);
+    else
+        SetPlayPosition(timeReal);
 }
 
 void ProjectWindowPanes::MoveIndicator(double time, bool realTime)
 {
+    if (m_transport)
+    {
+        m_transport->MoveIndicator(time, realTime);
+        return;
+    }
     SetPlayPosition(realTime ? time : GetTempoMap().GetRealTime(time));
 }
 
@@ -204,12 +219,23 @@ void ProjectWindowPanes::SetAutomationAt(double timeAdj)
 
 void ProjectWindowPanes::SetCaretTime(double time)
 {
+    if (m_transport)
+    {
+        m_transport->SetCaretTime(time);
+        RepaintBody();
+        return;
+    }
     if (m_services.editor != nullptr)
         pvedits::MoveCaret(*m_services.editor, time - pvedits::CaretTime(*m_services.editor), 0);
     RepaintBody();
 }
 
-void ProjectWindowPanes::ShowSelectionOverlay(juce::Rectangle<int>) { m_selectionShown = true; }
+void ProjectWindowPanes::ShowSelectionOverlay(juce::Rectangle<int> area)
+{
+    m_selectionShown = true;
+    if (m_transport)
+        m_transport->ShowTimeSelection(area.getX() * GetMsPerPixel(), area.getRight() * GetMsPerPixel());
+}
 
 bool ProjectWindowPanes::UpdateRubberBand(juce::Rectangle<int> area, int mode)
 {
@@ -222,6 +248,10 @@ bool ProjectWindowPanes::UpdateRubberBand(juce::Rectangle<int> area, int mode)
     m_selectionShown = m_selEnd > m_selStart;
     if (m_selectionShown && m_services.editor != nullptr)
         pvedits::SelectTimeRange(*m_services.editor, area.getX() * z, area.getRight() * z);
+    if (m_transport && m_selectionShown)
+        m_transport->ShowTimeSelection(area.getX() * z, area.getRight() * z);
+    else if (m_transport)
+        m_transport->ClearTimeSelection();
     return m_selectionShown;
 }
 
@@ -240,6 +270,10 @@ void ProjectWindowPanes::SetSelectionOverlay(double startAdj, double endAdj, int
     m_selectionShown = m_selEnd > m_selStart;
     if (m_selectionShown && m_services.editor != nullptr)
         pvedits::SelectTimeRange(*m_services.editor, startAdj, endAdj);
+    if (m_transport && m_selectionShown)
+        m_transport->ShowTimeSelection(startAdj, endAdj);
+    else if (m_transport)
+        m_transport->ClearTimeSelection();
     RepaintBody();
 }
 
@@ -247,6 +281,8 @@ void ProjectWindowPanes::ClearSelectionRect()
 {
     m_selectionShown = false;
     m_selStart = m_selEnd = 0.0;
+    if (m_transport)
+        m_transport->ClearTimeSelection();
 }
 
 void ProjectWindowPanes::OpenMarkerDialog(int eventId, double realTime)

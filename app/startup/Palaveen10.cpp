@@ -352,6 +352,8 @@ bool InitApplication(int argc, char** argv)
     windowServices.editor = &g_pModel->Editor();
     windowServices.markers = g_pModel->RulerMarkers();
     windowServices.undo = &GetGlobalUndoManager();
+    windowServices.loopRange = &g_pModel->LoopRange();
+    windowServices.punchRange = &g_pModel->PunchRange();
     windowServices.handleCommand = [](int id) {
         return g_pMainWindow != nullptr && g_pMainWindow->HandleCommand(id, pvcmd::InvocationMethod::Menu);
     };

@@ -11,6 +11,10 @@ class CProjectEditor;
 class CRulerMarkers;
 class CUndoMgr;
 class IProjectWindowPanes;
+namespace transport
+{
+class SectionRange;
+}
 
 // What the panes work over besides the project and the track list; each may
 // be null while its subsystem is not there (the comment says what is lost).
@@ -29,6 +33,11 @@ struct ProjectWindowServices
     // The main window's command handler, invoked as from a menu (none: menu
     // commands of the track views are not run).
     std::function<bool(int commandId)> handleCommand;
+    // The project's loop and punch ranges as its file keeps them; the
+    // transport bar takes them up and hands its changes back (none: the bar's
+    // ranges are its own and are not saved).
+    transport::SectionRange* loopRange = nullptr;
+    transport::SectionRange* punchRange = nullptr;
 };
 
 // Makes the panes over the project and its track list and hands them to the

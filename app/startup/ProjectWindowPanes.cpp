@@ -171,6 +171,16 @@ bool ProjectWindowPanes::CreatePanes(int width, int height)
     m_tracks.SetHost(this);
     if (TrackViewHost() == nullptr)
         SetTrackViewHost(this);
+
+    // The transport over the engine: the bar, indicator, caret and selections.
+    if (m_services.mixer != nullptr)
+    {
+        m_transport = std::make_unique<ProjectWindowTransport>(m_project, m_tracks, m_services, *this);
+        m_transport->Create(*m_gridContainer, *m_trackBodies, *m_ruler);
+        m_trackBodies->AddObserver(this);
+        m_project.AddObserver(this);
+    }
+    Log("PalaveenCustomWindow::Initialize - $5");
     m_created = true;
     SyncMarkers();
     return true;
@@ -233,6 +243,8 @@ void ProjectWindowPanes::ApplyLayout(const pvwin::PaneRects& rects, const pvwin:
             if (juce::Component* header = track.GetHeaderFrame())
                 header->setSize(rects.trackHeadersPanel.getWidth(), header->getHeight());
         });
+    if (m_transport)
+        m_transport->Layout(rects, state);
 }
 
 int ProjectWindowPanes::VisibleTrackHeight() const
@@ -326,6 +338,8 @@ void ProjectWindowPanes::ZoomChanged()
     // The ruler (and every view that follows the zoom) hears it from the project.
     m_project.SendNotification(kNotifyZoomChanged, nullptr);
     m_tracks.Relayout(false, false);
+    if (m_transport)
+        m_transport->ZoomChanged();
     RepaintBody();
 }
 
@@ -355,11 +369,13 @@ bool ProjectWindowPanes::IsPlaying() { return m_services.mixer != nullptr && m_s
 
 bool ProjectWindowPanes::IsRecording() { return m_services.mixer != nullptr && m_services.mixer->Recording() != 0; }
 
-double ProjectWindowPanes::GetPlayPosition() { return m_playPosition; }
+double ProjectWindowPanes::GetPlayPosition() { return m_transport ? m_transport->GetPlayRealTime() : m_playPosition; }
 
 void ProjectWindowPanes::SetPlayPosition(double timeMs)
 {
     m_playPosition = std::max(0.0, timeMs);
+    if (m_transport)
+        m_transport->MoveIndicator(m_playPosition, true);
     RepaintBody();
 }
 
@@ -380,6 +396,8 @@ bool ProjectWindowPanes::MoveCaret(double deltaMs, int laneDelta)
     if (m_services.editor == nullptr)
         return false;
     pvedits::MoveCaret(*m_services.editor, deltaMs, laneDelta);
+    if (m_transport)
+        m_transport->SyncCaret();
     RepaintBody();
     return true;
 }
@@ -412,6 +430,11 @@ bool ProjectWindowPanes::DeleteSelection()
 
 bool ProjectWindowPanes::ReturnToStart()
 {
+    if (m_transport)
+    {
+        m_transport->ReturnToStart();
+        return true;
+    }
     if (m_services.editor == nullptr)
         return false;
     pvedits::MoveCaret(*m_services.editor, -pvedits::CaretTime(*m_services.editor), 0);
@@ -422,6 +445,11 @@ bool ProjectWindowPanes::ReturnToStart()
 
 bool ProjectWindowPanes::GoToEnd()
 {
+    if (m_transport)
+    {
+        m_transport->GoToEnd();
+        return true;
+    }
     if (m_services.editor == nullptr)
         return false;
     const double end = m_project.MainGroup().Length(0, 0.0, 0);
@@ -476,10 +504,36 @@ void ProjectWindowPanes::changeListenerCallback(juce::ChangeBroadcaster* source)
         m_project.LayoutArrangement(m_project.GetLayoutState().headerWidth);
 }
 
-void ProjectWindowPanes::Notify(int message, void* data, Observable*)
+void ProjectWindowPanes::Notify(int message, void* data, Observable* from)
 {
-    if (data == nullptr)
+    if (message != kProjectDocumentNotice && data == nullptr)
         return;
+    if (message == kProjectDocumentNotice && from == &m_project)
+    {
+        // A load or a new project: the bar takes up the document's ranges.
+        if (m_transport)
+            m_transport->PullRanges();
+        return;
+    }
+    if (message == kNotifyPlaceCaret)
+    {
+        // A click in the track area: the caret (and, stopped, the play position) goes there.
+        if (m_transport && (from == m_trackBodies.get() || from == &m_project))
+        {
+            const auto* click = static_cast<const TCaretRecord*>(data);
+            transport::CaretRecord record;
+            record.x = click->x;
+            record.takeLane = click->takeLane;
+            record.automationLane = click->automationLane;
+            record.strip = click->stripIndex;
+            record.noTransport = click->doNotMoveTransport;
+            record.caretNoSnap = click->caretFlag;
+            record.timeGiven = click->timeGiven;
+            record.time = click->time;
+            m_transport->OnCaretRecord(record);
+        }
+        return;
+    }
     const auto* position = static_cast<const TScrollPosition*>(data);
     if (message == kVerticalBarMessage)
         ScrollTracksTo(static_cast<int>(position->newPosition));
@@ -489,7 +543,31 @@ void ProjectWindowPanes::Notify(int message, void* data, Observable*)
 
 void ProjectWindowPanes::NotificationsWanted(Observable* from)
 {
-    from->RegisterObservations(this, kVerticalBarMessage, kHorizontalBarMessage, -1);
+    from->RegisterObservations(this, kVerticalBarMessage, kHorizontalBarMessage, kNotifyPlaceCaret,
+                               kProjectDocumentNotice, -1);
+}
+
+bool ProjectWindowPanes::RunCommand(int commandId)
+{
+    return m_services.handleCommand && m_services.handleCommand(commandId);
+}
+
+void ProjectWindowPanes::RefindCaretTrack()
+{
+    if (m_transport)
+        m_transport->TracksChanged();
+}
+
+ProjectWindowTransport* GetProjectWindowTransport(IProjectWindowPanes& panes)
+{
+    auto* window = dynamic_cast<ProjectWindowPanes*>(&panes);
+    return window != nullptr ? window->GetTransport() : nullptr;
+}
+
+void SetRulerClicksMoveCaret(IProjectWindowPanes& panes, bool on)
+{
+    if (auto* window = dynamic_cast<ProjectWindowPanes*>(&panes))
+        window->SetRulerClicksMoveCaret(on);
 }
 
 IProjectWindowPanes& InstallProjectWindowPanes(CProject& project, CAllTracks& tracks,

@@ -9,6 +9,7 @@
 
 #include "ProjectWindowInstall.h"
 #include "ProjectWindowLayout.h"
+#include "ProjectWindowTransport.h"
 
 #include "ArrangementBody.h"
 #include "RulerMarkerWidget.h"
@@ -53,6 +54,7 @@ class ProjectWindowPanes : public IProjectWindowPanes,
                            public ITrackListHost,
                            public ITrackViewHost,
                            public IInfoPanelHost,
+                           public ITransportWindowPanes,
                            public Observer,
                            private juce::ChangeListener
 {
@@ -60,6 +62,8 @@ public:
     static constexpr int kVerticalBarMessage = 7101;
     static constexpr int kHorizontalBarMessage = 7102;
     static constexpr int kScrollBarSize = 14;
+    // The project's notice after its document changed (a load, a new project).
+    static constexpr int kProjectDocumentNotice = 1218;
 
     ProjectWindowPanes(CProject& project, CAllTracks& tracks, const ProjectWindowServices& services);
     ~ProjectWindowPanes() override;
@@ -151,7 +155,7 @@ public:
     void SetShowMasterButtonSkin(const char*) override {}
     void ForgetTrackSelection(CTrack* track) override;
     void DeselectClips(int index) override;
-    void RefindCaretTrack() override {}
+    void RefindCaretTrack() override;
     void ClearSelectionsAfterFold() override;
     bool IsClipDragMarked() const override;
     void RefreshMixerStrip(CTrack*) override {}
@@ -205,6 +209,13 @@ public:
     void UndoOrRedo(bool redo) override;
     std::int32_t GetMenuTargetTrack() const { return m_menuTrack; }
 
+    // ---- ITransportWindowPanes (the rest above) ----
+    bool RunCommand(int commandId) override;
+    // The transport bar, indicator, caret and selections (null without an engine).
+    ProjectWindowTransport* GetTransport() const { return m_transport.get(); }
+    // The preference that a click on the ruler also moves the edit caret (on by default).
+    void SetRulerClicksMoveCaret(bool on) { m_clicksMoveCaret = on; }
+
     // The area over the tracks that holds the markers' lines.
     KYRGuiObject* GetTrackArea() const { return m_trackArea.get(); }
 
@@ -242,7 +253,7 @@ private:
     int m_scrollY = 0;
     // The play position the ruler set (real ms) while no transport bar drives it.
     double m_playPosition = 0.0;
-    bool m_clicksMoveCaret = false;
+    bool m_clicksMoveCaret = true;
     bool m_selectionShown = false;
     double m_selStart = 0.0, m_selEnd = 0.0;
     std::string m_snapName;
@@ -268,4 +279,5 @@ private:
     std::unique_ptr<GuiScrollbar> m_horizontalBar;
     std::unique_ptr<MarkerHost> m_markerHost;
     std::unique_ptr<CRulerMarkerWidgets> m_markerWidgets;
+    std::unique_ptr<ProjectWindowTransport> m_transport;
 };
