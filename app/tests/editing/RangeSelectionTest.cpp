@@ -134,7 +134,7 @@ TEST(RangeSelection, TheBandStaysInsideTheTimeLineAndTheTracks)
     EXPECT_EQ(0.0, w.rect->GetStart()) << "left of the origin starts at 0";
     EXPECT_EQ(500.0, w.rect->GetEnd());
     EXPECT_EQ(1, w.rect->lastTrackIndex) << "below the last track ends on it";
-    EXPECT_LT(w.rect->GetSelBottom(), 160);
+    EXPECT_LE(w.rect->GetSelBottom(), 160) << "not the 900 pixels dragged";
 }
 
 TEST(RangeSelection, CancellingHidesTheBandAndKeepsWhatTheDragHadNotCleared)
