@@ -64,6 +64,8 @@ void CProjectEditor::GroupSelectedClips()
 void CProjectEditor::UnlinkSelectedClips()
 {
     NewUndoSet(m_undo, "UNDO_UnlinkClips");
+    // The clips leave the selection: undo gives it back.
+    AddClipSelectionUndo(false);
     for (CClip* clip : std::vector<CClip*>(m_selectedClips))
     {
         if (clip->GetGroup() == 0)
@@ -76,6 +78,7 @@ void CProjectEditor::UnlinkSelectedClips()
     if (CClipGroupManager* groups = Clips().clipGroups)
         groups->RefreshLoneMembers(true);
     DeselectClips();
+    AddClipSelectionUndo(true);
 }
 
 void CProjectEditor::GroupSelectedTracks()
