@@ -29,13 +29,7 @@ bool CompareClipsBySlot(const CClip* a, const CClip* b)
 
 void CProjectEditor::ClearClipSelection()
 {
-    std::vector<CClip*> clips;
-    clips.swap(m_selectedClips);
-    for (CClip* clip : clips)
-    {
-        clip->SetSelected(false);
-        DeleteMyObject(clip);
-    }
+    DeselectClips();
     m_regionClips.clear();
     m_regionTrackRegions.clear();
     ++m_nClipSelectionChanges;

@@ -6,6 +6,7 @@
 #include "ProjectEditor.h"
 
 #include "CPCMAudTrack.h"
+#include "ClipEngineLock.h"
 #include "CTrack.h"
 
 #include "fileutil/Log.h"
@@ -28,25 +29,6 @@ CAudioEffect* FindEffectAcrossChains(CPCMAudTrack& track, std::int32_t effectID)
     return nullptr;
 }
 
-class CMixerLock
-{
-public:
-    explicit CMixerLock(CPCMMixer* mixer) : m_mixer(mixer)
-    {
-        if (m_mixer != nullptr)
-            m_mixer->Lock();
-    }
-    ~CMixerLock()
-    {
-        if (m_mixer != nullptr)
-            m_mixer->Unlock();
-    }
-    CMixerLock(const CMixerLock&) = delete;
-    CMixerLock& operator=(const CMixerLock&) = delete;
-
-private:
-    CPCMMixer* m_mixer;
-};
 } // namespace
 
 CTrack* CProjectEditor::FindTrackByEngineTrack(const void* engineTrack) const
@@ -81,8 +63,8 @@ void CProjectEditor::SetEffectSidechain(CAudioEffect* effect, CTrack* host, CEff
     auto* v3 = dynamic_cast<CAudioEffectV3*>(effect);
     if (v3 == nullptr)
         return;
-    CPCMMixer* mixer = m_mixer != nullptr ? m_mixer : GetCurrentMixer();
-    CMixerLock lock(mixer);
+    ClipEngineLock lock;
+    CPCMMixer* mixer = GetCurrentMixer();
 
     CPCMTrack* previous = v3->GetSideChainTrack();
     CTrack* previousOwner = FindTrackByEngineTrack(previous);

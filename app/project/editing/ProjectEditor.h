@@ -24,7 +24,6 @@ class TempoMap;
 class CAudioEffect;
 class CEffectChain;
 class CPCMAudTrack;
-class CPCMMixer;
 struct TMidiSndNoteData;
 
 // The edit caret: where inserts and pastes land.
@@ -328,7 +327,6 @@ public:
     void UpdateLiveMIDITracks();
 
     // ---- effect side chains ----
-    void SetMixer(CPCMMixer* mixer) { m_mixer = mixer; }
     // Connects (source) or clears (none) an effect's side-chain input; the
     // caller has refused a source that would feed back into the host.
     void SetEffectSidechain(CAudioEffect* effect, CTrack* host, CEffectChain* chain, int chainIndex, CTrack* source,
@@ -394,7 +392,6 @@ private:
     int m_nClipSelectionRecorded = 0;
     std::int32_t m_nLastSelectedClipID = 0;
     bool m_bTrackRegionsShown = true;
-    CPCMMixer* m_mixer = nullptr;
 
     IEditTrackList& m_list;
     CUndoMgr& m_undo;

@@ -174,3 +174,38 @@ TEST(ClipSelectionState, ColourCommandsAreOneUndoStepAndNothingWithoutSelection)
     w.ExpectUndoRedo(before, after);
     EXPECT_STREQ("UNDO_clipColor", w.undo.GetUndoSetName());
 }
+
+TEST(ClipSelectionState, FinalizingAClipCarriesTheSelectionToItsMerge)
+{
+    struct Case
+    {
+        const char* what;
+        bool selected;
+        bool editor;
+    } cases[] = {{"selected editor clip", true, true}, {"selected clip", true, false}, {"clip not selected", false, false}};
+    for (const Case& c : cases)
+    {
+        RangeWorld w("Take");
+        ASSERT_TRUE(w.ok);
+        w.project.folder = w.dir.string() + "/";
+        w.project.addClip = [](CTrack* track, const std::string& file, double at) -> ITrackClip* {
+            auto* clip = new CAudioClip();
+            clip->IncrementRefCount();
+            const bool ok = clip->LoadFromFile(file.c_str(), false, false, true) && track->AddClip(clip, at, true, 0);
+            DeleteMyObject(clip);
+            return ok ? clip : nullptr;
+        };
+        CTrack* a = w.Append(kTrackAudio);
+        CClip* clip = w.Clip(a, 0, 300.0, c.selected);
+        if (c.editor)
+            w.editor.SetEditorClip(clip);
+        EXPECT_TRUE(w.editor.FinalizeClip(clip)) << c.what;
+        ASSERT_EQ(1, a->GetClipCount()) << c.what;
+        auto* merged = dynamic_cast<CClip*>(a->GetClip(0));
+        ASSERT_NE(nullptr, merged);
+        EXPECT_NE(clip, merged) << c.what;
+        EXPECT_EQ(c.selected, merged->IsSelected()) << c.what;
+        EXPECT_EQ(c.selected ? 1u : 0u, w.editor.GetSelectedClips().size()) << c.what;
+        EXPECT_EQ(c.editor ? merged : nullptr, w.editor.GetEditorClip()) << c.what;
+    }
+}
