@@ -575,13 +575,13 @@ void CClip::ClearPlayingMark()
 void CClip::JoinGroup(std::uint64_t groupKey)
 {
     if (Clips().clipGroups != nullptr)
-        Clips().clipGroups->AddToGroup(this, groupKey);
+        Clips().clipGroups->AddToGroup(static_cast<ITrackClip*>(this), groupKey); // the manager's members are ITrackClip
 }
 
 void CClip::LeaveGroup()
 {
     if (Clips().clipGroups != nullptr)
-        Clips().clipGroups->RemoveFromGroup(this, group);
+        Clips().clipGroups->RemoveFromGroup(static_cast<ITrackClip*>(this), group);
 }
 
 void CClip::SetGroup(std::uint64_t newGroup)

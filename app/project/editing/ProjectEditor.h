@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ClipDrag.h"
+#include "EditSelection.h"
 #include "EditTrackList.h"
 
 #include <cstdint>
@@ -20,6 +21,9 @@ class CClip;
 class CMIDIClip;
 class CUndoMgr;
 class TempoMap;
+class CAudioEffect;
+class CEffectChain;
+class CPCMAudTrack;
 struct TMidiSndNoteData;
 
 // The edit caret: where inserts and pastes land.
@@ -271,6 +275,72 @@ public:
     int VelocityMIDIClips(int mode, int changeKind, int amount, int value, bool onlyInRange);
     void DoubleMIDIClips();
 
+    // ---- region and range selection ----
+    void SetSelectionViews(const EditSelectionViews& views) { m_views = views; }
+    const EditSelectionViews& GetSelectionViews() const { return m_views; }
+    void SetSelectionHooks(EditSelectionHooks hooks) { m_selectionHooks = std::move(hooks); }
+    void UpdateRegionSelection();
+    void SelectClipsInRegion(bool onlyPlacedTracks, bool makeLastSelected);
+    void SelectAutomationInRegion(bool force, bool replace, int laneFilter, bool flag);
+    void SelectTrackRegionsInRegion();
+    void SetTrackAutomationSelection(CTrack* track, double start, double end, bool clearFirst, bool capture, int lane,
+                                     bool skipType9, bool allTargets);
+    bool AutomationSelectionTouches(CTrack* track, double start, double end);
+    void ClearTrackRegionSelections();
+    bool HasSelectedTrackRegions();
+    void ShowTrackRegions(bool show);
+    bool AreTrackRegionsShown() const { return m_bTrackRegionsShown; }
+    // The clipboard's pasted clips (the list is emptied).
+    void SelectPastedClips(std::vector<CClip*>& pasted);
+    // The whole clip selection as one undo record, when it changed since the last one.
+    void AddClipSelectionUndo();
+    void SelectClipGroup(std::uint64_t groupID);
+    void SelectGroupsOfSelectedClips();
+    CClip* GetLastSelectedClip();
+    void SetLastSelectedClip(CClip* clip);
+    const std::vector<std::pair<std::int32_t, CClip*>>& GetRegionSelectedClips() const { return m_regionClips; }
+    // phase 1 press, 2 drag, 3 release, 4 cancel.
+    bool SelectInRect(const TSelectInRectEvent& event, int phase);
+    void ClearSelectionRect(bool withUndo);
+    bool HasRangeSelection() const;
+    void ClearAllSelections();
+    void UpdateSelectionOverlays(bool rebuildPanel);
+
+    // ---- clip selection state ----
+    void ClearClipSelection();
+    CClip* GetSelectedClip(int position) const;
+    void DeselectClip(CClip* clip, bool alsoEditor);
+    void SetSelectedClipsColor(int paletteIndex);
+    void SetSelectedClipsTrackColor();
+    // Replaces a clip by its track's merge of it, keeping the selection; true when a clip was made.
+    bool FinalizeClip(CClip* clip);
+    // What a clip selection record restores (clips no longer placed are skipped).
+    void RestoreClipSelectionState(const std::vector<CClip*>& clips, CClip* editorClip);
+    int GetClipSelectionRecorded() const { return m_nClipSelectionRecorded; }
+
+    // ---- track and clip groups ----
+    void GroupSelectedClips();
+    void UnlinkSelectedClips();
+    void GroupSelectedTracks();
+    void UngroupTracks(bool onlyCurrent);
+    bool AreSelectedTracksGrouped(bool onlyCurrent) const;
+
+    // ---- live MIDI input ----
+    void UpdateLiveMIDITracks();
+
+    // ---- effect side chains ----
+    // Connects (source) or clears (none) an effect's side-chain input; the
+    // caller has refused a source that would feed back into the host.
+    void SetEffectSidechain(CAudioEffect* effect, CTrack* host, CEffectChain* chain, int chainIndex, CTrack* source,
+                            int sourceType, bool withUndo);
+    // The user's choice of a side-chain source (none clears it): one undo set;
+    // a source that would feed back into the host is refused with a message.
+    bool RouteEffectSidechain(CAudioEffect* effect, CTrack* host, CEffectChain* chain, int chainIndex, CTrack* source,
+                              int sourceType);
+    CPCMAudTrack* FindTrackOfEffect(CAudioEffect* effect) const;
+    // The project track of an engine track (the master too), or null.
+    CTrack* FindTrackByEngineTrack(const void* engineTrack) const;
+
     // Real and musical time through the tempo map (120 BPM when none).
     double RealTime(double musical) const;
     double MusicalTime(double real) const;
@@ -311,6 +381,19 @@ private:
     int SnappedDragDx(int dx) const;
     void AimDraggedClips();
     void OnClipDragEndToTracks();
+
+    std::vector<CTrack*> TracksOfKind(int kind) const;
+    bool HasSelectedDescendant(const CTrack* track) const;
+    double SnapRangeTime(double time) const;
+    void ApplyRangeRegion(int phase, int keyFlags);
+
+    EditSelectionViews m_views;
+    EditSelectionHooks m_selectionHooks;
+    std::vector<std::pair<std::int32_t, CClip*>> m_regionClips;
+    std::vector<IEditTrackRegion*> m_regionTrackRegions;
+    int m_nClipSelectionRecorded = 0;
+    std::int32_t m_nLastSelectedClipID = 0;
+    bool m_bTrackRegionsShown = true;
 
     IEditTrackList& m_list;
     CUndoMgr& m_undo;
