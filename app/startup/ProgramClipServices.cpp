@@ -2,6 +2,8 @@
 
 #include "CAllTracks.h"
 #include "CAudioClip.h"
+#include "CAutomationLane.h"
+#include "TAutomationSelection.h"
 #include "CClip.h"
 #include "CProject.h"
 #include "CTrack.h"
@@ -365,6 +367,29 @@ void ProgramAutomationServices::UpdateSelectionOverlays()
         host->UpdateSelectionOverlays(false);
 }
 
+void ProgramAutomationServices::ClearAutomationSelection()
+{
+    AutomationSelection().Clear();
+}
+
+void ProgramAutomationServices::MoveSelectedSpan(CTrack& track, const TAutomationTarget& target, double start,
+                                                 double end, double destination)
+{
+    IAutomationLane* lane = track.FindAutomationLane(target);
+    if (lane == nullptr || end <= start)
+        return;
+    TAutomationSelection& selection = AutomationSelection();
+    selection.AddOrRemoveSpan(track, *lane, start, end, true);
+    selection.AddOrRemoveSpan(track, *lane, destination, destination + (end - start), false);
+}
+
+void ProgramAutomationServices::UpdateTempoMarker(std::uint32_t markerID)
+{
+    TRulerMarkerRecord record;
+    if (markers != nullptr && markers->GetMarkerByID(static_cast<std::int32_t>(markerID), record) >= 0)
+        markers->SyncWithTempoMap();
+}
+
 bool ProgramAutomationServices::HasEffectMapping(CAudioEffect* effect) const
 {
     MIDIMappingManager* manager = MIDIMappingManager::GetInstance();
@@ -411,7 +436,7 @@ ProgramClipServices::ProgramClipServices(CProject& project, CPCMMixer* mixer, CP
     : editor(e), clipProject(project, mixer, e), transport(project, mixer, e),
       timeGrid(project, rulerMarkers), grid(timeGrid), edits(project, mixer, e, loop, groups),
       markers(rulerMarkers != nullptr ? std::make_unique<ClipMarkers>(*rulerMarkers) : nullptr),
-      midi(project, mixer, e), commands(project, mixer, e), automation(project, mixer, e)
+      midi(project, mixer, e), commands(project, mixer, e), automation(project, mixer, e, timeGrid, rulerMarkers)
 {
 }
 

@@ -282,7 +282,11 @@ public:
 class ProgramAutomationServices : public ClipServicesBase, public IAutomationServices
 {
 public:
-    using ClipServicesBase::ClipServicesBase;
+    ProgramAutomationServices(CProject& project, CPCMMixer* mixer, CProjectEditor& editor, RulerAutomationGrid& grid,
+                              CRulerMarkers* rulerMarkers)
+        : ClipServicesBase(project, mixer, editor), timeGrid(grid), markers(rulerMarkers)
+    {
+    }
 
     bool GetCurrentTime(double& timeMs) const override;
     bool IsTransportRecording() const override { return EngineRecording(); }
@@ -294,6 +298,17 @@ public:
     bool HasEffectMapping(CAudioEffect* effect) const override;
     void AddEffectMapping(CAudioEffect* effect, CTrack* track) override;
     std::vector<int> GetMappedParameters(CAudioEffect* effect) const override;
+    void ClearAutomationSelection() override;
+    void MoveSelectedSpan(CTrack& track, const TAutomationTarget& target, double start, double end,
+                          double destination) override;
+    // Tempo edits go through the ruler's grid and markers.
+    void BeginTempoEdit() override { timeGrid.BeginTempoEdit(); }
+    void SyncWithTempoMap() override { timeGrid.SyncWithTempoMap(); }
+    void EndTempoEdit() override { timeGrid.EndTempoEdit(); }
+    void UpdateTempoMarker(std::uint32_t markerID) override;
+
+    RulerAutomationGrid& timeGrid;
+    CRulerMarkers* markers = nullptr;
 };
 
 // A clip drawn under an automation envelope in one colour: its waveform or its notes.
