@@ -307,6 +307,7 @@ public:
     void EndTempoEdit() override { timeGrid.EndTempoEdit(); }
     void UpdateTempoMarker(std::uint32_t markerID) override;
 
+private:
     RulerAutomationGrid& timeGrid;
     CRulerMarkers* markers = nullptr;
 };
