@@ -13,6 +13,7 @@
 #include "tonehub/sounds/CPCMSound.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -27,6 +28,8 @@ std::atomic<int> CPCMMixer::mMultiFillCount{0};
 HANDLE CPCMMixer::mMultiMixEvent = nullptr;
 HANDLE CPCMMixer::mMultiFillEvent = nullptr;
 
+struct MixingStage;
+
 // One mixing-pool thread.
 struct ThreadPoolData
 {
@@ -34,19 +37,13 @@ struct ThreadPoolData
     CPCMMixer* mixer = nullptr;
     int poolSize = 0;
     int index = 0;
-    int items = 0;
     HANDLE wake = nullptr;
-    int frames = 0;
-    int soloActive = 0;
-    CAudioBufferType stage = kAudioBufferPlain;
+    const MixingStage* stage = nullptr;
     std::atomic<int> go{0};
-    int preMix = 0;
-    std::atomic<int> done{0};
+    // Set while the thread sleeps (or is about to) on wake: only then is it signalled.
+    std::atomic<int> sleeping{0};
     std::atomic<int> quit{0};
     std::atomic<int> ended{0};
-    double realTime = 0.0;
-    int* result1 = nullptr;
-    int* result2 = nullptr;
 };
 
 // One fill-pool thread.
@@ -70,10 +67,22 @@ bool& mixpool::InPoolStage()
     return inStage;
 }
 
+// What every thread of a mixing stage works with. Written by the starter
+// while the stage is closed; read by a pool thread only once it has joined.
+struct MixingStage
+{
+    int items = 0;
+    int frames = 0;
+    int preMix = 0;
+    CAudioBufferType stage = kAudioBufferPlain;
+    bool playing = false;
+};
+
 struct CPCMMixer::MixingPools
 {
     std::vector<std::unique_ptr<ThreadPoolData>> mixing;
     std::vector<std::unique_ptr<FillThreadData>> fill;
+    MixingStage current;
 };
 
 namespace
@@ -81,10 +90,51 @@ namespace
 constexpr DWORD kMixingWakeMs = 500;
 constexpr DWORD kFillWakeMs = 1000;
 constexpr ULONGLONG kStageWaitMs = 30000;
+// How long a pool thread stays awake for the next stage, and the starter for
+// the stage's last items, before sleeping on an event: a block's stages follow
+// each other closer than a thread takes to wake.
+constexpr auto kSpin = std::chrono::microseconds(50);
 
-void finishMixingStage(ThreadPoolData* data)
+// mMultiMixCount holds the threads inside the current mixing stage, with this
+// bit set while the stage is open for them to join. At rest it is 0.
+constexpr int kStageOpen = 1 << 30;
+
+void spinPause()
 {
-    data->done = 1;
+#if defined(__SSE__) || defined(__x86_64__)
+    _mm_pause();
+#endif
+}
+
+// Spins until ready() or kSpin has passed; true when ready.
+template <typename Ready>
+bool spinUntil(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 0;; ++i)
+    {
+        if (ready())
+            return true;
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until)
+            return false;
+        spinPause();
+    }
+}
+
+// A thread joins only an open stage; a late one finds it closed and leaves
+// its items to the threads already in it.
+bool joinMixingStage()
+{
+    int state = CPCMMixer::mMultiMixCount.load();
+    while (state & kStageOpen)
+        if (CPCMMixer::mMultiMixCount.compare_exchange_weak(state, state + 1))
+            return true;
+    return false;
+}
+
+void leaveMixingStage()
+{
+    // The last thread out of a closed stage wakes the starter.
     if (CPCMMixer::mMultiMixCount.fetch_sub(1) == 1)
         SetEvent(CPCMMixer::mMultiMixEvent);
 }
@@ -100,6 +150,8 @@ void finishFillRun()
 // going on would let them mix tracks that the next stage mixes too.
 void waitForCount(std::atomic<int>& count, HANDLE event, const char* what, bool waitForStragglers)
 {
+    if (spinUntil([&] { return count.load() <= 0; }))
+        return;
     const ULONGLONG begin = GetTickCount64();
     bool logged = false;
     while (count.load() > 0)
@@ -142,30 +194,39 @@ int TrackMixingThreadProc(ThreadPoolData* data)
         return 0;
     InstallEngineSETranslator();
     MakeThreadMultimediaPriority(false);
+    const MixingStage& stage = *data->stage;
     while (!data->quit.load())
     {
         if (data->go.exchange(0))
         {
+            if (!joinMixingStage())
+                continue;
             CPCMMixer::SetMixingFloatingPoint();
-            const bool playing = mixer->Playing() != 0;
             try
             {
                 mixpool::InPoolStage() = true;
-                mixer->RunPoolStage(data->index, data->items, data->frames, data->preMix, data->stage, playing);
+                mixer->RunPoolStage(data->index, stage.items, stage.frames, stage.preMix, stage.stage, stage.playing);
                 mixpool::InPoolStage() = false;
             }
             catch (...)
             {
                 mixpool::InPoolStage() = false;
-                // The thread ends, but its stage still counts as finished.
+                // The thread ends, but it still leaves the stage.
                 data->ended = 1;
-                finishMixingStage(data);
+                leaveMixingStage();
                 ReportEngineThreadException("TrackMixingThreadProc");
                 return 1;
             }
-            finishMixingStage(data);
+            leaveMixingStage();
+            continue;
         }
-        WaitForSingleObject(data->wake, kMixingWakeMs);
+        if (spinUntil([data] { return data->go.load() != 0 || data->quit.load() != 0; }))
+            continue;
+        // The starter sets go before it reads sleeping, so one of the two sees the other.
+        data->sleeping = 1;
+        if (data->go.load() == 0 && data->quit.load() == 0)
+            WaitForSingleObject(data->wake, kMixingWakeMs);
+        data->sleeping = 0;
     }
     data->ended = 1;
     Log("TrackMixingThreadProc ended.");
@@ -254,6 +315,7 @@ void CPCMMixer::CreateMixingPools(int threads)
         data->poolSize = threads;
         data->index = i;
         data->wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        data->stage = &pools->current;
         data->thread = std::thread(TrackMixingThreadProc, data.get());
         pools->mixing.push_back(std::move(data));
 
@@ -288,47 +350,41 @@ void CPCMMixer::SetMixingFloatingPoint()
 
 // --- The stages (the calling thread holds the engine lock) --------------------------------------
 
-void CPCMMixer::StartMixingThreads(int items, int frames, int soloActive, int* result1, int* result2, int preMix,
-                                   CAudioBufferType stage, double realTime)
+void CPCMMixer::StartMixingThreads(int items, int frames, int /*soloActive*/, int* /*result1*/, int* /*result2*/,
+                                   int preMix, CAudioBufferType stage, double /*realTime*/)
 {
     if (!mPools)
         return;
-    // Counted and started without a list: the mixing thread allocates nothing.
+    // Every thread that joins reads the same stage, so one that wakes late
+    // for an earlier stage works on this one correctly or not at all.
+    mPools->current = MixingStage{items, frames, preMix, stage, mPlaying != 0};
+    mMultiMixCount = kStageOpen;
     int live = 0;
     for (auto& data : mPools->mixing)
         if (!data->ended.load())
             ++live;
-    const int n = std::min(items, live);
-    mMultiMixCount = n;
+    // Counted and started without a list: the mixing thread allocates nothing.
     int started = 0;
     for (auto& slot : mPools->mixing)
     {
-        if (started == n)
+        if (started == std::min(items, live))
             break;
         ThreadPoolData* data = slot.get();
         if (data->ended.load())
             continue;
         ++started;
-        data->done = 0;
-        data->soloActive = soloActive;
-        data->frames = frames;
-        data->items = items;
-        data->result1 = result1;
-        data->result2 = result2;
-        data->preMix = preMix;
-        data->stage = stage;
-        data->realTime = realTime;
         data->go = 1;
-        SetEvent(data->wake);
+        if (data->sleeping.load())
+            SetEvent(data->wake);
     }
-    // A thread that ended since it was counted is not waited for.
-    if (started < n && mMultiMixCount.fetch_sub(n - started) == n - started)
-        SetEvent(mMultiMixEvent);
 }
 
 void CPCMMixer::RunStageAndWait(int items, int frames, int preMix, CAudioBufferType stage, double realTime,
                                 int firstIndex)
 {
+    // The preview track is the tracks stage's item -1, taken like any other.
+    if (stage == kAudioBufferPlain && mPlaying && mPreviewTrack)
+        firstIndex = -1;
     mMultiMixNextIndex = firstIndex;
     bool anyLive = false;
     if (mPools)
@@ -341,6 +397,8 @@ void CPCMMixer::RunStageAndWait(int items, int frames, int preMix, CAudioBufferT
         // waiting, under a scratch slot of its own (after the pool's).
         if (const int own = GetPoolSize(); own < CopulaTimeStretch::kThreadSlots)
             RunPoolStage(own, items, frames, preMix, stage, mPlaying != 0);
+        // Closed: only the threads already inside are waited for.
+        mMultiMixCount.fetch_and(~kStageOpen);
         waitForCount(mMultiMixCount, mMultiMixEvent, "mixing stage", true);
     }
     // Items that no thread took (every thread gone) are mixed here.
@@ -352,11 +410,10 @@ void CPCMMixer::RunPoolStage(int threadIndex, int items, int frames, int preMix,
 {
     switch (stage)
     {
-    case kAudioBufferPlain: // tracks
-        if (threadIndex == 1 && playing)
-            MixOrSkipTrackForPass(mPreviewTrack, frames, preMix, threadIndex);
+    case kAudioBufferPlain: // tracks, and the preview track as item -1 while playing
         for (int i = mMultiMixNextIndex.fetch_add(1); i < items; i = mMultiMixNextIndex.fetch_add(1))
-            MixOrSkipTrackForPass(GetTrack(i), frames, preMix, threadIndex);
+            if (i >= 0 || playing)
+                MixOrSkipTrackForPass(i < 0 ? mPreviewTrack : GetTrack(i), frames, preMix, threadIndex);
         break;
     case kAudioBufferAuxTrack: // FX sends
         for (int i = mMultiMixNextIndex.fetch_add(1); i < items; i = mMultiMixNextIndex.fetch_add(1))
@@ -386,11 +443,13 @@ void CPCMMixer::FillTracks()
             serveTrack(GetTrack(i), &format);
         return;
     }
-    std::vector<FillThreadData*> live;
+    // At most 64 threads: a fixed array, as the mixing thread allocates nothing.
+    FillThreadData* live[64];
+    int liveCount = 0;
     for (auto& data : mPools->fill)
-        if (!data->ended.load())
-            live.push_back(data.get());
-    const int n = std::min(count, static_cast<int>(live.size()));
+        if (!data->ended.load() && liveCount < 64)
+            live[liveCount++] = data.get();
+    const int n = std::min(count, liveCount);
     if (n == 0)
     {
         serveTrack(mPreviewTrack, &format);
@@ -401,7 +460,7 @@ void CPCMMixer::FillTracks()
     mMultiFillCount = n;
     for (int i = 0; i < n; ++i)
     {
-        FillThreadData* data = live[static_cast<size_t>(i)];
+        FillThreadData* data = live[i];
         data->trackCount = count;
         data->format = format;
         data->go = 1;

@@ -296,23 +296,33 @@ TEST_F(MixPass, PoolAndSingleThreadMixAlike)
 {
     const std::string clip = dir.file("ramp.wav");
     ASSERT_TRUE(writeWave(clip, kRate, 24000, [](int i) { return (i % 200) * 50 - 5000; }));
-    std::vector<std::int16_t> results[2];
-    for (int pooled = 0; pooled < 2; ++pooled)
-    {
-        auto mixer = makeMixer();
-        if (pooled)
-            mixer->CreateMixingPools(3);
-        Project project;
-        for (int i = 0; i < 5; ++i)
+    const std::string dc = constantClip("preview.wav", 2000);
+    // [with a sound on the preview track][pooled]
+    std::vector<std::int16_t> results[2][2];
+    for (int preview = 0; preview < 2; ++preview)
+        for (int pooled = 0; pooled < 2; ++pooled)
         {
-            CPCMTrack* track = mixer->AddTrack();
-            track->SetVolume(0.2 + 0.1 * i);
-            ASSERT_NE(project.addClip(clip, track, 13.0 * i), nullptr);
+            auto mixer = makeMixer();
+            if (pooled)
+                mixer->CreateMixingPools(3);
+            Project project;
+            for (int i = 0; i < 5; ++i)
+            {
+                CPCMTrack* track = mixer->AddTrack();
+                track->SetVolume(0.2 + 0.1 * i);
+                ASSERT_NE(project.addClip(clip, track, 13.0 * i), nullptr);
+            }
+            if (preview)
+                ASSERT_NE(project.addClip(dc, mixer->GetPreviewTrack(), 0.0), nullptr);
+            results[preview][pooled] = mixLive(*mixer, project.group(), 40);
         }
-        results[pooled] = mixLive(*mixer, project.group(), 40);
+    for (int preview = 0; preview < 2; ++preview)
+    {
+        ASSERT_EQ(results[preview][0].size(), results[preview][1].size());
+        EXPECT_TRUE(results[preview][0] == results[preview][1]) << "preview " << preview;
     }
-    ASSERT_EQ(results[0].size(), results[1].size());
-    EXPECT_TRUE(results[0] == results[1]);
+    // The preview track's sound is heard in both.
+    EXPECT_FALSE(results[0][1] == results[1][1]);
 }
 
 TEST_F(MixPass, DataSinkGivesTheSamplesOfTheLiveMix)
