@@ -59,12 +59,14 @@ void CPCMAudTrack::OnVolumeSlider(int controlID, double value, int phase)
     }
     if (FollowsVolumeAutomation() || controlID == 151)
     {
-        bool opened = false;
-        if (phase == 3 && !IsVolumeLaneRecording() && value != volumeAtGestureStart)
-            opened = NewUndoSet(TrackUndoManager(), "UNDO_EditTrackVol");
+        // Recorded also when the set opened is the still empty current one
+        // (NewUndoSet then answers false), as on a fresh history.
+        const bool record = phase == 3 && !IsVolumeLaneRecording() && value != volumeAtGestureStart;
+        if (record)
+            NewUndoSet(TrackUndoManager(), "UNDO_EditTrackVol");
         SetVolume(value, false);
         ApplyLinkedVolume(volumeAtGestureStart > 0.0 ? value / volumeAtGestureStart : value + 1000.0, phase, false);
-        if (opened)
+        if (record)
             AddStateUndo(false, nullptr, 0);
     }
 }

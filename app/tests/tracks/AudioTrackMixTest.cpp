@@ -117,6 +117,30 @@ TEST(AudioTrackMix, VolumeDragIsOneUndoStep)
     EXPECT_DOUBLE_EQ(0.5, a.GetVolume());
 }
 
+TEST(AudioTrackMix, SliderGesturesOnAFreshHistoryAreUndoable)
+{
+    struct
+    {
+        std::int32_t id;
+        double value;
+        std::int32_t phase;
+    } begin{151, 0.0, 1}, end{151, 0.0, 3};
+    for (int code : {1007, 1008})
+    {
+        World w;
+        AudioTrack& a = w.Add(kTrackAudio);
+        const double before = code == 1007 ? a.GetVolume() : a.GetPan();
+        begin.value = before;
+        end.value = code == 1007 ? 0.4 : -0.5;
+        a.Notify(code, &begin, nullptr);
+        a.Notify(code, &end, nullptr);
+        EXPECT_DOUBLE_EQ(end.value, code == 1007 ? a.GetVolume() : a.GetPan()) << code;
+        ASSERT_NE(0, w.undo.CanUndo()) << code;
+        w.undo.Undo();
+        EXPECT_DOUBLE_EQ(before, code == 1007 ? a.GetVolume() : a.GetPan()) << code;
+    }
+}
+
 TEST(AudioTrackMix, LinkedVolumeFollowsByRatio)
 {
     struct Case
