@@ -198,9 +198,12 @@ int InvertLanePoints(CTrack& track, int laneIndex, const std::vector<std::pair<d
         const CTrackEnvelopePoint* point = envelope->GetPointAtIndex(i);
         if (point == nullptr || (!ranges.empty() && !InRanges(point->Time, ranges)))
             continue;
+        // Mirrored in the value range; a curve's pivot mirrors with it.
         std::unique_ptr<CTrackEnvelopePoint> copy(point->Clone());
         copy->Value = envelope->GetMinValue() + envelope->GetMaxValue() - point->Value;
-        changed.push_back(std::move(copy));
+        copy->PivotY = 1.0 - point->PivotY;
+        if (copy->Value != point->Value || copy->PivotY != point->PivotY)
+            changed.push_back(std::move(copy));
     }
     for (auto& point : changed)
         track.AddOrEditEnvelopePoint(*point, target);

@@ -245,6 +245,11 @@ TEST(TrackMenus, ClearWithRangesRemovesOnlyThePointsInside)
         CTrackEnvelopePoint point;
         point.Time = t;
         point.Value = 0.5;
+        if (t == 1500.0)
+        {
+            point.LineType = TrackEnvLineCurve;
+            point.PivotY = 0.2;
+        }
         track.AddOrEditEnvelopePoint(point, {kAutoVolume, 0, 0});
     }
     const int before = envelope->GetNumPoints();
@@ -263,7 +268,11 @@ TEST(TrackMenus, ClearWithRangesRemovesOnlyThePointsInside)
     w.views->OnAutomationCommand(track, 14056, 0);
     for (int i = 0; i < envelope->GetNumPoints(); ++i)
         if (envelope->GetPointAtIndex(i)->Time == 1500.0)
+        {
             EXPECT_DOUBLE_EQ(envelope->GetMinValue() + envelope->GetMaxValue() - 0.5, envelope->GetPointAtIndex(i)->Value);
+            // The curve bends the other way.
+            EXPECT_DOUBLE_EQ(0.8, envelope->GetPointAtIndex(i)->PivotY);
+        }
 }
 
 TEST(TrackMenus, HeaderRightClickOpensTheMenuOfWhatItHits)
