@@ -17,6 +17,7 @@
 #include "TrackHeader.h"
 #include "TrackViews.h"
 #include "UndoSets.h"
+#include "ProgramEditing.h"
 
 #include "fileutil/Log.h"
 #include "menus/VyoPopupMenu.h"
@@ -120,6 +121,7 @@ ProjectWindowPanes::ProjectWindowPanes(CProject& project, CAllTracks& tracks, co
 
 ProjectWindowPanes::~ProjectWindowPanes()
 {
+    m_editing.reset();
     // The transport's panes live in the panes below: they go first.
     if (m_transport)
     {
@@ -348,6 +350,11 @@ int ProjectWindowPanes::GetTrackBodyTop(int index) { return m_tracks.GetTrackTop
 
 void ProjectWindowPanes::ShowAddTrackMenu()
 {
+    if (m_editing)
+    {
+        m_editing->ShowAddTrackMenu(true);
+        return;
+    }
     if (CTrackViews* views = dynamic_cast<CTrackViews*>(TrackViews()))
     {
         VyoPopupMenu menu("top_container_insert");
@@ -365,6 +372,7 @@ void ProjectWindowPanes::SelectTrack(int index)
 {
     if (m_services.editor != nullptr)
         pvedits::SelectTrack(*m_services.editor, index);
+    UpdateLiveMIDITracks();
 }
 
 // ---- ITrackListHost ----

@@ -10,6 +10,7 @@
 #include "LogArchive.h"
 #include "PalaveenMainWindow.h"
 #include "ProgramModel.h"
+#include "ChainPresetList.h"
 #include "ProgramPreferences.h"
 #include "StartupContinuation.h"
 #include "StartupHelpers.h"
@@ -346,6 +347,9 @@ bool InitApplication(int argc, char** argv)
     g_pModel->SetErrorPresenter([](const char* titleKey, const std::string& body) {
         ShowMessageBoxByKeyFmt("ProgramModel_ErrorBody", titleKey, 48, body.c_str());
     });
+    // The effect-chain presets: the user's own before the program's.
+    g_pModel->ChainPresets().SetUserFolder(g_folders.userData + "/Chain Presets/");
+    g_pModel->ChainPresets().RefreshMetaPresets();
     // The arrangement window's panes over the model's track list.
     ProjectWindowServices windowServices;
     windowServices.mixer = g_pMixer;

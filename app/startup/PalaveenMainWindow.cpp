@@ -5,6 +5,7 @@
 #include "DetailsPanel.h"
 #include "KeyRouting.h"
 #include "LogArchive.h"
+#include "ProgramEditing.h"
 #include "ProgramPreferences.h"
 #include "StartProjectDialog.h"
 #include "StartupContinuation.h"
@@ -842,7 +843,14 @@ bool PalaveenMainWindow::ReportUnavailable(int id)
 // The recent projects, markers, ReWire, track colours, track commands and
 // MIDI note operations belong to subsystems that are not built yet.
 bool PalaveenMainWindow::EditMarker(int index) { return ReportUnavailable(20100 + index); }
-bool PalaveenMainWindow::GoToMarker(int index) { return ReportUnavailable(20500 + index); }
+bool PalaveenMainWindow::GoToMarker(int index)
+{
+    bool handled = false;
+    IProjectWindowPanes* panes = m_project.GetWindowPanes();
+    CProgramEditing* editing = panes != nullptr ? GetProgramEditing(*panes) : nullptr;
+    const bool result = editing != nullptr && editing->RunCommand(20500 + index, handled);
+    return handled ? result : ReportUnavailable(20500 + index);
+}
 bool PalaveenMainWindow::OpenReWireDevice(int index) { return ReportUnavailable(25000 + index); }
 bool PalaveenMainWindow::SetSelectedTracksColour(int paletteIndex) { return ReportUnavailable(40225 + paletteIndex); }
 bool PalaveenMainWindow::RunTrackCommand(int id) { return ReportUnavailable(id); }
@@ -869,6 +877,18 @@ bool PalaveenMainWindow::OpenWebPage(const std::string& url)
 bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
 {
     CUndoMgr& undo = GetGlobalUndoManager();
+    // Zoom, snap, time line, locating, markers and adding tracks go to the window's editing.
+    if (IProjectWindowPanes* panes = m_project.GetWindowPanes())
+        if (CProgramEditing* editing = GetProgramEditing(*panes))
+        {
+            bool handled = false;
+            const bool result = editing->RunCommand(id, handled);
+            if (handled)
+            {
+                UpdateTitle();
+                return result;
+            }
+        }
     switch (id)
     {
     case 11023:

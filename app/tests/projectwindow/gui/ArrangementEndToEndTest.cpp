@@ -186,7 +186,7 @@ TEST_F(ArrangementEndToEnd, AutomationLanesSnapToTheRulerAndShowTheClipsBeneath)
         EXPECT_LE(down, t);
         EXPECT_GE(up, t);
         EXPECT_TRUE(nearest == down || nearest == up);
-        EXPECT_DOUBLE_EQ(panes->SnapTime(t), down) << "the lanes snap down as the window does";
+        EXPECT_DOUBLE_EQ(panes->SnapTime(t), nearest) << "the window snaps to the nearest line";
         if (grid->IsSnapOn())
         {
             EXPECT_LT(down, up);
