@@ -11,6 +11,7 @@
 #include "PalaveenMainWindow.h"
 #include "ProgramModel.h"
 #include "ChainPresetList.h"
+#include "ProgramEditingEffectWindows.h"
 #include "ProgramPreferences.h"
 #include "StartupContinuation.h"
 #include "StartupHelpers.h"
@@ -67,6 +68,7 @@ pvcmd::CommandTexts g_commandTexts;
 CPCMMixer* g_pMixer = nullptr;
 std::unique_ptr<CEngineRenderBackend> g_renderBackend;
 std::unique_ptr<CProgramModel> g_pModel;
+std::unique_ptr<CProgramEffectWindows> g_effectWindows;
 juce::ScopedJuceInitialiser_GUI* g_pJuceInitialiser = nullptr;
 juce::LookAndFeel_V4* g_pLookAndFeel = nullptr;
 int g_nFontAdjust = 0;
@@ -350,6 +352,8 @@ bool InitApplication(int argc, char** argv)
     // The effect-chain presets: the user's own before the program's.
     g_pModel->ChainPresets().SetUserFolder(g_folders.userData + "/Chain Presets/");
     g_pModel->ChainPresets().RefreshMetaPresets();
+    // The effect windows the project's editing rebuilds.
+    g_effectWindows = std::make_unique<CProgramEffectWindows>(*g_effectEditors, g_pModel->Editor());
     // The arrangement window's panes over the model's track list.
     ProjectWindowServices windowServices;
     windowServices.mixer = g_pMixer;
@@ -391,6 +395,7 @@ void ShutdownApplication()
     pvstart::Prefs().WriteToRegistry();
     GetGlobalUndoManager().SetDirtyStatusCallback(nullptr, nullptr);
     // Effect editors close while their effects still stand.
+    g_effectWindows.reset();
     if (g_effectEditors != nullptr)
     {
         g_effectEditors->CloseAll();

@@ -6,6 +6,7 @@
 #include "KeyRouting.h"
 #include "LogArchive.h"
 #include "ProgramEditing.h"
+#include "ProgramEditingEffectWindows.h"
 #include "ProgramPreferences.h"
 #include "StartProjectDialog.h"
 #include "StartupContinuation.h"
@@ -309,6 +310,12 @@ void PalaveenMainWindow::actionListenerCallback(const juce::String& message)
     if (message == "UpdateResizeLimits")
     {
         UpdateResizeLimits();
+        return;
+    }
+    if (message == CEffectWindowQueue::kActionMessage)
+    {
+        if (CProgramEffectWindows* windows = CProgramEffectWindows::Current())
+            windows->ProcessQueue();
         return;
     }
     if (!message.startsWith("MenuItemSelected:"))
@@ -638,6 +645,9 @@ void PalaveenMainWindow::NoteScaleChange()
         return;
     m_fLastScale = scale;
     sendActionMessage("main window resized");
+    // The effect windows are built again at the new scale.
+    if (CProgramEffectWindows* windows = CProgramEffectWindows::Current(); windows != nullptr && windows->QueueOpenWindows() > 0)
+        sendActionMessage(CEffectWindowQueue::kActionMessage);
 }
 
 void PalaveenMainWindow::parentSizeChanged()

@@ -10,6 +10,7 @@
 #include "CTrack.h"
 #include "EditSelection.h"
 #include "ProjectEditor.h"
+#include "ProjectObserver.h"
 #include "ProjectLayout.h"
 #include "ProjectWindowLayout.h"
 #include "RulerMarkers.h"
@@ -17,6 +18,7 @@
 #include "TrackTypes.h"
 #include "TrackViews.h"
 
+#include "controls/GuiButton.h"
 #include "fileutil/Log.h"
 #include "menus/VyoPopupMenu.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -33,6 +35,25 @@ namespace
 // The notification the views of the time-line mode hear.
 constexpr int kTimeLineModeNotice = 1134;
 }
+
+// The header buttons send their identifier as the notice's value; the
+// project's observer takes it by address.
+class CProgramEditing::HeaderButtonRelay : public ::Observer
+{
+public:
+    explicit HeaderButtonRelay(CProjectObserver& observer) : m_observer(observer) {}
+    void Notify(int message, void* data, Observable* from) override
+    {
+        if (message != kMsgHeaderButton)
+            return;
+        int id = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+        m_observer.Notify(kMsgHeaderButton, &id, from);
+    }
+    void NotificationsWanted(Observable* from) override { from->RegisterObservations(this, kMsgHeaderButton, -1); }
+
+private:
+    CProjectObserver& m_observer;
+};
 
 CProgramEditing::CProgramEditing(CProject& project, std::unique_ptr<IEditingPanes> panes, CAllTracks& tracks,
                                  const ProjectWindowServices& services)
@@ -74,10 +95,73 @@ CProgramEditing::CProgramEditing(CProject& project, std::unique_ptr<IEditingPane
     selection.layoutArrangement = [this] { m_panes.RefreshArrangement(); };
     selection.setModified = [this] { m_panes.GetUndoManager().SetDirty(1); };
     editor.SetSelectionHooks(std::move(selection));
+
+    // The project's observer of its header buttons.
+    m_observer = std::make_unique<CProjectObserver>(editor, *m_zoom, *m_navigator, *m_addTrackMenu);
+    m_observer->SetMarkers(this, this);
+    ProjectObserverHooks observerHooks;
+    observerHooks.setPerformancePanelVisible = [this](bool on) { m_project.SetPerformancePanelVisible(on); };
+    observerHooks.isPerformancePanelVisible = [this] { return m_project.IsPerformancePanelVisible(); };
+    observerHooks.setMasterButtonImage = [this](const char* image) {
+        for (const auto& button : m_headerButtons)
+            if (button->GetControlId() == 406)
+                button->SetSkinName(image);
+        m_panes.RefreshArrangement();
+    };
+    observerHooks.refreshToolbar = [this] { m_project.repaint(); };
+    observerHooks.triggerRefresh = [this] { m_panes.RefreshArrangement(); };
+    m_observer->SetHooks(std::move(observerHooks));
+    m_buttonRelay = std::make_unique<HeaderButtonRelay>(*m_observer);
+}
+
+void CProgramEditing::MakeHeaderButtons()
+{
+    auto* corner = dynamic_cast<KYRGuiObject*>(m_panes.FindPane("track header header container"));
+    if (corner == nullptr || !m_headerButtons.empty())
+        return;
+    for (const THeaderButton& entry : HeaderButtons())
+    {
+        auto button = std::make_unique<GuiButton>(entry.id, entry.skin, entry.textKey, entry.tipKey, kMsgHeaderButton,
+                                                  0, 0, true);
+        button->setName(entry.componentName);
+        button->SetName(entry.componentName);
+        corner->AddChild(button.get(), 0, 0);
+        button->Show();
+        button->AddObserver(m_buttonRelay.get());
+        m_headerButtons.push_back(std::move(button));
+    }
+    PlaceHeaderButtons();
+}
+
+void CProgramEditing::PlaceHeaderButtons()
+{
+    if (m_headerButtons.empty())
+        return;
+    auto* corner = dynamic_cast<KYRGuiObject*>(m_headerButtons.front()->getParentComponent());
+    if (corner == nullptr)
+        return;
+    std::vector<juce::Point<int>> sizes;
+    for (const auto& button : m_headerButtons)
+        sizes.emplace_back(std::max(24, button->GetWidth()), std::max(16, button->GetHeight()));
+    const std::vector<juce::Rectangle<int>> places = ::PlaceHeaderButtons(corner->GetWidth(), corner->GetHeight(), sizes);
+    for (std::size_t i = 0; i < places.size() && i < m_headerButtons.size(); ++i)
+    {
+        m_headerButtons[i]->SetPosition(places[i].getX(), places[i].getY());
+        m_headerButtons[i]->SetSize(places[i].getWidth(), places[i].getHeight());
+    }
+    if (m_headerButtons.size() > 1)
+        m_headerButtons[1]->SetSkinName(MasterButtonImage(m_services.editor->IsMasterTrackShown()));
 }
 
 CProgramEditing::~CProgramEditing()
 {
+    for (const auto& button : m_headerButtons)
+    {
+        button->RemoveObserver(m_buttonRelay.get());
+        if (auto* parent = dynamic_cast<KYRGuiObject*>(button->getParentComponent()))
+            parent->RemoveChild(button.get(), false);
+    }
+    m_headerButtons.clear();
     if (m_services.editor != nullptr)
     {
         m_services.editor->SetSelectionViews({});
@@ -234,6 +318,8 @@ void CProgramEditing::ProjectOpened()
         m_snap->SetTimeLineMode(ruler->GetDisplayMode());
     }
     m_zoom->StoreZoomLevel(m_project.GetZoomLevel());
+    MakeHeaderButtons();
+    PlaceHeaderButtons();
     EditSelectionViews views;
     if (ProjectWindowTransport* transport = m_panes.GetTransport())
     {

@@ -19,6 +19,8 @@
 #include <vector>
 
 class CAddTrackMenu;
+class CProjectObserver;
+class GuiButton;
 class CAllTracks;
 class CProject;
 class CRulerMarkerWidgets;
@@ -69,6 +71,8 @@ public:
     virtual TempoMap& GetTempoMap() = 0;
     // A new marker at a real time (the window's marker dialog).
     virtual void OpenMarkerDialog(double realTime) = 0;
+    // A pane by its component name (null when there is none).
+    virtual juce::Component* FindPane(const std::string& name) = 0;
 };
 
 class CProgramEditing : public IArrangementViewport,
@@ -89,6 +93,9 @@ public:
     CSnapAndTimeMode& Snap() { return *m_snap; }
     CTransportNavigator& Navigator() { return *m_navigator; }
     CAddTrackMenu& AddTrackMenu() { return *m_addTrackMenu; }
+    CProjectObserver& ViewObserver() { return *m_observer; }
+    // The window was laid out again: the header buttons take their places.
+    void LayoutChanged() { PlaceHeaderButtons(); }
 
     // The zoom, snap, time-line, navigation, marker and add-track commands;
     // false for a command of another part (handled stays false then).
@@ -209,6 +216,10 @@ private:
     double AdjustedOf(double real) const;
     bool AddTrackForCommand(int id);
     bool RunEditingCommand(int id, bool& handled);
+    // The add-track, master-track and performance-panel buttons above the track headers.
+    void MakeHeaderButtons();
+    void PlaceHeaderButtons();
+    class HeaderButtonRelay;
 
     CProject& m_project;
     std::unique_ptr<IEditingPanes> m_ownPanes;
@@ -219,6 +230,9 @@ private:
     std::unique_ptr<CSnapAndTimeMode> m_snap;
     std::unique_ptr<CTransportNavigator> m_navigator;
     std::unique_ptr<CAddTrackMenu> m_addTrackMenu;
+    std::unique_ptr<CProjectObserver> m_observer;
+    std::unique_ptr<HeaderButtonRelay> m_buttonRelay;
+    std::vector<std::unique_ptr<GuiButton>> m_headerButtons;
     std::string m_snapCaption;
     int m_returnCode = 0;
     bool m_syncingZoom = false;

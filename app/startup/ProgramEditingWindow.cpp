@@ -50,6 +50,7 @@ public:
     bool IsRecording() override { return m_panes.IsRecording(); }
     TempoMap& GetTempoMap() override { return m_panes.GetTempoMap(); }
     void OpenMarkerDialog(double realTime) override { m_panes.OpenMarkerDialog(-1, realTime); }
+    juce::Component* FindPane(const std::string& name) override { return m_panes.FindPane(name); }
 
 private:
     ProjectWindowPanes& m_panes;

@@ -252,6 +252,8 @@ void ProjectWindowPanes::ApplyLayout(const pvwin::PaneRects& rects, const pvwin:
         });
     if (m_transport)
         m_transport->Layout(rects, state);
+    if (m_editing)
+        m_editing->LayoutChanged();
 }
 
 int ProjectWindowPanes::VisibleTrackHeight() const

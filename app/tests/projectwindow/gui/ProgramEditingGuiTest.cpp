@@ -10,6 +10,7 @@
 #include "../../toolkit/controls/ControlsTestSupport.h"
 
 #include "AddTrackMenu.h"
+#include "AllTracksEditList.h"
 #include "CClip.h"
 #include "CMainGroup.h"
 #include "CMixMasterBar.h"
@@ -28,6 +29,7 @@
 #include "TrackTypes.h"
 #include "TrackViews.h"
 
+#include "controls/GuiButton.h"
 #include "controls/ToolkitControlFactory.h"
 #include "menus/VyoPopupMenu.h"
 #include "tonehub/mixer/CPCMTrack.h"
@@ -427,4 +429,57 @@ TEST_F(ProgramEditingWindow, LoadShowsTheMarkersAndLoopOfTheFile)
     EXPECT_NEAR(2000.0, loop.GetStart(), 0.5);
     EXPECT_NEAR(6000.0, loop.GetEnd(), 0.5);
     Screenshot("editing-loaded.png");
+}
+
+TEST_F(ProgramEditingWindow, HeaderButtonsShowTheMasterTrackAndThePerformancePanel)
+{
+    MakeProject();
+    OpenWindow(false);
+    auto* add = dynamic_cast<GuiButton*>(panes->FindPane("add track button"));
+    auto* master = dynamic_cast<GuiButton*>(panes->FindPane("show master track button"));
+    auto* performance = dynamic_cast<GuiButton*>(panes->FindPane("toggle performance panel button"));
+    ASSERT_NE(nullptr, add);
+    ASSERT_NE(nullptr, master);
+    ASSERT_NE(nullptr, performance);
+    // Left to right above the track headers: add track at 3, the master button 3 after it, the panel's at the end.
+    EXPECT_EQ(3, add->getX());
+    EXPECT_EQ(add->getRight() + 3, master->getX());
+    ASSERT_NE(nullptr, performance->getParentComponent());
+    EXPECT_EQ(performance->getParentComponent()->getWidth(), performance->getRight());
+
+    // Without a master track the button does nothing, and records nothing.
+    CProjectEditor& editor = model->Editor();
+    master->SendClick();
+    EXPECT_FALSE(editor.IsMasterTrackShown());
+    EXPECT_FALSE(undo.CanUndo());
+    // A master track kept out of view, as a loaded project has it.
+    CTrack* masterTrack = CArrangementTrackFactory().CreateTrack(kTrackMaster);
+    ASSERT_NE(nullptr, masterTrack);
+    ASSERT_GE(model->AllTracks().InsertTrack(masterTrack, 0, false), 0);
+    editor.ShowMasterTrack(false);
+    ASSERT_FALSE(editor.IsMasterTrackShown());
+    const int tracks = model->AllTracks().GetTrackCount();
+    // The master button shows and hides the master track, each press one undo set.
+    master->SendClick();
+    EXPECT_TRUE(editor.IsMasterTrackShown());
+    EXPECT_EQ(tracks + 1, model->AllTracks().GetTrackCount());
+    char text[256] = {};
+    MyLoadString("UNDO_ShowMasterTrack", text, sizeof text);
+    EXPECT_STREQ(text, undo.GetUndoSetName());
+    master->SendClick();
+    EXPECT_FALSE(editor.IsMasterTrackShown());
+    MyLoadString("UNDO_HideMasterTrack", text, sizeof text);
+    EXPECT_STREQ(text, undo.GetUndoSetName());
+    undo.Undo();
+    EXPECT_TRUE(editor.IsMasterTrackShown()) << "undo shows it again";
+    undo.Undo();
+    EXPECT_FALSE(editor.IsMasterTrackShown());
+    EXPECT_EQ(tracks, model->AllTracks().GetTrackCount());
+
+    // The panel's button shows and hides the performance panel's place.
+    const bool visible = project->IsPerformancePanelVisible();
+    performance->SendClick();
+    EXPECT_NE(visible, project->IsPerformancePanelVisible());
+    performance->SendClick();
+    EXPECT_EQ(visible, project->IsPerformancePanelVisible());
 }
