@@ -19,6 +19,7 @@
 #include "TrackViews.h"
 
 #include "controls/GuiButton.h"
+#include "skin/CSkin.h"
 #include "fileutil/Log.h"
 #include "menus/VyoPopupMenu.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -106,6 +107,7 @@ CProgramEditing::CProgramEditing(CProject& project, std::unique_ptr<IEditingPane
         for (const auto& button : m_headerButtons)
             if (button->GetControlId() == 406)
                 button->SetSkinName(image);
+        PlaceHeaderButtons();
         m_panes.RefreshArrangement();
     };
     observerHooks.refreshToolbar = [this] { m_project.repaint(); };
@@ -125,6 +127,12 @@ void CProgramEditing::MakeHeaderButtons()
                                                   0, 0, true);
         button->setName(entry.componentName);
         button->SetName(entry.componentName);
+        // The track names' colours and the skin's small font.
+        const CSkin& skin = GetGlobalSkin();
+        button->SetShowCaption(true);
+        button->SetTextColor(skin.GetColour("track-name-color", "solid color", juce::Colours::lightgrey), 0, true);
+        button->SetTextColor(skin.GetColour("track-name-hover-color", "solid color", juce::Colours::white), 1, true);
+        button->SetFont(juce::Font(11.0f));
         corner->AddChild(button.get(), 0, 0);
         button->Show();
         button->AddObserver(m_buttonRelay.get());
@@ -140,17 +148,24 @@ void CProgramEditing::PlaceHeaderButtons()
     auto* corner = dynamic_cast<KYRGuiObject*>(m_headerButtons.front()->getParentComponent());
     if (corner == nullptr)
         return;
+    if (m_headerButtons.size() > 1)
+        m_headerButtons[1]->SetSkinName(MasterButtonImage(m_services.editor->IsMasterTrackShown()));
+    // Each button as wide as its caption.
     std::vector<juce::Point<int>> sizes;
-    for (const auto& button : m_headerButtons)
-        sizes.emplace_back(std::max(24, button->GetWidth()), std::max(16, button->GetHeight()));
+    const juce::Font font(12.0f);
+    for (const THeaderButton& entry : HeaderButtons())
+    {
+        char caption[256] = {};
+        MyLoadString(entry.textKey, caption, sizeof caption);
+        sizes.emplace_back(font.getStringWidth(caption) + 16, 18);
+    }
     const std::vector<juce::Rectangle<int>> places = ::PlaceHeaderButtons(corner->GetWidth(), corner->GetHeight(), sizes);
     for (std::size_t i = 0; i < places.size() && i < m_headerButtons.size(); ++i)
     {
         m_headerButtons[i]->SetPosition(places[i].getX(), places[i].getY());
         m_headerButtons[i]->SetSize(places[i].getWidth(), places[i].getHeight());
+        m_headerButtons[i]->FitStateImages(places[i].getWidth(), places[i].getHeight());
     }
-    if (m_headerButtons.size() > 1)
-        m_headerButtons[1]->SetSkinName(MasterButtonImage(m_services.editor->IsMasterTrackShown()));
 }
 
 CProgramEditing::~CProgramEditing()

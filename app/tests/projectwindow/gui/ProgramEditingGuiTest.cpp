@@ -463,6 +463,7 @@ TEST_F(ProgramEditingWindow, HeaderButtonsShowTheMasterTrackAndThePerformancePan
     master->SendClick();
     EXPECT_TRUE(editor.IsMasterTrackShown());
     EXPECT_EQ(tracks + 1, model->AllTracks().GetTrackCount());
+    Screenshot("editing-master-shown.png");
     char text[256] = {};
     MyLoadString("UNDO_ShowMasterTrack", text, sizeof text);
     EXPECT_STREQ(text, undo.GetUndoSetName());
