@@ -293,20 +293,8 @@ void ProjectWindowPanes::OpenMarkerDialog(int eventId, double realTime)
     if (m_services.markers == nullptr || eventId >= 0)
         return;
     NewUndoSet(GetUndoManager(), "UNDO_AddMarker");
-    TRulerMarkerRecord record;
-    const int before = m_services.markers->FindMarkerAtOrBefore(realTime, AnyTempoEvent);
-    if (before < 0 || !m_services.markers->GetMarkerAtIndex(before, record))
-        return;
-    // A plain marker: the tempo, key and metre of the one before it stay in force.
-    record.event.ID = 0;
-    record.event.Time = realTime;
-    record.event.IsTempoChange = false;
-    record.event.IsKeyChange = false;
-    record.event.IsTimeSigChange = false;
-    record.data.time = realTime;
-    std::snprintf(record.data.name, sizeof record.data.name, "Marker %d", m_services.markers->GetMarkerCount() + 1);
-    m_services.markers->AddTempoMarker(record, true, true, false, false, true);
-    SyncMarkers();
+    if (AddPlainRulerMarker(*m_services.markers, realTime, 0))
+        SyncMarkers();
 }
 
 void ProjectWindowPanes::ShowTimelineMenu(double timeAdj)

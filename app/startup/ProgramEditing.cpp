@@ -573,14 +573,11 @@ int CProgramEditing::GetMarkerIndexByID(std::int32_t id) const
     return index >= 0 ? index : -1;
 }
 
-bool CProgramEditing::AddMarker(double realTime, std::uint32_t colour)
+bool AddPlainRulerMarker(CRulerMarkers& markers, double realTime, std::uint32_t colour)
 {
-    CRulerMarkers* markers = m_services.markers;
-    if (markers == nullptr)
-        return false;
     TRulerMarkerRecord record;
-    const int before = markers->FindMarkerAtOrBefore(realTime, AnyTempoEvent);
-    if (before < 0 || !markers->GetMarkerAtIndex(before, record))
+    const int before = markers.FindMarkerAtOrBefore(realTime, AnyTempoEvent);
+    if (before < 0 || !markers.GetMarkerAtIndex(before, record))
         return false;
     // A plain marker: the tempo, key and metre of the one before it stay in force.
     record.event.ID = 0;
@@ -589,9 +586,17 @@ bool CProgramEditing::AddMarker(double realTime, std::uint32_t colour)
     record.event.IsKeyChange = false;
     record.event.IsTimeSigChange = false;
     record.data.time = realTime;
-    record.data.colour = colour;
-    std::snprintf(record.data.name, sizeof record.data.name, "Marker %d", markers->GetMarkerCount() + 1);
-    const bool added = markers->AddTempoMarker(record, true, true, false, false, true) >= 0;
+    if (colour != 0)
+        record.data.colour = colour;
+    std::snprintf(record.data.name, sizeof record.data.name, "Marker %d", markers.GetMarkerCount() + 1);
+    return markers.AddTempoMarker(record, true, true, false, false, true) >= 0;
+}
+
+bool CProgramEditing::AddMarker(double realTime, std::uint32_t colour)
+{
+    if (m_services.markers == nullptr)
+        return false;
+    const bool added = AddPlainRulerMarker(*m_services.markers, realTime, colour);
     m_panes.SyncMarkers();
     return added;
 }

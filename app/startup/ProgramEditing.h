@@ -23,6 +23,7 @@ class CProjectObserver;
 class GuiButton;
 class CAllTracks;
 class CProject;
+class CRulerMarkers;
 class CRulerMarkerWidgets;
 class CTimeGrid;
 class CUndoMgr;
@@ -240,6 +241,10 @@ private:
     juce::Point<int> m_bandPress;
     juce::Point<int> m_bandCorner;
 };
+
+// A marker at a real time carrying the tempo, key and metre of the one before it,
+// with undo; colour 0 keeps that marker's colour. False when none could be added.
+bool AddPlainRulerMarker(CRulerMarkers& markers, double realTime, std::uint32_t colour);
 
 // The editing of the window's panes (null without an editor or before the panes are made).
 CProgramEditing* GetProgramEditing(IProjectWindowPanes& panes);

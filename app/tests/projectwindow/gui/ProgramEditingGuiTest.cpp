@@ -484,3 +484,28 @@ TEST_F(ProgramEditingWindow, HeaderButtonsShowTheMasterTrackAndThePerformancePan
     performance->SendClick();
     EXPECT_EQ(visible, project->IsPerformancePanelVisible());
 }
+
+TEST_F(ProgramEditingWindow, MarkerCommandsAddAndDeleteWithOneUndoStepEach)
+{
+    MakeProject();
+    OpenWindow(false);
+    CRulerMarkers& markers = *model->RulerMarkers();
+    ASSERT_EQ(3, markers.GetMarkerCount());
+    // Stopped, a marker goes at the play position.
+    panes->SetPlayPosition(2500.0);
+    ASSERT_TRUE(Run(13022));
+    ASSERT_EQ(4, markers.GetMarkerCount());
+    TRulerMarkerRecord record;
+    ASSERT_TRUE(markers.GetMarkerAtIndex(1, record));
+    EXPECT_NEAR(2500.0, record.event.Time, 0.5);
+    EXPECT_EQ(4, editing->MarkerWidgets()->GetCount()) << "the ruler shows it";
+    ASSERT_TRUE(undo.CanUndo());
+    undo.Undo();
+    EXPECT_EQ(3, markers.GetMarkerCount());
+    // Delete all keeps the start marker.
+    ASSERT_TRUE(Run(13024));
+    EXPECT_EQ(1, markers.GetMarkerCount());
+    EXPECT_EQ(1, editing->MarkerWidgets()->GetCount());
+    undo.Undo();
+    EXPECT_EQ(3, markers.GetMarkerCount()) << "the markers come back in one step";
+}
