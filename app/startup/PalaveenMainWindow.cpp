@@ -838,6 +838,9 @@ pvcmd::CommandStateFacts PalaveenMainWindow::GatherCommandFacts() const
     facts.canUndo = undo.CanUndo() != 0;
     facts.canRedo = undo.CanRedo() != 0;
     facts.globalScale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (IProjectWindowPanes* panes = m_project.GetWindowPanes())
+        if (CProgramEditing* editing = GetProgramEditing(*panes))
+            editing->FillCommandFacts(facts);
     return facts;
 }
 

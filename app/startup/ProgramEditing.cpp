@@ -1,5 +1,7 @@
 #include "ProgramEditing.h"
 
+#include "CommandStates.h"
+
 #include "ProjectWindowTransport.h"
 #include "TimeRuler.h"
 
@@ -315,6 +317,27 @@ bool CProgramEditing::RunEditingCommand(int id, bool& handled)
         return AddTrackForCommand(id);
     handled = false;
     return false;
+}
+
+void CProgramEditing::FillCommandFacts(pvcmd::CommandStateFacts& facts)
+{
+    facts.playing = IsPlaying();
+    facts.transportPlayingFlag = facts.playing;
+    facts.recording = IsRecording();
+    facts.engineRecording = facts.recording;
+    facts.markerCount = GetMarkerCount();
+    facts.masterTrackShown = m_services.editor->IsMasterTrackShown();
+    facts.hasTimeGrid = m_panes.GetRuler() != nullptr;
+    double start = 0.0, end = 0.0;
+    facts.timeSelectionActive = m_panes.GetTimeSelection(start, end);
+    if (CTimeGrid* ruler = m_panes.GetRuler())
+        facts.timeDisplayMode = ruler->GetDisplayMode() == ruler::kModeClock ? 1 : 0;
+    facts.mainSoundLengthMs = GetProjectLength();
+    int midi = 0;
+    for (int i = 0; i < m_tracks.GetTrackCount(); ++i)
+        if (CTrack* track = m_tracks.GetTrackAtIndex(i); track != nullptr && track->GetKind() == kTrackMIDI)
+            ++midi;
+    facts.midiTrackCount = midi;
 }
 
 void CProgramEditing::ShowAddTrackMenu(bool atMouse) { m_addTrackMenu->ShowAddTrackMenu(atMouse); }

@@ -19,6 +19,10 @@
 #include <vector>
 
 class CAddTrackMenu;
+namespace pvcmd
+{
+struct CommandStateFacts;
+}
 class CProjectObserver;
 class GuiButton;
 class CAllTracks;
@@ -110,6 +114,9 @@ public:
     bool SelectInRect(int phase, int x, int y, int width, int height, int keyFlags);
     // The track selection changed: the MIDI tracks that hear the live input follow it.
     void SelectionChanged();
+    // What the command states read of the arrangement: play and record state,
+    // markers, the time line's mode, the master track, the time selection.
+    void FillCommandFacts(pvcmd::CommandStateFacts& facts);
     // The add-track menu at the mouse (the header's button) or below the button.
     void ShowAddTrackMenu(bool atMouse);
     // The track a kind of the add and insert commands (14000..14013) makes; -1 for none.

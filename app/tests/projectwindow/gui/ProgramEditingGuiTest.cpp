@@ -12,6 +12,7 @@
 #include "AddTrackMenu.h"
 #include "AllTracksEditList.h"
 #include "CClip.h"
+#include "CommandStates.h"
 #include "CMainGroup.h"
 #include "CMixMasterBar.h"
 #include "CPCMAudTrack.h"
@@ -365,10 +366,21 @@ TEST_F(ProgramEditingWindow, SnapGoesToTheNearestLineAndTheTimeLineModeFollowsIt
     ASSERT_TRUE(Run(17007));
     EXPECT_EQ(snap::SettingForCommand(17016), ruler->GetSnapSetting());
 
+    // The menu ticks the mode the ruler shows.
+    auto ticked = [this](int id) {
+        pvcmd::CommandStateFacts facts;
+        facts.hasProject = facts.projectReady = true;
+        editing->FillCommandFacts(facts);
+        return pvcmd::IsCommandTicked(id, facts);
+    };
     ASSERT_TRUE(Run(17005));
     EXPECT_EQ(ruler::kModeClock, ruler->GetDisplayMode());
+    EXPECT_TRUE(ticked(17005));
+    EXPECT_FALSE(ticked(17004));
     ASSERT_TRUE(Run(17004));
     EXPECT_EQ(ruler::kModeMeasures, ruler->GetDisplayMode());
+    EXPECT_TRUE(ticked(17004));
+    EXPECT_FALSE(ticked(17005));
     const bool timeMode = project->GetTimeMode();
     ASSERT_TRUE(Run(17006));
     EXPECT_NE(timeMode, project->GetTimeMode());
