@@ -6,8 +6,7 @@
 // tracks with undo, snapping to the nearest line, live MIDI following the
 // selection, and a load showing the file's markers and loop. Screenshots go
 // to test-output/projectwindow/.
-#include "../../startup/ProgramModelTestSupport.h"
-#include "../../toolkit/controls/ControlsTestSupport.h"
+#include "ProgramWindowFixture.h"
 
 #include "AddTrackMenu.h"
 #include "AllTracksEditList.h"
@@ -44,53 +43,19 @@
 
 namespace
 {
-class ProgramEditingWindow : public modeltest::ModelFixture
+class ProgramEditingWindow : public windowtest::ProgramWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ctltest::UseDefaultSkin());
-        RegisterToolkitControls();
-        std::string texts = PV_ENGLISH_TEXTS;
-        SetStringFile(texts.data());
-        InstallEffectChainViews(InstallTrackViews());
-        ModelFixture::SetUp();
-    }
-
-    // The window over the model, as the start-up makes it.
+    // The window over the model, as the start-up makes it, and its editing.
     void OpenWindow(bool withRanges)
     {
-        ProjectWindowServices services;
-        services.mixer = mixer.get();
-        services.editor = &model->Editor();
-        services.markers = model->RulerMarkers();
-        services.undo = &undo;
-        if (withRanges)
-        {
-            services.loopRange = &model->LoopRange();
-            services.punchRange = &model->PunchRange();
-        }
-        InstallProjectWindowPanes(*project, model->AllTracks(), services);
-        ASSERT_TRUE(project->Initialize(1280, 700));
-        window.setSize(1280, 700);
-        window.addAndMakeVisible(*project);
+        ProgramWindowFixture::OpenWindow(withRanges);
         panes = project->GetWindowPanes();
         ASSERT_NE(nullptr, panes);
         rulerHost = dynamic_cast<ITimeRulerHost*>(panes);
         ASSERT_NE(nullptr, rulerHost);
         editing = GetProgramEditing(*panes);
         ASSERT_NE(nullptr, editing) << "a window with an editor has its editing";
-    }
-
-    void TearDown() override
-    {
-        if (project != nullptr && project->GetWindowPanes() != nullptr)
-        {
-            window.removeChildComponent(project.get());
-            model->AllTracks().SetContainers(nullptr, nullptr);
-            project->SetWindowPanes(nullptr);
-        }
-        ModelFixture::TearDown();
     }
 
     bool Run(int id)
@@ -101,16 +66,6 @@ protected:
         return result;
     }
 
-    void Screenshot(const char* name)
-    {
-        const juce::Image image = window.createComponentSnapshot(window.getLocalBounds(), true, 1.0f);
-        const juce::File file = ctltest::OutputFolder().getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE(png.writeImageToStream(image, out)) << name;
-    }
-
     // A track's vertical middle in content pixels.
     int MiddleOf(int index)
     {
@@ -119,7 +74,6 @@ protected:
 
     int PixelOf(double ms) { return static_cast<int>(ms / pvlayout::MsPerPixel(project->GetZoomLevel())); }
 
-    juce::Component window;
     IProjectWindowPanes* panes = nullptr;
     ITimeRulerHost* rulerHost = nullptr;
     CProgramEditing* editing = nullptr;
