@@ -169,10 +169,10 @@ double VerticalAutoScroll(int y, int height, bool transportDocked)
 
 double SnappedMoveTarget(double caretMs, double snappedMs, double snapLength, bool forward)
 {
-    // Forwards always one step past the grid line (the line behind the caret too,
-    // which would otherwise move the caret backwards).
+    // The snapped time is the nearest line: forwards goes to the line ahead of
+    // the caret, never backwards; backwards to the line behind it.
     if (forward)
-        return snappedMs + snapLength;
+        return snappedMs > caretMs ? snappedMs : snappedMs + snapLength;
     if (snappedMs >= caretMs)
         return std::max(0.0, snappedMs - snapLength);
     return snappedMs;

@@ -17,6 +17,7 @@
 #include "TrackHeader.h"
 #include "TrackViews.h"
 #include "UndoSets.h"
+#include "ProgramEditing.h"
 
 #include "fileutil/Log.h"
 #include "menus/VyoPopupMenu.h"
@@ -120,6 +121,7 @@ ProjectWindowPanes::ProjectWindowPanes(CProject& project, CAllTracks& tracks, co
 
 ProjectWindowPanes::~ProjectWindowPanes()
 {
+    m_editing.reset();
     // The transport's panes live in the panes below: they go first.
     if (m_transport)
     {
@@ -291,20 +293,8 @@ void ProjectWindowPanes::OpenMarkerDialog(int eventId, double realTime)
     if (m_services.markers == nullptr || eventId >= 0)
         return;
     NewUndoSet(GetUndoManager(), "UNDO_AddMarker");
-    TRulerMarkerRecord record;
-    const int before = m_services.markers->FindMarkerAtOrBefore(realTime, AnyTempoEvent);
-    if (before < 0 || !m_services.markers->GetMarkerAtIndex(before, record))
-        return;
-    // A plain marker: the tempo, key and metre of the one before it stay in force.
-    record.event.ID = 0;
-    record.event.Time = realTime;
-    record.event.IsTempoChange = false;
-    record.event.IsKeyChange = false;
-    record.event.IsTimeSigChange = false;
-    record.data.time = realTime;
-    std::snprintf(record.data.name, sizeof record.data.name, "Marker %d", m_services.markers->GetMarkerCount() + 1);
-    m_services.markers->AddTempoMarker(record, true, true, false, false, true);
-    SyncMarkers();
+    if (AddPlainRulerMarker(*m_services.markers, realTime, 0))
+        SyncMarkers();
 }
 
 void ProjectWindowPanes::ShowTimelineMenu(double timeAdj)
@@ -348,6 +338,11 @@ int ProjectWindowPanes::GetTrackBodyTop(int index) { return m_tracks.GetTrackTop
 
 void ProjectWindowPanes::ShowAddTrackMenu()
 {
+    if (m_editing)
+    {
+        m_editing->ShowAddTrackMenu(true);
+        return;
+    }
     if (CTrackViews* views = dynamic_cast<CTrackViews*>(TrackViews()))
     {
         VyoPopupMenu menu("top_container_insert");
@@ -365,6 +360,7 @@ void ProjectWindowPanes::SelectTrack(int index)
 {
     if (m_services.editor != nullptr)
         pvedits::SelectTrack(*m_services.editor, index);
+    UpdateLiveMIDITracks();
 }
 
 // ---- ITrackListHost ----

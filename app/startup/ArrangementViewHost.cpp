@@ -33,8 +33,10 @@ void ProjectWindowPanes::ClearExtraSnapPoint()
         m_ruler->ClearExtraSnapPoint();
 }
 
-bool ProjectWindowPanes::SelectInRect(int phase, int x, int, int width, int, int, bool)
+bool ProjectWindowPanes::SelectInRect(int phase, int x, int y, int width, int height, int keyFlags, bool)
 {
+    if (m_editing != nullptr)
+        return BandSelect(phase, x, y, width, height, keyFlags);
     // The band's horizontal span is the time range (track-area pixels).
     const double z = GetMsPerPixel();
     const double start = std::max(0, x) * z;

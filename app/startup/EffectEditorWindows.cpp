@@ -141,6 +141,14 @@ void CEffectEditorWindows::OpenEditor(CAudioEffect* effect, CTrack* track, CEffe
     m_windows.emplace(effect, std::move(window));
 }
 
+std::vector<CAudioEffect*> CEffectEditorWindows::OpenEffects() const
+{
+    std::vector<CAudioEffect*> effects;
+    for (const auto& [effect, window] : m_windows)
+        effects.push_back(effect);
+    return effects;
+}
+
 void CEffectEditorWindows::CloseEditor(CAudioEffect* effect)
 {
     auto found = m_windows.find(effect);

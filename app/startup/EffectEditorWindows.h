@@ -29,6 +29,8 @@ public:
     bool IsOpen(CAudioEffect* effect) const { return m_windows.count(effect) != 0; }
     juce::DocumentWindow* WindowOf(CAudioEffect* effect) const;
     int NumOpen() const { return static_cast<int>(m_windows.size()); }
+    // The effects whose editor is open.
+    std::vector<CAudioEffect*> OpenEffects() const;
     // The names of effects whose editor could not be opened, in order.
     const std::vector<std::string>& Refused() const { return m_refused; }
     // The title of an effect's window: the effect's name, with the track's after " - ".

@@ -10,6 +10,8 @@
 #include "LogArchive.h"
 #include "PalaveenMainWindow.h"
 #include "ProgramModel.h"
+#include "ChainPresetList.h"
+#include "ProgramEditingEffectWindows.h"
 #include "ProgramPreferences.h"
 #include "StartupContinuation.h"
 #include "StartupHelpers.h"
@@ -66,6 +68,7 @@ pvcmd::CommandTexts g_commandTexts;
 CPCMMixer* g_pMixer = nullptr;
 std::unique_ptr<CEngineRenderBackend> g_renderBackend;
 std::unique_ptr<CProgramModel> g_pModel;
+std::unique_ptr<CProgramEffectWindows> g_effectWindows;
 juce::ScopedJuceInitialiser_GUI* g_pJuceInitialiser = nullptr;
 juce::LookAndFeel_V4* g_pLookAndFeel = nullptr;
 int g_nFontAdjust = 0;
@@ -346,6 +349,11 @@ bool InitApplication(int argc, char** argv)
     g_pModel->SetErrorPresenter([](const char* titleKey, const std::string& body) {
         ShowMessageBoxByKeyFmt("ProgramModel_ErrorBody", titleKey, 48, body.c_str());
     });
+    // The effect-chain presets: the user's own before the program's.
+    g_pModel->ChainPresets().SetUserFolder(g_folders.userData + "/Chain Presets/");
+    g_pModel->ChainPresets().RefreshMetaPresets();
+    // The effect windows the project's editing rebuilds.
+    g_effectWindows = std::make_unique<CProgramEffectWindows>(*g_effectEditors, g_pModel->Editor());
     // The arrangement window's panes over the model's track list.
     ProjectWindowServices windowServices;
     windowServices.mixer = g_pMixer;
@@ -387,6 +395,7 @@ void ShutdownApplication()
     pvstart::Prefs().WriteToRegistry();
     GetGlobalUndoManager().SetDirtyStatusCallback(nullptr, nullptr);
     // Effect editors close while their effects still stand.
+    g_effectWindows.reset();
     if (g_effectEditors != nullptr)
     {
         g_effectEditors->CloseAll();

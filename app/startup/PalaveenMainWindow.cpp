@@ -5,6 +5,8 @@
 #include "DetailsPanel.h"
 #include "KeyRouting.h"
 #include "LogArchive.h"
+#include "ProgramEditing.h"
+#include "ProgramEditingEffectWindows.h"
 #include "ProgramPreferences.h"
 #include "StartProjectDialog.h"
 #include "StartupContinuation.h"
@@ -308,6 +310,12 @@ void PalaveenMainWindow::actionListenerCallback(const juce::String& message)
     if (message == "UpdateResizeLimits")
     {
         UpdateResizeLimits();
+        return;
+    }
+    if (message == CEffectWindowQueue::kActionMessage)
+    {
+        if (CProgramEffectWindows* windows = CProgramEffectWindows::Current())
+            windows->ProcessQueue();
         return;
     }
     if (!message.startsWith("MenuItemSelected:"))
@@ -637,6 +645,9 @@ void PalaveenMainWindow::NoteScaleChange()
         return;
     m_fLastScale = scale;
     sendActionMessage("main window resized");
+    // The effect windows are built again at the new scale.
+    if (CProgramEffectWindows* windows = CProgramEffectWindows::Current(); windows != nullptr && windows->QueueOpenWindows() > 0)
+        sendActionMessage(CEffectWindowQueue::kActionMessage);
 }
 
 void PalaveenMainWindow::parentSizeChanged()
@@ -827,6 +838,9 @@ pvcmd::CommandStateFacts PalaveenMainWindow::GatherCommandFacts() const
     facts.canUndo = undo.CanUndo() != 0;
     facts.canRedo = undo.CanRedo() != 0;
     facts.globalScale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (IProjectWindowPanes* panes = m_project.GetWindowPanes())
+        if (CProgramEditing* editing = GetProgramEditing(*panes))
+            editing->FillCommandFacts(facts);
     return facts;
 }
 
@@ -842,7 +856,14 @@ bool PalaveenMainWindow::ReportUnavailable(int id)
 // The recent projects, markers, ReWire, track colours, track commands and
 // MIDI note operations belong to subsystems that are not built yet.
 bool PalaveenMainWindow::EditMarker(int index) { return ReportUnavailable(20100 + index); }
-bool PalaveenMainWindow::GoToMarker(int index) { return ReportUnavailable(20500 + index); }
+bool PalaveenMainWindow::GoToMarker(int index)
+{
+    bool handled = false;
+    IProjectWindowPanes* panes = m_project.GetWindowPanes();
+    CProgramEditing* editing = panes != nullptr ? GetProgramEditing(*panes) : nullptr;
+    const bool result = editing != nullptr && editing->RunCommand(20500 + index, handled);
+    return handled ? result : ReportUnavailable(20500 + index);
+}
 bool PalaveenMainWindow::OpenReWireDevice(int index) { return ReportUnavailable(25000 + index); }
 bool PalaveenMainWindow::SetSelectedTracksColour(int paletteIndex) { return ReportUnavailable(40225 + paletteIndex); }
 bool PalaveenMainWindow::RunTrackCommand(int id) { return ReportUnavailable(id); }
@@ -869,6 +890,18 @@ bool PalaveenMainWindow::OpenWebPage(const std::string& url)
 bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
 {
     CUndoMgr& undo = GetGlobalUndoManager();
+    // Zoom, snap, time line, locating, markers and adding tracks go to the window's editing.
+    if (IProjectWindowPanes* panes = m_project.GetWindowPanes())
+        if (CProgramEditing* editing = GetProgramEditing(*panes))
+        {
+            bool handled = false;
+            const bool result = editing->RunCommand(id, handled);
+            if (handled)
+            {
+                UpdateTitle();
+                return result;
+            }
+        }
     switch (id)
     {
     case 11023:

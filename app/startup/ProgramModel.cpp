@@ -8,6 +8,7 @@
 #include "CAllTracks.h"
 #include "CAudioClip.h"
 #include "CAutomationLane.h"
+#include "ChainPresetList.h"
 #include "CGroupManager.h"
 #include "CProject.h"
 #include "CTrack.h"
@@ -176,6 +177,7 @@ struct CProgramModel::Impl : public Observer
     MixerMidiArmInputs midiInputs;
     pvmodel::ProgramClipServices clipServices;
     std::function<void(const char*, const std::string&)> errorPresenter;
+    CChainPresetList chainPresets{&project};
 
     // The document whose tracks the list holds, and what was read from it.
     const CProjectFileData* followed = nullptr;
@@ -467,6 +469,8 @@ CProjectEditor& CProgramModel::Editor() { return impl->editor; }
 CRulerMarkers* CProgramModel::RulerMarkers() { return impl->markers.get(); }
 transport::SectionRange& CProgramModel::LoopRange() { return impl->loop; }
 transport::SectionRange& CProgramModel::PunchRange() { return impl->punch; }
+
+CChainPresetList& CProgramModel::ChainPresets() { return impl->chainPresets; }
 
 void CProgramModel::SetErrorPresenter(std::function<void(const char*, const std::string&)> presenter)
 {

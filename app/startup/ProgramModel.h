@@ -16,6 +16,7 @@ class CUndoMgr;
 class CAllTracks;
 class CRulerMarkers;
 class CProjectEditor;
+class CChainPresetList;
 namespace transport
 {
 class SectionRange;
@@ -41,6 +42,8 @@ public:
     CRulerMarkers* RulerMarkers();
     transport::SectionRange& LoopRange();
     transport::SectionRange& PunchRange();
+    // The merged effect-chain presets of the user's and the meta-effects folder.
+    CChainPresetList& ChainPresets();
 
     // Takes the tracks, markers and ranges of the project's current document
     // when it is not the one already taken (the project's notifications call

@@ -113,7 +113,8 @@ public:
     void UpdateAutoCrossfades(CTrack* track, double fromMs, double toMs) override;
     void* FindOrCreateEffectMapping(CAudioEffect* effect, CTrack* track, bool create) override;
     bool CopyEffectMappings(CTrack*, CAudioEffect*, CTrack*, CAudioEffect*) override { return false; }
-    void ClearEffectSidechain(CAudioEffect*, CTrack*, CEffectChain*, int) override {}
+    void ClearEffectSidechain(CAudioEffect* effect, CTrack* track, CEffectChain* chain, int chainNumber) override;
+    void RefreshMasterEffectsButton() override;
     void StopRecording() override;
     void RefreshMixerPage() override {}
     void UpdatePerformanceRows(CTrack*, bool) override {}

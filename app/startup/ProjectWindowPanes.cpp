@@ -4,6 +4,8 @@
 #include "CProject.h"
 #include "ProjectLayout.h"
 #include "ProjectWindowEdits.h"
+#include "ProgramEditing.h"
+#include "ProgramEditingNotices.h"
 #include "CMainGroup.h"
 #include "CTrack.h"
 #include "TrackServices.h"
@@ -182,6 +184,11 @@ bool ProjectWindowPanes::CreatePanes(int width, int height)
     }
     Log("PalaveenCustomWindow::Initialize - $5");
     m_created = true;
+    if (m_services.editor != nullptr)
+    {
+        m_editing = MakeProgramEditing(m_project, *this, m_tracks, m_services);
+        m_editing->ProjectOpened();
+    }
     SyncMarkers();
     return true;
 }
@@ -245,6 +252,8 @@ void ProjectWindowPanes::ApplyLayout(const pvwin::PaneRects& rects, const pvwin:
         });
     if (m_transport)
         m_transport->Layout(rects, state);
+    if (m_editing)
+        m_editing->LayoutChanged();
 }
 
 int ProjectWindowPanes::VisibleTrackHeight() const
@@ -335,6 +344,8 @@ void ProjectWindowPanes::ZoomChanged()
         return;
     if (CProjectEditor* editor = m_services.editor)
         pvedits::SetZoomLevel(*editor, m_project.GetZoomLevel());
+    if (m_editing)
+        m_editing->Zoom().StoreZoomLevel(m_project.GetZoomLevel());
     // The ruler (and every view that follows the zoom) hears it from the project.
     m_project.SendNotification(kNotifyZoomChanged, nullptr);
     m_tracks.Relayout(false, false);
@@ -345,7 +356,11 @@ void ProjectWindowPanes::ZoomChanged()
 
 // ---- snapping, caret and play position ----
 
-double ProjectWindowPanes::SnapTime(double timeMs) { return m_ruler ? m_ruler->SnapTime(timeMs, false, 0, 0) : timeMs; }
+// To the nearest grid line (a time on a line stays).
+double ProjectWindowPanes::SnapTime(double timeMs)
+{
+    return m_ruler ? m_ruler->SnapTime(timeMs, false, 0, snap::kSnapNearest) : timeMs;
+}
 
 double ProjectWindowPanes::GetSnapLength() { return m_ruler ? m_ruler->GetSnapLength() : 0.0; }
 
@@ -506,13 +521,23 @@ void ProjectWindowPanes::changeListenerCallback(juce::ChangeBroadcaster* source)
 
 void ProjectWindowPanes::Notify(int message, void* data, Observable* from)
 {
+    if (message == kNotifyMasterEffectsButton && from == &m_project)
+    {
+        if (m_transport && m_transport->GetBar() != nullptr)
+            m_transport->GetBar()->UpdateGlobalFxButton();
+        return;
+    }
     if (message != kProjectDocumentNotice && data == nullptr)
         return;
     if (message == kProjectDocumentNotice && from == &m_project)
     {
-        // A load or a new project: the bar takes up the document's ranges.
-        if (m_transport)
+        // A load or a new project: the bar takes up the document's ranges, the
+        // ruler its markers, and the editing its snap, mode and zoom.
+        if (m_editing)
+            m_editing->ProjectOpened();
+        else if (m_transport)
             m_transport->PullRanges();
+        SyncMarkers();
         return;
     }
     if (message == kNotifyPlaceCaret)
@@ -544,7 +569,7 @@ void ProjectWindowPanes::Notify(int message, void* data, Observable* from)
 void ProjectWindowPanes::NotificationsWanted(Observable* from)
 {
     from->RegisterObservations(this, kVerticalBarMessage, kHorizontalBarMessage, kNotifyPlaceCaret,
-                               kProjectDocumentNotice, -1);
+                               kProjectDocumentNotice, kNotifyMasterEffectsButton, -1);
 }
 
 bool ProjectWindowPanes::RunCommand(int commandId)

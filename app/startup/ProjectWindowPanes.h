@@ -36,6 +36,7 @@ class LovelyPanel;
 class TrackHeaderHeader;
 class CTrackHeaderHeader;
 class TempoMap;
+class CProgramEditing;
 
 // The top container: a left press on its empty area clears the selection.
 class TopContainer : public KYRGuiObject
@@ -140,7 +141,7 @@ public:
     // ---- ITrackListHost ----
     void DeleteTrack(int index) override;
     void ScrollTrackIntoView(int index) override;
-    void UpdateLiveMIDITracks() override {}
+    void UpdateLiveMIDITracks() override;
     void UpdateProjectLength() override;
     void UpdateSelectionOverlays(bool relayout) override;
     void RebuildPerformancePanel() override {}
@@ -234,9 +235,13 @@ public:
     CRulerMarkerWidgets* GetMarkerWidgets() const { return m_markerWidgets.get(); }
     GuiScrollbar* GetVerticalBar() const { return m_verticalBar.get(); }
     GuiScrollbar* GetHorizontalBar() const { return m_horizontalBar.get(); }
+    // The editing classes over this window (null without an editor).
+    CProgramEditing* GetEditing() const { return m_editing.get(); }
 
 private:
     class MarkerHost;
+    // The rubber band through the editor; the range it leaves is the time selection.
+    bool BandSelect(int phase, int x, int y, int width, int height, int keyFlags);
     void MakeMarkerWidgets();
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void PlaceVerticalBar();
@@ -280,4 +285,5 @@ private:
     std::unique_ptr<MarkerHost> m_markerHost;
     std::unique_ptr<CRulerMarkerWidgets> m_markerWidgets;
     std::unique_ptr<ProjectWindowTransport> m_transport;
+    std::unique_ptr<CProgramEditing> m_editing;
 };

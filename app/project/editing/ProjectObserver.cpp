@@ -106,6 +106,12 @@ void CProjectObserver::DeferRefresh()
 
 void CProjectObserver::ToggleMasterTrack()
 {
+    // Without a master track there is nothing to show: no undo set either.
+    if (m_editor.TrackList().GetMasterTrack() == nullptr)
+    {
+        Log("CProject::ShowMasterTrack() the project has no master track");
+        return;
+    }
     const bool shown = m_editor.IsMasterTrackShown();
     CUndoSetFreezer freezer(&m_editor.UndoManager(),
                             Text(shown ? "UNDO_HideMasterTrack" : "UNDO_ShowMasterTrack").c_str());

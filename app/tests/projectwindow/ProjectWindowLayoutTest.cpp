@@ -255,6 +255,8 @@ TEST(ProjectWindowLayout, SnappedCaretMoves)
         {2200.0, 2000.0, 500.0, false, 2000.0}, // between lines, backwards: the line behind
         {2200.0, 2000.0, 500.0, true, 2500.0},  // between lines, forwards: the next line, never backwards
         {300.0, 500.0, 500.0, false, 0.0},      // never below 0
+        {2400.0, 2500.0, 500.0, true, 2500.0},  // the nearest line ahead: that line
+        {2400.0, 2500.0, 500.0, false, 2000.0}, // the nearest line ahead, backwards: the line behind
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(SnappedMoveTarget(c.caret, c.snapped, c.step, c.forward), c.target) << c.caret;

@@ -77,8 +77,10 @@ TEST(CommandStates, CommandsOfSubsystemsNotBuiltAreDisabledWithTheirReason)
         EXPECT_EQ(std::string(reason).rfind("CmdUnavailable:", 0), 0u) << id;
     }
     // New, open, save, save as, transfer, zip, exit, undo, redo, details area, zoom in and out, centre and
-    // close windows, the four details pages, 13 scales, help, five web pages and the log upload.
-    EXPECT_EQ(available, 38);
+    // close windows, the four details pages, 13 scales, help, five web pages and the log upload; play,
+    // previous and next marker, start, end, record, add marker, delete markers, the add and insert track
+    // commands but the vocoder and video ones, the time line, snap and zoom-to-project commands.
+    EXPECT_EQ(available, 79);
 }
 
 TEST(CommandStates, TickedCases)
@@ -186,9 +188,10 @@ TEST(CommandDispatch, DuringADragOnlyPlayAndClipPlayPass)
     EXPECT_TRUE(host.executed.empty());
     ASSERT_EQ(host.lines.size(), 1u);
     EXPECT_NE(host.lines[0].find("numdragSource=1"), std::string::npos);
-    // Play passes the drag rule and meets the enabled test (its subsystem is not built).
-    EXPECT_FALSE(dispatcher.HandleCommand(13000, InvocationMethod::KeyPress));
+    // Play passes the drag rule and is carried out.
+    EXPECT_TRUE(dispatcher.HandleCommand(13000, InvocationMethod::KeyPress));
     EXPECT_EQ(host.lines.size(), 1u);
+    EXPECT_EQ(host.executed, std::vector<int>{13000});
 }
 
 TEST(CommandDispatch, DisabledCommandsAnswerNotPerformed)

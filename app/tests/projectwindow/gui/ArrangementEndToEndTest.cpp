@@ -5,8 +5,7 @@
 // a clip is dragged with the mouse on its view, the move is undone, and the
 // project saved again equals the file saved before the drag. Screenshots of
 // the arrangement go to test-output/projectwindow/.
-#include "../../startup/ProgramModelTestSupport.h"
-#include "../../toolkit/controls/ControlsTestSupport.h"
+#include "ProgramWindowFixture.h"
 
 #include "CClip.h"
 #include "CMainGroup.h"
@@ -34,41 +33,14 @@ using modeltest::Bytes;
 
 namespace
 {
-class ArrangementEndToEnd : public modeltest::ModelFixture
+class ArrangementEndToEnd : public windowtest::ProgramWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ctltest::UseDefaultSkin());
-        RegisterToolkitControls();
-        std::string texts = PV_ENGLISH_TEXTS;
-        SetStringFile(texts.data());
-        // As the start-up does: the track views before any track, then the model, then the panes.
-        InstallEffectChainViews(InstallTrackViews());
-        ModelFixture::SetUp();
-        ProjectWindowServices services;
-        services.mixer = mixer.get();
-        services.editor = &model->Editor();
-        services.markers = model->RulerMarkers();
-        services.undo = &undo;
-        InstallProjectWindowPanes(*project, model->AllTracks(), services);
-        ASSERT_TRUE(project->Initialize(1280, 700));
-        window.setSize(1280, 700);
-        window.addAndMakeVisible(*project);
-    }
-
-    void TearDown() override
-    {
-        // The start-up's shut-down order: the panes let go of the list's frames first.
-        if (mixer != nullptr && mixer->IsOpen() != 0)
-            mixer->Close();
-        if (project != nullptr)
-        {
-            window.removeChildComponent(project.get());
-            model->AllTracks().SetContainers(nullptr, nullptr);
-            project->SetWindowPanes(nullptr);
-        }
-        ModelFixture::TearDown();
+        ProgramWindowFixture::SetUp();
+        if (!HasFatalFailure())
+            OpenWindow(false);
     }
 
     // The null device opened as the program opens its device (the engine starts once per process).
@@ -77,16 +49,6 @@ protected:
         static const bool started = SoundEngineStartup(nullptr, false, nullptr, nullptr) == 1;
         return started && mixer->SetMixerDriverType(kMixerDriverWaveRT, 0, 40.0, false, 0, true) &&
                mixer->IsOpen() != 0;
-    }
-
-    void Screenshot(const char* name)
-    {
-        const juce::Image image = window.createComponentSnapshot(window.getLocalBounds(), true, 1.0f);
-        const juce::File file = ctltest::OutputFolder().getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE(png.writeImageToStream(image, out)) << name;
     }
 
     // A left-button mouse event on the clip at a point of the window, as the
@@ -101,7 +63,6 @@ protected:
                                 1, dragged);
     }
 
-    juce::Component window;
 };
 } // namespace
 
@@ -186,7 +147,7 @@ TEST_F(ArrangementEndToEnd, AutomationLanesSnapToTheRulerAndShowTheClipsBeneath)
         EXPECT_LE(down, t);
         EXPECT_GE(up, t);
         EXPECT_TRUE(nearest == down || nearest == up);
-        EXPECT_DOUBLE_EQ(panes->SnapTime(t), down) << "the lanes snap down as the window does";
+        EXPECT_DOUBLE_EQ(panes->SnapTime(t), nearest) << "the window snaps to the nearest line";
         if (grid->IsSnapOn())
         {
             EXPECT_LT(down, up);

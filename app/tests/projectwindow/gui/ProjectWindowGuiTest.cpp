@@ -370,9 +370,14 @@ TEST(ProjectWindowGui, TrackViewsReachTheWindowAndTheEditor)
     EXPECT_EQ(host->GetHorizontalScroll(), 320);
     EXPECT_EQ(host->IsWideHeader(), w.project.IsTrackHeaderEffectAreaShown());
 
-    // A rubber band over the bodies selects its time span.
-    EXPECT_FALSE(host->SelectInRect(1, 100, 0, 50, 40, 0, true));
-    EXPECT_TRUE(host->SelectInRect(3, 100, 0, 50, 40, 0, false));
+    // A rubber band over the bodies, as the body sends it (press, drag, release), leaves its time span.
+    EXPECT_TRUE(host->SelectInRect(1, 100, 10, 0, 0, 0, false));
+    EXPECT_TRUE(host->SelectInRect(2, 100, 10, 50, 30, 0, true));
+    EXPECT_TRUE(host->SelectInRect(3, 0, 0, 0, 0, 0, false));
     EXPECT_TRUE(host->HasSelectedClipsOrRange());
-    EXPECT_FALSE(host->SelectInRect(3, 100, 0, 0, 40, 0, false)) << "an empty band selects nothing";
+    EXPECT_TRUE(host->SelectInRect(1, 100, 10, 0, 0, 0, false));
+    EXPECT_FALSE(host->SelectInRect(3, 0, 0, 0, 0, 0, false)) << "a press and release without a drag selects nothing";
+    auto* listHost = dynamic_cast<ITrackListHost*>(host);
+    ASSERT_NE(nullptr, listHost);
+    EXPECT_FALSE(listHost->IsSelectionRectShown()) << "the range went";
 }
