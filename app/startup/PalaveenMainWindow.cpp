@@ -3,6 +3,7 @@
 #include "CommandArguments.h"
 #include "CommandStates.h"
 #include "DetailsPanel.h"
+#include "ProgramDetailsPages.h"
 #include "KeyRouting.h"
 #include "LogArchive.h"
 #include "ProgramPreferences.h"
@@ -378,8 +379,12 @@ bool PalaveenMainWindow::Init()
     detailsHooks.arrangementDockRects = [this](const std::string& pane) { return m_project.AddDockRects(pane); };
     detailsHooks.rememberUndocked = [](const std::string& pane, bool undocked) {
         pvstart::ProgramPreferences& prefs = pvstart::Prefs();
-        (pane == "DetailsContainer" ? prefs.bDetailsContainerUndocked : prefs.bProjectTabUndocked) = undocked;
+        if (pane == "DetailsContainer" || pane == "ProjectTab")
+            (pane == "DetailsContainer" ? prefs.bDetailsContainerUndocked : prefs.bProjectTabUndocked) = undocked;
     };
+    FillDetailsPageHooks(detailsHooks, m_project, [](const std::string& error) {
+        ShowMessageBoxByKeyFmt("Library_ImportFailed", "Details_Library", 48, error.c_str());
+    });
     m_pDetailsView = std::make_unique<CDetailsPanel>(m_details, *m_pProjectPageHost, std::move(detailsHooks));
     if (!m_pDetailsView->Init(bounds.getWidth()))
         return false;
@@ -997,12 +1002,7 @@ void PalaveenMainWindow::ContinueStartup()
     Log("PalaveenMainWindow::ContinueStartup");
     // The floating windows of the last session come back.
     if (m_pDetailsView != nullptr)
-        m_pDetailsView->RestoreDockStates([](const std::string& key) {
-            const pvstart::ProgramPreferences& prefs = pvstart::Prefs();
-            return key == pvdetails::UndockedPreferenceName("DetailsContainer") ? prefs.bDetailsContainerUndocked
-                   : key == pvdetails::UndockedPreferenceName("ProjectTab")     ? prefs.bProjectTabUndocked
-                                                                                : false;
-        });
+        m_pDetailsView->RestoreDockStates();
     extern bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load);
     const bool recovered = OfferCrashRecovery([this](const std::string& path) {
         if (!LoadProjectFrom(path))
