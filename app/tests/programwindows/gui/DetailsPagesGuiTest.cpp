@@ -8,6 +8,7 @@
 
 #include "CPCMAudTrack.h"
 #include "DetailsPageDockOverlay.h"
+#include "docking/CDockable.h"
 #include "DetailsPanel.h"
 #include "LibraryPage.h"
 #include "MixerPage.h"
@@ -191,10 +192,15 @@ TEST_F(DetailsPages, TheFaderMovesTheTracksVolumeInOneUndoStep)
     ASSERT_NE(nullptr, track);
     CMixerPageStrip* strip = panel->MixerPage()->GetStripAt(panel->MixerPage()->IndexOfTrack(track));
     ASSERT_NE(nullptr, strip);
+    // The history holds an earlier edit, as in a session.
+    track->SetVolume(0.9, true);
+    ASSERT_TRUE(undo.CanUndo());
     const double start = track->GetVolume();
+    ASSERT_NEAR(0.9, start, 1e-9);
+    EXPECT_NEAR(0.9, strip->Fader().getValue(), 1e-9) << "the strip shows the track's volume";
     juce::Slider& fader = strip->Fader();
     ASSERT_GT(fader.getHeight(), 40);
-    const int before = undo.NumUndoNodes() + GetGlobalUndoManager().NumUndoNodes();
+    const std::int64_t setBefore = undo.CurrentUndoID();
 
     // A drag over the fader: press near the top, two steps, release lower down.
     const int x = fader.getWidth() / 2;
@@ -205,12 +211,11 @@ TEST_F(DetailsPages, TheFaderMovesTheTracksVolumeInOneUndoStep)
     const double moved = track->GetVolume();
     EXPECT_NEAR(fader.getValue(), moved, 1e-9) << "the track took the fader's value";
     EXPECT_NE(start, moved);
-    EXPECT_EQ(before + 1, undo.NumUndoNodes() + GetGlobalUndoManager().NumUndoNodes()) << "one undo step per drag";
+    EXPECT_EQ(setBefore + 1, undo.CurrentUndoID()) << "one undo step per drag";
     SavePng(*panel, "details-mixer-fader-moved.png");
 
-    CUndoMgr& manager = undo.NumUndoNodes() > 0 ? undo : GetGlobalUndoManager();
-    manager.Undo();
-    EXPECT_NEAR(start, track->GetVolume(), 1e-9);
+    undo.Undo();
+    EXPECT_NEAR(start, track->GetVolume(), 1e-9) << "one undo takes the whole drag back";
     // The strip follows the track.
     EXPECT_NEAR(start, strip->Fader().getValue(), 1e-9);
 
@@ -345,7 +350,10 @@ TEST_F(DetailsPages, FloatingWindowsComeBackAtTheirPlacesOnADisplay)
     ASSERT_TRUE(panel->UndockPage(pvdetails::kPageLibrary));
     juce::Component* window = panel->PageWindow(pvdetails::kPageLibrary);
     ASSERT_NE(nullptr, window);
-    window->setBounds(120, 140, 640, 420);
+    auto* floating = dynamic_cast<CDetachedWindow*>(window);
+    ASSERT_NE(nullptr, floating);
+    floating->Move(120, 140);
+    floating->Resize(640, 420);
     ASSERT_TRUE(WaitFor([&] { return window->getScreenBounds().getX() == 120; }));
     const juce::Rectangle<int> placed = window->getScreenBounds();
     panel.reset();
@@ -365,9 +373,9 @@ TEST_F(DetailsPages, FloatingWindowsComeBackAtTheirPlacesOnADisplay)
                           Case{"on a display that is gone", {3000, 2000, 3640, 2420}, {640, 604, 640, 420}}})
     {
         SCOPED_TRACE(c.what);
-        paneStates["LibraryTab"].rect = c.rect;
         panel.reset();
         top->removeFromDesktop();
+        paneStates["LibraryTab"].rect = c.rect;
         MakePanel();
         panel->RestoreDockStates();
         ASSERT_TRUE(panel->IsPageUndocked(pvdetails::kPageLibrary));
@@ -378,9 +386,9 @@ TEST_F(DetailsPages, FloatingWindowsComeBackAtTheirPlacesOnADisplay)
     }
 
     // A remembered panel window too small for the panel: it starts docked and the place is forgotten.
-    paneStates["DetailsContainer"] = {true, 0, false, {10, 10, 400, 200}};
     panel.reset();
     top->removeFromDesktop();
+    paneStates["DetailsContainer"] = {true, 0, false, {10, 10, 400, 200}};
     MakePanel();
     panel->RestoreDockStates();
     EXPECT_FALSE(panel->IsDetached());
