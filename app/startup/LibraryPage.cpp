@@ -461,3 +461,5 @@ void CLibraryTabV2::ActivateRow(int row)
     else if (onSoundChosen)
         onSoundChosen(entry.path);
 }
+
+void CLibraryTabV2::paint(juce::Graphics& g) { g.fillAll(kBack.darker(0.3f)); }

@@ -91,6 +91,7 @@ public:
     juce::String GetDockName() override { return "library"; }
     juce::String GetDockTitle() override;
     juce::String GetHelpPage() const override { return "library-tab"; }
+    void paint(juce::Graphics& g) override;
 
     // Shows a folder's contents (false with the error shown when it cannot be read).
     bool OpenFolder(const std::string& folder);

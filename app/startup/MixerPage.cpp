@@ -600,3 +600,5 @@ juce::ToggleButton* CMixerDetails::ShowBoxOf(const CTrack* track) const
 {
     return m_showPanel != nullptr ? m_showPanel->BoxOf(track) : nullptr;
 }
+
+void CMixerDetails::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xFF1B1D20)); }

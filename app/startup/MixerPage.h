@@ -83,6 +83,7 @@ public:
     juce::String GetHelpPage() const override { return "mixer-tab"; }
     bool ContainsWheelPoint(POINT screenPoint) override;
     bool HandleMouseWheel(POINT screenPoint, int delta, int modifierFlags) override;
+    void paint(juce::Graphics& g) override;
 
     void SetSectionLayout(const std::uint8_t* shown, const std::int32_t* order, bool update, int count,
                           const std::int32_t* preferenceOrder);
