@@ -59,45 +59,8 @@ CMixerPageStrip::CMixerPageStrip(CPCMAudTrack& owner) : TrackEngineStrip(owner)
     m_mute.setClickingTogglesState(false);
     m_solo.setClickingTogglesState(false);
 
-    // A drag is one gesture: begins (1), steps (2), ends (3); the track makes one undo step of it.
-    m_fader.onDragStart = [this] {
-        m_faderDragging = true;
-        SendVolume(1);
-    };
-    m_fader.onValueChange = [this] {
-        if (m_showing)
-            return;
-        if (m_faderDragging)
-            SendVolume(2);
-        else
-        {
-            SendVolume(1);
-            SendVolume(3);
-        }
-    };
-    m_fader.onDragEnd = [this] {
-        m_faderDragging = false;
-        SendVolume(3);
-    };
-    m_pan.onDragStart = [this] {
-        m_panDragging = true;
-        SendPan(1);
-    };
-    m_pan.onValueChange = [this] {
-        if (m_showing)
-            return;
-        if (m_panDragging)
-            SendPan(2);
-        else
-        {
-            SendPan(1);
-            SendPan(3);
-        }
-    };
-    m_pan.onDragEnd = [this] {
-        m_panDragging = false;
-        SendPan(3);
-    };
+    WireGesture(m_fader, m_faderDragging, [this](int phase) { SendVolume(phase); });
+    WireGesture(m_pan, m_panDragging, [this](int phase) { SendPan(phase); });
     m_mute.onClick = [this] {
         track.ToggleMute(true);
         RefreshFromTrack();
@@ -113,6 +76,31 @@ CMixerPageStrip::CMixerPageStrip(CPCMAudTrack& owner) : TrackEngineStrip(owner)
 }
 
 CMixerPageStrip::~CMixerPageStrip() = default;
+
+void CMixerPageStrip::WireGesture(juce::Slider& slider, bool& dragging, std::function<void(int phase)> send)
+{
+    // A drag is one gesture: begins (1), steps (2), ends (3); the track makes one undo step of it.
+    // A change without a drag (keys, double-click) is a gesture of its own.
+    slider.onDragStart = [&dragging, send] {
+        dragging = true;
+        send(1);
+    };
+    slider.onValueChange = [this, &dragging, send] {
+        if (m_showing)
+            return;
+        if (dragging)
+            send(2);
+        else
+        {
+            send(1);
+            send(3);
+        }
+    };
+    slider.onDragEnd = [&dragging, send] {
+        dragging = false;
+        send(3);
+    };
+}
 
 void CMixerPageStrip::SendVolume(int phase)
 {

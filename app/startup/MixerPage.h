@@ -55,6 +55,7 @@ public:
     juce::Label& NameLabel() { return m_name; }
 
 private:
+    void WireGesture(juce::Slider& slider, bool& dragging, std::function<void(int phase)> send);
     void SendVolume(int phase);
     void SendPan(int phase);
 

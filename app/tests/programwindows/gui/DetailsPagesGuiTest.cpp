@@ -139,6 +139,35 @@ protected:
 };
 } // namespace
 
+TEST_F(DetailsPages, EachPageShowsInThePanelAndFloatsWithIt)
+{
+    MakePanel();
+    const char* const shots[] = {"details-project-page.png", "details-sound-page-empty.png",
+                                 "details-mixer-page-floating.png", "details-library-page-floating.png"};
+    for (int page : {pvdetails::kPageProject, pvdetails::kPageSound, pvdetails::kPageMixer, pvdetails::kPageLibrary})
+    {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(panel->ShowPage(page));
+        CDockableGuiTabPage* shown = panel->Page(page);
+        EXPECT_TRUE(shown->isShowing());
+        EXPECT_EQ(1100, shown->GetWidth());
+        EXPECT_GE(shown->GetHeight(), shown->GetMinHeight(false));
+        if (page < pvdetails::kPageMixer)
+        {
+            SavePng(*top, shots[page]);
+            continue;
+        }
+        // The panel floats with the page in it, then docks back.
+        panel->SetDetached(true);
+        ASSERT_NE(nullptr, panel->DetachedWindow());
+        EXPECT_TRUE(panel->DetachedWindow()->isParentOf(shown));
+        EXPECT_TRUE(shown->isShowing());
+        SavePng(*panel->DetachedWindow(), shots[page]);
+        panel->SetDetached(false);
+        EXPECT_TRUE(panel->isParentOf(shown));
+    }
+}
+
 TEST_F(DetailsPages, TheMixerPageShowsAStripPerTrackWithAnAudioPathInTrackOrder)
 {
     MakePanel();
@@ -179,9 +208,11 @@ TEST_F(DetailsPages, TheMixerPageShowsAStripPerTrackWithAnAudioPathInTrackOrder)
     ASSERT_TRUE(WaitFor([&] { return mixer->ListedCount() == before - 1; }));
     EXPECT_EQ(-1, mixer->IndexOfTrack(AudioTrack(1)));
 
-    // A track removed from the list takes its strip with it.
-    panel->UpdatePages(pvdetails::kPageMixer, true);
-    EXPECT_EQ(before - 1, mixer->ListedCount());
+    // A track added to the project gets its strip at once.
+    CTrack* added = model->Editor().AddAudioTrack(0, false);
+    ASSERT_NE(nullptr, added);
+    EXPECT_EQ(before, mixer->ListedCount());
+    EXPECT_EQ(0, mixer->IndexOfTrack(added));
 }
 
 TEST_F(DetailsPages, TheFaderMovesTheTracksVolumeInOneUndoStep)
