@@ -908,15 +908,20 @@ bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
         DoProjectZip();
         return true;
     case 12000:
-        if (undo.CanUndo())
-            undo.Undo();
-        UpdateTitle();
-        return true;
     case 12001:
-        if (undo.CanRedo())
+    {
+        // The pages wait for the whole set and refresh once after it.
+        if (m_pDetailsView != nullptr)
+            m_pDetailsView->SuspendUpdates(true);
+        if (id == 12000 && undo.CanUndo())
+            undo.Undo();
+        else if (id == 12001 && undo.CanRedo())
             undo.Redo();
+        if (m_pDetailsView != nullptr)
+            m_pDetailsView->SuspendUpdates(false);
         UpdateTitle();
         return true;
+    }
     case 17026:
         if (m_pDetailsView != nullptr)
             m_pDetailsView->SetCollapsedMode(!m_details.IsCollapsed());

@@ -426,3 +426,20 @@ TEST_F(DetailsPages, FloatingWindowsComeBackAtTheirPlacesOnADisplay)
     EXPECT_FALSE(paneStates["DetailsContainer"].undocked);
     EXPECT_EQ(0, paneStates["DetailsContainer"].rect.right);
 }
+
+TEST_F(DetailsPages, HeldUpdatesDisableTheMixerAndRefreshOnceReleased)
+{
+    MakePanel();
+    ASSERT_TRUE(panel->ShowPage(pvdetails::kPageMixer));
+    CMixerDetails* mixer = panel->MixerPage();
+    const int before = mixer->ListedCount();
+    panel->SuspendUpdates(true);
+    EXPECT_FALSE(mixer->isEnabled());
+    ASSERT_NE(nullptr, model->Editor().AddAudioTrack(0, false));
+    EXPECT_EQ(before, mixer->ListedCount()) << "no update while held";
+    panel->UpdatePages(pvdetails::kPageMixer, false);
+    EXPECT_EQ(before, mixer->ListedCount());
+    panel->SuspendUpdates(false);
+    EXPECT_TRUE(mixer->isEnabled());
+    EXPECT_EQ(before + 1, mixer->ListedCount()) << "released, the pages refresh";
+}
