@@ -12,6 +12,8 @@
 #include "DetailsPanel.h"
 #include "LibraryPage.h"
 #include "MixerPage.h"
+#include "ProgramDetailsPages.h"
+#include "SoundLibraryPageService.h"
 #include "SoundPage.h"
 #include "StorePage.h"
 #include "UndoSets.h"
@@ -442,4 +444,40 @@ TEST_F(DetailsPages, HeldUpdatesDisableTheMixerAndRefreshOnceReleased)
     panel->SuspendUpdates(false);
     EXPECT_TRUE(mixer->isEnabled());
     EXPECT_EQ(before + 1, mixer->ListedCount()) << "released, the pages refresh";
+}
+
+TEST_F(DetailsPages, AClipIsTakenIntoTheLibraryWithItsSoundID)
+{
+    CAudioClip* clip = FirstClipOf(0);
+    ASSERT_NE(nullptr, clip);
+    std::string error;
+    ASSERT_TRUE(ImportClipIntoLibrary(*library, *clip, error)) << error;
+    EXPECT_GT(clip->librarySoundID, 0);
+    EXPECT_STREQ("Sounds", clip->libraryName);
+    char path[1024] = {};
+    ASSERT_TRUE(library->GetPathFromSoundID(clip->librarySoundID, "Sounds", path, sizeof path));
+    EXPECT_EQ(std::filesystem::file_size(waves[0]), std::filesystem::file_size(path));
+    EXPECT_TRUE(std::filesystem::exists(waves[0])) << "the clip's own file stays";
+
+    MakePanel();
+    ASSERT_TRUE(panel->ShowPage(pvdetails::kPageLibrary));
+    bool listed = false;
+    for (const auto& e : panel->LibraryPage()->Entries())
+        listed = listed || (e.folder && e.name == "Imported");
+    EXPECT_TRUE(listed) << "the page shows the imported sounds' folder";
+
+    // The clips' menu reaches the program's library through the service the hooks install.
+    DetailsPanelHooks hooks;
+    std::vector<std::string> reported;
+    FillDetailsPageHooks(hooks, *project, [&](const std::string& e) { reported.push_back(e); });
+    ASSERT_NE(nullptr, SoundLibraryPageService());
+    EXPECT_EQ(&ProgramSoundLibrary(), AudioClips().library);
+    CAudioClip* other = FirstClipOf(1);
+    ASSERT_NE(nullptr, other);
+    EXPECT_TRUE(SoundLibraryPageService()->ImportClipFile(*other));
+    EXPECT_TRUE(reported.empty());
+    EXPECT_GT(other->librarySoundID, 0);
+    EXPECT_FALSE(SoundLibraryPageService()->IsBusy());
+    SoundLibraryPageService() = nullptr;
+    AudioClips().library = nullptr;
 }
