@@ -5,10 +5,10 @@
 // the floating windows' places. Screenshots under test-output/programwindows/.
 #include "../../startup/ProgramModelTestSupport.h"
 #include "../../toolkit/controls/ControlsTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "CPCMAudTrack.h"
 #include "DetailsPageDockOverlay.h"
-#include "docking/CDockable.h"
 #include "DetailsPanel.h"
 #include "LibraryPage.h"
 #include "MixerPage.h"
@@ -18,6 +18,7 @@
 #include "StorePage.h"
 #include "UndoSets.h"
 
+#include "docking/CDockable.h"
 #include "text/GuiTextHelpers.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/LanguageStrings.h"
@@ -28,21 +29,8 @@
 
 namespace
 {
-void SavePng(juce::Component& component, const char* name)
-{
-    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-    juce::File file = ctltest::OutputFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out)) << name;
-}
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 100 && !done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    return done();
-}
+using wintest::SavePng;
+using wintest::WaitFor;
 
 class FakeStore : public IStoreClient
 {

@@ -4,6 +4,7 @@
 // start-project dialog's ways out driving a real new project; the effect
 // editor windows. Screenshots under test-output/programwindows/.
 #include "../../toolkit/controls/ControlsTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "DetailsPanel.h"
 #include "EffectEditorWindows.h"
@@ -29,22 +30,8 @@
 
 namespace
 {
-void SavePng(juce::Component& component, const char* name)
-{
-    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-    juce::File file = ctltest::OutputFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out)) << name;
-}
-
-// Runs the message loop until done() holds, at most about two seconds.
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 100 && !done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    return done();
-}
+using wintest::SavePng;
+using wintest::WaitFor;
 
 // A click as the button delivers it (a toggle changes its state first).
 void Click(juce::Component* component)
