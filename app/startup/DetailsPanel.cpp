@@ -1,8 +1,15 @@
 #include "DetailsPanel.h"
 
 #include "CProject.h"
+#include "DetailsPageDockOverlay.h"
+#include "LibraryPage.h"
+#include "MixerPage.h"
+#include "SoundPage.h"
+#include "StorePage.h"
 
+#include "display/DisplayHelpers.h"
 #include "docking/CDockable.h"
+#include "fileutil/CRegKey.h"
 #include "text/GuiTextHelpers.h"
 #include "fileutil/Log.h"
 
@@ -13,7 +20,11 @@ namespace
 const char* const kPageDockNames[pvdetails::kNumPages] = {"project", "sound", "mixer", "library", "store"};
 const char* const kPagePaneNames[pvdetails::kNumPages] = {"ProjectTab", "SoundTab", "MixerTab", "LibraryTab",
                                                           "StoreTab"};
+const char* const kPageTooltipKeys[pvdetails::kNumPages] = {"TT_DRAG_Project", "TT_DRAG_Sound", "TT_DRAG_Mixer",
+                                                            "TT_DRAG_Library", "TT_DRAG_Store"};
 constexpr int kMinContentHeight = 300;
+constexpr int kPanelPane = pvdetails::kNumPages;
+const char* PaneName(int pane) { return pane == kPanelPane ? "DetailsContainer" : kPagePaneNames[pane]; }
 } // namespace
 
 // ---- the project page's host ------------------------------------------------------------------
@@ -74,10 +85,20 @@ public:
     int GetDockHeight() override { return std::max(GetMinDockHeight(), m_model().ExpandedHeight()); }
     int GetMinDockWidth() override
     {
-        CProjectTab2* page = m_owner.m_projectPage.get();
-        return page != nullptr ? page->GetWidth() + 8 : 0;
+        std::vector<int> widths;
+        for (int i = 0; i < pvdetails::kNumPages; ++i)
+            if (CDockableGuiTabPage* page = m_owner.Page(i); page != nullptr && !page->IsUndocked())
+                widths.push_back(page->GetWidth());
+        return pvdetails::MinContentWidth(widths);
     }
-    int GetMinDockHeight() override { return kTabBarHeight + kMinContentHeight; }
+    int GetMinDockHeight() override
+    {
+        std::vector<int> heights;
+        for (int i = 0; i < pvdetails::kNumPages; ++i)
+            if (CDockableGuiTabPage* page = m_owner.Page(i); page != nullptr && !page->IsUndocked())
+                heights.push_back(page->GetMinHeight(false));
+        return kTabBarHeight + pvdetails::MinContentHeight(heights, false);
+    }
     juce::String GetDockTitle() override { return LoadLocalString("TAB_DetailsWindowTitle"); }
     HWND GetOwnerWindow() override { return m_owner.m_hooks.ownerWindow ? m_owner.m_hooks.ownerWindow() : nullptr; }
     bool CanMinimize() override { return false; }
@@ -106,10 +127,21 @@ public:
     explicit TabBar(CDetailsPanel& owner) : m_owner(owner)
     {
         setName("details tab: tab bar texture");
-        m_projectTab.setName("project details tab button");
-        m_projectTab.setButtonText(LoadLocalString(pvdetails::PageCaptionKey(pvdetails::kPageProject)));
-        m_projectTab.setClickingTogglesState(false);
-        m_projectTab.onClick = [this] { m_owner.ShowPage(pvdetails::kPageProject); };
+        for (int i = 0; i < pvdetails::kNumPages; ++i)
+        {
+            juce::TextButton& tab = m_tabs[i];
+            tab.setName(juce::String(kPageDockNames[i]) + " details tab button");
+            tab.setButtonText(LoadLocalString(pvdetails::PageCaptionKey(i)));
+            tab.setClickingTogglesState(false);
+            tab.onClick = [this, i] { m_owner.ShowPage(i); };
+            juce::TextButton& drag = m_pageUndock[i];
+            drag.setName(juce::String(kPageDockNames[i]) + " undock");
+            drag.setButtonText("^");
+            drag.setTooltip(LoadLocalString(kPageTooltipKeys[i]));
+            drag.onClick = [this, i] { m_owner.UndockPage(i); };
+            addAndMakeVisible(tab);
+            addAndMakeVisible(drag);
+        }
         m_undock.setName("details undock");
         m_undock.onClick = [this] { m_owner.SetDetached(!m_owner.IsDetached()); };
         m_hide.setName("details tab go away");
@@ -117,12 +149,8 @@ public:
             // A floating panel's hide button always collapses (docking it first).
             m_owner.SetCollapsedMode(m_owner.IsDetached() ? true : !m_owner.m_model.IsCollapsed());
         };
-        m_pageUndock.setName("project undock");
-        m_pageUndock.setButtonText("^");
-        m_pageUndock.setTooltip(LoadLocalString("TT_DRAG_Project"));
-        m_pageUndock.onClick = [this] { m_owner.UndockPage(pvdetails::kPageProject); };
-        for (juce::Component* c : std::initializer_list<juce::Component*>{&m_projectTab, &m_pageUndock, &m_undock, &m_hide})
-            addAndMakeVisible(c);
+        addAndMakeVisible(m_undock);
+        addAndMakeVisible(m_hide);
     }
 
     void resized() override
@@ -133,13 +161,21 @@ public:
         Layout();
     }
 
+    // Tabs left to right in page order; a floating page and an unavailable store have none.
     void Layout()
     {
-        const bool pageDocked = !m_owner.IsPageUndocked(pvdetails::kPageProject);
-        m_projectTab.setVisible(pageDocked);
-        m_pageUndock.setVisible(pageDocked);
-        m_projectTab.setBounds(1, 1, 110, kTabBarHeight - 2);
-        m_pageUndock.setBounds(m_projectTab.getRight() + 1, 1, 18, kTabBarHeight - 2);
+        int x = 1;
+        for (int i = 0; i < pvdetails::kNumPages; ++i)
+        {
+            const bool shown = m_owner.HasTab(i);
+            m_tabs[i].setVisible(shown);
+            m_pageUndock[i].setVisible(shown);
+            if (!shown)
+                continue;
+            m_tabs[i].setBounds(x, 1, 92, kTabBarHeight - 2);
+            m_pageUndock[i].setBounds(m_tabs[i].getRight() + 1, 1, 16, kTabBarHeight - 2);
+            x = m_pageUndock[i].getRight() + 3;
+        }
     }
 
     void paint(juce::Graphics& g) override
@@ -149,18 +185,23 @@ public:
         g.drawHorizontalLine(getHeight() - 1, 0.0f, static_cast<float>(getWidth()));
     }
 
-    void Refresh(bool detached, bool collapsed)
+    void Refresh(bool detached, bool collapsed, int current)
     {
         m_undock.setButtonText(LoadLocalString(detached ? "TAB_ReDockButton" : "TAB_DockButton"));
         m_undock.setTooltip(LoadLocalString(detached ? "TAB_DockDetails" : "TAB_UndockDetails"));
         m_hide.setVisible(!detached);
         m_hide.setButtonText(collapsed ? "+" : "-");
         m_hide.setTooltip(LoadLocalString(collapsed ? "TAB_ShowDetails" : "TAB_HideDetails"));
-        m_projectTab.setToggleState(true, juce::dontSendNotification);
+        for (int i = 0; i < pvdetails::kNumPages; ++i)
+            m_tabs[i].setToggleState(i == current, juce::dontSendNotification);
     }
 
+    void SetStoreCaption(const juce::String& caption) { m_tabs[pvdetails::kPageStore].setButtonText(caption); }
+
     CDetailsPanel& m_owner;
-    juce::TextButton m_projectTab, m_pageUndock, m_undock, m_hide;
+    juce::TextButton m_tabs[pvdetails::kNumPages];
+    juce::TextButton m_pageUndock[pvdetails::kNumPages];
+    juce::TextButton m_undock, m_hide;
 };
 
 // ---- the arrangement's dock target for the floating panel --------------------------------------
@@ -182,7 +223,38 @@ public:
         for (const juce::Rectangle<int>& r : m_owner.m_hooks.arrangementDockRects(name.toStdString()))
             rects.add(RECT{r.getX(), r.getY(), r.getRight(), r.getBottom()});
     }
+    bool HandlesHighlightRepaint() override { return true; }
+    void OnDockableDragStarted(CDockable* dockable, int width, int height) override
+    {
+        CDockableContainer::OnDockableDragStarted(dockable, width, height);
+        if (m_owner.m_overlay != nullptr)
+            m_owner.m_overlay->ShowOver(m_hostOrigin, m_rects);
+    }
+    void OnDockableMoved(KYRGuiObject* content, RECT* rect) override
+    {
+        CDockableContainer::OnDockableMoved(content, rect);
+        if (m_owner.m_overlay != nullptr)
+            m_owner.m_overlay->SetHighlighted(m_highlighted);
+    }
+    void OnDockableDropped(CDockable* dockable) override
+    {
+        if (m_owner.m_overlay != nullptr)
+            m_owner.m_overlay->HideOverlay();
+        CDockableContainer::OnDockableDropped(dockable);
+    }
     void OnDockableDocked(KYRGuiObject*, const juce::String&, RECT*, HWND) override { m_owner.OnMainDocked(); }
+
+private:
+    CDetailsPanel& m_owner;
+};
+
+// ---- the store tab's counter --------------------------------------------------------------------
+
+class CDetailsPanel::StoreTimer : public juce::Timer
+{
+public:
+    explicit StoreTimer(CDetailsPanel& owner) : m_owner(owner) {}
+    void timerCallback() override { m_owner.TickStoreCounter(); }
 
 private:
     CDetailsPanel& m_owner;
@@ -202,11 +274,19 @@ CDetailsPanel::CDetailsPanel(pvdetails::DetailsPanelModel& model, IProjectTabHos
 CDetailsPanel::~CDetailsPanel()
 {
     m_destroying = true;
-    if (m_projectPage != nullptr)
-    {
-        m_projectPage->RemoveListener(this);
-        m_projectPage->CloseDetachedWindow();
-    }
+    if (m_storeTimer != nullptr)
+        m_storeTimer->stopTimer();
+    if (m_overlay != nullptr)
+        m_overlay->HideOverlay();
+    SaveDockStates();
+    for (int i = pvdetails::kNumPages - 1; i >= 0; --i)
+        if (CDockableGuiTabPage* page = Page(i))
+        {
+            page->RemoveListener(this);
+            page->CloseDetachedWindow();
+            if (page->GetParent() != nullptr)
+                page->GetParent()->RemoveChild(page, false);
+        }
     if (m_main != nullptr)
     {
         m_main->RemoveListener(this);
@@ -214,8 +294,10 @@ CDetailsPanel::~CDetailsPanel()
             m_main->RemoveListener(m_arrangementTarget.get());
         m_main->CloseDetachedWindow();
     }
-    if (m_pagesContainer != nullptr && m_projectPage != nullptr && m_projectPage->GetParent() != nullptr)
-        m_projectPage->GetParent()->RemoveChild(m_projectPage.get(), false);
+    m_storePage.reset();
+    m_libraryPage.reset();
+    m_mixerPage.reset();
+    m_soundPage.reset();
     m_projectPage.reset();
     if (m_main != nullptr)
     {
@@ -226,6 +308,35 @@ CDetailsPanel::~CDetailsPanel()
         if (m_main->GetParent() != nullptr)
             m_main->GetParent()->RemoveChild(m_main.get(), false);
     }
+}
+
+CDockableGuiTabPage* CDetailsPanel::Page(int page) const
+{
+    switch (page)
+    {
+    case pvdetails::kPageProject: return m_projectPage.get();
+    case pvdetails::kPageSound: return m_soundPage.get();
+    case pvdetails::kPageMixer: return m_mixerPage.get();
+    case pvdetails::kPageLibrary: return m_libraryPage.get();
+    case pvdetails::kPageStore: return m_storePage.get();
+    default: return nullptr;
+    }
+}
+
+int CDetailsPanel::PageIndexOf(const KYRGuiObject* content) const
+{
+    for (int i = 0; i < pvdetails::kNumPages; ++i)
+        if (content != nullptr && Page(i) == content)
+            return i;
+    return -1;
+}
+
+bool CDetailsPanel::HasTab(int page) const
+{
+    CDockableGuiTabPage* p = Page(page);
+    if (p == nullptr || p->IsUndocked())
+        return false;
+    return page != pvdetails::kPageStore || m_storeTabShown;
 }
 
 void CDetailsPanel::resized()
@@ -255,21 +366,55 @@ bool CDetailsPanel::Init(int width)
     AddChild(m_main.get(), 0, 0);
     m_main->Show();
 
-    m_projectPage = std::make_unique<CProjectTab2>(m_projectHost);
-    m_projectPage->SetName("project details tab");
-    m_pagesContainer->AddChild(m_projectPage.get(), 0, 0);
-    if (!m_projectPage->Create(0, 0, width, pvdetails::kDefaultHeight - TabAreaHeight()))
+    if (m_hooks.library == nullptr)
     {
-        Log("CDetailsTab::Init  Failed to Init project details");
-        return false;
+        // Without the program's library the page browses an empty one.
+        m_ownLibrary = std::make_unique<pvlibrary::SoundLibrary>(std::string());
+        m_hooks.library = m_ownLibrary.get();
     }
-    m_projectPage->AddListener(this);
-    m_projectPage->Show();
+    m_projectPage = std::make_unique<CProjectTab2>(m_projectHost);
+    m_soundPage = std::make_unique<CSoundTab2>(m_hooks.editorClip);
+    m_mixerPage = std::make_unique<CMixerDetails>(m_hooks.tracks, m_hooks.projectEvents);
+    m_libraryPage = std::make_unique<CLibraryTabV2>(*m_hooks.library);
+    m_libraryPage->onSoundChosen = m_hooks.soundChosen;
+    m_storePage = std::make_unique<PalaveenStoreTab>();
+    m_storePage->SetClient(m_hooks.store);
+    const int pagesHeight = pvdetails::kDefaultHeight - TabAreaHeight();
+    for (int i = 0; i < pvdetails::kNumPages; ++i)
+    {
+        CDockableGuiTabPage* page = Page(i);
+        page->SetName(juce::String(kPageDockNames[i]) + " details tab");
+        m_pagesContainer->AddChild(page, 0, 0);
+        const bool created = page->Create(0, 0, width, pagesHeight);
+        if (!created && i == pvdetails::kPageProject)
+        {
+            Log("CDetailsTab::Init  Failed to Init project details");
+            return false;
+        }
+        if (!created && i == pvdetails::kPageStore)
+        {
+            Log("CDetailsTab::Init  Failed to Init store details");
+            return false;
+        }
+        page->AddListener(this);
+        page->m_rememberedRect = &m_paneRects[i];
+        page->m_windowStateMirror = &m_paneWindowStates[i];
+        page->m_lockedMirror = &m_paneLocked[i];
+        page->setVisible(false);
+    }
     m_projectPage->UpdateFromProject();
 
     m_arrangementTarget = std::make_unique<ArrangementTarget>(*this);
     m_main->AddListener(this);
     m_main->AddListener(m_arrangementTarget.get());
+    m_main->m_rememberedRect = &m_paneRects[kPanelPane];
+    m_main->m_windowStateMirror = &m_paneWindowStates[kPanelPane];
+    m_main->m_lockedMirror = &m_paneLocked[kPanelPane];
+    m_overlay = std::make_unique<CDetailsDockOverlay>(GetHighlightColour());
+    m_storeTimer = std::make_unique<StoreTimer>(*this);
+    m_model.ShowPage(pvdetails::DetailsPanelModel::RememberedPage(m_model.CurrentPage()));
+    ShowOnly(m_model.CurrentPage() == pvdetails::kPageStore ? pvdetails::kPageProject : m_model.CurrentPage());
+    UpdateStoreTab();
     RefreshButtons();
     m_main->SetSize(width, pvdetails::kDefaultHeight);
     Show();
@@ -284,7 +429,10 @@ int CDetailsPanel::TabAreaHeight() const
 
 int CDetailsPanel::CountVisibleTabs() const
 {
-    return IsPageUndocked(pvdetails::kPageProject) ? 0 : 1;
+    int count = 0;
+    for (int i = 0; i < pvdetails::kNumPages; ++i)
+        count += HasTab(i) ? 1 : 0;
+    return count;
 }
 
 int CDetailsPanel::DockedHeight() const
@@ -296,7 +444,21 @@ int CDetailsPanel::DockedHeight() const
 
 bool CDetailsPanel::IsPageUndocked(int page) const
 {
-    return page == pvdetails::kPageProject && m_projectPage != nullptr && m_projectPage->IsUndocked();
+    CDockableGuiTabPage* p = Page(page);
+    return p != nullptr && p->IsUndocked();
+}
+
+int CDetailsPanel::GetCurrentPageIndex() const { return m_model.CurrentPage(); }
+
+void CDetailsPanel::ShowOnly(int page)
+{
+    m_model.ShowPage(page);
+    for (int i = 0; i < pvdetails::kNumPages; ++i)
+        if (CDockableGuiTabPage* p = Page(i); p != nullptr && !p->IsUndocked())
+            p->setVisible(i == page && !m_model.IsCollapsed());
+    if (CDockableGuiTabPage* p = Page(page); p != nullptr && !p->IsUndocked() && m_main != nullptr)
+        LayoutContent(m_main->GetWidth(), m_main->GetHeight());
+    RefreshButtons();
 }
 
 bool CDetailsPanel::ShowPage(int page)
@@ -304,24 +466,29 @@ bool CDetailsPanel::ShowPage(int page)
     LogFmtA("CDetailsTab::ShowPage %d - Enter", page);
     if (page < 0)
         page = pvdetails::kPageProject;
-    if (page != pvdetails::kPageProject || m_projectPage == nullptr)
+    if (page >= pvdetails::kNumPages)
+        page = pvdetails::kPageStore;
+    CDockableGuiTabPage* chosen = Page(page);
+    if (chosen == nullptr || (page == pvdetails::kPageStore && !m_storeTabShown && !chosen->IsUndocked()))
     {
-        LogFmtA("CDetailsTab::ShowPage %d - no such page in this build", page);
+        LogFmtA("CDetailsTab::ShowPage %d - the page has no tab", page);
         return false;
     }
-    m_model.ShowPage(page);
-    if (IsPageUndocked(page))
+    if (chosen->IsUndocked())
     {
-        // A floating page is raised where it is.
-        if (CDetachedWindow* window = m_projectPage->GetDetachedWindow())
+        // A floating page is raised where it is; the shown page stays.
+        if (CDetachedWindow* window = chosen->GetDetachedWindow())
             window->toFront(true);
+        UpdatePages(pvdetails::kAllPages, false);
+        return true;
     }
-    else
-    {
-        if (m_model.IsCollapsed())
-            SetCollapsedMode(false);
-        m_projectPage->Show();
-    }
+    if (page == pvdetails::kPageStore && m_hooks.store != nullptr)
+        m_hooks.store->MarkSeen();
+    if (m_model.IsCollapsed())
+        m_model.SetCollapsedMode(false);
+    ShowOnly(page);
+    if (m_hooks.relayout)
+        m_hooks.relayout();
     UpdatePages(page, false);
     LogFmtA("CDetailsTab::ShowPage %d - Exit", page);
     return true;
@@ -329,10 +496,31 @@ bool CDetailsPanel::ShowPage(int page)
 
 void CDetailsPanel::UpdatePages(int page, bool force)
 {
-    if (m_projectPage == nullptr || (page != pvdetails::kPageProject && page != pvdetails::kAllPages))
+    for (int i = 0; i < pvdetails::kNumPages; ++i)
+    {
+        if (page != pvdetails::kAllPages && page != i)
+            continue;
+        CDockableGuiTabPage* p = Page(i);
+        if (p == nullptr)
+            continue;
+        if (!force && (m_suspended || (m_model.IsCollapsed() && !p->IsUndocked())))
+            continue;
+        if (i == pvdetails::kPageProject)
+            m_projectPage->UpdateFromProject();
+        else
+            p->Update(force);
+    }
+}
+
+void CDetailsPanel::SuspendUpdates(bool suspend)
+{
+    if (suspend == m_suspended)
         return;
-    if (force || !m_model.IsCollapsed() || IsPageUndocked(pvdetails::kPageProject))
-        m_projectPage->UpdateFromProject();
+    m_suspended = suspend;
+    if (m_mixerPage != nullptr)
+        m_mixerPage->SetUpdatesSuspended(suspend);
+    if (!suspend)
+        UpdatePages(pvdetails::kAllPages, false);
 }
 
 void CDetailsPanel::SetCollapsedMode(bool collapsed)
@@ -342,9 +530,9 @@ void CDetailsPanel::SetCollapsedMode(bool collapsed)
     if (collapsed && IsDetached())
         SetDetached(false);
     m_model.SetCollapsedMode(collapsed);
-    if (m_projectPage != nullptr && !IsPageUndocked(pvdetails::kPageProject))
-        m_projectPage->setVisible(!collapsed);
-    RefreshButtons();
+    ShowOnly(m_model.CurrentPage());
+    if (!collapsed)
+        UpdatePages(m_model.CurrentPage(), false);
     if (m_hooks.relayout)
         m_hooks.relayout();
     LogFmtA("CDetailsTab::SetCollapsedMode(bColMode=%d)- exit", collapsed ? 1 : 0);
@@ -358,12 +546,12 @@ void CDetailsPanel::SetDetached(bool undock)
     {
         m_model.SetDetached(true);
         // Floating, the panel is always expanded.
-        if (m_projectPage != nullptr && !IsPageUndocked(pvdetails::kPageProject))
-            m_projectPage->setVisible(true);
-        RefreshButtons();
-        m_main->Undock(false, nullptr, 0, false);
-        if (m_hooks.rememberUndocked)
-            m_hooks.rememberUndocked("DetailsContainer", true);
+        ShowOnly(m_model.CurrentPage());
+        const pvdetails::PaneWindowState state = ReadPane(PaneName(kPanelPane));
+        RECT rect{state.rect.left, state.rect.top, state.rect.right, state.rect.bottom};
+        const bool haveRect = rect.right > rect.left && rect.bottom > rect.top;
+        m_main->Undock(false, haveRect ? &rect : nullptr, 0, state.windowState == 2);
+        RememberPane(kPanelPane, true);
         setVisible(false);
         if (m_hooks.relayout)
             m_hooks.relayout();
@@ -393,10 +581,8 @@ void CDetailsPanel::OnMainDocked()
     }
     // Docking back collapses a panel that was collapsed when it floated.
     m_model.SetDetached(false);
-    if (m_hooks.rememberUndocked)
-        m_hooks.rememberUndocked("DetailsContainer", false);
-    if (m_projectPage != nullptr && !IsPageUndocked(pvdetails::kPageProject))
-        m_projectPage->setVisible(!m_model.IsCollapsed());
+    RememberPane(kPanelPane, false);
+    ShowOnly(m_model.CurrentPage());
     m_main->Show();
     setVisible(CountVisibleTabs() > 0);
     RefreshButtons();
@@ -408,34 +594,51 @@ void CDetailsPanel::OnMainDocked()
 
 bool CDetailsPanel::UndockPage(int page)
 {
-    if (page != pvdetails::kPageProject || m_projectPage == nullptr || m_projectPage->IsUndocked())
+    CDockableGuiTabPage* p = Page(page);
+    if (p == nullptr || p->IsUndocked() || !HasTab(page))
         return false;
-    m_projectPage->Undock(false, nullptr, 0, false);
-    return m_projectPage->IsUndocked();
+    const pvdetails::PaneWindowState state = ReadPane(PaneName(page));
+    RECT rect{state.rect.left, state.rect.top, state.rect.right, state.rect.bottom};
+    const bool haveRect = rect.right > rect.left && rect.bottom > rect.top;
+    p->Undock(false, haveRect ? &rect : nullptr, 0, state.windowState == 2);
+    return p->IsUndocked();
 }
 
 bool CDetailsPanel::DockPage(int page)
 {
     if (!IsPageUndocked(page))
         return false;
-    if (CDetachedWindow* window = m_projectPage->GetDetachedWindow())
+    CDockableGuiTabPage* p = Page(page);
+    if (CDetachedWindow* window = p->GetDetachedWindow())
         window->Close();
     else
-        m_projectPage->Dock(nullptr);
+        p->Dock(nullptr);
     return !IsPageUndocked(page);
 }
 
 void CDetailsPanel::OnDockableAboutToUndock(KYRGuiObject* content, int)
 {
-    if (m_destroying || content == nullptr || content != m_projectPage.get())
+    const int page = PageIndexOf(content);
+    if (m_destroying || page < 0)
         return;
-    // The page leaves its tab; with no tab left the docked panel gives the
-    // arrangement its height.
-    m_projectPage->setVisible(true);
-    if (m_hooks.rememberUndocked)
-        m_hooks.rememberUndocked(kPagePaneNames[pvdetails::kPageProject], true);
+    // The page leaves its tab; the shown page moves to the first tab left, and
+    // with no tab left the docked panel gives the arrangement its height.
+    Page(page)->setVisible(true);
+    RememberPane(page, true);
+    // The page is undocked only once this returns: its tab goes now.
+    bool tabs[pvdetails::kNumPages];
+    for (int i = 0; i < pvdetails::kNumPages; ++i)
+        tabs[i] = i != page && HasTab(i);
     LayoutTabs();
-    if (!IsDetached())
+    if (m_tabBar != nullptr)
+    {
+        m_tabBar->m_tabs[page].setVisible(false);
+        m_tabBar->m_pageUndock[page].setVisible(false);
+    }
+    const int next = pvdetails::FirstPageWithTab(tabs);
+    if (page == m_model.CurrentPage() && next >= 0)
+        ShowOnly(next);
+    if (next < 0 && !IsDetached())
     {
         setVisible(false);
         if (m_hooks.relayout)
@@ -452,7 +655,8 @@ void CDetailsPanel::OnDockableDocked(KYRGuiObject* content, const juce::String&,
         OnMainDocked();
         return;
     }
-    if (content == nullptr || content != m_projectPage.get())
+    const int page = PageIndexOf(content);
+    if (page < 0)
         return;
     if (content->GetParent() != m_pagesContainer.get())
     {
@@ -460,17 +664,38 @@ void CDetailsPanel::OnDockableDocked(KYRGuiObject* content, const juce::String&,
             parent->RemoveChild(content, false);
         m_pagesContainer->AddChild(content, 0, 0);
     }
-    if (m_hooks.rememberUndocked)
-        m_hooks.rememberUndocked(kPagePaneNames[pvdetails::kPageProject], false);
+    RememberPane(page, false);
     LayoutTabs();
     if (!IsDetached())
         setVisible(true);
-    m_projectPage->setVisible(!m_model.IsCollapsed() || IsDetached());
-    LayoutContent(m_main->GetWidth(), m_main->GetHeight());
+    ShowOnly(page);
+    if (IsDetached())
+        Page(page)->setVisible(true);
     if (m_hooks.relayout)
         m_hooks.relayout();
     m_highlighted = -1;
     repaint();
+}
+
+void CDetailsPanel::OnDockableDragStarted(CDockable* dockable, int width, int height)
+{
+    CDockableContainer::OnDockableDragStarted(dockable, width, height);
+    if (m_overlay != nullptr)
+        m_overlay->ShowOver(m_hostOrigin, m_rects);
+}
+
+void CDetailsPanel::OnDockableMoved(KYRGuiObject* content, RECT* rect)
+{
+    CDockableContainer::OnDockableMoved(content, rect);
+    if (m_overlay != nullptr)
+        m_overlay->SetHighlighted(m_highlighted);
+}
+
+void CDetailsPanel::OnDockableDropped(CDockable* dockable)
+{
+    if (m_overlay != nullptr)
+        m_overlay->HideOverlay();
+    CDockableContainer::OnDockableDropped(dockable);
 }
 
 HWND CDetailsPanel::GetHostWindow()
@@ -482,9 +707,12 @@ void CDetailsPanel::CollectDockRects(juce::Array<RECT>& rects, const juce::Strin
 {
     if (IsDetached() || std::find(std::begin(kPageDockNames), std::end(kPageDockNames), name) == std::end(kPageDockNames))
         return;
-    if (CountVisibleTabs() == 0 && m_hooks.arrangement && m_hooks.arrangement() != nullptr)
+    bool mainPagesFloat = true;
+    for (int page : {pvdetails::kPageProject, pvdetails::kPageSound, pvdetails::kPageMixer, pvdetails::kPageLibrary})
+        mainPagesFloat = mainPagesFloat && (Page(page) == nullptr || Page(page)->IsUndocked());
+    if (mainPagesFloat && m_hooks.arrangement && m_hooks.arrangement() != nullptr)
     {
-        // No tab left: the panel is hidden and the arrangement's bottom strip takes the page.
+        // No main page left: the arrangement's bottom strip takes the page.
         juce::Component* arrangement = m_hooks.arrangement();
         m_host = arrangement;
         const int top = std::max(0, arrangement->getHeight() - kMinContentHeight);
@@ -513,8 +741,9 @@ void CDetailsPanel::LayoutContent(int width, int height)
     const int pagesHeight = std::max(0, height - pagesTop);
     m_pagesContainer->SetPosition(0, pagesTop);
     m_pagesContainer->SetSize(width, pagesHeight);
-    if (m_projectPage != nullptr && !IsPageUndocked(pvdetails::kPageProject))
-        m_projectPage->Resize(width, pagesHeight);
+    CDockableGuiTabPage* current = Page(m_model.CurrentPage());
+    if (current != nullptr && !current->IsUndocked() && pagesHeight > 0)
+        current->Resize(std::max(width, 1), pagesHeight);
 }
 
 void CDetailsPanel::LayoutTabs()
@@ -526,19 +755,204 @@ void CDetailsPanel::LayoutTabs()
 void CDetailsPanel::RefreshButtons()
 {
     if (m_tabBar != nullptr)
-        m_tabBar->Refresh(IsDetached(), m_model.IsCollapsed());
+    {
+        m_tabBar->Refresh(IsDetached(), m_model.IsCollapsed(), m_model.CurrentPage());
+        m_tabBar->Layout();
+    }
     if (m_main != nullptr)
         LayoutContent(m_main->GetWidth(), m_main->GetHeight());
+}
+
+// ---- the store tab ------------------------------------------------------------------------------
+
+bool CDetailsPanel::IsStoreTabShown() const { return m_storeTabShown; }
+
+void CDetailsPanel::UpdateStoreTab()
+{
+    if (m_storePage == nullptr)
+        return;
+    IStoreClient* client = m_hooks.store;
+    const bool available = pvdetails::IsStoreTabAvailable(!m_hooks.showStoreTab || m_hooks.showStoreTab(),
+                                                          client != nullptr, client != nullptr && client->IsLoggedIn());
+    if (available == m_storeTabShown)
+        return;
+    m_storeTabShown = available;
+    if (available)
+    {
+        std::vector<std::string> products = client->DefaultProducts();
+        m_storeCounter.Start(static_cast<int>(products.size()));
+        if (m_storeTimer != nullptr)
+            m_storeTimer->startTimer(pvdetails::StoreTabCounter::kFirstInterval);
+        m_storePage->Update(true);
+    }
+    else
+    {
+        if (m_storeTimer != nullptr)
+            m_storeTimer->stopTimer();
+        if (m_tabBar != nullptr)
+            m_tabBar->SetStoreCaption(LoadLocalString(pvdetails::PageCaptionKey(pvdetails::kPageStore)));
+        if (!m_storePage->IsUndocked())
+            m_storePage->setVisible(false);
+        if (m_model.CurrentPage() == pvdetails::kPageStore)
+        {
+            bool docked[pvdetails::kNumPages];
+            for (int i = 0; i < pvdetails::kNumPages; ++i)
+                docked[i] = !IsPageUndocked(i);
+            const int next = pvdetails::FirstDockedMainPage(docked);
+            ShowOnly(next >= 0 ? next : pvdetails::kPageProject);
+        }
+    }
+    LayoutTabs();
+}
+
+void CDetailsPanel::TickStoreCounter()
+{
+    const bool running = m_storeCounter.Tick();
+    if (m_storeCounter.Shown() > 1 || !running)
+        if (m_tabBar != nullptr)
+            m_tabBar->SetStoreCaption(juce::String::fromUTF8(
+                pvdetails::StoreTabCounter::Caption(
+                    LoadLocalString(pvdetails::PageCaptionKey(pvdetails::kPageStore)).toStdString(),
+                    m_storeCounter.Shown())
+                    .c_str()));
+    if (m_storeTimer == nullptr)
+        return;
+    if (!running)
+        m_storeTimer->stopTimer();
+    else if (m_storeTimer->getTimerInterval() != m_storeCounter.Interval())
+        m_storeTimer->startTimer(m_storeCounter.Interval());
+}
+
+// ---- the floating windows in the settings store --------------------------------------------------
+
+pvdetails::PaneWindowState CDetailsPanel::ReadPane(const std::string& pane) const
+{
+    if (m_hooks.readPaneState)
+        return m_hooks.readPaneState(pane);
+    std::unique_ptr<CRegKey> key(pvdetails::OpenProgramKey());
+    return key != nullptr ? pvdetails::ReadPaneWindowState(*key, pane) : pvdetails::PaneWindowState{};
+}
+
+std::vector<pvdetails::PanelRect> CDetailsPanel::WorkAreas() const
+{
+    if (m_hooks.workAreas)
+        return m_hooks.workAreas();
+    std::vector<pvdetails::PanelRect> areas;
+    for (const RECT& r : GetMonitorWorkAreas())
+        areas.push_back({r.left, r.top, r.right, r.bottom});
+    return areas;
+}
+
+void CDetailsPanel::RememberPane(int pane, bool undocked)
+{
+    if (m_hooks.rememberUndocked)
+        m_hooks.rememberUndocked(PaneName(pane), undocked);
+    if (m_destroying)
+        return;
+    SaveDockStates();
+    pvdetails::PaneWindowState state = ReadPane(PaneName(pane));
+    state.undocked = undocked;
+    if (m_hooks.writePaneState)
+        m_hooks.writePaneState(PaneName(pane), state);
+    else if (std::unique_ptr<CRegKey> key(pvdetails::OpenProgramKey()); key != nullptr)
+        pvdetails::WritePaneWindowState(*key, PaneName(pane), state);
+}
+
+void CDetailsPanel::SaveDockStates()
+{
+    if (m_main == nullptr)
+        return;
+    std::unique_ptr<CRegKey> key;
+    if (!m_hooks.writePaneState)
+        key.reset(pvdetails::OpenProgramKey());
+    for (int pane = 0; pane <= kPanelPane; ++pane)
+    {
+        CDockable* dockable = pane == kPanelPane ? static_cast<CDockable*>(m_main.get()) : Page(pane);
+        if (dockable == nullptr)
+            continue;
+        const RECT& r = m_paneRects[pane];
+        // A window that never floated leaves what the store holds.
+        if (r.right <= r.left || r.bottom <= r.top)
+            continue;
+        pvdetails::PaneWindowState state;
+        state.undocked = dockable->IsUndocked();
+        state.windowState = m_paneWindowStates[pane] >= 0 && m_paneWindowStates[pane] <= 2 ? m_paneWindowStates[pane] : 0;
+        state.locked = m_paneLocked[pane];
+        state.rect = {r.left, r.top, r.right, r.bottom};
+        if (m_hooks.writePaneState)
+            m_hooks.writePaneState(PaneName(pane), state);
+        else if (key != nullptr)
+            pvdetails::WritePaneWindowState(*key, PaneName(pane), state);
+    }
+}
+
+void CDetailsPanel::RestoreDockStates()
+{
+    const std::vector<pvdetails::PanelRect> areas = WorkAreas();
+    auto place = [&](int pane, pvdetails::PaneWindowState& state) {
+        // A window remembered on a display that is gone comes back on one that is there.
+        if (state.rect.right > state.rect.left && state.rect.bottom > state.rect.top)
+            pvdetails::PullRectOntoDisplay(state.rect, areas);
+        m_paneRects[pane] = RECT{state.rect.left, state.rect.top, state.rect.right, state.rect.bottom};
+        m_paneWindowStates[pane] = state.windowState;
+        m_paneLocked[pane] = state.locked;
+    };
+    pvdetails::PaneWindowState panel = ReadPane(PaneName(kPanelPane));
+    place(kPanelPane, panel);
+    if (panel.undocked)
+    {
+        const bool usable = pvdetails::IsDetachedRectUsable(panel.rect, pvdetails::LiesOnOneDisplay(panel.rect, areas),
+                                                            kMinContentHeight, 0);
+        if (usable)
+        {
+            RECT rect = m_paneRects[kPanelPane];
+            m_model.SetDetached(true);
+            ShowOnly(m_model.CurrentPage());
+            m_main->Undock(false, &rect, 0, panel.windowState == 2);
+            RememberPane(kPanelPane, true);
+            setVisible(false);
+            if (m_hooks.relayout)
+                m_hooks.relayout();
+        }
+        else
+        {
+            // Too small for the panel: it starts docked and the store forgets the window.
+            m_paneRects[kPanelPane] = RECT{};
+            pvdetails::PaneWindowState cleared;
+            if (m_hooks.writePaneState)
+                m_hooks.writePaneState(PaneName(kPanelPane), cleared);
+            else if (std::unique_ptr<CRegKey> key(pvdetails::OpenProgramKey()); key != nullptr)
+                pvdetails::WritePaneWindowState(*key, PaneName(kPanelPane), cleared);
+            if (m_hooks.rememberUndocked)
+                m_hooks.rememberUndocked(PaneName(kPanelPane), false);
+        }
+    }
+    for (int page : {pvdetails::kPageProject, pvdetails::kPageMixer, pvdetails::kPageLibrary, pvdetails::kPageSound,
+                     pvdetails::kPageStore})
+    {
+        pvdetails::PaneWindowState state = ReadPane(PaneName(page));
+        place(page, state);
+        CDockableGuiTabPage* p = Page(page);
+        if (!state.undocked || p == nullptr || !HasTab(page))
+            continue;
+        RECT rect = m_paneRects[page];
+        const bool haveRect = rect.right > rect.left && rect.bottom > rect.top;
+        if (haveRect && !p->IsRectUsable(rect, state.windowState == 1, state.windowState == 2))
+            continue;
+        p->Undock(false, haveRect ? &rect : nullptr, 0, state.windowState == 2);
+    }
 }
 
 void CDetailsPanel::RestoreDockStates(const std::function<bool(const std::string& key)>& readFlag)
 {
     if (!readFlag)
         return;
-    if (readFlag(pvdetails::UndockedPreferenceName("DetailsContainer")))
+    if (readFlag(pvdetails::UndockedPreferenceName(PaneName(kPanelPane))))
         SetDetached(true);
-    if (readFlag(pvdetails::UndockedPreferenceName(kPagePaneNames[pvdetails::kPageProject])))
-        UndockPage(pvdetails::kPageProject);
+    for (int page : {pvdetails::kPageProject, pvdetails::kPageMixer, pvdetails::kPageLibrary, pvdetails::kPageSound,
+                     pvdetails::kPageStore})
+        if (readFlag(pvdetails::UndockedPreferenceName(PaneName(page))))
+            UndockPage(page);
 }
 
 void CDetailsPanel::paint(juce::Graphics& g)
@@ -564,7 +978,7 @@ KYRGuiObject* CDetailsPanel::MainContainerObject() const { return m_main.get(); 
 
 juce::Component* CDetailsPanel::TabButton(int page) const
 {
-    return page == pvdetails::kPageProject && m_tabBar != nullptr ? &m_tabBar->m_projectTab : nullptr;
+    return page >= 0 && page < pvdetails::kNumPages && m_tabBar != nullptr ? &m_tabBar->m_tabs[page] : nullptr;
 }
 juce::Component* CDetailsPanel::UndockButton() const { return m_tabBar != nullptr ? &m_tabBar->m_undock : nullptr; }
 juce::Component* CDetailsPanel::HideButton() const { return m_tabBar != nullptr ? &m_tabBar->m_hide : nullptr; }
@@ -576,7 +990,8 @@ juce::Component* CDetailsPanel::DetachedWindow() const
 
 juce::Component* CDetailsPanel::PageWindow(int page) const
 {
-    return page == pvdetails::kPageProject && m_projectPage != nullptr ? m_projectPage->GetDetachedWindow() : nullptr;
+    CDockableGuiTabPage* p = Page(page);
+    return p != nullptr ? p->GetDetachedWindow() : nullptr;
 }
 
 CDockableContainer& CDetailsPanel::ArrangementDockTarget() { return *m_arrangementTarget; }

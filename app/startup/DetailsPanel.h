@@ -1,6 +1,6 @@
 // The details panel under the arrangement, on the toolkit: a tab bar with a
-// tab per page this build has (the project page), the undock/dock and
-// hide/show buttons, and the pages. The whole panel (its main container) can
+// tab per page (project, sound, mixer, library, and the store while the store
+// is available), the undock/dock and hide/show buttons, and the pages. The whole panel (its main container) can
 // float in a window of its own and dock back, by its button or by dropping
 // the window on the arrangement's bottom strip; each page can float on its
 // own and dock back into the panel (its window closed, or dropped on the
@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CProjectTab2.h"
+#include "DetailsPageRules.h"
 #include "DetailsPanelModel.h"
 
 #include "docking/CDockable.h"
@@ -19,7 +20,20 @@
 #include <string>
 #include <vector>
 
+class CAllTracks;
+class CClip;
+class CDetailsDockOverlay;
+class CLibraryTabV2;
+class CMixerDetails;
 class CProject;
+class CSoundTab2;
+class IStoreClient;
+class Observable;
+class PalaveenStoreTab;
+namespace pvlibrary
+{
+class SoundLibrary;
+}
 
 // The project page's host over the open project.
 class CProjectPageHost : public IProjectTabHost
@@ -57,6 +71,21 @@ struct DetailsPanelHooks
     std::function<std::vector<juce::Rectangle<int>>(const std::string& pane)> arrangementDockRects;
     // Remembers that a pane ("DetailsContainer", "ProjectTab") floats or is docked.
     std::function<void(const std::string& pane, bool undocked)> rememberUndocked;
+    // The settings store of the floating windows (unset: the program's preferences).
+    std::function<pvdetails::PaneWindowState(const std::string& pane)> readPaneState;
+    std::function<void(const std::string& pane, const pvdetails::PaneWindowState& state)> writePaneState;
+    // The displays' work areas (unset: the desktop's).
+    std::function<std::vector<pvdetails::PanelRect>()> workAreas;
+    // The pages' data: the project's tracks and its notifications (mixer),
+    // the editor's clip (sound), the sound library and a sound chosen in it,
+    // the store client and the preference that shows its tab.
+    std::function<CAllTracks*()> tracks;
+    Observable* projectEvents = nullptr;
+    std::function<CClip*()> editorClip;
+    pvlibrary::SoundLibrary* library = nullptr;
+    std::function<void(const std::string& path)> soundChosen;
+    IStoreClient* store = nullptr;
+    std::function<bool()> showStoreTab;
 };
 
 class CDetailsPanel : public KYRGuiObject, public CDockableContainer
@@ -70,9 +99,11 @@ public:
 
     bool Init(int width);
 
-    // Shows a page (negative: the project page); a page this build does not
-    // have leaves the shown page as it is and answers false.
+    // Shows a page (negative: the project page, 5 or more: the store page);
+    // a floating page is raised in its window. False for the store page while
+    // it has no tab.
     bool ShowPage(int page);
+    int GetCurrentPageIndex() const;
     void SetCollapsedMode(bool collapsed);
     // Floats the whole panel in a window of its own (true) or docks it back.
     void SetDetached(bool undock);
@@ -87,8 +118,21 @@ public:
     // The height the main window gives the docked panel (0 when it floats or has no tab).
     int DockedHeight() const;
     int CountVisibleTabs() const;
-    // Restores the floating windows the preferences remember (start-up).
+    // Restores the floating windows the preferences remember (start-up): the
+    // panel when its rectangle is usable, then the pages, each at its
+    // rectangle brought back onto a display.
+    void RestoreDockStates();
+    // The same from the "Undocked" flags alone (the windows at their default places).
     void RestoreDockStates(const std::function<bool(const std::string& key)>& readFlag);
+    // Writes every pane's window state to the settings store.
+    void SaveDockStates();
+    // Long operations hold the pages' updates back (the mixer page is disabled meanwhile).
+    void SuspendUpdates(bool suspend);
+    // Adds or removes the store tab when the store's availability changed.
+    void UpdateStoreTab();
+    bool IsStoreTabShown() const;
+    const pvdetails::StoreTabCounter& StoreCounter() const { return m_storeCounter; }
+    void TickStoreCounter();
 
     void SetSize(int width, int height) override;
     void resized() override;
@@ -101,9 +145,20 @@ public:
     void CollectDockRects(juce::Array<RECT>& rects, const juce::String& name, int width, int height) override;
     void OnDockableAboutToUndock(KYRGuiObject* content, int reserved) override;
     void OnDockableDocked(KYRGuiObject* content, const juce::String& name, RECT* rect, HWND old) override;
+    void OnDockableDragStarted(CDockable* dockable, int width, int height) override;
+    void OnDockableMoved(KYRGuiObject* content, RECT* rect) override;
+    void OnDockableDropped(CDockable* dockable) override;
+    bool HandlesHighlightRepaint() override { return true; }
 
     // ---- for the main window and tests ----
     CProjectTab2* ProjectPage() const { return m_projectPage.get(); }
+    CSoundTab2* SoundPage() const { return m_soundPage.get(); }
+    CMixerDetails* MixerPage() const { return m_mixerPage.get(); }
+    CLibraryTabV2* LibraryPage() const { return m_libraryPage.get(); }
+    PalaveenStoreTab* StorePage() const { return m_storePage.get(); }
+    CDockableGuiTabPage* Page(int page) const;
+    // The separate window that shows the dock targets while a pane is dragged.
+    CDetailsDockOverlay* DockOverlay() const { return m_overlay.get(); }
     CDockable* MainDockable() const;
     KYRGuiObject* MainContainerObject() const;
     juce::Component* TabButton(int page) const;
@@ -119,8 +174,15 @@ private:
     class MainPart;
     class TabBar;
     class ArrangementTarget;
+    class StoreTimer;
 
     void LayoutContent(int width, int height);
+    int PageIndexOf(const KYRGuiObject* content) const;
+    bool HasTab(int page) const;
+    void ShowOnly(int page);
+    void RememberPane(int pane, bool undocked);
+    pvdetails::PaneWindowState ReadPane(const std::string& pane) const;
+    std::vector<pvdetails::PanelRect> WorkAreas() const;
     void LayoutTabs();
     void OnMainDocked();
     void RefreshButtons();
@@ -132,6 +194,21 @@ private:
     std::unique_ptr<TabBar> m_tabBar;
     std::unique_ptr<KYRGuiObject> m_pagesContainer;
     std::unique_ptr<CProjectTab2> m_projectPage;
+    std::unique_ptr<CSoundTab2> m_soundPage;
+    std::unique_ptr<CMixerDetails> m_mixerPage;
+    std::unique_ptr<pvlibrary::SoundLibrary> m_ownLibrary;
+    std::unique_ptr<CLibraryTabV2> m_libraryPage;
+    std::unique_ptr<PalaveenStoreTab> m_storePage;
     std::unique_ptr<ArrangementTarget> m_arrangementTarget;
+    std::unique_ptr<CDetailsDockOverlay> m_overlay;
+    std::unique_ptr<StoreTimer> m_storeTimer;
+    pvdetails::StoreTabCounter m_storeCounter;
+    bool m_storeTabShown = false;
+    bool m_suspended = false;
+    // The floating windows' places, kept current by the windows: the panel
+    // (index 5) and each page.
+    RECT m_paneRects[pvdetails::kNumPages + 1] = {};
+    int m_paneWindowStates[pvdetails::kNumPages + 1] = {};
+    bool m_paneLocked[pvdetails::kNumPages + 1] = {};
     bool m_destroying = false;
 };

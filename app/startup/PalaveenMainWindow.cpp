@@ -3,6 +3,7 @@
 #include "CommandArguments.h"
 #include "CommandStates.h"
 #include "DetailsPanel.h"
+#include "ProgramDetailsPages.h"
 #include "KeyRouting.h"
 #include "LogArchive.h"
 #include "ProgramEditing.h"
@@ -386,8 +387,12 @@ bool PalaveenMainWindow::Init()
     detailsHooks.arrangementDockRects = [this](const std::string& pane) { return m_project.AddDockRects(pane); };
     detailsHooks.rememberUndocked = [](const std::string& pane, bool undocked) {
         pvstart::ProgramPreferences& prefs = pvstart::Prefs();
-        (pane == "DetailsContainer" ? prefs.bDetailsContainerUndocked : prefs.bProjectTabUndocked) = undocked;
+        if (pane == "DetailsContainer" || pane == "ProjectTab")
+            (pane == "DetailsContainer" ? prefs.bDetailsContainerUndocked : prefs.bProjectTabUndocked) = undocked;
     };
+    FillDetailsPageHooks(detailsHooks, m_project, [](const std::string& error) {
+        ShowMessageBoxByKeyFmt("Library_ImportFailed", "Details_Library", 48, error.c_str());
+    });
     m_pDetailsView = std::make_unique<CDetailsPanel>(m_details, *m_pProjectPageHost, std::move(detailsHooks));
     if (!m_pDetailsView->Init(bounds.getWidth()))
         return false;
@@ -936,15 +941,20 @@ bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
         DoProjectZip();
         return true;
     case 12000:
-        if (undo.CanUndo())
-            undo.Undo();
-        UpdateTitle();
-        return true;
     case 12001:
-        if (undo.CanRedo())
+    {
+        // The pages wait for the whole set and refresh once after it.
+        if (m_pDetailsView != nullptr)
+            m_pDetailsView->SuspendUpdates(true);
+        if (id == 12000 && undo.CanUndo())
+            undo.Undo();
+        else if (id == 12001 && undo.CanRedo())
             undo.Redo();
+        if (m_pDetailsView != nullptr)
+            m_pDetailsView->SuspendUpdates(false);
         UpdateTitle();
         return true;
+    }
     case 17026:
         if (m_pDetailsView != nullptr)
             m_pDetailsView->SetCollapsedMode(!m_details.IsCollapsed());
@@ -1030,12 +1040,7 @@ void PalaveenMainWindow::ContinueStartup()
     Log("PalaveenMainWindow::ContinueStartup");
     // The floating windows of the last session come back.
     if (m_pDetailsView != nullptr)
-        m_pDetailsView->RestoreDockStates([](const std::string& key) {
-            const pvstart::ProgramPreferences& prefs = pvstart::Prefs();
-            return key == pvdetails::UndockedPreferenceName("DetailsContainer") ? prefs.bDetailsContainerUndocked
-                   : key == pvdetails::UndockedPreferenceName("ProjectTab")     ? prefs.bProjectTabUndocked
-                                                                                : false;
-        });
+        m_pDetailsView->RestoreDockStates();
     extern bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load);
     const bool recovered = OfferCrashRecovery([this](const std::string& path) {
         if (!LoadProjectFrom(path))

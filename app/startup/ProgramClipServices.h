@@ -16,6 +16,7 @@
 #include "ClipViewServices.h"
 #include "MidiClipServices.h"
 #include "ProgramAutomationHosts.h"
+#include "SoundLibraryPageService.h"
 
 #include "utilities/CUndoSetFreezer.h"
 #include "utilities/Observer.h"
@@ -264,8 +265,16 @@ public:
     bool CanConvertAudioToMIDI() const override { return false; }
     CClip* GetEditorClip() const override;
     void RefreshDetails() override;
-    void ImportIntoSoundLibrary(CAudioClip&) override {}
-    bool IsSoundLibraryBusy() const override { return false; }
+    void ImportIntoSoundLibrary(CAudioClip& clip) override
+    {
+        if (ISoundLibraryPageService* library = SoundLibraryPageService())
+            library->ImportClipFile(clip);
+    }
+    bool IsSoundLibraryBusy() const override
+    {
+        ISoundLibraryPageService* library = SoundLibraryPageService();
+        return library != nullptr && library->IsBusy();
+    }
     void RunStemSeparation(CAudioClip&) override {}
     void MakeIntoSample(CAudioClip&) override {}
     std::string GetExternalEditorPath() const override { return {}; }

@@ -4,9 +4,11 @@
 // start-project dialog's ways out driving a real new project; the effect
 // editor windows. Screenshots under test-output/programwindows/.
 #include "../../toolkit/controls/ControlsTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "DetailsPanel.h"
 #include "EffectEditorWindows.h"
+#include "MixerPage.h"
 #include "StartProjectDialog.h"
 
 #include "CProject.h"
@@ -28,22 +30,8 @@
 
 namespace
 {
-void SavePng(juce::Component& component, const char* name)
-{
-    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-    juce::File file = ctltest::OutputFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out)) << name;
-}
-
-// Runs the message loop until done() holds, at most about two seconds.
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 100 && !done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    return done();
-}
+using wintest::SavePng;
+using wintest::WaitFor;
 
 // A click as the button delivers it (a toggle changes its state first).
 void Click(juce::Component* component)
@@ -73,6 +61,10 @@ struct PanelWorld
         DetailsPanelHooks hooks;
         hooks.relayout = [this] { ++relayouts; };
         hooks.rememberUndocked = [this](const std::string& pane, bool undocked) { remembered[pane] = undocked; };
+        hooks.readPaneState = [this](const std::string& pane) { return paneStates[pane]; };
+        hooks.writePaneState = [this](const std::string& pane, const pvdetails::PaneWindowState& state) {
+            paneStates[pane] = state;
+        };
         hooks.arrangement = [this]() -> juce::Component* { return &arrangement; };
         hooks.arrangementDockRects = [this](const std::string& pane) {
             std::vector<juce::Rectangle<int>> rects;
@@ -115,6 +107,7 @@ struct PanelWorld
     juce::Component arrangement;
     int relayouts = 0;
     std::map<std::string, bool> remembered;
+    std::map<std::string, pvdetails::PaneWindowState> paneStates;
 };
 } // namespace
 
@@ -136,7 +129,7 @@ TEST_F(ProgramWindows, ThePanelShowsTheProjectPageAndAnEditWritesTheProject)
     EXPECT_TRUE(w.PageInPanel());
     EXPECT_EQ("Night Drive", w.Field(0));
     EXPECT_EQ("Ada", w.Field(1));
-    EXPECT_EQ(1, w.panel->CountVisibleTabs());
+    EXPECT_EQ(4, w.panel->CountVisibleTabs()) << "project, sound, mixer and library; no store without its client";
     EXPECT_EQ(250, w.panel->DockedHeight());
     SavePng(w.top, "details-panel-docked.png");
 
@@ -233,15 +226,27 @@ TEST_F(ProgramWindows, APageFloatsOnItsOwnAndDocksBackIntoThePanel)
     juce::Component* window = w.panel->PageWindow(pvdetails::kPageProject);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isParentOf(w.panel->ProjectPage()));
-    EXPECT_EQ(0, w.panel->CountVisibleTabs());
+    EXPECT_EQ(3, w.panel->CountVisibleTabs());
     EXPECT_FALSE(w.panel->TabButton(pvdetails::kPageProject)->isVisible());
-    EXPECT_FALSE(w.panel->isVisible()) << "no tab left: the docked panel hides";
-    EXPECT_EQ(0, w.panel->DockedHeight());
+    EXPECT_EQ(pvdetails::kPageSound, w.model.CurrentPage()) << "the first tab left is shown";
+    EXPECT_TRUE(w.panel->isVisible());
     EXPECT_FALSE(w.panel->UndockPage(pvdetails::kPageProject)) << "already floating";
     SavePng(*window, "project-page-floating.png");
 
-    // Dragged over the window, the page is offered the arrangement's bottom strip.
+    // While a main page is docked, a dragged page is offered the panel.
     juce::Array<RECT> rects;
+    w.panel->CollectDockRects(rects, "project", 0, 0);
+    ASSERT_EQ(1, rects.size());
+    EXPECT_EQ(0, rects[0].top);
+
+    // With the four main pages floating the docked panel hides and the
+    // arrangement's bottom strip takes a dragged page.
+    for (int page : {pvdetails::kPageSound, pvdetails::kPageMixer, pvdetails::kPageLibrary})
+        ASSERT_TRUE(w.panel->UndockPage(page)) << page;
+    EXPECT_EQ(0, w.panel->CountVisibleTabs());
+    EXPECT_FALSE(w.panel->isVisible()) << "no tab left: the docked panel hides";
+    EXPECT_EQ(0, w.panel->DockedHeight());
+    rects.clear();
     w.panel->CollectDockRects(rects, "project", 0, 0);
     ASSERT_EQ(1, rects.size());
     EXPECT_EQ(200, rects[0].top);
@@ -254,6 +259,9 @@ TEST_F(ProgramWindows, APageFloatsOnItsOwnAndDocksBackIntoThePanel)
     EXPECT_TRUE(w.panel->isVisible());
     EXPECT_EQ(250, w.panel->DockedHeight());
     EXPECT_EQ("Night Drive", w.Field(0));
+    for (int page : {pvdetails::kPageSound, pvdetails::kPageMixer, pvdetails::kPageLibrary})
+        EXPECT_TRUE(w.panel->DockPage(page)) << page;
+    EXPECT_EQ(4, w.panel->CountVisibleTabs());
 }
 
 TEST_F(ProgramWindows, FloatingWindowsAreRememberedAndComeBack)
@@ -313,18 +321,27 @@ TEST_F(ProgramWindows, DockRectanglesAreOfferedToPagesOnly)
     w.panel->SetDetached(false);
 }
 
-TEST_F(ProgramWindows, ThePanelShowsOnlyThePagesThisBuildHas)
+TEST_F(ProgramWindows, EveryPageShowsAndTheStoreOnlyWithItsTab)
 {
     PanelWorld w;
     EXPECT_TRUE(w.panel->ShowPage(-1));
-    EXPECT_TRUE(w.panel->ShowPage(pvdetails::kPageProject));
-    for (int page : {pvdetails::kPageSound, pvdetails::kPageMixer, pvdetails::kPageLibrary, pvdetails::kPageStore})
-        EXPECT_FALSE(w.panel->ShowPage(page)) << page;
+    EXPECT_EQ(pvdetails::kPageProject, w.model.CurrentPage());
+    for (int page : {pvdetails::kPageSound, pvdetails::kPageMixer, pvdetails::kPageLibrary, pvdetails::kPageProject})
+    {
+        EXPECT_TRUE(w.panel->ShowPage(page)) << page;
+        EXPECT_EQ(page, w.model.CurrentPage());
+        EXPECT_EQ(page, w.panel->GetCurrentPageIndex());
+        for (int other = 0; other < pvdetails::kNumPages; ++other)
+            EXPECT_EQ(other == page, w.panel->Page(other)->isVisible()) << page << " " << other;
+    }
+    EXPECT_FALSE(w.panel->ShowPage(pvdetails::kPageStore)) << "no store client: no store tab";
+    EXPECT_FALSE(w.panel->ShowPage(9)) << "5 or more is the store page";
     EXPECT_EQ(pvdetails::kPageProject, w.model.CurrentPage());
     w.panel->SetCollapsedMode(true);
     EXPECT_FALSE(w.panel->ProjectPage()->isVisible());
-    EXPECT_TRUE(w.panel->ShowPage(pvdetails::kPageProject));
+    EXPECT_TRUE(w.panel->ShowPage(pvdetails::kPageMixer));
     EXPECT_FALSE(w.model.IsCollapsed()) << "showing a page expands the panel";
+    EXPECT_TRUE(w.panel->MixerPage()->isVisible());
 }
 
 // ---- the start-project dialog ----
