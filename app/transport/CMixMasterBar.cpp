@@ -158,6 +158,18 @@ bool CMixMasterBar::OnRecordButton(const RecordingPreferences& preferences, cons
     return true;
 }
 
+int CMixMasterBar::GetRecordedLength()
+{
+    return m_session ? m_session->GetRecordedLength() : 0;
+}
+
+int CMixMasterBar::GetProjectEndWithRecording()
+{
+    const double length = m_project.GetProjectLength();
+    const double recorded = m_session ? m_session->GetRecordStartTime() + m_session->GetRecordedLength() : 0.0;
+    return static_cast<int>(std::max(length, recorded));
+}
+
 bool CMixMasterBar::EndRecordingIfActive(int reason)
 {
     if (!m_session || !m_session->IsRecording())
