@@ -3,6 +3,7 @@
 // by the project tests' independent reader), and a save and a load bring the
 // ranges back where they were.
 #include "ProgramModelTestSupport.h"
+#include "TestEnv.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,20 +14,6 @@
 
 namespace
 {
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 struct HeaderRanges
 {
     int loopOn = -1, punchOn = -1;
@@ -37,7 +24,7 @@ struct HeaderRanges
 HeaderRanges ReadHeaderRanges(const std::string& path)
 {
     const juce::var walked =
-        juce::JSON::parse(juce::String(Run("python3 '" PV_PROJECT_FIXTURES "' walk '" + path + "'")));
+        juce::JSON::parse(juce::String(pvtest::capture("python3 '" PV_PROJECT_FIXTURES "' walk '" + path + "'")));
     HeaderRanges r;
     const juce::Array<juce::var>* chunks = walked["chunks"].getArray();
     if (chunks == nullptr)

@@ -204,13 +204,7 @@ TEST_F(Recording, BlocksInAnotherFormatThanTheFileAreRefused)
     ASSERT_TRUE(Start());
     Feed(0, 4410);
     // 48 kHz float from the same device: writing it would make the take longer than what was recorded.
-    WAVEFORMATEX other{};
-    other.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-    other.nChannels = 2;
-    other.nSamplesPerSec = 48000;
-    other.wBitsPerSample = 32;
-    other.nBlockAlign = 8;
-    other.nAvgBytesPerSec = 48000 * 8;
+    WAVEFORMATEX other = enginetest::waveFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 48000, 32);
     std::vector<float> silence(2 * 480, 0.25f);
     bufferType block{};
     block.format = &other;
