@@ -51,16 +51,20 @@ struct RecordingCase
     DWORD mixerRate;
     WORD mixerChannels;
     int inputChannels;
+    int fileType;
+    const char* takeType;
     const char* takeRate;
     const char* takeChannels;
     const char* takeBits;
 };
 
 const RecordingCase kRecordingCases[] = {
-    {"MME", kMixerDriverMME, 44100, 2, 2, "44100", "2", "16"},
-    {"WaveRTOtherRate", kMixerDriverWaveRT, 44100, 2, 2, "48000", "2", "32"},
-    {"WaveRTMonoMixerLeftInput", kMixerDriverWaveRT, 48000, 1, 0, "48000", "1", "32"},
-    {"WaveRTMonoMixerStereoInput", kMixerDriverWaveRT, 22050, 1, 2, "48000", "2", "32"},
+    {"MME", kMixerDriverMME, 44100, 2, 2, kRecordWav, "wav", "44100", "2", "16"},
+    {"WaveRTOtherRate", kMixerDriverWaveRT, 44100, 2, 2, kRecordWav, "wav", "48000", "2", "32"},
+    {"WaveRTMonoMixerLeftInput", kMixerDriverWaveRT, 48000, 1, 0, kRecordWav, "wav", "48000", "1", "32"},
+    {"WaveRTMonoMixerStereoInput", kMixerDriverWaveRT, 22050, 1, 2, kRecordWav, "wav", "48000", "2", "32"},
+    // Float from the device, 24-bit FLAC in the file.
+    {"WaveRTFlac", kMixerDriverWaveRT, 44100, 2, 2, kRecordFlac, "flac", "48000", "2", "24"},
 };
 
 void PrintTo(const RecordingCase& c, std::ostream* out) { *out << c.name; }
@@ -115,8 +119,10 @@ void RecordHalfASecond(const RecordingCase& c)
         project.tracks.push_back(&track);
 
         const WAVEFORMATEX base = setup.format;
+        RecordingPreferences preferences;
+        preferences.recordingFileType = c.fileType;
         const auto started = std::chrono::steady_clock::now();
-        ASSERT_TRUE(bar.OnRecordButton({}, base));
+        ASSERT_TRUE(bar.OnRecordButton(preferences, base));
         EXPECT_TRUE(engine.IsPlaying()) << "the recording starts the transport";
         // The message loop runs the recording timer, which grows the clip to
         // what the write thread has put in the file.
@@ -126,15 +132,15 @@ void RecordHalfASecond(const RecordingCase& c)
         const double wallMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         EXPECT_GE(track.grownTo, 500.0) << "the recording reached 500 ms in " << wallMs << " ms";
-        EXPECT_FALSE(bar.OnRecordButton({}, base));
+        EXPECT_FALSE(bar.OnRecordButton(preferences, base));
         EXPECT_FALSE(engine.IsPlaying());
         EXPECT_EQ(mixer.Recording(), 0);
         EXPECT_TRUE(project.messages.empty()) << project.messages.front();
 
         ASSERT_EQ(project.recorded.size(), 1u);
         const std::string path = project.recorded[0];
-        EXPECT_EQ(fs::path(path).filename(), "01 Vox [1].wav");
-        EXPECT_EQ(Soxi("-t", path), "wav");
+        EXPECT_EQ(fs::path(path).filename(), std::string("01 Vox [1].") + c.takeType);
+        EXPECT_EQ(Soxi("-t", path), c.takeType);
         EXPECT_EQ(Soxi("-r", path), c.takeRate);
         EXPECT_EQ(Soxi("-c", path), c.takeChannels);
         EXPECT_EQ(Soxi("-b", path), c.takeBits);
@@ -166,7 +172,7 @@ void RecordHalfASecond(const RecordingCase& c)
 }
 } // namespace
 
-TEST_P(NullDeviceRecording, HalfASecondFromTheInputBecomesAWavTakeUndoneInOneStep)
+TEST_P(NullDeviceRecording, HalfASecondFromTheInputBecomesATakeUndoneInOneStep)
 {
     const RecordingCase c = GetParam();
     const auto inChild = [&] {
