@@ -250,6 +250,7 @@ private:
         EngineReset,
         MixerStopped,    // notification 4: 1121 then 1055
         PitchEditorRefresh,
+        HardwareError,   // notification 5: logged and stopped on the message thread
     };
     struct EngineEvent
     {

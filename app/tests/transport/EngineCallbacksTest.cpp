@@ -5,6 +5,10 @@
 #include "EngineEventQueue.h"
 #include "TransportTestSupport.h"
 
+#include "fileutil/Log.h"
+
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -105,6 +109,37 @@ TEST(EngineCallbacks, NotificationsFromAnEngineThreadArriveOnlyAtTheDrain)
     EXPECT_FALSE(engine.playing);
     // The relocation (not playing now) moved the indicator.
     EXPECT_EQ(project.indicator, 4000);
+}
+
+TEST(EngineCallbacks, EngineThreadsWriteNoLogLinesTheDrainDoes)
+{
+    juce::TemporaryFile logFile(".log");
+    const std::string path = logFile.getFile().getFullPathName().toStdString();
+    LogInit(path.c_str(), false);
+    Log("start");
+    FakeEngine engine;
+    FakeProject project;
+    project.length = 10000;
+    CMixMasterBar bar(engine, project);
+    Observable mixer;
+    ASSERT_TRUE(bar.PlayFrom(1000, 0));
+    std::thread engineThread([&] {
+        bar.Notify(5, nullptr, &mixer);                              // hardware error
+        bar.Notify(52, reinterpret_cast<void*>(std::intptr_t{9}), &mixer); // an effect disabled
+    });
+    engineThread.join();
+    const juce::String before = logFile.getFile().loadFileAsString();
+    bar.DrainEngineEvents();
+    const juce::String after = logFile.getFile().loadFileAsString();
+    LogDeinit();
+    EXPECT_TRUE(before.contains("start"));
+    EXPECT_FALSE(before.contains("Hardware error detected")) << "written on the engine thread";
+    EXPECT_FALSE(before.contains("DISABLING_EFFECT")) << "written on the engine thread";
+    EXPECT_TRUE(after.contains("Hardware error detected"));
+    EXPECT_TRUE(after.contains("DISABLING_EFFECT"));
+    EXPECT_FALSE(engine.playing) << "the hardware error stopped playback";
+    ASSERT_FALSE(project.messages.empty());
+    EXPECT_EQ(project.messages.front().first, kMsgStopRequest);
 }
 
 TEST(EngineCallbacks, PluginEventsOfOneEffectKeepTheNewest)
