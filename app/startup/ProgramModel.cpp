@@ -24,6 +24,7 @@
 #include "ProjectTrackFactory.h"
 #include "RulerMarkers.h"
 #include "TimeEntryControl.h"
+#include "StoredSectionRange.h"
 #include "TransportServices.h"
 
 #include "ByteStreams.h"
@@ -39,6 +40,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -182,11 +184,6 @@ struct CProgramModel::Impl : public Observer
     // The document whose tracks the list holds, and what was read from it.
     const CProjectFileData* followed = nullptr;
     std::vector<BYTE> markersAsRead;
-    struct Ranges
-    {
-        bool loopOn = false, punchOn = false;
-        std::int32_t loopStart = 0, loopEnd = 0, punchIn = 0, punchOut = 0;
-    } rangesAsRead;
 };
 
 void CProgramModel::Impl::Install()
@@ -348,16 +345,9 @@ std::vector<BYTE> CProgramModel::Impl::MarkerChunk()
 
 void CProgramModel::Impl::ReadRanges(const ProjectSettings& settings)
 {
-    rangesAsRead = {settings.loopOn, settings.punchOn, settings.loopStart, settings.loopEnd, settings.punchIn,
-                    settings.punchOut};
-    loop.ClearSet();
-    punch.ClearSet();
-    if (settings.loopEnd > settings.loopStart)
-        loop.SetRange(settings.loopStart, settings.loopEnd);
-    loop.Show(settings.loopOn);
-    if (settings.punchOut > settings.punchIn)
-        punch.SetRange(settings.punchIn, settings.punchOut);
-    punch.Show(settings.punchOn);
+    TempoMap* tempo = mixer != nullptr ? mixer->GetTempoMap() : nullptr;
+    transport::ReadStoredSectionRange({settings.loopOn, settings.loopStart, settings.loopEnd}, tempo, loop);
+    transport::ReadStoredSectionRange({settings.punchOn, settings.punchIn, settings.punchOut}, tempo, punch);
 }
 
 void CProgramModel::Impl::StoreTracks(CProjectFileData& document)
@@ -515,28 +505,13 @@ void CProgramModel::StoreIntoDocument()
         impl->markersAsRead = marks;
     }
     ProjectSettings& s = document.settings;
-    const transport::SectionRange& loop = impl->loop;
-    const transport::SectionRange& punch = impl->punch;
-    const Impl::Ranges now = {loop.IsShown(),
-                              punch.IsShown(),
-                              static_cast<std::int32_t>(std::lround(loop.GetStart())),
-                              static_cast<std::int32_t>(std::lround(loop.GetEnd())),
-                              static_cast<std::int32_t>(std::lround(punch.GetStart())),
-                              static_cast<std::int32_t>(std::lround(punch.GetEnd()))};
-    const Impl::Ranges& was = impl->rangesAsRead;
-    if (now.loopOn != was.loopOn || now.loopStart != was.loopStart || now.loopEnd != was.loopEnd)
-    {
-        s.loopOn = now.loopOn;
-        s.loopStart = now.loopStart;
-        s.loopEnd = now.loopEnd;
-    }
-    if (now.punchOn != was.punchOn || now.punchIn != was.punchIn || now.punchOut != was.punchOut)
-    {
-        s.punchOn = now.punchOn;
-        s.punchIn = now.punchIn;
-        s.punchOut = now.punchOut;
-    }
-    impl->rangesAsRead = {s.loopOn, s.punchOn, s.loopStart, s.loopEnd, s.punchIn, s.punchOut};
+    TempoMap* tempo = impl->mixer != nullptr ? impl->mixer->GetTempoMap() : nullptr;
+    const transport::StoredSectionRange loop =
+        transport::StoreSectionRange(impl->loop, tempo, {s.loopOn, s.loopStart, s.loopEnd});
+    const transport::StoredSectionRange punch =
+        transport::StoreSectionRange(impl->punch, tempo, {s.punchOn, s.punchIn, s.punchOut});
+    std::tie(s.loopOn, s.loopStart, s.loopEnd) = std::tie(loop.on, loop.start, loop.end);
+    std::tie(s.punchOn, s.punchIn, s.punchOut) = std::tie(punch.on, punch.start, punch.end);
 }
 
 bool CProgramModel::LoadProject(const std::string& path, std::string& error)

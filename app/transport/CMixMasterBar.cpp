@@ -158,6 +158,18 @@ bool CMixMasterBar::OnRecordButton(const RecordingPreferences& preferences, cons
     return true;
 }
 
+int CMixMasterBar::GetRecordedLength()
+{
+    return m_session ? m_session->GetRecordedLength() : 0;
+}
+
+int CMixMasterBar::GetProjectEndWithRecording()
+{
+    const double length = m_project.GetProjectLength();
+    const double recorded = m_session ? m_session->GetRecordStartTime() + m_session->GetRecordedLength() : 0.0;
+    return static_cast<int>(std::max(length, recorded));
+}
+
 bool CMixMasterBar::EndRecordingIfActive(int reason)
 {
     if (!m_session || !m_session->IsRecording())
@@ -555,9 +567,12 @@ void CMixMasterBar::Notify(int message, void* data, Observable* /*from*/)
         break;
     }
     case 5:
-        Log("Hardware error detected. About to force playback and recording to stop!");
-        PostMessage(kMsgStopRequest);
+    {
+        EngineEvent event{};
+        event.kind = EventKind::HardwareError;
+        Push(event);
         break;
+    }
     case 7:
         PostMessage(kMsgFormatChanged);
         break;
@@ -570,8 +585,6 @@ void CMixMasterBar::Notify(int message, void* data, Observable* /*from*/)
     case 27:
     case 52:
     {
-        if (message == 52)
-            Log("MasterBar DISABLING_EFFECT");
         if (!data)
             break;
         EngineEvent event{};
@@ -880,7 +893,13 @@ void CMixMasterBar::DrainEngineEvents()
                 m_mixer->SendNotification(25, reinterpret_cast<void*>(static_cast<std::intptr_t>(e.id)));
             m_project.SendProjectMessage(kMsgEffectAttention, reinterpret_cast<void*>(static_cast<std::intptr_t>(e.id)));
             break;
+        case EventKind::HardwareError:
+            Log("Hardware error detected. About to force playback and recording to stop!");
+            m_project.SendProjectMessage(kMsgStopRequest, nullptr);
+            OnProjectMessage(kMsgStopRequest, nullptr);
+            break;
         case EventKind::Disabled:
+            Log("MasterBar DISABLING_EFFECT");
             if (onEffectDisabled)
                 onEffectDisabled(e.id);
             break;

@@ -144,6 +144,11 @@ public:
     bool OnRecordButton(const RecordingPreferences& preferences, const WAVEFORMATEX& baseFormat);
     // Ends a running recording (reason 1: forced by the project); sends MN_STOP_RECORDING.
     bool EndRecordingIfActive(int reason);
+    // Milliseconds recorded so far (0 when no recording runs).
+    int GetRecordedLength();
+    // The larger of the project's length and where the running recording has
+    // got to (its start plus what it recorded).
+    int GetProjectEndWithRecording();
 
     // --- Loop, punch, master volume (message thread) ------------------------
     void SetLoopRegion(double startAdj, double endAdj, bool enable);
@@ -245,6 +250,7 @@ private:
         EngineReset,
         MixerStopped,    // notification 4: 1121 then 1055
         PitchEditorRefresh,
+        HardwareError,   // notification 5: logged and stopped on the message thread
     };
     struct EngineEvent
     {

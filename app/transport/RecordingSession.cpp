@@ -8,6 +8,7 @@
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/mixer/RecordWriteThread.h"
 #include "tonehub/mixer/RecordingList.h"
+#include "tonehub/mixer/WaveRTRecordingFormat.h"
 #include "tonehub/sounds/CConv2FLAC.h"
 #include "tonehub/sounds/CConv2FileFormat.h"
 #include "tonehub/sounds/CConv2Ogg.h"
@@ -195,6 +196,22 @@ void RecordingSession::AbandonStart(size_t upTo, bool deleteFiles)
     }
 }
 
+WAVEFORMATEX RecordingSession::InputFormatFor(TrackRecording& r, const WAVEFORMATEX& baseFormat)
+{
+    if (r.sourceType == ArmedSourceEffect || m_mixer.GetMixerDriverType() != kMixerDriverWaveRT)
+        return baseFormat;
+    // A WaveRT input delivers the device's own format: the file takes it.
+    WAVEFORMATEX input{};
+    if (!waverec::DeliveredFormat(m_mixer, r.device < 0 ? 0 : r.device, input))
+        return baseFormat;
+    LogFmtA("Starting WaveRT recording.  Device %i recorded with sample rate %i", r.device,
+            static_cast<int>(input.nSamplesPerSec));
+    // A one-channel device gives one channel whatever the track asks for.
+    if (input.nChannels == 1)
+        r.channels = 0;
+    return input;
+}
+
 bool RecordingSession::StartRecording(const RecordingPreferences& preferences, double startAdj,
                                       const WAVEFORMATEX& baseFormat)
 {
@@ -266,8 +283,9 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
             r->name = track->GetTrackName();
             r->index = track->GetTrackIndex();
             r->mode = track->GetRecordMode();
+            const WAVEFORMATEX trackBase = InputFormatFor(*r, baseFormat);
             r->format = BuildRecordingFormat(r->sourceType == ArmedSourceEffect, m_mixer.GetFormat().nSamplesPerSec,
-                                             baseFormat, r->channels);
+                                             trackBase, r->channels);
             LogFmtA("CMixMasterBar::StartRecording() Recording Audio Track (%d) '%s' mode= %d", r->index,
                     r->name.c_str(), r->mode);
             m_tracks.push_back(std::move(r));
@@ -740,6 +758,22 @@ bool RecordingSession::RecordingTimerTick()
     if (tooLarge)
         m_project.ShowMessage("RecordingTooLarge_Body", "RecordingTooLarge_Title", {});
     return true;
+}
+
+int RecordingSession::GetRecordedLength()
+{
+    if (!m_recording)
+        return 0;
+    double length = 0.0;
+    m_mixer.Lock();
+    for (auto& r : m_tracks)
+        if (CPCMSound* sound = r->sound.load())
+        {
+            length = sound->DataLength();
+            break;
+        }
+    m_mixer.Unlock();
+    return static_cast<int>(length);
 }
 
 // --- Stop ---------------------------------------------------------------------------------

@@ -138,6 +138,11 @@ public:
     // track's last take. reason 1: a forced stop (files kept, no clips placed).
     bool StopRecording(int reason);
     bool IsRecording() const { return m_recording; }
+    // Milliseconds recorded so far on the first track recording audio; 0
+    // when no recording runs (takes the engine lock).
+    int GetRecordedLength();
+    // Where the latest recording started (tempo-adjusted; kept after its end).
+    double GetRecordStartTime() const { return m_recordStartTime; }
 
     // Message thread: turns finished loop passes into takes (the bar's
     // asynchronous update calls it; tests call it directly).
@@ -210,6 +215,10 @@ private:
     void FinishMidiTake(MidiRecording& r, CMidiSound* sound, bool loopPass, bool mute);
 
     CPCMSound* CreateRecordingSound(TrackRecording& r, std::string& path, bool& ok);
+    // The format the track's input delivers: the base, or with the WaveRT
+    // driver the capture device's own (a one-channel device makes the track's
+    // recording one channel).
+    WAVEFORMATEX InputFormatFor(TrackRecording& r, const WAVEFORMATEX& baseFormat);
     CConv2FileObj* CreateWriter(const std::string& path, const WAVEFORMATEX& format);
     bool EndSoundFile(TrackRecording& r, CPCMSound* sound, double& lengthMs);
     void FinishTake(TrackRecording& r, CPCMSound* sound, const std::string& path, bool place, bool mute);

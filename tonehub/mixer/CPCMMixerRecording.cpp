@@ -18,6 +18,7 @@
 #include "tonehub/mixer/CTrackAudioBuffer.h"
 #include "tonehub/mixer/RecordWriteThread.h"
 #include "tonehub/mixer/RecordingList.h"
+#include "tonehub/mixer/WaveRTRecordingFormat.h"
 #include "tonehub/sounds/CPCMSound.h"
 
 #include <algorithm>
@@ -528,13 +529,7 @@ bool CPCMMixer::OpenWaveDeviceForInput(int device, WAVEFORMATEX* format, int buf
             LogFmtA("Error: WaveRT In device %i already open.", device);
             return false;
         }
-        WAVEFORMATEX desired = mSetup.format;
-        if (desired.nChannels == 1)
-        {
-            desired.nChannels = 2;
-            desired.nBlockAlign = static_cast<WORD>(2 * (desired.wBitsPerSample / 8));
-            desired.nAvgBytesPerSec = desired.nBlockAlign * desired.nSamplesPerSec;
-        }
+        WAVEFORMATEX desired = waverec::RequestedFormat(mSetup.format);
         LogFmtA("WAVERT: Desired format is %i sample rate, %i bit depth, %i channels, exclusive mode %i",
                 static_cast<int>(desired.nSamplesPerSec), static_cast<int>(desired.wBitsPerSample),
                 static_cast<int>(desired.nChannels), 0);
@@ -790,13 +785,7 @@ int CPCMMixer::StartWaveRTRecording(bool addLeadIn)
             PauseRecordingInput(device);
             continue;
         }
-        WAVEFORMATEX desired = mSetup.format;
-        if (desired.nChannels == 1)
-        {
-            desired.nChannels = 2;
-            desired.nBlockAlign = static_cast<WORD>(2 * (desired.wBitsPerSample / 8));
-            desired.nAvgBytesPerSec = desired.nBlockAlign * desired.nSamplesPerSec;
-        }
+        WAVEFORMATEX desired = waverec::RequestedFormat(mSetup.format);
         LogFmtA("Opening WaveRT In device %i", device);
         if (!OpenRecordingInput(device, &desired, 0, 0, false))
         {

@@ -5,6 +5,7 @@
 #include "fileutil/Log.h"
 #include "platform/audio/waveapi.h"
 #include "tonehub/mixer/WaveRTInput.h"
+#include "tonehub/mixer/WaveRTRecordingFormat.h"
 
 #include <cstring>
 #include <map>
@@ -75,23 +76,9 @@ bool CPCMMixer::OpenRecordingInput(int device, WAVEFORMATEX* format, int bufferC
         return false;
     if (mDriverType == kMixerDriverWaveRT)
     {
-        auto* input = new WaveRTInput;
-        if (!input->OpenDevice(device))
-        {
-            input->Destroy();
+        WaveRTInput* input = waverec::OpenRecordingObject(*this, device, format);
+        if (input == nullptr)
             return false;
-        }
-        WAVEFORMATEX closest = GetClosestWaveRTFormat(device, *format, false, GetWaveRTExclusive());
-        LogFmtA("WAVERT: Closest available format is %i sample rate, %i bit depth, %i channels",
-                static_cast<int>(closest.nSamplesPerSec), static_cast<int>(closest.wBitsPerSample),
-                static_cast<int>(closest.nChannels));
-        if (closest.nSamplesPerSec == 0)
-            closest = *format;
-        if (!input->OpenRecording(&closest, GetWaveRTExclusive(), GetWaveRTLatency(), GetWaveRTPeriod()))
-        {
-            input->Destroy();
-            return false;
-        }
         SetWaveRTInput(device, input);
         if (start)
             input->Record();

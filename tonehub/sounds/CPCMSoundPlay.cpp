@@ -568,6 +568,15 @@ TRenderResult CPCMSound::WriteData(_bufferType* block)
     if (block == nullptr || block->format == nullptr || block->format->nBlockAlign == 0 || mRecording == nullptr)
         return kRenderFailed;
     const DWORD align = block->format->nBlockAlign;
+    // A block in another format than the file's would corrupt it (and its length): it is refused.
+    const WAVEFORMATEX& file = mRecording->format;
+    if (file.nBlockAlign != 0 &&
+        (block->format->nSamplesPerSec != file.nSamplesPerSec || block->format->nChannels != file.nChannels ||
+         align != file.nBlockAlign || block->format->wBitsPerSample != file.wBitsPerSample))
+    {
+        mRecording->writeFailed = true;
+        return kRenderFailed;
+    }
     block->byteLength -= block->byteLength % align;
     const DWORD length = block->byteLength;
     DWORD written = 0;

@@ -1,9 +1,13 @@
 // Engine callbacks reach the message thread only through the bar's queue:
-// nothing is delivered on the engine thread, several engine threads push at
+// nothing is delivered (nor logged) on the engine thread, several engine threads push at
 // once without loss, parameter events of one effect collapse to the newest,
 // and a hardware error stops playback through the posted stop request.
 #include "EngineEventQueue.h"
 #include "TransportTestSupport.h"
+
+#include "fileutil/Log.h"
+
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,10 @@ TEST(EngineEventQueue, FullQueueRefusesAndRecovers)
 
 TEST(EngineCallbacks, NotificationsFromAnEngineThreadArriveOnlyAtTheDrain)
 {
+    // Log lines are file work: the engine thread writes none.
+    juce::TemporaryFile logFile(".log");
+    LogInit(logFile.getFile().getFullPathName().toRawUTF8(), false);
+    Log("start");
     FakeEngine engine;
     FakeProject project;
     project.length = 10000;
@@ -90,12 +98,22 @@ TEST(EngineCallbacks, NotificationsFromAnEngineThreadArriveOnlyAtTheDrain)
         bar.MuteSoloAutomated(nullptr, true, true);
         bar.ShellNotice(77);
         bar.Notify(39, reinterpret_cast<void*>(static_cast<std::intptr_t>(4000)), &mixer); // relocate
+        bar.Notify(52, reinterpret_cast<void*>(std::intptr_t{9}), &mixer);                  // an effect disabled
     });
     engineThread.join();
     EXPECT_TRUE(project.messages.empty());
     EXPECT_TRUE(engine.playing);
+    const juce::String logBefore = logFile.getFile().loadFileAsString();
 
     bar.DrainEngineEvents();
+    const juce::String logAfter = logFile.getFile().loadFileAsString();
+    LogDeinit();
+    EXPECT_TRUE(logBefore.contains("start"));
+    for (const char* line : {"Hardware error detected", "DISABLING_EFFECT"})
+    {
+        EXPECT_FALSE(logBefore.contains(line)) << line << " was written on the engine thread";
+        EXPECT_TRUE(logAfter.contains(line)) << line;
+    }
     const std::vector<int> expected = {kMsgStopRequest, kMsgFormatChanged, kMsgVolumeAutomated, kMsgMuteAutomated,
                                        kMsgSoloAutomated, kMsgShellCommand, kMsgRelocate};
     ASSERT_EQ(project.messages.size(), expected.size());

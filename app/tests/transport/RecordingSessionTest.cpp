@@ -14,6 +14,7 @@
 #include "tonehub/midi/MidiEvent.h"
 #include "tonehub/mixer/BufferType.h"
 #include "tonehub/mixer/CPCMTrack.h"
+#include "tonehub/mixer/RecordWriteThread.h"
 #include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/sounds/EngineTempFolder.h"
 #include "utilities/FileSystemHelpers.h"
@@ -172,6 +173,49 @@ TEST_F(Recording, SingleTakeHoldsTheSourceAndJoinsOneUndoSet)
     EXPECT_FALSE(track.takes[0].muted);
     ASSERT_EQ(project.recorded.size(), 1u);
     EXPECT_EQ(fs::path(project.recorded[0]).filename(), "01 Lead Vox [7].wav");
+    ExpectRamp(project.recorded[0], 0, 8820);
+}
+
+TEST_F(Recording, RecordedLengthAndTheProjectEndFollowTheRecording)
+{
+    Track();
+    bar->SetRecordingSession(session.get());
+    transportProject.length = 1000.0;
+    EXPECT_EQ(bar->GetRecordedLength(), 0);
+    EXPECT_EQ(bar->GetProjectEndWithRecording(), 1000);
+    ASSERT_TRUE(Start({}, 900.0));
+    Feed(0, 22050);
+    if (RecordWriteThread* thread = mixer->GetRecordWriteThread())
+        thread->FlushEvents();
+    const int recorded = bar->GetRecordedLength();
+    EXPECT_NEAR(recorded, 500, 1);
+    // Past the project's end: the recording's end counts.
+    EXPECT_EQ(bar->GetProjectEndWithRecording(), 900 + recorded);
+    ASSERT_TRUE(session->StopRecording(0));
+    EXPECT_EQ(bar->GetRecordedLength(), 0);
+    transportProject.length = 5000.0;
+    EXPECT_EQ(bar->GetProjectEndWithRecording(), 5000);
+    bar->SetRecordingSession(nullptr);
+}
+
+TEST_F(Recording, BlocksInAnotherFormatThanTheFileAreRefused)
+{
+    Track();
+    ASSERT_TRUE(Start());
+    Feed(0, 4410);
+    // 48 kHz float from the same device: writing it would make the take longer than what was recorded.
+    WAVEFORMATEX other = enginetest::waveFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 48000, 32);
+    std::vector<float> silence(2 * 480, 0.25f);
+    bufferType block{};
+    block.format = &other;
+    block.byteLength = static_cast<DWORD>(silence.size() * sizeof(float));
+    block.data = silence.data();
+    mixer->Lock();
+    mixer->WriteIncomingBuffer(&block, 0, ArmedSourceInputDevice);
+    mixer->Unlock();
+    Feed(4410, 4410);
+    ASSERT_TRUE(session->StopRecording(0));
+    ASSERT_EQ(project.recorded.size(), 1u);
     ExpectRamp(project.recorded[0], 0, 8820);
 }
 
