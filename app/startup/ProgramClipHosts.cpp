@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace pvmodel
 {
@@ -174,13 +175,13 @@ void ClipStatusBarHost::SetActivity(int next, const char* name)
     progressShown = next != 0;
     if (!progressShown)
         percent = 0;
-    text = ActivityText(next, name);
-    LogFmtA("Status: %s", text.toRawUTF8());
-    if (showText)
-        showText(text);
-    view->Show(percent);
-    view->setVisible(progressShown && layout != nullptr);
-    ShowNow();
+    const juce::String shown = ActivityText(next, name);
+    {
+        const std::lock_guard<std::mutex> hold(textLock);
+        text = shown;
+    }
+    LogFmtA("Status: %s", shown.toRawUTF8());
+    Refresh(true);
 }
 
 void ClipStatusBarHost::SetProgress(int value)
@@ -189,8 +190,35 @@ void ClipStatusBarHost::SetProgress(int value)
     if (value == percent)
         return;
     percent = value;
+    Refresh(false);
+}
+
+juce::String ClipStatusBarHost::GetText() const
+{
+    const std::lock_guard<std::mutex> hold(textLock);
+    return text;
+}
+
+void ClipStatusBarHost::Refresh(bool withText)
+{
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // Off the message thread the window follows once the message thread gets to it.
+        juce::Component::SafePointer<View> alive(view.get());
+        juce::MessageManager::callAsync([this, alive, withText] {
+            if (alive != nullptr)
+                Refresh(withText);
+        });
+        return;
+    }
+    if (withText && showText)
+        showText(GetText());
     view->Show(percent);
-    ShowNow();
+    view->setVisible(progressShown && layout != nullptr);
+    // Reads run on the message thread: paint what changed before going on.
+    if (layout != nullptr)
+        if (juce::ComponentPeer* peer = view->getPeer())
+            peer->performAnyPendingRepaintsNow();
 }
 
 bool ClipStatusBarHost::IsCancelRequested() const
@@ -216,15 +244,6 @@ void ClipStatusBarHost::SetFileActivity(bool on)
 {
     if (fileActivity)
         fileActivity(on);
-}
-
-void ClipStatusBarHost::ShowNow()
-{
-    // Reads run on the message thread: paint what changed before going on.
-    if (layout == nullptr || !juce::MessageManager::existsAndIsCurrentThread())
-        return;
-    if (juce::ComponentPeer* peer = view->getPeer())
-        peer->performAnyPendingRepaintsNow();
 }
 
 // ---- load errors ----

@@ -9,7 +9,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,16 +71,16 @@ public:
     void Detach();
 
     void SetActivity(int activity, const char* text) override;
-    bool IsProgressShown() const override { return progressShown; }
+    bool IsProgressShown() const override { return progressShown.load(); }
     void SetProgress(int percent) override;
-    int GetProgress() const override { return percent; }
+    int GetProgress() const override { return percent.load(); }
     bool IsCancelRequested() const override;
     void SetFileActivity(bool on) override;
 
     // The cancel button (also a press seen while a read holds the message thread).
     void RequestCancel() { cancelled = true; }
-    int GetActivity() const { return activity; }
-    const juce::String& GetText() const { return text; }
+    int GetActivity() const { return activity.load(); }
+    juce::String GetText() const;
     // The progress bar and cancel button (hidden while no progress is shown).
     juce::Component& ProgressView();
     // The text of an activity: its word, then the name when one is given.
@@ -88,13 +90,15 @@ private:
     class View;
     class Layout;
 
-    void ShowNow();
+    // The window shows the state (posted when called off the message thread).
+    void Refresh(bool withText);
 
-    int activity = 0;
+    std::atomic<int> activity{0};
+    mutable std::mutex textLock;
     juce::String text;
-    bool progressShown = false;
-    int percent = 0;
-    mutable bool cancelled = false;
+    std::atomic<bool> progressShown{false};
+    std::atomic<int> percent{0};
+    mutable std::atomic<bool> cancelled{false};
     TextSink showText;
     ActivitySink fileActivity;
     std::unique_ptr<View> view;

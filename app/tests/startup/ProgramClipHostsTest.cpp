@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -249,4 +250,33 @@ TEST_F(ProgramClipHostsTest, MissingClipFilesAreReportedOncePerFileAfterTheLoad)
     Load(whole);
     EXPECT_TRUE(model->ClipLoadErrors().empty());
     EXPECT_TRUE(shown.empty());
+}
+
+TEST(ProgramClipStatusBar, AReadOffTheMessageThreadReachesTheWindowOnTheMessageThread)
+{
+    pvmodel::ClipStatusBarHost host;
+    juce::Component bar;
+    bar.setSize(640, 24);
+    std::vector<std::string> texts;
+    bool offThread = false;
+    host.Attach(bar,
+                [&](const juce::String& t) {
+                    offThread = offThread || !juce::MessageManager::existsAndIsCurrentThread();
+                    texts.push_back(t.toStdString());
+                },
+                [](bool) {});
+    std::thread reader([&host] {
+        host.SetActivity(1, "Take.wav");
+        host.SetProgress(30);
+    });
+    reader.join();
+    EXPECT_TRUE(host.IsProgressShown()) << "the state is there at once";
+    EXPECT_EQ(30, host.GetProgress());
+    for (int i = 0; i < 40 && texts.empty(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(25);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(Word("SB_Loading") + " Take.wav", texts[0]);
+    EXPECT_FALSE(offThread) << "the window is touched on the message thread only";
+    EXPECT_TRUE(host.ProgressView().isVisible());
+    host.Detach();
 }
