@@ -66,8 +66,8 @@ private:
 class CWaitDialog : public KYRGuiDialog
 {
 public:
-    explicit CWaitDialog(const std::function<void()>& onPoll)
-        : KYRGuiDialog(true, false, "mdgeneric", 0, "Waiting For Edit Dialog"), timer(onPoll)
+    CWaitDialog(const std::function<void()>& onPoll, bool modal)
+        : KYRGuiDialog(modal, false, "mdgeneric", 0, "Waiting For Edit Dialog"), timer(onPoll)
     {
     }
     bool InitRezGuiControls(int, int) override
@@ -78,12 +78,17 @@ public:
         cancel.setButtonText(Key("Cancel"));
         done.onClick = [this] { EndDialog(true); };
         cancel.onClick = [this] { EndDialog(false); };
+        notice.setComponentID("1419");
+        done.setComponentID("1");
+        cancel.setComponentID("2");
         if (KYRGuiObject* area = GetClientArea())
         {
             area->addAndMakeVisible(notice);
             area->addAndMakeVisible(done);
             area->addAndMakeVisible(cancel);
-            notice.setBounds(12, 10, 336, 48);
+            // The notice wraps onto up to three lines rather than being squeezed.
+            notice.setMinimumHorizontalScale(1.0f);
+            notice.setBounds(12, 8, 336, 54);
             done.setBounds(172, 66, 84, 26);
             cancel.setBounds(264, 66, 84, 26);
         }
@@ -91,6 +96,17 @@ public:
         SetTemplateSize(360 + offset.x, 104 + offset.y);
         SetClientSize(360, 104);
         timer.startTimer(250);
+        return true;
+    }
+    // A closed dialog looks at the file no more.
+    void EndDialog(bool ok) override
+    {
+        timer.stopTimer();
+        KYRGuiDialog::EndDialog(ok);
+    }
+    bool OnClose() override
+    {
+        timer.stopTimer();
         return true;
     }
 
@@ -119,7 +135,7 @@ public:
     }
     bool WaitForEdit(const std::function<void()>& poll) override
     {
-        CWaitDialog dialog(poll);
+        CWaitDialog dialog(poll, true);
         return dialog.Go(nullptr, GetMainWindowHandle(), 360, 104, true, nullptr, false, 0);
     }
 };
@@ -298,6 +314,11 @@ private:
 std::unique_ptr<KYRGuiDialog> CreateExternalEditDialog(CAudioClip& clip, const std::string& editor, bool modal)
 {
     return std::make_unique<CEditDialog>(clip, editor, modal);
+}
+
+std::unique_ptr<KYRGuiDialog> CreateExternalEditWaitDialog(const std::function<void()>& poll, bool modal)
+{
+    return std::make_unique<CWaitDialog>(poll, modal);
 }
 
 void CAudioClip::EditInExternalEditor()

@@ -8,6 +8,7 @@
 #include "LogArchive.h"
 #include "ProgramEditing.h"
 #include "ProgramEditingEffectWindows.h"
+#include "ProgramClipHosts.h"
 #include "ProgramPreferences.h"
 #include "StartProjectDialog.h"
 #include "StartupContinuation.h"
@@ -346,6 +347,8 @@ PalaveenMainWindow::~PalaveenMainWindow()
         m_pContent->removeAllChildren();
     m_pDetailsView.reset();
     m_pProjectPageHost.reset();
+    if (pvmodel::ClipStatusBarHost* clipStatus = pvmodel::InstalledClipStatusBar())
+        clipStatus->Detach();
     m_pStatusBar.reset();
     if (GetHoverObject() != nullptr && m_pContent != nullptr &&
         (GetHoverObject() == m_pContent.get() || m_pContent->isParentOf(GetHoverObject())))
@@ -366,6 +369,9 @@ bool PalaveenMainWindow::Init()
     UpdateTitle();
 
     m_pStatusBar = std::make_unique<StatusBar>();
+    if (pvmodel::ClipStatusBarHost* clipStatus = pvmodel::InstalledClipStatusBar())
+        clipStatus->Attach(*m_pStatusBar, [this](const juce::String& text) { SetStatusText(text); },
+                           [this](bool on) { SetFileActivity(on); });
     Log("PalaveenMainWindow::Init() - 1");
     if (!m_project.Initialize(bounds.getWidth(), bounds.getHeight()))
         return false;

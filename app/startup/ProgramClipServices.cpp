@@ -320,18 +320,7 @@ void AudioClipCommandHost::NormalizeSelectedClips(bool on) { editor.NormalizeSel
 
 void AudioClipCommandHost::SetSelectClipChannelFlags(int flags) { editor.SetSelectClipChannelFlags(flags); }
 
-void AudioClipCommandHost::SetSelectClipPhase(int flags)
-{
-    std::vector<CAudioClip*> audio;
-    for (CClip* clip : editor.GetSelectedClips())
-        if (auto* a = dynamic_cast<CAudioClip*>(clip); a != nullptr && a->GetPhaseInvertFlags() != flags)
-            audio.push_back(a);
-    if (audio.empty())
-        return;
-    FrozenUndoSet set(editor.UndoManager(), "UNDO_ClipPhase");
-    for (CAudioClip* clip : audio)
-        clip->SetPhaseInvertFlags(flags, true);
-}
+void AudioClipCommandHost::SetSelectClipPhase(int flags) { editor.SetSelectClipPhase(flags); }
 
 bool AudioClipCommandHost::HasSelectedClips() const { return !editor.GetSelectedClips().empty(); }
 

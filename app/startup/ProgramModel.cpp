@@ -1,5 +1,6 @@
 #include "ProgramModel.h"
 
+#include "ProgramClipHosts.h"
 #include "ProgramClipServices.h"
 #include "ProgramServices.h"
 
@@ -178,6 +179,7 @@ struct CProgramModel::Impl : public Observer
     MixerAudioArmInputs audioInputs;
     MixerMidiArmInputs midiInputs;
     pvmodel::ProgramClipServices clipServices;
+    pvmodel::ProgramClipHosts clipHosts;
     std::function<void(const char*, const std::string&)> errorPresenter;
     CChainPresetList chainPresets{&project};
 
@@ -220,10 +222,12 @@ void CProgramModel::Impl::Install()
     project.SetContent(&projectTracks);
     project.AddObserver(this);
     clipServices.Install();
+    clipHosts.Install();
 }
 
 void CProgramModel::Impl::Uninstall()
 {
+    clipHosts.Uninstall();
     clipServices.Uninstall();
     project.RemoveObserver(this);
     project.SetContent(nullptr);
@@ -473,6 +477,15 @@ void CProgramModel::ShowError(const char* titleKey, const std::string& body)
         impl->errorPresenter(titleKey, body);
 }
 
+void CProgramModel::ReportClipLoadErrors()
+{
+    impl->clipHosts.errorLog.Publish(impl->project.Document().loadErrors, [this](const std::string& report) {
+        ShowError("ErrorLog_ProjectLoad_Title", report);
+    });
+}
+
+const std::vector<std::string>& CProgramModel::ClipLoadErrors() const { return impl->clipHosts.errorLog.Messages(); }
+
 void CProgramModel::FollowDocument()
 {
     CProjectFileData& document = impl->project.Document();
@@ -516,11 +529,15 @@ void CProgramModel::StoreIntoDocument()
 
 bool CProgramModel::LoadProject(const std::string& path, std::string& error)
 {
+    impl->clipHosts.errorLog.Clear();
     const bool loaded = impl->project.LoadProject(path, error);
     impl->trackServices.SetLoading(false);
     impl->clipProject.SetLoadingTrack(nullptr);
     if (loaded)
+    {
         FollowDocument();
+        ReportClipLoadErrors();
+    }
     return loaded;
 }
 

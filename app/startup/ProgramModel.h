@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CProject;
 class CPCMMixer;
@@ -61,6 +62,10 @@ public:
     // Where the tracks' error boxes go (a title key and a filled-in text).
     void SetErrorPresenter(std::function<void(const char* titleKey, const std::string& body)> presenter);
     void ShowError(const char* titleKey, const std::string& body);
+    // The problems the clips met while the last project loaded: kept with the
+    // document and shown once.
+    void ReportClipLoadErrors();
+    const std::vector<std::string>& ClipLoadErrors() const;
 
     struct Impl;
 

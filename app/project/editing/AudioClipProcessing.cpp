@@ -242,6 +242,26 @@ void CProjectEditor::SetSelectClipChannelFlags(int flags)
     }
 }
 
+void CProjectEditor::SetSelectClipPhase(int phase)
+{
+    LogFmtA("CProject::SetSelectClipPhase() ENTER");
+    phase &= 3;
+    bool opened = false;
+    for (CClip* clip : std::vector<CClip*>(m_selectedClips))
+    {
+        CAudioClip* audio = AudioOf(clip);
+        if (audio == nullptr || audio->GetSound() == nullptr || audio->GetSound()->GetClipBuffer() == nullptr ||
+            audio->GetPhaseInvertFlags() == phase)
+            continue;
+        if (!opened)
+            opened = NewUndoSet(m_undo, "UNDO_InvertClipPhase") || true;
+        audio->SaveUndoState();
+        audio->SetPhaseInvertFlags(phase, false);
+        audio->AddUndo(false, nullptr, true);
+    }
+    LogFmtA("CProject::SetSelectClipPhase() EXIT");
+}
+
 // ---- new files from a clip ----
 
 bool CProjectEditor::CreateCroppedAudioFile(CClip* clip, const std::string& path)

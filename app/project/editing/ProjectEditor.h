@@ -250,6 +250,8 @@ public:
     bool SelectionHasQuickFadeIn() const { return SelectionHasQuickFade(true); }
     bool SelectionHasQuickFadeOut() const { return SelectionHasQuickFade(false); }
     void SetSelectClipChannelFlags(int flags);
+    // Phase inversion of the selected audio clips: bit 0 the left channel, bit 1 the right.
+    void SetSelectClipPhase(int phase);
     // The clip's shown audio as a 32-bit float WAV file.
     bool CreateCroppedAudioFile(CClip* clip, const std::string& path);
     // The clip replaced by a reversed copy in a new file of the project folder; null on failure.

@@ -73,3 +73,64 @@ TEST(ExternalEditGui, TheDialogShowsTheFileAndEnablesTheCopyControlsWithItsRadio
     SavePng(dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f), "external-edit-dialog.png");
     dialog->EndDialog(false);
 }
+
+TEST(ExternalEditGui, TheWaitDialogPollsTheFileUntilDoneOrCancel)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(UseDarkSkin());
+    struct Case
+    {
+        const char* name;
+        const char* press;
+        bool cancelled;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"done", "1", false, "external-edit-wait-dialog.png"},
+        {"cancel", "2", true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int polls = 0;
+        std::unique_ptr<KYRGuiDialog> dialog = CreateExternalEditWaitDialog([&polls] { ++polls; }, false);
+        ASSERT_TRUE(dialog->Go(nullptr, nullptr, 360, 104, true, nullptr, false, 0));
+        auto* notice = Find<juce::Label>(*dialog, "1419");
+        auto* done = Find<juce::Button>(*dialog, "1");
+        auto* cancel = Find<juce::Button>(*dialog, "2");
+        ASSERT_TRUE(notice && done && cancel);
+        char text[512] = {};
+        MyLoadString("WD_Notice", text, sizeof text);
+        EXPECT_EQ(juce::String::fromUTF8(text), notice->getText());
+        EXPECT_TRUE(dialog->isShowing());
+
+        // The file is looked at while the dialog stays open.
+        for (int i = 0; i < 40 && polls < 2; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        EXPECT_GE(polls, 2);
+        if (c.screenshot != nullptr)
+        {
+            // The toolkit's start-up badge covers the buttons until it has faded.
+            auto badge = [&dialog] {
+                for (juce::Component* child : dialog->getChildren())
+                    if (dynamic_cast<juce::JUCESplashScreen*>(child) != nullptr)
+                        return true;
+                return false;
+            };
+            for (int i = 0; i < 120 && badge(); ++i)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+            SavePng(dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f), c.screenshot);
+        }
+
+        Find<juce::Button>(*dialog, c.press)->triggerClick();
+        for (int i = 0; i < 40 && dialog->isShowing(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        EXPECT_FALSE(dialog->isShowing());
+        EXPECT_EQ(c.cancelled, dialog->WasCancelled());
+        // Closed, it looks at the file no more.
+        const int after = polls;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        EXPECT_EQ(after, polls);
+    }
+}

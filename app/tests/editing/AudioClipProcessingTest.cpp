@@ -223,3 +223,51 @@ TEST(AudioClipProcessing, SelectionCommandsActOnClipsWhoseStateDiffers)
     const auto after = w.SavedTracks();
     w.ExpectUndoRedo(before, after);
 }
+
+TEST(AudioClipProcessing, PhaseInversionChangesOnlyTheClipsWhosePhaseDiffers)
+{
+    struct Case
+    {
+        const char* name;
+        int requested;
+        int expected;
+    };
+    // b starts with its left channel inverted.
+    const Case cases[] = {
+        {"left", 1, 1}, {"right", 2, 2}, {"both", 3, 3}, {"none", 0, 0}, {"higher bits ignored", 7, 3},
+    };
+    Folder folder;
+    const std::string stereo = folder.Make("P.wav", "-c 2", "synth 0.2 sine 440");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditWorld w;
+        CTrack* track = w.Append(kTrackAudio);
+        CAudioClip* a = ClipOf(w, track, stereo, 0.0);
+        CAudioClip* b = ClipOf(w, track, stereo, 500.0);
+        b->SetPhaseInvertFlags(1, false);
+        CAudioClip* unselected = new CAudioClip();
+        ASSERT_TRUE(unselected->LoadFromFile(stereo.c_str(), false, false, true));
+        ASSERT_TRUE(track->AddClip(unselected, 1000.0, false, 0));
+        w.undo.ClearUndoHistory();
+        const auto before = w.SavedTracks();
+
+        w.editor.SetSelectClipPhase(c.requested);
+        EXPECT_EQ(c.expected, a->GetPhaseInvertFlags());
+        EXPECT_EQ(c.expected, b->GetPhaseInvertFlags());
+        EXPECT_EQ(0, unselected->GetPhaseInvertFlags()) << "only the selection changes";
+        ASSERT_TRUE(w.undo.CanUndo());
+        EXPECT_STREQ("UNDO_InvertClipPhase", w.undo.GetUndoSetName());
+        const auto after = w.SavedTracks();
+        w.ExpectUndoRedo(before, after);
+
+        w.undo.Undo();
+        EXPECT_EQ(0, a->GetPhaseInvertFlags());
+        EXPECT_EQ(1, b->GetPhaseInvertFlags()) << "undo gives each clip its own phase back";
+        w.undo.Redo();
+        // Asking again for what every clip has records nothing.
+        w.undo.ClearUndoHistory();
+        w.editor.SetSelectClipPhase(c.requested);
+        EXPECT_FALSE(w.undo.CanUndo());
+    }
+}
