@@ -5,6 +5,7 @@
 #include "CMIDITrack.h"
 #include "CProject.h"
 #include "ProjectEditor.h"
+#include "ProjectFile.h"
 #include "TrackRecordingSide.h"
 
 #include "text/GuiUtilities.h"

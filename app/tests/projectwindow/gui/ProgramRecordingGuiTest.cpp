@@ -16,6 +16,7 @@
 #include "ProgramModel.h"
 #include "ProgramRecording.h"
 #include "ProjectEditor.h"
+#include "ProjectFile.h"
 #include "ProjectWindowInstall.h"
 #include "ProjectWindowTransport.h"
 #include "TrackViews.h"
@@ -151,13 +152,18 @@ struct RecordingWorld
                                      nullptr);
     }
     // Records until the audio track's recording holds at least this much.
-    bool RecordFor(double ms)
+    ::testing::AssertionResult RecordFor(double ms)
     {
         ClickRecord();
-        if (mixer->Recording() == 0)
-            return false;
-        return WaitFor(
-            [&] { return audio->recordingSound != nullptr && audio->recordingSound->DataLength() >= ms; }, 5000);
+        // The engine starts recording with its next mix pass.
+        if (!WaitFor([&] { return mixer->Recording() != 0; }, 2000))
+            return ::testing::AssertionFailure() << "the engine does not record";
+        if (!WaitFor([&] { return audio->recordingSound != nullptr && audio->recordingSound->DataLength() >= ms; },
+                     5000))
+            return ::testing::AssertionFailure()
+                   << "recorded " << (audio->recordingSound != nullptr ? audio->recordingSound->DataLength() : -1.0)
+                   << " ms, playing " << mixer->Playing();
+        return ::testing::AssertionSuccess();
     }
     std::vector<CAudioClip*> AudioClips() const
     {
@@ -198,7 +204,7 @@ TEST(ProgramRecordingGui, TheRecordButtonRecordsTheArmedAudioTrackIntoAClipUndon
     w.undo.NextUndoSet();
     const int undoableBefore = w.undo.CanUndo();
 
-    ASSERT_TRUE(w.RecordFor(500.0)) << "the recording grew to 500 ms";
+    ASSERT_TRUE(w.RecordFor(500.0));
     EXPECT_TRUE(w.audio->HasRecordingClip());
     ASSERT_EQ(w.AudioClips().size(), 1u);
     EXPECT_TRUE(w.AudioClips()[0]->IsRecording());
@@ -299,4 +305,73 @@ TEST(ProgramRecordingGui, NothingToRecordIsSaidAndChangesNothing)
         EXPECT_TRUE(w.project->GetNewRecordingFiles().empty());
         w.audio->frozen = false;
     }
+}
+
+TEST(ProgramRecordingGui, AnArmedMidiTrackRecordsTheNotesSentToItsInput)
+{
+    Boxes boxes;
+    RecordingWorld w;
+    ASSERT_TRUE(w.deviceOpen);
+    ASSERT_NE(w.midi, nullptr);
+    w.midi->SetName("Keys", false);
+    pv::MidiInSource* keys = pv::AddMidiInSource("PV Recording Keys");
+    ASSERT_NE(keys, nullptr);
+    const int device = w.mixer->QueryNumMidiInDevices() - 1;
+    // The program opens every MIDI input at start-up.
+    ASSERT_TRUE(w.mixer->OpenMidiDevice(-1));
+    ASSERT_TRUE(w.midi->ArmTrack(device, -1));
+    ASSERT_TRUE(w.midi->IsArmed());
+    w.undo.NextUndoSet();
+    const int undoable = w.undo.CanUndo();
+
+    w.ClickRecord();
+    ASSERT_TRUE(WaitFor([&] { return w.mixer->Recording() != 0; }, 2000));
+    const auto send = [&](std::initializer_list<unsigned char> bytes) {
+        const std::vector<unsigned char> message(bytes);
+        keys->Send(message.data(), message.size());
+    };
+    const juce::uint32 started = juce::Time::getMillisecondCounter();
+    const auto until = [&](juce::uint32 ms) {
+        WaitFor([&] { return juce::Time::getMillisecondCounter() - started >= ms; }, static_cast<int>(ms) + 500);
+    };
+    until(100);
+    send({0x90, 60, 100});
+    until(200);
+    send({0x80, 60, 0});
+    send({0x90, 64, 90});
+    until(300);
+    send({0x80, 64, 0});
+    until(400);
+    w.ClickRecord();
+    EXPECT_EQ(w.mixer->Recording(), 0);
+    EXPECT_FALSE(w.midi->HasRecordingClip());
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+
+    const auto midiClips = [&] {
+        std::vector<CMIDIClip*> out;
+        for (int i = 0; i < w.midi->GetClipCount(); ++i)
+            if (auto* c = dynamic_cast<CMIDIClip*>(w.midi->GetClip(i)))
+                out.push_back(c);
+        return out;
+    };
+    ASSERT_EQ(midiClips().size(), 1u);
+    CMIDIClip* clip = midiClips()[0];
+    EXPECT_FALSE(clip->IsRecording());
+    EXPECT_STREQ(clip->GetClipName(), "01 Keys");
+    std::vector<std::pair<int, int>> notesOn; // note, velocity
+    CMidiSound* sound = clip->GetSound();
+    ASSERT_NE(sound, nullptr);
+    for (int i = 0; i < sound->GetMidiEventList()->NumNodes(); ++i)
+        if (const _tMIDIEvent* e = sound->GetMidiEventByIndex(i);
+            e != nullptr && (e->message & 0xF0u) == 0x90u && ((e->message >> 16) & 0x7Fu) != 0)
+            notesOn.emplace_back(static_cast<int>((e->message >> 8) & 0x7F), static_cast<int>((e->message >> 16) & 0x7F));
+    EXPECT_EQ(notesOn, (std::vector<std::pair<int, int>>{{60, 100}, {64, 90}}));
+
+    ASSERT_EQ(w.undo.CanUndo(), undoable + 1);
+    w.undo.Undo();
+    EXPECT_TRUE(midiClips().empty());
+    w.undo.Redo();
+    EXPECT_EQ(midiClips().size(), 1u);
+    w.mixer->CloseMidiDevices();
+    pv::RemoveMidiInSource(keys);
 }
