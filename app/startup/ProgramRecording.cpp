@@ -18,13 +18,15 @@ constexpr unsigned kErrorIcon = 16;
 constexpr unsigned kWarningIcon = 48;
 } // namespace
 
-// An audio track as the recording session sees it.
-class ProgramRecording::AudioSide : public transport::IRecordingTrack
+namespace
+{
+// What the audio and MIDI tracks answer alike.
+template <typename Interface, typename Track>
+class TrackSide : public Interface
 {
 public:
-    AudioSide(ProgramRecording& owner, CAudioTrack& track) : m_owner(owner), track(&track) {}
+    TrackSide(ProgramRecording& owner, Track& t) : owner(owner), track(&t) {}
 
-    int GetTrackIndex() override { return m_owner.IndexOf(track); }
     std::string GetTrackName() override { return track->GetName(); }
     bool IsArmedForArrangement() override { return trackrecording::IsArmedForArrangement(*track); }
     int GetRecordMode() override { return track->GetRecordMode(); }
@@ -38,6 +40,19 @@ public:
     bool IsFrozen() override { return track->IsFrozen(); }
     bool ArmForRecording() override { return trackrecording::ArmForRecording(*track); }
     void DisarmAfterRecording() override { trackrecording::DisarmAfterRecording(*track); }
+
+    ProgramRecording& owner;
+    Track* track;
+};
+} // namespace
+
+// An audio track as the recording session sees it.
+class ProgramRecording::AudioSide : public TrackSide<transport::IRecordingTrack, CAudioTrack>
+{
+public:
+    using TrackSide::TrackSide;
+
+    int GetTrackIndex() override { return owner.IndexOf(track); }
     int GetRecordedEffectID() override { return track->recordFromEffect ? track->recordEffectID : 0; }
     bool AddRecordingClip(CPCMSound* sound, double startReal, int lane) override
     {
@@ -52,49 +67,24 @@ public:
     {
         track->GrowRecordingClip(sound, lengthMs);
     }
-
-private:
-    ProgramRecording& m_owner;
-
-public:
-    CAudioTrack* track;
 };
 
 // A MIDI track as the recording session sees it.
-class ProgramRecording::MidiSide : public transport::IRecordingMidiTrack
+class ProgramRecording::MidiSide : public TrackSide<transport::IRecordingMidiTrack, CMIDITrack>
 {
 public:
-    MidiSide(ProgramRecording& owner, CMIDITrack& track) : m_owner(owner), track(&track) {}
+    using TrackSide::TrackSide;
 
-    int GetTrackIndex() override { return m_owner.IndexOf(track); }
-    std::string GetTrackName() override { return track->GetName(); }
-    bool IsArmedForArrangement() override { return trackrecording::IsArmedForArrangement(*track); }
-    int GetRecordMode() override { return track->GetRecordMode(); }
-    CPCMTrack* GetEngineTrack() override { return track->GetEngineTrack(); }
-    int GetRecordingLane() override
-    {
-        return track->IsRecordPassActive() ? track->GetRecordLane() : trackrecording::LaneForNewRecording(*track);
-    }
-    void SetRecordingLane(int lane) override { track->SetRecordLane(lane); }
-    int GetLaneCount() override { return track->GetLaneCount(); }
-    bool IsFrozen() override { return track->IsFrozen(); }
-    bool ArmForRecording() override { return trackrecording::ArmForRecording(*track); }
-    void DisarmAfterRecording() override { trackrecording::DisarmAfterRecording(*track); }
+    int GetTrackIndex() override { return owner.IndexOf(track); }
     bool AddRecordingClip(CMidiSound* sound, double startReal, int lane) override
     {
-        return track->BeginRecordingClip(sound, startReal, lane, m_owner.MidiNumberOf(track));
+        return track->BeginRecordingClip(sound, startReal, lane, owner.MidiNumberOf(track));
     }
     bool FinishRecordingClip(CMidiSound* sound, double, bool mute) override
     {
         return track->FinishRecordingClip(sound, mute);
     }
     void RemoveRecordingClip(CMidiSound* sound) override { track->DropRecordingClip(sound); }
-
-private:
-    ProgramRecording& m_owner;
-
-public:
-    CMIDITrack* track;
 };
 
 ProgramRecording::ProgramRecording(CProject& project, CAllTracks& tracks, CPCMMixer& mixer,

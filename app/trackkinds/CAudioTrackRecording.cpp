@@ -40,8 +40,6 @@ bool CAudioTrack::BeginRecordingClip(CPCMSound* sound, double startReal, int lan
     if (sound == nullptr || engineTrack == nullptr)
         return false;
     const bool firstPass = !IsRecordPassActive();
-    std::int64_t in = -1, out = -1;
-    trackrecording::RecordingRange(in, out);
     EnsureLane(*this, lane);
     lane = std::clamp(lane, 0, std::max(0, GetLaneCount() - 1));
     recordLane = lane;
@@ -49,7 +47,7 @@ bool CAudioTrack::BeginRecordingClip(CPCMSound* sound, double startReal, int lan
     {
         // The lanes get ready for the record mode before the first take lies on them.
         recordingFirstTake = true;
-        ApplyRecordMode(nullptr, 0, 0, in, out, true, true, -1.0);
+        trackrecording::ApplyRecordModeOverRange(*this, nullptr, 0, true);
     }
     CAudioClip* clip = CAudioClip::CreateForSound(sound);
     // Named after the track.
@@ -64,7 +62,7 @@ bool CAudioTrack::BeginRecordingClip(CPCMSound* sound, double startReal, int lan
     recordingClip = clip;
     recordingSound = sound;
     if (!firstPass)
-        ApplyRecordMode(clip, 1, 0, static_cast<std::int64_t>(startReal), -1, false, true, -1.0);
+        trackrecording::ApplyRecordModeOverRange(*this, clip, 1, false);
     LogFmtA("Creating new recording clip for track %i on lane %i", trackNumber, lane);
     return true;
 }
@@ -97,9 +95,7 @@ void CAudioTrack::DropRecordingClip(CPCMSound* sound)
         recordingClip = nullptr;
         recordingSound = nullptr;
     }
-    std::int64_t in = -1, out = -1;
-    trackrecording::RecordingRange(in, out);
-    ApplyRecordMode(nullptr, 2, 0, in, out, recordingFirstTake, true, -1.0);
+    trackrecording::ApplyRecordModeOverRange(*this, nullptr, 2, recordingFirstTake);
 }
 
 bool CAudioTrack::FinishRecordingClip(CPCMSound* sound, bool mute)
@@ -133,16 +129,8 @@ bool CAudioTrack::FinishRecordingClip(CPCMSound* sound, bool mute)
     const bool added = AddClip(clip, start, true, lane);
     if (added)
     {
-        clip->SetLayer(static_cast<std::int64_t>(clip->GetX()) + 260);
-        if (mute)
-            clip->SetMuted(true, true);
         sound->Sleep(false);
-        if (ITrackProjectServices* project = Tracks().projectServices)
-            project->SelectClip(clip);
-        AddRecordedClip(clip);
-        std::int64_t in = -1, out = -1;
-        trackrecording::RecordingRange(in, out);
-        ApplyRecordMode(clip, 2, 0, in, out, recordingFirstTake, true, -1.0);
+        trackrecording::SettleFinishedTake(*this, clip, mute, recordingFirstTake);
         recordingFirstTake = false;
     }
     else

@@ -29,8 +29,6 @@ bool CMIDITrack::BeginRecordingClip(CMidiSound* sound, double startReal, int lan
     if (sound == nullptr || engineTrack == nullptr)
         return false;
     const bool firstPass = !IsRecordPassActive();
-    std::int64_t in = -1, out = -1;
-    trackrecording::RecordingRange(in, out);
     // A new lane takes the MIDI channel of the lane before it.
     while (GetLaneCount() > 0 && lane >= GetLaneCount())
     {
@@ -45,7 +43,7 @@ bool CMIDITrack::BeginRecordingClip(CMidiSound* sound, double startReal, int lan
     if (firstPass)
     {
         recordingFirstTake = true;
-        ApplyRecordMode(nullptr, 0, 0, in, out, true, true, -1.0);
+        trackrecording::ApplyRecordModeOverRange(*this, nullptr, 0, true);
     }
     auto* clip = new CMIDIClip(sound, true);
     clip->SetName(trackrecording::RecordedClipName(number, GetName()).c_str(), false);
@@ -60,7 +58,7 @@ bool CMIDITrack::BeginRecordingClip(CMidiSound* sound, double startReal, int lan
     midiRecordingSound = sound;
     recordingClipOpen = true;
     if (!firstPass)
-        ApplyRecordMode(clip, 1, 0, static_cast<std::int64_t>(startReal), -1, false, true, -1.0);
+        trackrecording::ApplyRecordModeOverRange(*this, clip, 1, false);
     return true;
 }
 
@@ -80,9 +78,7 @@ void CMIDITrack::DropRecordingClip(CMidiSound* sound)
         // Off the track the clip is ours: it goes with its reference on the sound.
         DeleteMyObject(midi);
     }
-    std::int64_t in = -1, out = -1;
-    trackrecording::RecordingRange(in, out);
-    ApplyRecordMode(nullptr, 2, 0, in, out, recordingFirstTake, true, -1.0);
+    trackrecording::ApplyRecordModeOverRange(*this, nullptr, 2, recordingFirstTake);
 }
 
 bool CMIDITrack::FinishRecordingClip(CMidiSound* sound, bool mute)
@@ -110,15 +106,7 @@ bool CMIDITrack::FinishRecordingClip(CMidiSound* sound, bool mute)
     const bool added = AddClip(clip, start, true, lane);
     if (added)
     {
-        clip->SetLayer(static_cast<std::int64_t>(clip->GetX()) + 260);
-        if (mute)
-            static_cast<ITrackClip*>(clip)->SetMuted(true, true, true);
-        if (ITrackProjectServices* project = Tracks().projectServices)
-            project->SelectClip(clip);
-        AddRecordedClip(clip);
-        std::int64_t in = -1, out = -1;
-        trackrecording::RecordingRange(in, out);
-        ApplyRecordMode(clip, 2, 0, in, out, recordingFirstTake, true, -1.0);
+        trackrecording::SettleFinishedTake(*this, clip, mute, recordingFirstTake);
         recordingFirstTake = false;
         clip->SetRecording(false);
     }

@@ -2,6 +2,7 @@
 
 #include "CPCMAudTrack.h"
 #include "CTrack.h"
+#include "ITrackClip.h"
 #include "TrackServices.h"
 
 #include <algorithm>
@@ -89,6 +90,27 @@ void RecordingRange(std::int64_t& in, std::int64_t& out)
     }
     in = static_cast<std::int64_t>(std::llround(start));
     out = end < 0.0 ? -1 : static_cast<std::int64_t>(std::llround(end));
+}
+
+void ApplyRecordModeOverRange(CTrack& track, ITrackClip* clip, int phase, bool take)
+{
+    std::int64_t in = -1, out = -1;
+    RecordingRange(in, out);
+    if (phase == 1 && clip != nullptr)
+        in = static_cast<std::int64_t>(clip->GetStartTime(false)), out = -1;
+    track.ApplyRecordMode(clip, phase, 0, in, out, take, true, -1.0);
+}
+
+void SettleFinishedTake(CTrack& track, ITrackClip* clip, bool mute, bool take)
+{
+    if (juce::Component* view = clip->GetView())
+        clip->SetLayer(view->getX() + 260);
+    if (mute)
+        clip->SetMuted(true, true, true);
+    if (ITrackProjectServices* project = Tracks().projectServices)
+        project->SelectClip(clip);
+    track.AddRecordedClip(clip);
+    ApplyRecordModeOverRange(track, clip, 2, take);
 }
 
 std::string RecordedClipName(int number, const std::string& trackName)

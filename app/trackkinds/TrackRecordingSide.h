@@ -9,6 +9,7 @@
 
 class CPCMAudTrack;
 class CTrack;
+class ITrackClip;
 
 namespace trackrecording
 {
@@ -29,6 +30,14 @@ int LaneForNewRecording(const CTrack& track);
 // The recording range in real milliseconds from the punch region and the
 // loop (-1 for an open end; both -1 without punch and loop).
 void RecordingRange(std::int64_t& in, std::int64_t& out);
+
+// The track's record mode over the recording range: phase 0 before the first
+// take (no clip), 1 for a new loop pass's clip, 2 for a finished take (no
+// clip: a dropped one). take: the recording's first take.
+void ApplyRecordModeOverRange(CTrack& track, ITrackClip* clip, int phase, bool take);
+// A finished take put back on its track: above the earlier passes, muted with
+// undo when asked, selected, and handed to the record mode.
+void SettleFinishedTake(CTrack& track, ITrackClip* clip, bool mute, bool take);
 
 // "%02d %s": the number and the track name with the characters a file name
 // cannot hold replaced by spaces.
