@@ -110,7 +110,10 @@ void SettleFinishedTake(CTrack& track, ITrackClip* clip, bool mute, bool take)
     if (ITrackProjectServices* project = Tracks().projectServices)
         project->SelectClip(clip);
     track.AddRecordedClip(clip);
-    ApplyRecordModeOverRange(track, clip, 2, take);
+    // A muted take is an earlier loop pass: the record mode ends its pass
+    // with the last take, which keeps every earlier one muted.
+    if (!mute)
+        ApplyRecordModeOverRange(track, clip, 2, take);
 }
 
 std::string RecordedClipName(int number, const std::string& trackName)

@@ -36,7 +36,8 @@ void RecordingRange(std::int64_t& in, std::int64_t& out);
 // clip: a dropped one). take: the recording's first take.
 void ApplyRecordModeOverRange(CTrack& track, ITrackClip* clip, int phase, bool take);
 // A finished take put back on its track: above the earlier passes, muted with
-// undo when asked, selected, and handed to the record mode.
+// undo when asked (an earlier loop pass), selected, and handed to the record
+// mode, which ends the recording's pass with an unmuted (last) take.
 void SettleFinishedTake(CTrack& track, ITrackClip* clip, bool mute, bool take);
 
 // "%02d %s": the number and the track name with the characters a file name

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -374,4 +375,47 @@ TEST(ProgramRecordingGui, AnArmedMidiTrackRecordsTheNotesSentToItsInput)
     EXPECT_EQ(midiClips().size(), 1u);
     w.mixer->CloseMidiDevices();
     pv::RemoveMidiInSource(keys);
+}
+
+TEST(ProgramRecordingGui, LoopPassesBecomeTakesOnTheirOwnLanesTheEarlierOnesMuted)
+{
+    Boxes boxes;
+    RecordingWorld w;
+    ASSERT_TRUE(w.deviceOpen);
+    ASSERT_TRUE(w.audio->ArmTrack(0, 2));
+    w.model->LoopRange().SetRange(0.0, 400.0);
+    w.model->LoopRange().Show(true);
+    w.Transport().PullRanges();
+    ASSERT_TRUE(w.Transport().GetMixMasterBar().IsLoopOn());
+    ASSERT_EQ(w.audio->GetLaneCount(), 1);
+
+    w.ClickRecord();
+    ASSERT_TRUE(WaitFor([&] { return w.mixer->Recording() != 0; }, 2000));
+    // Three passes: two finished at the loop's end, the third running.
+    ASSERT_TRUE(WaitFor([&] { return w.AudioClips().size() >= 3; }, 5000)) << w.AudioClips().size();
+    WaitFor([&] { return w.audio->recordingSound != nullptr && w.audio->recordingSound->DataLength() >= 100.0; },
+            2000);
+    w.ClickRecord();
+    EXPECT_EQ(w.mixer->Recording(), 0);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+
+    const std::vector<CAudioClip*> clips = w.AudioClips();
+    ASSERT_GE(clips.size(), 3u);
+    EXPECT_EQ(w.audio->GetLaneCount(), static_cast<int>(clips.size())) << "a lane per pass";
+    std::vector<int> lanes;
+    int muted = 0;
+    for (CAudioClip* clip : clips)
+    {
+        EXPECT_FALSE(clip->IsRecording());
+        lanes.push_back(w.audio->FindLaneIndex(clip->GetLaneID()));
+        muted += clip->IsMuted() ? 1 : 0;
+        EXPECT_NEAR(clip->GetStartTime(false), 0.0, 1.0) << "each pass starts at the loop start";
+    }
+    std::sort(lanes.begin(), lanes.end());
+    for (size_t i = 0; i < lanes.size(); ++i)
+        EXPECT_EQ(lanes[i], static_cast<int>(i));
+    EXPECT_EQ(muted, static_cast<int>(clips.size()) - 1) << "takes mode mutes every pass but the last";
+    EXPECT_EQ(w.project->GetNewRecordingFiles().size(), clips.size());
+    for (const std::string& path : w.project->GetNewRecordingFiles())
+        EXPECT_EQ(Soxi("-t", path), "wav") << path;
 }
