@@ -10,6 +10,7 @@
 #include "ProjectEditor.h"
 #include "ProjectLayout.h"
 #include "ProgramPreferences.h"
+#include "ProgramRecording.h"
 #include "ProjectWindowEdits.h"
 #include "RulerMarkers.h"
 #include "SnapSettings.h"
@@ -239,6 +240,8 @@ ProjectWindowTransport::ProjectWindowTransport(CProject& project, CAllTracks& tr
     m_engine = std::make_unique<transport::MixerTransportEngine>(mixer, &m_project.MainGroup());
     m_indicatorEngine = std::make_unique<transport::MixerIndicatorEngine>(mixer);
     m_master = std::make_unique<transport::CMixMasterBar>(*m_engine, *this, &mixer);
+    m_recording = std::make_unique<ProgramRecording>(m_project, m_tracks, mixer, *m_master, GetUndoManager(),
+                                                     m_services.editor);
     m_selections = std::make_unique<Selections>(*this);
     m_watchProgram = std::make_unique<DeviceWatchProgram>(*this);
     m_watchHost = std::make_unique<transport::MixerDeviceWatchHost>(mixer, *m_watchProgram);
@@ -268,6 +271,7 @@ ProjectWindowTransport::~ProjectWindowTransport()
     m_caret.reset();
     m_timelineSel.reset();
     m_trackSel.reset();
+    m_recording.reset();
     m_master.reset();
 }
 

@@ -29,6 +29,7 @@ class CSelRect;
 class CTimeGrid;
 class CTrack;
 class CTrackSelRect;
+class ProgramRecording;
 class KYRGuiObject;
 class TempoMap;
 
@@ -244,6 +245,8 @@ private:
     std::unique_ptr<transport::MixerTransportEngine> m_engine;
     std::unique_ptr<transport::MixerIndicatorEngine> m_indicatorEngine;
     std::unique_ptr<transport::CMixMasterBar> m_master;
+    // The record button's recording over the window's tracks.
+    std::unique_ptr<ProgramRecording> m_recording;
     std::unique_ptr<transport::TransportBar> m_bar;
     std::unique_ptr<CMainPlaybackIndicator> m_indicator;
     std::unique_ptr<CCaret> m_caret;

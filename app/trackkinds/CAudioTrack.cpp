@@ -2,6 +2,7 @@
 // track, the notifications it handles, duplication, deletion and
 // restoration, its state record and undo record, the tuner.
 #include "CAudioTrack.h"
+#include "TrackEffectEdits.h"
 
 #include "AudioArmInputs.h"
 #include "CAudioTrackClips.h"
@@ -760,3 +761,5 @@ void CAudioTrack::SetTunerShown(bool on, bool withUndo)
             inputs->OpenArmedTracks(AudioArm().preferences);
     }
 }
+
+void CAudioTrack::AddEffectsUndo() { RecordEffectUndos(*this); }

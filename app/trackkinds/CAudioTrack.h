@@ -62,6 +62,8 @@ public:
 
     // ---- track operations ----
     CTrack* Clone() const override { return new CAudioTrack(*this); }
+    // An added-effect undo record per effect of the chain (a duplicate's undo).
+    void AddEffectsUndo() override;
     CTrack* Duplicate(int position, CTrack* parent) override;
     bool AddClip(ITrackClip* clip, double startTime, bool withUndo, int laneIndex) override;
     void RemoveClip(ITrackClip* clip, bool withUndo) override;
@@ -170,6 +172,22 @@ public:
     // The merge file's name: "<folder>Merge Clip <number>.wav", the number text one safe name part.
     static std::string MergeFilePath(const std::string& folder, const char* numberText);
 
+    // ---- a recording of the transport (CAudioTrackRecording.cpp) ----
+    // A clip showing the growing recording of this sound at a real time on a
+    // take lane (a lane past the last is added); the first clip of a
+    // recording prepares the lanes for the record mode.
+    bool BeginRecordingClip(CPCMSound* sound, double startReal, int lane);
+    // The recording clip of this ended sound becomes a normal clip of the
+    // track, added with undo (muted with undo when asked) and selected. The
+    // track takes over the caller's reference on the sound.
+    bool FinishRecordingClip(CPCMSound* sound, bool mute);
+    // The recording clip of this sound goes without undo (the caller keeps its reference).
+    void DropRecordingClip(CPCMSound* sound);
+    // The recording clip of this sound shows this length.
+    void GrowRecordingClip(CPCMSound* sound, double lengthMs);
+    // The clip of the track holding this sound, or null.
+    ITrackClip* FindClipOfSound(const CPCMSound* sound) const;
+
     // ---- tuner ----
     void SetTunerShown(bool on, bool withUndo);
     bool IsTunerShown() const;
@@ -185,6 +203,8 @@ public:
     std::string storedDeviceName;
     CPCMSound* recordingSound = nullptr;
     ITrackClip* recordingClip = nullptr;
+    // The take flag of the recording running over the track (its first pass).
+    bool recordingFirstTake = false;
     bool armedFlag = false;
     std::int32_t inputDriverType = 0;
     std::int32_t inputDevice = -1;

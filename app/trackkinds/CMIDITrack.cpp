@@ -4,6 +4,7 @@
 // instruments that cannot render), take-lane channels, commands, deletion and
 // restoration, and the notifications it handles.
 #include "CMIDITrack.h"
+#include "TrackEffectEdits.h"
 
 #include "AudioArmInputs.h"
 #include "MidiArmInputs.h"
@@ -1075,3 +1076,5 @@ void CMIDITrack::Notify(int message, void* data, Observable* from)
         return;
     }
 }
+
+void CMIDITrack::AddEffectsUndo() { RecordEffectUndos(*this); }

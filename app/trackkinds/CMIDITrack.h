@@ -24,6 +24,7 @@ class CButtonRowComponent;
 class CDropdownMenuComponent;
 class CEffectChain;
 class CMIDIClip;
+class CMidiSound;
 class CVyoCustomDropdown;
 struct TAutomationMenuItem;
 
@@ -89,6 +90,8 @@ public:
 
     // ---- track operations ----
     CTrack* Clone() const override { return new CMIDITrack(*this); }
+    // An added-effect undo record per effect of the chain (a duplicate's undo).
+    void AddEffectsUndo() override;
     CTrack* Duplicate(int position, CTrack* parent) override;
     bool AddClip(ITrackClip* clip, double startTime, bool withUndo, int laneIndex) override;
     void RemoveClip(ITrackClip* clip, bool withUndo) override;
@@ -131,6 +134,20 @@ public:
         return ArmForEffect(effectID, channel, search);
     }
     bool DisarmTrack() override;
+
+    // ---- a recording of the transport (CMIDITrackRecording.cpp) ----
+    // A clip "NN name" showing the notes being recorded into this sound at a
+    // real time on a take lane (a lane past the last is added with the MIDI
+    // channel of the lane before it); the first clip of a recording prepares
+    // the lanes for the record mode.
+    bool BeginRecordingClip(CMidiSound* sound, double startReal, int lane, int number);
+    // The recording clip of this finished sound becomes a normal clip of the
+    // track, added with undo (muted with undo when asked) and selected. The
+    // track takes over the caller's reference on the sound.
+    bool FinishRecordingClip(CMidiSound* sound, bool mute);
+    // The recording clip of this sound goes without undo (the caller keeps its reference).
+    void DropRecordingClip(CMidiSound* sound);
+    ITrackClip* FindClipOfSound(const CMidiSound* sound) const;
     void GetInputName(char* buffer, int size) const override;
     int GetInputDevice() const override { return midiInputDevice; }
     int GetInputChannels() const override { return midiInputChannel; }
@@ -279,6 +296,10 @@ public:
     std::int32_t carriedValue = 0;
     std::int32_t drumMapIndex = -1;
     bool recordingClipOpen = false;
+    // The recording of the transport running over the track: its sound and clip.
+    CMidiSound* midiRecordingSound = nullptr;
+    ITrackClip* midiRecordingClip = nullptr;
+    bool recordingFirstTake = false;
     // The frozen file was present when the track was loaded.
     bool frozenFilePresent = false;
     std::vector<bool> frozenInstrumentStates;

@@ -2,6 +2,8 @@
 // its command table, deletion (the feeding tracks drop their sends) and
 // restoration, and its chunk "FXSD".
 #include "FXSendTrack.h"
+#include "MixTrackHeaders.h"
+#include "TrackEffectEdits.h"
 
 #include "FXSendTrackRecord.h"
 #include "IAutomationLane.h"
@@ -258,4 +260,19 @@ bool CFXSendTrack::Load(CRIFF* riff)
     }
     FinishTrackLoad(*this, riff, r);
     return true;
+}
+
+void CFXSendTrack::AddEffectsUndo() { RecordEffectUndos(*this); }
+
+void CFXSendTrack::CreateTrackGui()
+{
+    CPCMAudTrack::CreateTrackGui();
+    ArrangeHeader();
+}
+
+void CFXSendTrack::ArrangeHeader()
+{
+    mixheader::HideRecordingControls(*this, true);
+    mixheader::RightAlignEffectsRow(*this);
+    mixheader::RefreshHeader(*this);
 }

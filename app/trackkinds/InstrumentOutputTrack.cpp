@@ -2,6 +2,8 @@
 // state record and its undo, deletion (the instrument deletes the bus) and
 // restoration (the bus is made again at its index), and the chunk "FIOT".
 #include "InstrumentOutputTrack.h"
+#include "MixTrackHeaders.h"
+#include "TrackEffectEdits.h"
 
 #include "AudioTrackServices.h"
 #include "IAutomationLane.h"
@@ -409,4 +411,19 @@ bool CInstrumentOutputTrack::Load(CRIFF* riff)
         frozen = true;
     FinishTrackLoad(*this, riff, r);
     return true;
+}
+
+void CInstrumentOutputTrack::AddEffectsUndo() { RecordEffectUndos(*this); }
+
+void CInstrumentOutputTrack::CreateTrackGui()
+{
+    CPCMAudTrack::CreateTrackGui();
+    ArrangeHeader();
+}
+
+void CInstrumentOutputTrack::ArrangeHeader()
+{
+    mixheader::HideRecordingControls(*this, true);
+    mixheader::RightAlignEffectsRow(*this);
+    mixheader::RefreshHeader(*this);
 }

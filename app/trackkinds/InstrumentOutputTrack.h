@@ -37,6 +37,11 @@ public:
     ~CInstrumentOutputTrack() override;
 
     CTrack* Clone() const override { return new CInstrumentOutputTrack(*this); }
+    // An added-effect undo record per effect of the chain (a duplicate's undo).
+    void AddEffectsUndo() override;
+    void CreateTrackGui() override;
+    // The header's controls as this kind shows them (after the header is built).
+    void ArrangeHeader();
     void Notify(int message, void* data, Observable* from) override;
     bool IsCommandAvailable(int commandID) override;
     bool HasClipBody() const override { return false; }

@@ -2,6 +2,8 @@
 // undo record and fader drags, the tempo envelope and the repair of its links
 // to tempo markers, and the chunk "MSTA".
 #include "MasterTrack.h"
+#include "MixTrackHeaders.h"
+#include "TrackEffectEdits.h"
 
 #include "FXSendTrackRecord.h"
 #include "IAutomationLane.h"
@@ -358,4 +360,21 @@ bool CMasterTrack::Load(CRIFF* riff)
     }
     FinishTrackLoad(*this, riff, r);
     return true;
+}
+
+void CMasterTrack::AddEffectsUndo() { RecordEffectUndos(*this); }
+
+void CMasterTrack::CreateTrackGui()
+{
+    CPCMAudTrack::CreateTrackGui();
+    ArrangeHeader();
+}
+
+void CMasterTrack::ArrangeHeader()
+{
+    mixheader::HideRecordingControls(*this, true);
+    mixheader::HidePanMuteSolo(*this);
+    mixheader::EffectsBesideFader(*this);
+    mixheader::LockName(*this);
+    mixheader::RefreshHeader(*this);
 }

@@ -1,6 +1,8 @@
 // The output bus track: its device choice among the open device's channel
 // pairs (menu, caption, undo), deletion and restoration, and the chunk "OPTA".
 #include "OutputTrack.h"
+#include "MixTrackHeaders.h"
+#include "TrackEffectEdits.h"
 
 #include "FXSendTrack.h"
 #include "FXSendTrackRecord.h"
@@ -494,4 +496,20 @@ bool COutputTrack::Load(CRIFF* riff)
     UpdateDeviceCaption();
     FinishTrackLoad(*this, riff, r);
     return true;
+}
+
+void COutputTrack::AddEffectsUndo() { RecordEffectUndos(*this); }
+
+void COutputTrack::CreateTrackGui()
+{
+    CPCMAudTrack::CreateTrackGui();
+    ArrangeHeader();
+}
+
+void COutputTrack::ArrangeHeader()
+{
+    mixheader::HideRecordingControls(*this, true);
+    mixheader::HidePanMuteSolo(*this);
+    mixheader::EffectsBesideFader(*this);
+    mixheader::RefreshHeader(*this);
 }

@@ -3,6 +3,8 @@
 // name, and the record with the sub-chunks that follow it (up to the next
 // track chunk) is kept as read and written back unchanged.
 #include "ReWireTrack.h"
+#include "MixTrackHeaders.h"
+#include "TrackEffectEdits.h"
 
 #include "FXSendTrackRecord.h"
 #include "TrackServices.h"
@@ -115,4 +117,19 @@ bool CReWireTrack::Save(CRIFF* riff)
         return false;
     }
     return true;
+}
+
+void CReWireTrack::AddEffectsUndo() { RecordEffectUndos(*this); }
+
+void CReWireTrack::CreateTrackGui()
+{
+    CPCMAudTrack::CreateTrackGui();
+    ArrangeHeader();
+}
+
+void CReWireTrack::ArrangeHeader()
+{
+    mixheader::HideRecordingControls(*this, false);
+    mixheader::RightAlignEffectsRow(*this);
+    mixheader::RefreshHeader(*this);
 }

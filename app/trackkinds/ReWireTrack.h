@@ -22,6 +22,11 @@ public:
     ~CReWireTrack() override;
 
     CTrack* Clone() const override { return new CReWireTrack(*this); }
+    // An added-effect undo record per effect of the chain (a duplicate's undo).
+    void AddEffectsUndo() override;
+    void CreateTrackGui() override;
+    // The header's controls as this kind shows them (after the header is built).
+    void ArrangeHeader();
     bool IsCommandAvailable(int commandID) override;
     bool HasClipBody() const override { return false; }
     bool Chill(bool) override { return false; }

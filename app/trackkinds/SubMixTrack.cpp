@@ -2,6 +2,8 @@
 // (refused children change nothing), the vocoder test, deletion and
 // restoration, and its chunk "FSMD".
 #include "SubMixTrack.h"
+#include "MixTrackHeaders.h"
+#include "TrackEffectEdits.h"
 
 #include "FXSendTrack.h"
 #include "FXSendTrackRecord.h"
@@ -370,4 +372,19 @@ bool CSubMixTrack::Load(CRIFF* riff)
         engineTrack->SetDestination(destination, false);
     FinishTrackLoad(*this, riff, r);
     return true;
+}
+
+void CSubMixTrack::AddEffectsUndo() { RecordEffectUndos(*this); }
+
+void CSubMixTrack::CreateTrackGui()
+{
+    CPCMAudTrack::CreateTrackGui();
+    ArrangeHeaderButtons();
+}
+
+void CSubMixTrack::ArrangeHeaderButtons()
+{
+    mixheader::HideRecordingControls(*this, true);
+    mixheader::RightAlignEffectsRow(*this);
+    mixheader::RefreshHeader(*this);
 }

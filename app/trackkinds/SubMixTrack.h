@@ -21,6 +21,11 @@ public:
     ~CSubMixTrack() override;
 
     CTrack* Clone() const override { return new CSubMixTrack(*this); }
+    // An added-effect undo record per effect of the chain (a duplicate's undo).
+    void AddEffectsUndo() override;
+    void CreateTrackGui() override;
+    // The header's controls as this kind shows them (after the header is built).
+    void ArrangeHeaderButtons();
     bool IsCommandAvailable(int commandID) override;
     bool HasClipBody() const override { return false; }
     bool CanHaveChildren() const override { return true; }

@@ -128,6 +128,23 @@ bool Record(const char* key, CTrackEffectEditUndo* record)
 }
 } // namespace
 
+void RecordEffectUndos(CPCMAudTrack& track)
+{
+    CEffectChain* chain = ChainOf(track);
+    if (chain == nullptr)
+        return;
+    for (int i = 0; i < chain->NumEffects(); ++i)
+    {
+        CAudioEffect* effect = chain->GetEffect(i);
+        if (effect == nullptr)
+            continue;
+        auto held = std::make_shared<CTrackEffectEditUndo::Held>();
+        held->effect = effect;
+        held->inChain = true;
+        Record("UNDO_AddEffect", new CTrackEffectEditUndo(CTrackEffectEditUndo::kAdded, track.GetTrackID(), i, i, held));
+    }
+}
+
 // ---- the edits ----
 
 bool InsertTrackEffect(CPCMAudTrack& track, CAudioEffect* effect, int position)

@@ -32,6 +32,11 @@ bool MoveTrackEffect(CPCMAudTrack& track, int from, int to);
 bool SetTrackEffectBypass(CPCMAudTrack& track, int index, bool bypassed);
 bool IsTrackEffectBypassed(CPCMAudTrack& track, int index);
 
+// An added-effect undo record for every effect of the track's chain, in the
+// current undo set: a new track (a duplicate) takes its effects away on undo
+// and puts the very same effects back on redo.
+void RecordEffectUndos(CPCMAudTrack& track);
+
 // The effects strip and the effects dialog of the track show its chain again.
 void RefreshTrackEffectViews(CPCMAudTrack& track);
 
