@@ -487,7 +487,11 @@ void CStartProjectDialog::ChooseNewProject()
 
 void CStartProjectDialog::ChooseOpenProject()
 {
-    const std::string path = m_actions.ChooseProjectFile();
+    OpenAfterClosing(m_actions.ChooseProjectFile());
+}
+
+void CStartProjectDialog::OpenAfterClosing(const std::string& path)
+{
     if (path.empty())
         return;
     m_newProject = false;
@@ -605,14 +609,8 @@ bool CStartProjectDialog::isInterestedInFileDrag(const juce::StringArray& files)
 
 void CStartProjectDialog::filesDropped(const juce::StringArray& files, int, int)
 {
-    const std::string path = pvstartdlg::FirstProjectFile(files);
-    if (path.empty())
-        return;
     // Opened once the dialog is closed, as the Open button does.
-    m_newProject = false;
-    m_result.clear();
-    m_openPath = path;
-    Finish(true);
+    OpenAfterClosing(pvstartdlg::FirstProjectFile(files));
 }
 
 std::unique_ptr<IStartProjectDialog> MakeStartProjectDialog(IStartProjectActions& actions)

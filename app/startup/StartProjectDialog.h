@@ -149,6 +149,8 @@ private:
     void BuildNewsArea();
 
     void Finish(bool ok);
+    // A project file chosen or dropped: the dialog closes and then opens it.
+    void OpenAfterClosing(const std::string& path);
     void LayoutParts();
 
     IStartProjectActions& m_actions;

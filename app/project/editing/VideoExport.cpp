@@ -1,6 +1,7 @@
 #include "VideoExport.h"
 
 #include "CProject.h"
+#include "FfmpegHandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,36 +21,12 @@ extern "C" {
 
 namespace
 {
-struct InputCloser
-{
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecFreer
-{
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrFreer
-{
-    void operator()(SwrContext* c) const { swr_free(&c); }
-};
+using namespace pvffmpeg;
 struct SwsFreer
 {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
-struct FrameFreer
-{
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
-using SwrPtr = std::unique_ptr<SwrContext, SwrFreer>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 
 std::string AvText(int code)
 {

@@ -4,8 +4,13 @@
 // progress and stops when cancelled.
 #include "VideoExport.h"
 
+#include "CProject.h"
+#include "ProjectRender.h"
+#include "SaveLoad.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -281,6 +286,88 @@ TEST_F(ExportFolder, WorkerReportsProgressAndStopsWhenCancelled)
     EXPECT_EQ(cancelled.Result(), TVideoExportResult::Cancelled);
     EXPECT_LT(cancelled.Progress(), 1.0);
     EXPECT_FALSE(fs::exists(job.target));
+}
+
+// A render worker that writes a real WAV with sox, then reports two polls of work.
+class SoxBackend : public IRenderBackend
+{
+public:
+    std::string target;
+    int polls = 0;
+    bool Start(const RenderJob& job) override
+    {
+        target = job.targetPath;
+        polls = 0;
+        return RunTool("sox -n -r 44100 -c 2 -b 16 '" + target + "' synth 1 sine 330");
+    }
+    bool Working() override { return ++polls <= 2; }
+    double Progress() override { return polls / 2.0; }
+    bool Failed() override { return false; }
+    void Abort() override {}
+    std::vector<std::string> WrittenFiles() override { return {target}; }
+    std::string ProgressText() override { return "Mixing"; }
+};
+
+class StatusRecorder : public ISaveLoadProgress
+{
+public:
+    bool cancel = false;
+    std::vector<std::string> texts;
+    void SetProgress(double) override {}
+    bool IsCancelRequested() override { return cancel; }
+    void SetStatusText(const std::string& text) override { texts.push_back(text); }
+};
+
+TEST_F(ExportFolder, TheMixIsRenderedQuietlyWithTheExportsStatusLine)
+{
+    CProject project;
+    SoxBackend backend;
+    project.SetRenderBackend(&backend);
+    StatusRecorder shown;
+    SaveLoad::SetProgressSink(&shown);
+    struct Case
+    {
+        const char* what;
+        bool cancel;
+        bool rendered;
+        bool cancelled;
+    };
+    const Case cases[] = {{"rendered", false, true, false}, {"cancelled", true, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        shown.cancel = c.cancel;
+        shown.texts.clear();
+        const std::string wav = (dir / (std::string(c.what) + ".wav")).string();
+        bool cancelled = !c.cancelled;
+        EXPECT_EQ(CreateTempAudioFileForRendering(project, wav, [] { return std::string("Exporting video: sound"); },
+                                                  cancelled),
+                  c.rendered);
+        EXPECT_EQ(cancelled, c.cancelled);
+        EXPECT_EQ(fs::exists(wav), c.rendered) << "a cancelled render leaves no file";
+        if (c.rendered)
+        {
+            EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(), "Exporting video: sound"), shown.texts.end());
+            EXPECT_EQ(std::find(shown.texts.begin(), shown.texts.end(), "Mixing"), shown.texts.end());
+            // The mix goes into the export.
+            CVideoClipFrames frames(64, 48, 0x202020);
+            VideoExportJob job;
+            job.target = (dir / "with-mix.mp4").string();
+            job.audioWav = wav;
+            std::string error;
+            ASSERT_EQ(ExportVideo(job, frames, {}, error), TVideoExportResult::Done) << error;
+            const Probe probe = ProbeFile(job.target);
+            EXPECT_EQ(probe.codecs, (std::vector<std::string>{"h264", "aac"}));
+            EXPECT_NEAR(probe.duration, 1.0, 0.15);
+        }
+    }
+    // The export's status line is gone once the render ended.
+    shown.cancel = false;
+    shown.texts.clear();
+    ASSERT_TRUE(project.RenderProject((dir / "plain.wav").string(), true));
+    EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(), "Mixing"), shown.texts.end());
+    SaveLoad::SetProgressSink(nullptr);
+    project.SetRenderBackend(nullptr);
 }
 
 TEST(VideoExportRules, FormatsAndSizes)

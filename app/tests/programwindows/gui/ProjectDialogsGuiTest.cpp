@@ -3,6 +3,7 @@
 // an install that works and one that fails; a build without the store says
 // installing is not available. Screenshots under test-output/programwindows/.
 #include "../../toolkit/controls/ControlsTestSupport.h"
+#include "../../toolkit/object/ObjectTestSupport.h"
 
 #include "ProjectDialogWindows.h"
 
@@ -17,11 +18,7 @@ namespace
 {
 void SavePng(juce::Component& component, const char* name)
 {
-    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-    juce::File file = ctltest::OutputFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out)) << name;
+    EXPECT_TRUE(objtest::SaveComponentPng(component, name)) << name;
 }
 
 struct SurfaceRows : IControlSurfaceRows

@@ -24,11 +24,7 @@ namespace
 {
 void SavePng(juce::Component& component, const char* name)
 {
-    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-    juce::File file = ctltest::OutputFolder().getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out)) << name;
+    EXPECT_TRUE(objtest::SaveComponentPng(component, name)) << name;
 }
 
 struct Actions : IStartProjectActions
