@@ -242,13 +242,16 @@ bool CFirstRunDialog::InitRezGuiControls(int, int)
     m_option.setToggleState(true, juce::dontSendNotification);
     m_option.onClick = [this] { SetLoadPlugins(m_option.getToggleState()); };
     m_ok.onClick = [this] { EndDialog(true); };
+    juce::Component* area = GetClientArea();
+    if (area == nullptr)
+        area = this;
     for (juce::Component* part : std::initializer_list<juce::Component*>{&m_intro, &m_option, &m_warning, &m_ok})
-        addAndMakeVisible(part);
+        area->addAndMakeVisible(part);
     // The template's dialog units at about 1.6 pixels each.
     m_intro.setBounds(18, 10, 360, 40);
     m_option.setBounds(18, 60, 360, 18);
     m_warning.setBounds(18, 84, 300, 90);
-    m_ok.setBounds(326, 154, 80, 24);
+    m_ok.setBounds(326, 136, 80, 24);
     return true;
 }
 
