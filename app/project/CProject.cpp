@@ -80,6 +80,7 @@ CProject::~CProject()
 void CProject::NewProject(bool noStartDialog, bool openDevice, bool noTemplate)
 {
     Log("CProject::NewProject() - Enter");
+    HideMIDIControlSurfaceDialog();
     // The recordings the old project did not keep go with it.
     DeleteUnusedRecordings();
     m_document = std::make_unique<CProjectFileData>();
@@ -207,6 +208,7 @@ bool CProject::LoadProject(const std::string& path, std::string& error)
         return false;
     }
     m_document = std::move(loaded);
+    HideMIDIControlSurfaceDialog();
     ApplyMasterChainFromFile();
     RemoveObserver(&plugins);
     m_lastLoadErrors = m_document->loadErrors;

@@ -11,6 +11,7 @@
 #include "ProjectUndo.h"
 #include "ProjectWindowLayout.h"
 #include "ProjectLifecycleHooks.h"
+#include "ProjectDialogs.h"
 
 #include "platform/wintypes.h"
 
@@ -348,6 +349,13 @@ public:
     void RefreshControlSurfaceBanks();
     // The generic MIDI-learn surface (kind 1), made and registered when missing; null without surfaces.
     IControlSurface* GetMIDILearnSurface();
+    // The program's makers of the project's dialogs (unset: no dialog).
+    void SetDialogMakers(ProjectDialogMakers makers) { m_dialogMakers = std::move(makers); }
+    // The generic surface's dialog and the update installer, made on first use and kept; null without a maker.
+    IProjectDialog* GetMIDIControlSurfaceDialog();
+    IProjectDialog* GetInstallDialog();
+    // New and loaded projects hide the surface's dialog.
+    void HideMIDIControlSurfaceDialog();
     void UpdatePerformancePanelButton();
     // 0 overwrite, 1 touch; recorded in undo when given. An equal mode records nothing.
     void SetAutomationMode(int mode, CUndoMgr* undo);
@@ -458,6 +466,9 @@ private:
     void ShowLoadErrorLog(int pluginsMissing);
     IProjectTracks* m_tracks = nullptr;
     IControlSurfaces* m_surfaces = nullptr;
+    ProjectDialogMakers m_dialogMakers;
+    std::unique_ptr<IProjectDialog> m_controlSurfaceDialog;
+    std::unique_ptr<IProjectDialog> m_installDialog;
     IMidiFileReader* m_midiReader = nullptr;
     bool LoadMIDIProject(const std::string& path, std::string& error);
     CPCMMixer* m_mixer = nullptr;

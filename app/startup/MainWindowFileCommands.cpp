@@ -418,7 +418,7 @@ public:
         : m_window(window), m_project(project), m_templatesFolder(std::move(templatesFolder))
     {
     }
-    const CMRUList& RecentProjects() override { return RecentList(false); }
+    CMRUList& RecentProjects() override { return RecentList(false); }
     std::vector<std::string> RecentTemplates() override
     {
         std::vector<std::string> paths;

@@ -1,4 +1,5 @@
 #include "PalaveenMainWindow.h"
+#include "ProgramPluginSafety.h"
 
 #include "CommandArguments.h"
 #include "CommandStates.h"
@@ -18,6 +19,8 @@
 #include "CProject.h"
 #include "ProjectFileIO.h"
 #include "ProjectLayout.h"
+#include "CommandLineSwitches.h"
+#include "tonehub/effects/EffectsFactory.h"
 
 #include "dialogs/KYRGuiDialog.h"
 #include "display/DisplayHelpers.h"
@@ -1047,6 +1050,18 @@ void PalaveenMainWindow::ContinueStartup()
     // The floating windows of the last session come back.
     if (m_pDetailsView != nullptr)
         m_pDetailsView->RestoreDockStates();
+    const bool firstRun = pvstart::Prefs().bFirstRun;
+    // Plug-in loads are recorded from now on; a plug-in that crashed while the
+    // last project loaded may go to safe mode.
+    CProgramPluginCollections& plugins = ProgramPluginCollections();
+    m_project.SetPluginAvailability(&plugins);
+    InstallPluginLoadCrashCallback(*EffectsFactory::GetInstance()->GetVSTPlugInInventory(), &plugins, [] { return true; });
+    SafeModeOfferHooks offer;
+    offer.ask = [](const char* titleKey, const char* bodyKey, const std::string& body) {
+        return ShowMessageBoxByKey(bodyKey, titleKey, 36, body) == 6;
+    };
+    offer.inform = [](const char* titleKey, const char* bodyKey) { ShowMessageBoxByKey(bodyKey, titleKey, 64); };
+    OfferSafeModeForLastCrash(plugins, offer);
     extern bool OfferCrashRecovery(const std::function<bool(const std::string&)>& load);
     const bool recovered = OfferCrashRecovery([this](const std::string& path) {
         if (!LoadProjectFrom(path))
@@ -1060,6 +1075,14 @@ void PalaveenMainWindow::ContinueStartup()
     WarnIfOnBattery();
     if (!recovered)
         OpenStartupFile();
+    // The first start asks whether plug-ins of other makers are loaded.
+    if (firstRun)
+    {
+        bool& loadPlugins = m_project.FilePreferences().bLoadVST7;
+        loadPlugins = RunFirstRunPluginStep(loadPlugins, ProgramCommandLineModes().schoolInstall, nullptr);
+        pvstart::Prefs().bFirstRun = false;
+        pvstart::Prefs().WriteToRegistry();
+    }
 }
 
 void PalaveenMainWindow::WarnIfOnBattery()

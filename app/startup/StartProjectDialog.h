@@ -38,6 +38,33 @@ std::string LengthText(std::uint32_t ms, const std::string& secs, const std::str
 // the template files of the folder and its subfolders not already listed.
 std::vector<std::string> TemplateChoices(const std::vector<std::string>& recentTemplates,
                                          const std::string& templatesFolder);
+
+// The project files a drop may hold (by extension, case ignored).
+bool HasProjectExtension(const juce::String& path);
+// The first dropped file that is a project file (empty when none).
+std::string FirstProjectFile(const juce::StringArray& files);
+
+// One news entry of the cache "news-items.db" in the news folder.
+struct NewsItem
+{
+    std::string id, description, imageURL, url, dateStr;
+    int dateStamp = 0;
+};
+struct NewsCache
+{
+    std::vector<NewsItem> items;
+    juce::Time lastScan;
+};
+// Reads the cache (the folder is made when missing). A cache of an older
+// layout is dropped with every picture of the folder; an unreadable or empty
+// one gives no items and the current time.
+NewsCache ReadNewsCache(const std::string& newsFolder);
+// Writes it whole or not at all.
+bool WriteNewsCache(const std::string& newsFolder, const NewsCache& cache, std::string& error);
+// An id names a picture file of the folder only when it is a plain file name.
+bool IsPlainPictureName(const std::string& id);
+// Only web pages are opened from news entries.
+bool IsWebLink(const std::string& url);
 } // namespace pvstartdlg
 
 // What the dialog asks of the program around it.
@@ -45,7 +72,8 @@ class IStartProjectActions
 {
 public:
     virtual ~IStartProjectActions() = default;
-    virtual const CMRUList& RecentProjects() = 0;
+    // The dialog removes entries the user took off the list when it closes.
+    virtual CMRUList& RecentProjects() = 0;
     virtual std::vector<std::string> RecentTemplates() = 0;
     virtual std::string DefaultTemplatePath() = 0;
     // The folder searched for templates (empty: none).
@@ -59,12 +87,18 @@ public:
     virtual HWND OwnerWindow() { return nullptr; }
     virtual bool ShowsOnNewProjects() = 0;
     virtual void SetShowsOnNewProjects(bool show) = 0;
+    // The folder of the news cache and its pictures.
+    virtual std::string NewsFolder();
+    // Shows a file in the system's file browser.
+    virtual void RevealFile(const std::string& path);
+    // Opens a news entry's web page.
+    virtual void OpenWebPage(const std::string& url);
 };
 
-class CStartProjectDialog : public KYRGuiDialog, public IStartProjectDialog
+class CStartProjectDialog : public KYRGuiDialog, public IStartProjectDialog, public juce::FileDragAndDropTarget
 {
 public:
-    static constexpr int kWidth = 520;
+    static constexpr int kWidth = 780;
     static constexpr int kHeight = 420;
 
     explicit CStartProjectDialog(IStartProjectActions& actions);
@@ -88,16 +122,35 @@ public:
     void BrowseForTemplate();
     void SetFilter(const std::string& filter);
     void SetShowOnNewProjects(bool show);
+    // The recent row's context menu: show the file, or take it off the list
+    // (at once in the dialog, in the stored list when the dialog goes).
+    enum RecentMenuItem
+    {
+        kShowInFolder = 123020,
+        kRemoveFromList = 123021,
+    };
+    void RecentMenuChosen(int row, int item);
+    // Project files dropped onto the dialog: the first one is opened.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    // The news entry's page (a click on its picture).
+    void OpenNews(int row);
 
     // ---- for tests ----
     const std::vector<pvstartdlg::RecentRow>& Rows() const { return m_rows; }
     const std::vector<std::string>& Templates() const { return m_templates; }
+    const std::vector<pvstartdlg::NewsItem>& News() const { return m_news.items; }
+    bool ShowsNoNews() const { return m_noNews.isVisible(); }
     juce::Component* FindPart(const juce::String& name) const;
 
 private:
     class RecentListModel;
+    class NewsListModel;
+    void BuildNewsArea();
 
     void Finish(bool ok);
+    // A project file chosen or dropped: the dialog closes and then opens it.
+    void OpenAfterClosing(const std::string& path);
     void LayoutParts();
 
     IStartProjectActions& m_actions;
@@ -107,6 +160,12 @@ private:
     std::vector<pvstartdlg::RecentRow> m_rows;
     std::vector<std::string> m_templates;
     std::unique_ptr<RecentListModel> m_model;
+    std::unique_ptr<NewsListModel> m_newsModel;
+    std::vector<std::string> m_pathsToRemove;
+    pvstartdlg::NewsCache m_news;
+    std::string m_newsFolder;
+    juce::Label m_newsLabel, m_noNews;
+    juce::ListBox m_newsList;
     juce::TextButton m_newButton, m_openButton, m_selectButton;
     juce::ComboBox m_templateBox;
     juce::Label m_templatesLabel, m_recentLabel;

@@ -1,5 +1,7 @@
 #include "VideoSound.h"
 
+#include "FfmpegHandles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -18,26 +20,7 @@ extern "C" {
 
 namespace
 {
-struct FormatCloser
-{
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecFreer
-{
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrFreer
-{
-    void operator()(SwrContext* c) const { swr_free(&c); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
+using namespace pvffmpeg;
 
 void PutLE(std::vector<char>& out, std::uint32_t value, int bytes)
 {
@@ -82,14 +65,14 @@ int RenderVideoSoundToWav(const std::string& videoPath, const std::string& wavPa
     AVFormatContext* rawFormat = nullptr;
     if (int rc = avformat_open_input(&rawFormat, videoPath.c_str(), nullptr, nullptr); rc < 0)
         return rc;
-    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+    InputPtr format(rawFormat);
     if (int rc = avformat_find_stream_info(format.get(), nullptr); rc < 0)
         return rc;
     const AVCodec* decoder = nullptr;
     const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (stream < 0)
         return stream;
-    std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+    CodecPtr codec(avcodec_alloc_context3(decoder));
     if (!codec)
         return AVERROR(ENOMEM);
     AVStream* audio = format->streams[stream];
@@ -107,7 +90,7 @@ int RenderVideoSoundToWav(const std::string& videoPath, const std::string& wavPa
                                      codec->sample_fmt, codec->sample_rate, 0, nullptr);
         rc < 0)
         return rc;
-    std::unique_ptr<SwrContext, SwrFreer> swr(rawSwr);
+    SwrPtr swr(rawSwr);
     if (int rc = swr_init(swr.get()); rc < 0)
         return rc;
 
@@ -119,8 +102,8 @@ int RenderVideoSoundToWav(const std::string& videoPath, const std::string& wavPa
     const std::vector<char> placeholder = WaveHeader(rate, channels, 0);
     out.write(placeholder.data(), static_cast<std::streamsize>(placeholder.size()));
 
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
     std::uint64_t dataBytes = 0;
     const double duration = format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE : 0.0;
     int result = 0;

@@ -351,7 +351,7 @@ namespace
 struct FakeActions : IStartProjectActions
 {
     FakeActions() : recent("mru") { recent.Init(HKEY_CURRENT_USER, "Software\\Orvendale\\Palaveen10"); }
-    const CMRUList& RecentProjects() override { return recent; }
+    CMRUList& RecentProjects() override { return recent; }
     std::vector<std::string> RecentTemplates() override { return templates; }
     std::string DefaultTemplatePath() override { return defaultTemplate; }
     std::string TemplatesFolder() override { return {}; }

@@ -50,4 +50,13 @@ juce::File OutputFolder()
     folder.createDirectory();
     return folder;
 }
+
+bool SaveComponentPng(juce::Component& component, const char* name)
+{
+    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+    juce::File file = OutputFolder().getChildFile(name);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
 }

@@ -23,6 +23,8 @@ std::vector<std::string> JuceOrder(const juce::Component& holder);
 juce::File DataFolder();
 // Where screenshots go.
 juce::File OutputFolder();
+// A snapshot of the component as PNG in OutputFolder(); false when it was not written.
+bool SaveComponentPng(juce::Component& component, const char* name);
 }
 
 // A named object for tree tests.
