@@ -14,6 +14,7 @@
 #include "tonehub/mixer/FXSend.h"
 #include "tonehub/mixer/PostFaderAudioTrackReader.h"
 #include "tonehub/mixer/WetAudioTrackReader.h"
+#include "utilities/CSmartLock.h"
 #include "tonehub/sounds/CAudioAtom.h"
 #include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
@@ -288,6 +289,37 @@ int CPCMTrack::GetTrackDepth() const
     for (const CPCMTrack* t = mDestination; t && !t->mIsOutputBus && t != this && depth < 100000; t = t->mDestination)
         ++depth;
     return depth;
+}
+
+bool CPCMTrack::SetMidiInputTrack(CPCMTrack* source)
+{
+    if (source == this)
+        return false;
+    if (source != nullptr)
+    {
+        if (source->GetMidiTrackReader() == nullptr)
+            return false;
+        // Inputs change on one thread only; a chain that comes back here would be a loop.
+        for (const CPCMTrack* t = source->mMidiInputTrack; t != nullptr; t = t->mMidiInputTrack)
+            if (t == this)
+                return false;
+    }
+    CSmartLock guard(this);
+    if (source == mMidiInputTrack)
+        return true;
+    if (mMidiInputTrackReader != nullptr && mMidiInputReader != nullptr)
+        mMidiInputTrackReader->FreeMidiReader(mMidiInputReader);
+    mMidiInputReader = nullptr;
+    mMidiInputTrackReader = nullptr;
+    mMidiInputTrack = nullptr;
+    if (source != nullptr)
+    {
+        mMidiInputTrackReader = source->GetMidiTrackReader();
+        mMidiInputReader = mMidiInputTrackReader->GetMidiReader(GetTickTime());
+        mMidiInputReader->active = IsMute() ? 0 : 1;
+        mMidiInputTrack = source;
+    }
+    return true;
 }
 
 AudioTrackReader* CPCMTrack::GetAudioTrackReader(TAudioReaderType type) const

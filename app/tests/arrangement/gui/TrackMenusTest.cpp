@@ -335,6 +335,9 @@ TEST(TrackMenus, TheInputChooserOpensTheArmMenuAndKeepsItsPin)
     w.host.menuResult = 4242;
     track.Notify(1001, reinterpret_cast<void*>(static_cast<std::intptr_t>(15)), nullptr);
     ASSERT_EQ(std::vector<std::string>{"arm_menu"}, w.host.shownMenus);
+    // It opens below the input chooser, not at the mouse.
+    ASSERT_NE(nullptr, track.armChooserButton);
+    EXPECT_EQ(std::vector<juce::Component*>{track.armChooserButton}, w.host.menuAnchors);
     EXPECT_TRUE(Contains(offered, 4242));
     EXPECT_EQ(std::vector<int>{4242}, track.chosen);
     EXPECT_TRUE(w.views->GetArmMenuPin());
