@@ -6,6 +6,7 @@
 #include "EffectControlUndo.h"
 
 #include "tonehub/effects/CGain.h"
+#include "tonehub/mixer/CPCMTrack.h"
 #include "utilities/CUndoMgr.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,8 @@
 // track itself and loops without the model changing.
 #include "AudioTrackTestSupport.h"
 
+#include "CProject.h"
+
 #include "tonehub/midi/MidiTrackReader.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +104,32 @@ TEST(MidiInput, ACopyReadsTheSameSourceThroughItsOwnReader)
     EXPECT_EQ(EngineInput(copy), a.GetEngineTrack());
     EXPECT_NE(copy.GetEngineTrack()->GetMidiInputReader(), b.GetEngineTrack()->GetMidiInputReader());
     copy.SetMIDIInput(nullptr, false);
+}
+
+TEST(MidiInput, ADeletedSourceLeavesNoTrackReadingOrPointingAtIt)
+{
+    World w;
+    CProject project;
+    Tracks().project = &project;
+    AudioTrack& a = w.Add(kTrackMIDI);
+    AudioTrack& b = w.Add(kTrackMIDI);
+    AudioTrack& c = w.Add(kTrackAudio);
+    AudioTrack& d = w.Add(kTrackMIDI);
+    for (AudioTrack* t : {&b, &c, &d})
+        t->NotificationsWanted(&project);
+    b.SetMIDIInput(&a, false);
+    c.SetMIDIInput(&a, false);
+    d.SetMIDIInput(&b, false);
+    a.OnDelete(false);
+    for (AudioTrack* t : {&b, &c})
+    {
+        EXPECT_EQ(t->midiInputTrack, nullptr);
+        EXPECT_EQ(EngineInput(*t), nullptr);
+    }
+    // A track reading another source keeps it.
+    EXPECT_EQ(d.midiInputTrack, &b);
+    EXPECT_EQ(EngineInput(d), b.GetEngineTrack());
+    for (AudioTrack* t : {&b, &c, &d})
+        project.RemoveObserver(t);
+    Tracks().project = nullptr;
 }
