@@ -13,27 +13,6 @@
 
 namespace
 {
-// The mixing thread runs the controller inside the engine's lock.
-class EngineLock
-{
-public:
-    EngineLock() : m_mixer(GetCurrentMixer())
-    {
-        if (m_mixer != nullptr)
-            m_mixer->Lock();
-    }
-    ~EngineLock()
-    {
-        if (m_mixer != nullptr)
-            m_mixer->Unlock();
-    }
-    EngineLock(const EngineLock&) = delete;
-    EngineLock& operator=(const EngineLock&) = delete;
-
-private:
-    CPCMMixer* m_mixer;
-};
-
 void RemoveItems(CEffectAudioControl& control, const std::vector<_tAudControlStructBase>& items)
 {
     for (const _tAudControlStructBase& item : items)
@@ -60,25 +39,32 @@ bool RemoveAll(CPCMAudTrack* track, std::int32_t effectID, bool lfos, bool withU
         return true;
     std::vector<_tAudControlStructBase> items;
     std::vector<TLFOInfo> oscillators;
+    // The mixing thread runs the controller inside the engine's lock.
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (mixer != nullptr)
+        mixer->Lock();
+    if (lfos)
     {
-        EngineLock engine;
-        if (lfos)
-        {
-            for (int i = 0; i < control->GetNumLFOs(); ++i)
-                if (TLFOInfo info; control->GetLFOInfo(i, info))
-                    oscillators.push_back(info);
-            RemoveLFOs(*control, oscillators);
-        }
-        else
-        {
-            for (int i = 0; i < control->NumItems(); ++i)
-                if (_tAudControlStructBase item; control->GetItem(i, item))
-                    items.push_back(item);
-            RemoveItems(*control, items);
-        }
+        for (int i = 0; i < control->GetNumLFOs(); ++i)
+            if (TLFOInfo info; control->GetLFOInfo(i, info))
+                oscillators.push_back(info);
+        RemoveLFOs(*control, oscillators);
     }
+    else
+    {
+        for (int i = 0; i < control->NumItems(); ++i)
+            if (_tAudControlStructBase item; control->GetItem(i, item))
+                items.push_back(item);
+        RemoveItems(*control, items);
+    }
+    if (mixer != nullptr)
+        mixer->Unlock();
     if (withUndo && (!items.empty() || !oscillators.empty()))
-        TrackUndoManager().AddUndoNode(new CEffectControlUndo(track != nullptr ? track->GetTrackID() : 0, effectID, std::move(items), std::move(oscillators)));
+    {
+        const std::uint32_t trackID = track != nullptr ? track->GetTrackID() : 0;
+        TrackUndoManager().AddUndoNode(
+            new CEffectControlUndo(trackID, effectID, std::move(items), std::move(oscillators)));
+    }
     return true;
 }
 } // namespace
@@ -108,19 +94,25 @@ void CEffectControlUndo::Apply(bool redo)
     CEffectAudioControl* control = effect != nullptr ? effect->GetEffectAudioController(!redo) : nullptr;
     if (control == nullptr)
         return;
-    EngineLock engine;
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (mixer != nullptr)
+        mixer->Lock();
     if (redo)
     {
         RemoveItems(*control, m_items);
         RemoveLFOs(*control, m_lfos);
-        return;
     }
-    for (const _tAudControlStructBase& item : m_items)
-        if (!control->Add(item))
-            LogFmtA("CEffectControlUndo: effect ID %d did not take back an item of parameter %d (source track %u)",
-                    m_effectID, item.parameterIndex, item.sourceTrackID);
-    for (TLFOInfo lfo : m_lfos)
-        control->AddLFO(lfo);
+    else
+    {
+        for (const _tAudControlStructBase& item : m_items)
+            if (!control->Add(item))
+                LogFmtA("CEffectControlUndo: effect ID %d did not take back an item of parameter %d (source track %u)",
+                        m_effectID, item.parameterIndex, item.sourceTrackID);
+        for (TLFOInfo lfo : m_lfos)
+            control->AddLFO(lfo);
+    }
+    if (mixer != nullptr)
+        mixer->Unlock();
 }
 
 bool RemoveAllAudioControl(CPCMAudTrack* track, std::int32_t effectID, bool withUndo)

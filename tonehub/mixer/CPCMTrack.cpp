@@ -33,6 +33,21 @@ void destroyTrackAutomation(CAutomation* automation)
     delete automation->envelope;
     delete automation;
 }
+
+// A muted track's reader of its MIDI input track holds back none of that
+// track's blocks, nor does the reader of a track whose mix reads no MIDI;
+// the reader list is guarded by the input track's lock.
+void SetMidiInputReaderActive(CPCMTrack* track, bool active)
+{
+    active = active && track->IsMidiTrack();
+    MidiTrackReader* source = track->GetMidiInputTrackReader();
+    MidiReader* reader = track->GetMidiInputReader();
+    if (source == nullptr || reader == nullptr)
+        return;
+    source->TrackLock();
+    reader->active = active ? 1 : 0;
+    source->TrackUnlock();
+}
 } // namespace
 
 // --- Construction and destruction ----------------------------------------------------
@@ -316,8 +331,8 @@ bool CPCMTrack::SetMidiInputTrack(CPCMTrack* source)
     {
         mMidiInputTrackReader = source->GetMidiTrackReader();
         mMidiInputReader = mMidiInputTrackReader->GetMidiReader(GetTickTime());
-        mMidiInputReader->active = IsMute() ? 0 : 1;
         mMidiInputTrack = source;
+        SetMidiInputReaderActive(this, IsMute() == 0);
     }
     return true;
 }
@@ -399,6 +414,7 @@ void CPCMTrack::SetIsMute(int mute, int rescan)
     if (mute != mMute)
     {
         mMute = mute;
+        SetMidiInputReaderActive(this, mute == 0);
         if (mSolo == 0)
         {
             if (mute != 0)

@@ -136,13 +136,16 @@ TEST_F(MidiInputTrack, ATrackPlaysItsInputTracksNotesOnTheirFrames)
         bool pooled;
         bool input;
         bool muteB;
+        bool unmuteB; // after the input was set, before playing
         bool expectNotes;
     };
     const Case cases[] = {
-        {"no input, one thread", false, false, false, false},
-        {"input, one thread", false, true, false, true},
-        {"input, mixing pool", true, true, false, true},
-        {"input, B muted", false, true, true, false},
+        {"no input, one thread", false, false, false, false, false},
+        {"input, one thread", false, true, false, false, true},
+        {"input, mixing pool", true, true, false, false, true},
+        {"input, B muted", false, true, true, false, false},
+        {"input, B muted, then unmuted", false, true, true, true, true},
+        {"input, B muted, then unmuted, mixing pool", true, true, true, true, true},
     };
     for (const Case& c : cases)
     {
@@ -162,6 +165,12 @@ TEST_F(MidiInputTrack, ATrackPlaysItsInputTracksNotesOnTheirFrames)
             EXPECT_EQ(b->GetMidiInputTrack(), a);
             ASSERT_NE(b->GetMidiInputReader(), nullptr);
             EXPECT_EQ(b->GetMidiInputReader()->active, c.muteB ? 0 : 1);
+        }
+        if (c.unmuteB)
+        {
+            b->SetIsMute(0, 1);
+            ASSERT_NE(b->GetMidiInputReader(), nullptr);
+            EXPECT_EQ(b->GetMidiInputReader()->active, 1);
         }
         auto* project = new CSoundGroup();
         CMidiSound* sound = midiSound(a, 500.0, {{25.0, 45.0}, {70.5, 80.0}});
@@ -272,4 +281,32 @@ TEST_F(MidiInputTrack, DeletingATrackClearsTheInputsThatReadItAndItsOwn)
     EXPECT_EQ(b->GetMidiInputReader(), nullptr);
     EXPECT_EQ(c->GetMidiTrackReader(), readerOfC);
     b->Destroy();
+}
+
+TEST_F(MidiInputTrack, AReaderThatNoMixReadsHoldsBackNoBlocks)
+{
+    auto mixer = makeMixer(true);
+    NoteLog* logA = nullptr;
+    CPCMTrack* a = loggedTrack(*mixer, logA);
+    CPCMTrack* audio = mixer->AddTrack();
+    ASSERT_TRUE(audio->SetMidiInputTrack(a));
+    ASSERT_NE(audio->GetMidiInputReader(), nullptr);
+    EXPECT_EQ(audio->GetMidiInputReader()->active, 0);
+    // Unmuting does not make it active either.
+    audio->SetIsMute(1, 1);
+    audio->SetIsMute(0, 1);
+    EXPECT_EQ(audio->GetMidiInputReader()->active, 0);
+
+    auto* project = new CSoundGroup();
+    CMidiSound* sound = midiSound(a, 500.0, {{25.0, 45.0}});
+    project->AddSubAtom(sound, 0.0, 0, 0);
+    sound->DecReference();
+    ASSERT_EQ(mixer->Play(project, 0.0, 0.0, 0.0, 0), 1);
+    mixPasses(*mixer, 20);
+    mixer->Stop(0);
+    EXPECT_EQ(logA->notes().size(), 2u);
+    EXPECT_LE(a->GetMidiTrackReader()->NumBlocks(), 1);
+    audio->SetMidiInputTrack(nullptr);
+    CAudioAtom* group = project;
+    DeleteAtom(&group);
 }
