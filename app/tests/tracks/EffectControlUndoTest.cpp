@@ -18,11 +18,9 @@ using namespace automationtest;
 
 namespace
 {
-class EffectControls : public ::testing::Test
+class EffectControls : public EngineLanesTest
 {
 protected:
-    void SetUp() override { Tracks().undo = &undo; }
-    void TearDown() override { Tracks().undo = nullptr; }
 
     // Items on parameters 0.. (every second one fed by the source track), LFOs on parameters 10..
     static void AddControls(CEffectAudioControl& control, std::uint32_t owner, std::uint32_t source, int items, int lfos)
@@ -90,10 +88,6 @@ protected:
             EXPECT_DOUBLE_EQ(a[i].frequency, b[i].frequency) << i;
         }
     }
-
-    std::unique_ptr<CPCMMixer> mixer = MakeMixer();
-    LaneFactoryScope lanes;
-    CUndoMgr undo{1000};
 };
 } // namespace
 

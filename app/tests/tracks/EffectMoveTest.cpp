@@ -54,15 +54,8 @@ void Fill(CTrackEnvelope* envelope, const std::vector<std::pair<double, double>>
         envelope->Insert(time, value, TrackEnvLineLinear, 0.5, 0.5, -1);
 }
 
-class EffectMove : public ::testing::Test
+class EffectMove : public EngineLanesTest
 {
-protected:
-    void SetUp() override { Tracks().undo = &undo; }
-    void TearDown() override { Tracks().undo = nullptr; }
-
-    std::unique_ptr<CPCMMixer> mixer = MakeMixer();
-    LaneFactoryScope lanes;
-    CUndoMgr undo{1000};
 };
 } // namespace
 
