@@ -21,6 +21,7 @@
 #include "CProject.h"
 #include "UndoSets.h"
 
+#include "controls/GuiButton.h"
 #include "menus/CButtonRowComponent.h"
 #include "menus/CMenuColorComponentContainer.h"
 #include "menus/VyoPopupMenu.h"
@@ -653,6 +654,11 @@ void CTrackViews::ShowHeaderMenuAt(CTrack& track, juce::Point<int> screen)
     host->SetMenuTarget(-1, -1);
 }
 
+int ITrackViewHost::ShowMenuBelow(VyoPopupMenu& menu, juce::Component* anchor)
+{
+    return anchor != nullptr ? menu.ShowBelow(anchor) : ShowMenu(menu);
+}
+
 void CTrackViews::ShowArmMenu(CTrack& track)
 {
     ITrackViewHost* host = TrackViewHost();
@@ -664,7 +670,7 @@ void CTrackViews::ShowArmMenu(CTrack& track)
     VyoPopupMenu menu("arm_menu");
     menu.SetStayOpenButton(true, armMenuPinned, "menu pin switch");
     track.FillArmMenu(menu);
-    const int result = host->ShowMenu(menu);
+    const int result = host->ShowMenuBelow(menu, track.armChooserButton);
     armMenuPinned = menu.GetStayOpen();
     if (result > 0 && track.OnArmMenuCommand(result) && !track.IsSelected())
         SendClickRecord(track, 0);

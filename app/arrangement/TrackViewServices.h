@@ -12,6 +12,7 @@
 
 namespace juce
 {
+class Component;
 class Graphics;
 template <typename T> class Rectangle;
 }
@@ -50,6 +51,8 @@ public:
     // ---- menus and the main window ----
     // Shows a menu at the mouse; the chosen id, 0 when none.
     virtual int ShowMenu(VyoPopupMenu& menu) = 0;
+    // Shows a menu below a control (at the mouse without one); the chosen id, 0 when none.
+    virtual int ShowMenuBelow(VyoPopupMenu& menu, juce::Component* anchor);
     // Runs a drop-down list; the chosen item's data, -1 when none.
     virtual std::int64_t RunDropdown(CVyoCustomDropdown& dropdown) = 0;
     // The main window's command handler (invocation kind 2: from a menu).

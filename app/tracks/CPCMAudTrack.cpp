@@ -51,7 +51,7 @@ CPCMAudTrack::CPCMAudTrack(int trackKind, bool makeDefaultLane) : CTrack(makeDef
 CPCMAudTrack::CPCMAudTrack(const CPCMAudTrack& source)
     : CTrack(source), juce::AsyncUpdater(), handVolume(source.handVolume), handPan(source.handPan)
 {
-    midiInputTrack = source.midiInputTrack;
+    // The copy takes the source's MIDI input with its engine state (CopyEngineStateFrom).
     armedForPerformance = source.armedForPerformance;
     kindWord = 1;
     auto strip = std::make_unique<TrackEngineStrip>(*this);
@@ -557,6 +557,17 @@ void CPCMAudTrack::SetMIDIInput(CPCMAudTrack* source, bool withUndo)
 {
     if (withUndo)
         SnapshotState();
+    if (source != midiInputTrack && engineTrack != nullptr)
+    {
+        // The engine refuses the track itself and a source that would close a loop.
+        CPCMTrack* from = source != nullptr ? source->GetEngineTrack() : nullptr;
+        if ((source != nullptr && from == nullptr) || !engineTrack->SetMidiInputTrack(from))
+        {
+            LogFmtA("CPCMAudTrack::SetMIDIInput refused track %u as the MIDI input of track %u",
+                    source != nullptr ? source->GetTrackID() : 0u, GetTrackID());
+            return;
+        }
+    }
     midiInputTrack = source;
     if (withUndo)
         AddStateUndo(true, "UNDO_SetMIDIInput", 0);

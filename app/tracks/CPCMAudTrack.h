@@ -294,6 +294,8 @@ public:
                                     const TAutomationTarget& target);
     ITrackMixerStrip* GetMixerTrack() const override { return mixerStrip.get(); }
     virtual void SetMIDIInput(CPCMAudTrack* source, bool withUndo);
+    // The track number to take the MIDI input from once a project has loaded (-1: none).
+    int GetLinkedTrackIndex() const override { return midiInputTrackIndex; }
     virtual void GetOutputName(char* buffer, int size) const;
     virtual void GetInputName(char* /*buffer*/, int /*size*/) const {}
     virtual int GetInputDriverType() const { return -1; }

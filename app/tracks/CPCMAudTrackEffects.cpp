@@ -3,6 +3,7 @@
 // copying an effect's automation with it, and the links (side chains,
 // audio-control items, LFOs) that tie an effect to other tracks.
 #include "CPCMAudTrack.h"
+#include "EffectControlUndo.h"
 
 #include "AudioTrackServices.h"
 #include "CAutomationUndo.h"
@@ -231,16 +232,8 @@ bool CPCMAudTrack::OnEffectDelete(CAudioEffectV2* effect, bool withUndo)
             if (withUndo)
                 track->AddStateUndo(false, nullptr, 0);
         }
-    if (CEffectAudioControl* control = effect->GetEffectAudioController(false))
-    {
-        control->RemoveAll();
-        while (control->GetNumLFOs() > 0)
-        {
-            TLFOInfo info;
-            if (!control->GetLFOInfo(0, info) || !control->DeleteLFO(info.controllerID))
-                break;
-        }
-    }
+    RemoveAllAudioControl(this, effect->ID(), withUndo);
+    RemoveAllLFOControllers(this, effect->ID(), withUndo);
     RemoveAllMIDIControllers(effect, withUndo);
     return DropEffectAutomation(effect, GetEffectChain(), kAutoEffect, withUndo);
 }

@@ -234,7 +234,12 @@ void CPCMAudTrack::Notify(int message, void* data, Observable* from)
     {
         auto* gone = static_cast<CPCMAudTrack*>(static_cast<CTrack*>(data));
         auto* other = dynamic_cast<CPCMAudTrack*>(static_cast<CTrack*>(data));
-        if (gone == nullptr || other == nullptr || other == this || other->engineTrack == nullptr)
+        if (gone == nullptr || other == nullptr || other == this)
+            break;
+        // A track that took its MIDI input from the deleted one keeps no pointer to it.
+        if (other == midiInputTrack)
+            SetMIDIInput(nullptr, false);
+        if (other->engineTrack == nullptr)
             break;
         DetachSidechainSource(GetEffectChain(), 0, other, other->GetTrackID());
         if (kind == kTrackMIDI)

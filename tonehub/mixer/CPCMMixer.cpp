@@ -431,6 +431,11 @@ void CPCMMixer::DeleteTrack(CPCMTrack* track)
     if (track == nullptr)
         return;
     Lock();
+    // No track keeps reading the MIDI of a track that goes, nor does it read another's.
+    for (int i = 0; i < mTracks.NumNodes(); ++i)
+        if (auto* other = static_cast<CPCMTrack*>(mTracks.FastIndex(i)); other && other->GetMidiInputTrack() == track)
+            other->SetMidiInputTrack(nullptr);
+    track->SetMidiInputTrack(nullptr);
     bool listed = false;
     for (CMyArrayList* list : {&mTracks, &mSubmixTracks, &mReWireTracks, &mFXSends, &mOutputBusses,
                                &mInstrumentOutputTracks})

@@ -1096,6 +1096,32 @@ int CPCMMixer::MixDryRewireTrack(CPCMTrack* track, float* stereo, int frames, in
     return frames;
 }
 
+namespace
+{
+// Per mixing thread: the block read from a MIDI track's input track.
+CMyList gMidiInputLists[64];
+
+// Under the track's lock: the block of the track's MIDI input track, merged
+// into events by frame (the reader takes the input track's own lock).
+void ReadMidiInputTrack(CPCMTrack* track, double ms, int frames, int slot, CMyList* events)
+{
+    MidiTrackReader* source = track->GetMidiInputTrackReader();
+    MidiReader* reader = track->GetMidiInputReader();
+    if (source == nullptr || reader == nullptr)
+        return;
+    CMyList* input = &gMidiInputLists[slot];
+    input->RemoveAll();
+    source->Read(reader, ms, frames, input, nullptr);
+    for (int i = 0; i < input->NumNodes(); ++i)
+    {
+        std::int64_t at = 0;
+        void* message = input->Index(i, &at);
+        events->AddSorted(message, at, true);
+    }
+    input->RemoveAll();
+}
+} // namespace
+
 int CPCMMixer::MixDryMidiAudio(CPCMTrack* track, float* stereo, int frames, int thread)
 {
     auto* buffer = track ? dynamic_cast<CMidiTrackAudioBuffer*>(track->GetTrackBuffer()) : nullptr;
@@ -1118,6 +1144,7 @@ int CPCMMixer::MixDryMidiAudio(CPCMTrack* track, float* stereo, int frames, int 
             events->RemoveAll();
             if (reader)
                 reader->Read(reader->GetPrimaryReader(), ms, frames, events, nullptr);
+            ReadMidiInputTrack(track, ms, frames, slot, events);
             events->RemoveAll();
             if (instrumentChain)
                 instrumentChain->SkipBuffer(frames, ms, thread);
@@ -1135,6 +1162,8 @@ int CPCMMixer::MixDryMidiAudio(CPCMTrack* track, float* stereo, int frames, int 
         events->RemoveAll();
         if (mPlaying && reader)
             reader->Read(reader->GetPrimaryReader(), ms, frames, events, buffer->GetEnvelopeValues());
+        if (mPlaying)
+            ReadMidiInputTrack(track, ms, frames, slot, events);
         for (int i = 0; i < routers->NumNodes(); ++i)
             if (auto* router = static_cast<MIDIRouter*>(routers->Index(i)))
                 if (CMyList* routed = router->Read(frames))
@@ -1147,6 +1176,7 @@ int CPCMMixer::MixDryMidiAudio(CPCMTrack* track, float* stereo, int frames, int 
         const bool active = track->GetPlayingSounds()->NumNodes() > 0 || track->GetSelected() ||
                             track->IsArmed() || track->IsMonitoring() || track->GetTailTimeRemaining() > 0.0 ||
                             track->GetMidiInputStream() != nullptr || routers->NumNodes() > 0 ||
+                            track->GetMidiInputTrack() != nullptr ||
                             !track->GetEffectsDone();
         if (!active)
         {

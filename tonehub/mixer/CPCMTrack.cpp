@@ -14,6 +14,7 @@
 #include "tonehub/mixer/FXSend.h"
 #include "tonehub/mixer/PostFaderAudioTrackReader.h"
 #include "tonehub/mixer/WetAudioTrackReader.h"
+#include "utilities/CSmartLock.h"
 #include "tonehub/sounds/CAudioAtom.h"
 #include "tonehub/sounds/CPCMSound.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
@@ -31,6 +32,21 @@ void destroyTrackAutomation(CAutomation* automation)
         return;
     delete automation->envelope;
     delete automation;
+}
+
+// A muted track's reader of its MIDI input track holds back none of that
+// track's blocks, nor does the reader of a track whose mix reads no MIDI;
+// the reader list is guarded by the input track's lock.
+void SetMidiInputReaderActive(CPCMTrack* track, bool active)
+{
+    active = active && track->IsMidiTrack();
+    MidiTrackReader* source = track->GetMidiInputTrackReader();
+    MidiReader* reader = track->GetMidiInputReader();
+    if (source == nullptr || reader == nullptr)
+        return;
+    source->TrackLock();
+    reader->active = active ? 1 : 0;
+    source->TrackUnlock();
 }
 } // namespace
 
@@ -290,6 +306,37 @@ int CPCMTrack::GetTrackDepth() const
     return depth;
 }
 
+bool CPCMTrack::SetMidiInputTrack(CPCMTrack* source)
+{
+    if (source == this)
+        return false;
+    if (source != nullptr)
+    {
+        if (source->GetMidiTrackReader() == nullptr)
+            return false;
+        // Inputs change on one thread only; a chain that comes back here would be a loop.
+        for (const CPCMTrack* t = source->mMidiInputTrack; t != nullptr; t = t->mMidiInputTrack)
+            if (t == this)
+                return false;
+    }
+    CSmartLock guard(this);
+    if (source == mMidiInputTrack)
+        return true;
+    if (mMidiInputTrackReader != nullptr && mMidiInputReader != nullptr)
+        mMidiInputTrackReader->FreeMidiReader(mMidiInputReader);
+    mMidiInputReader = nullptr;
+    mMidiInputTrackReader = nullptr;
+    mMidiInputTrack = nullptr;
+    if (source != nullptr)
+    {
+        mMidiInputTrackReader = source->GetMidiTrackReader();
+        mMidiInputReader = mMidiInputTrackReader->GetMidiReader(GetTickTime());
+        mMidiInputTrack = source;
+        SetMidiInputReaderActive(this, IsMute() == 0);
+    }
+    return true;
+}
+
 AudioTrackReader* CPCMTrack::GetAudioTrackReader(TAudioReaderType type) const
 {
     switch (type)
@@ -367,6 +414,7 @@ void CPCMTrack::SetIsMute(int mute, int rescan)
     if (mute != mMute)
     {
         mMute = mute;
+        SetMidiInputReaderActive(this, mute == 0);
         if (mSolo == 0)
         {
             if (mute != 0)

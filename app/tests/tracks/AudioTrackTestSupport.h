@@ -59,6 +59,9 @@ public:
         case kTrackMaster:
             engine = mixer->GetOutputPCMTrack();
             break;
+        case kTrackMIDI:
+            engine = mixer->AddMidiTrack();
+            break;
         default:
             engine = mixer->AddTrack();
             break;

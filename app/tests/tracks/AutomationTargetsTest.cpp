@@ -31,14 +31,8 @@ std::string Text(const char* key)
     return text;
 }
 
-class Targets : public ::testing::Test
+class Targets : public EngineLanesTest
 {
-protected:
-    void SetUp() override { Tracks().undo = &undo; }
-    void TearDown() override { Tracks().undo = nullptr; }
-    std::unique_ptr<CPCMMixer> mixer = MakeMixer();
-    LaneFactoryScope lanes;
-    CUndoMgr undo{1000};
 };
 
 const TAutomationMenuItem* FindData(const std::vector<TAutomationMenuItem>& items, std::int64_t data)

@@ -10,7 +10,9 @@
 
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/mixer/CPCMMixer.h"
+#include "utilities/CUndoMgr.h"
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -205,6 +207,18 @@ struct LaneFactoryScope
     LaneFactoryScope() { AutomationLaneFactory() = &factory; }
     ~LaneFactoryScope() { AutomationLaneFactory() = nullptr; }
     TestLaneFactory factory;
+};
+
+// A test over an offline mixer, the test lanes and an undo manager that the tracks use.
+class EngineLanesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Tracks().undo = &undo; }
+    void TearDown() override { Tracks().undo = nullptr; }
+
+    std::unique_ptr<CPCMMixer> mixer = MakeMixer();
+    LaneFactoryScope lanes;
+    CUndoMgr undo{1000};
 };
 
 inline TestLane* Lane(CTrack& track, int index) { return dynamic_cast<TestLane*>(track.GetAutomationLane(index)); }

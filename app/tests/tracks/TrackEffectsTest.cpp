@@ -58,22 +58,19 @@ public:
 
 std::pair<CAudioEffect*, CTrack*> Key(CAudioEffect* effect, CTrack* track) { return {effect, track}; }
 
-class TrackEffects : public ::testing::Test
+class TrackEffects : public EngineLanesTest
 {
 protected:
     void SetUp() override
     {
-        Tracks().undo = &undo;
+        EngineLanesTest::SetUp();
         SetMidiMappingService(&manager);
     }
     void TearDown() override
     {
         SetMidiMappingService(nullptr);
-        Tracks().undo = nullptr;
+        EngineLanesTest::TearDown();
     }
-    std::unique_ptr<CPCMMixer> mixer = MakeMixer();
-    LaneFactoryScope lanes;
-    CUndoMgr undo{1000};
     MappingManager manager;
 };
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "CProject.h"
 
+#include "controls/GuiButton.h"
 #include "text/GuiUtilities.h"
 #include "valuecontrols/CPanSlider.h"
 #include "valuecontrols/CSlidevil.h"
@@ -344,6 +345,10 @@ TEST(TrackMenus, TheInputChooserOpensTheArmMenuAndKeepsItsPin)
     w.host.menuResult = 4242;
     track.Notify(1001, reinterpret_cast<void*>(static_cast<std::intptr_t>(15)), nullptr);
     ASSERT_EQ(std::vector<std::string>{"arm_menu"}, w.host.shownMenus);
+    // It opens below the input chooser, not at the mouse.
+    ASSERT_NE(nullptr, track.armChooserButton);
+    ASSERT_EQ(1u, w.host.menuAnchors.size());
+    EXPECT_EQ(static_cast<juce::Component*>(track.armChooserButton), w.host.menuAnchors[0]);
     EXPECT_TRUE(Contains(offered, 4242));
     EXPECT_EQ(std::vector<int>{4242}, track.chosen);
     EXPECT_TRUE(w.views->GetArmMenuPin());

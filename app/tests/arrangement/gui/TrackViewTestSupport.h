@@ -59,6 +59,11 @@ public:
             onMenu(menu);
         return menuResult;
     }
+    int ShowMenuBelow(VyoPopupMenu& menu, juce::Component* anchor) override
+    {
+        menuAnchors.push_back(anchor);
+        return ShowMenu(menu);
+    }
     std::int64_t RunDropdown(CVyoCustomDropdown&) override { return -1; }
     bool HandleCommand(int commandID, CTrack*) override
     {
@@ -113,6 +118,7 @@ public:
     std::vector<int> dragPhases, handled, heightPresets, colours;
     std::vector<std::pair<int, int>> targets, inserts;
     std::vector<std::string> shownMenus, helpTopics, renames;
+    std::vector<juce::Component*> menuAnchors;
     std::vector<bool> automationShows;
     std::vector<double> volumes, pans;
     std::function<void(VyoPopupMenu&)> onMenu;

@@ -28,6 +28,7 @@ class CStack;
 class CTrackAudioBuffer;
 class CTrackEnvelope;
 class MidiTrackReader;
+struct MidiReader;
 struct CAutomation;
 struct FXSend;
 
@@ -110,6 +111,14 @@ public:
     AudioTrackReader* GetAudioTrackReader(TAudioReaderType type) const;
     MidiTrackReader* GetMidiTrackReader() const { return mMidiReader; }
     void SetMidiTrackReader(MidiTrackReader* reader) { mMidiReader = reader; }
+    // Another MIDI track's notes played as this track's input, read each block
+    // through a reader of that track's MIDI track reader (null: none). Swaps
+    // the readers under this track's lock; false for this track itself, a
+    // source without MIDI reader, or a source that takes its input from here.
+    bool SetMidiInputTrack(CPCMTrack* source);
+    CPCMTrack* GetMidiInputTrack() const { return mMidiInputTrack; }
+    MidiTrackReader* GetMidiInputTrackReader() const { return mMidiInputTrackReader; }
+    MidiReader* GetMidiInputReader() const { return mMidiInputReader; }
 
     // Fader, mute, solo.
     void SetVolume(double volume);
@@ -310,6 +319,9 @@ private:
     AudioTrackReader* mWetReader = nullptr;
     AudioTrackReader* mPostFaderReader = nullptr;
     MidiTrackReader* mMidiReader = nullptr;
+    CPCMTrack* mMidiInputTrack = nullptr;
+    MidiTrackReader* mMidiInputTrackReader = nullptr; // the input track's
+    MidiReader* mMidiInputReader = nullptr;           // owned by mMidiInputTrackReader
     TrackResumeRecord* mResume[2] = {nullptr, nullptr};
 
     // MIDI state.
