@@ -9,6 +9,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -164,13 +165,36 @@ HICON StandardIconHandle(int id)
     return h;
 }
 
+// The largest icon or cursor image read, either kind.
+constexpr int kMaxIconSide = 512;
+
+std::uint32_t ReadBigEndian32(const BYTE* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// A PNG image starts with its IHDR chunk; its sides are checked before the
+// decoder allocates anything for them.
+bool PngIconHeaderIsSane(const BYTE* data, size_t size)
+{
+    if (size < 8 + 8 + 13 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    if (ReadBigEndian32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    const std::uint32_t width = ReadBigEndian32(data + 16), height = ReadBigEndian32(data + 20);
+    constexpr auto side = static_cast<std::uint32_t>(kMaxIconSide);
+    return width > 0 && width <= side && height > 0 && height <= side;
+}
+
 // One icon or cursor image (DIB with its AND mask, or PNG) to ARGB.
 bool DecodeIconImage(const BYTE* data, size_t size, juce::Image& out)
 {
     if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0)
     {
+        if (!PngIconHeaderIsSane(data, size))
+            return false;
         out = juce::ImageFileFormat::loadFrom(data, size);
-        return out.isValid();
+        return out.isValid() && out.getWidth() <= kMaxIconSide && out.getHeight() <= kMaxIconSide;
     }
     BITMAPINFOHEADER h{};
     std::vector<BYTE> infoCopy;
@@ -183,7 +207,7 @@ bool DecodeIconImage(const BYTE* data, size_t size, juce::Image& out)
         return false;
     const int width = h.biWidth;
     const int height = h.biHeight / 2;
-    if (width <= 0 || width > 512 || height <= 0 || height > 512)
+    if (width <= 0 || width > kMaxIconSide || height <= 0 || height > kMaxIconSide)
         return false;
     // The colour part has half the stored height.
     std::vector<BYTE> header(data, data + (bits - data));
