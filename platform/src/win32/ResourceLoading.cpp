@@ -6,6 +6,7 @@
 
 #include "platform/lasterror.h"
 #include "platform/paths.h"
+#include "platform/picturesides.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -168,30 +169,16 @@ HICON StandardIconHandle(int id)
 // The largest icon or cursor image read, either kind.
 constexpr int kMaxIconSide = 512;
 
-std::uint32_t ReadBigEndian32(const BYTE* p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-// A PNG image starts with its IHDR chunk; its sides are checked before the
-// decoder allocates anything for them.
-bool PngIconHeaderIsSane(const BYTE* data, size_t size)
-{
-    if (size < 8 + 8 + 13 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
-        return false;
-    if (ReadBigEndian32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
-        return false;
-    const std::uint32_t width = ReadBigEndian32(data + 16), height = ReadBigEndian32(data + 20);
-    constexpr auto side = static_cast<std::uint32_t>(kMaxIconSide);
-    return width > 0 && width <= side && height > 0 && height <= side;
-}
-
 // One icon or cursor image (DIB with its AND mask, or PNG) to ARGB.
 bool DecodeIconImage(const BYTE* data, size_t size, juce::Image& out)
 {
     if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0)
     {
-        if (!PngIconHeaderIsSane(data, size))
+        // The header's sides are checked before the decoder allocates anything for them.
+        std::uint32_t pngWidth = 0, pngHeight = 0;
+        constexpr auto side = static_cast<std::uint32_t>(kMaxIconSide);
+        if (!pv::ReadPictureSides(data, size, pngWidth, pngHeight) ||
+            !pv::PictureSidesWithin(pngWidth, pngHeight, side, std::uint64_t(side) * side))
             return false;
         out = juce::ImageFileFormat::loadFrom(data, size);
         return out.isValid() && out.getWidth() <= kMaxIconSide && out.getHeight() <= kMaxIconSide;
