@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 
+// The registry store syncs each file it writes; here it writes into a scratch
+// folder that is thrown away, so the wait for the disk is left out.
+extern "C" int fdatasync(int) { return 0; }
+
 namespace
 {
 constexpr const char* kProgramKey = "Software\\Orvendale\\Palaveen10";

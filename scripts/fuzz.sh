@@ -22,7 +22,7 @@ CC=clang-15 CXX=clang++-15 cmake -S "$root" -B "$build_dir" -G Ninja \
 # come with make_project_seeds, built with fuzz_all or with any target that
 # links the program's libraries.
 extra=()
-if [[ -n "${FUZZ_TARGETS:-}" ]] && grep -qE 'fuzz_(project_file|track_chunks|clip_chunks|automation_chunks|ruler_markers|effect_chain|thumbnail_cache|app_)' <<<"$FUZZ_TARGETS"; then
+if [[ -n "${FUZZ_TARGETS:-}" ]] && grep -qE 'fuzz_(project_file|track_chunks|clip_chunks|automation_chunks|ruler_markers|effect_chain|thumbnail_cache)' <<<"$FUZZ_TARGETS"; then
     extra=(make_project_seeds)
 fi
 cmake --build "$build_dir" -j "${JOBS:-3}" --target ${FUZZ_TARGETS:-fuzz_all} fuzz_make_seeds "${extra[@]}"
