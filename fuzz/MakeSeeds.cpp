@@ -14,6 +14,7 @@
 #include "tonehub/sounds/NewPeaks.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -159,6 +160,29 @@ int main(int argc, char** argv)
             RegCloseKey(key);
             writeSeed(out / "registry" / "hive", -1, readFile(pv::RegistryHiveFile(HKEY_CURRENT_USER)));
         }
+    }
+
+    // The recent project and template lists, as the program keeps them, of
+    // files every machine has; and the crash records it writes.
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvendale\\Palaveen10", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr) == ERROR_SUCCESS)
+        {
+            const char* values[][2] = {
+                {"mru.1", "/etc/passwd"},          {"mru-last-length.1", "61234"},
+                {"mru-last-time.1", "133000000000000000"}, {"mru.2", "/bin/sh"},
+                {"mru-last-length.2", "0"},          {"mru.3", "/no/such/project.pvp"},
+                {"temp-mru.1", "/etc/hostname"},     {"temp-mru-last-time.1", "1"},
+            };
+            for (const auto& v : values)
+                RegSetValueExA(key, v[0], 0, REG_SZ, reinterpret_cast<const BYTE*>(v[1]),
+                               static_cast<DWORD>(std::strlen(v[1]) + 1));
+            RegCloseKey(key);
+            writeSeed(out / "startup_records" / "recent", 1, readFile(pv::RegistryHiveFile(HKEY_CURRENT_USER)));
+        }
+        writeSeed(out / "startup_records" / "running", 0, "crashed = 1\r\nbacked up logs = 0\r\n");
+        writeSeed(out / "startup_records" / "clean", 0, "crashed = 0\r\nbacked up logs = 1\r\n");
     }
     return 0;
 }

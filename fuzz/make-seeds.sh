@@ -75,6 +75,20 @@ d="$out/sound_wma"; mkdir -p "$d"
 q ffmpeg -nostdin -y -i "$tmp/s.wav" -c:a wmav2 -b:a 64k -metadata title=Seed "$d/v2.wma"
 q ffmpeg -nostdin -y -i "$tmp/m.wav" -c:a wmav1 -b:a 32k "$d/v1.wma"
 
+# --- videos with sound, in the containers and codecs people add
+d="$out/video_sound"; mkdir -p "$d"
+v=(-f lavfi -i "testsrc=size=32x24:rate=5:duration=0.4" -f lavfi -i "sine=f=440:r=22050:d=0.4")
+q ffmpeg -nostdin -y "${v[@]}" -c:v mpeg4 -c:a aac -b:a 32k -shortest "$d/aac.mp4"
+q ffmpeg -nostdin -y "${v[@]}" -c:v mpeg4 -c:a libmp3lame -b:a 32k -ac 2 -shortest "$d/mp3.avi"
+q ffmpeg -nostdin -y "${v[@]}" -c:v libvpx -c:a libvorbis -ac 2 -shortest "$d/vorbis.webm"
+q ffmpeg -nostdin -y "${v[@]}" -c:v mjpeg -c:a pcm_s16le -shortest "$d/pcm.mov"
+q ffmpeg -nostdin -y "${v[@]}" -c:v mpeg4 -c:a libopus -ac 2 -shortest "$d/opus.mkv"
+q ffmpeg -nostdin -y "${v[@]}" -c:v flv -c:a mp3 -ar 22050 -shortest "$d/flash.flv"
+q ffmpeg -nostdin -y -f lavfi -i "testsrc=size=32x24:rate=25:duration=0.2" -f lavfi -i "sine=r=44100:d=0.2" \
+    -c:v mpeg1video -c:a mp2 -shortest -f mpeg "$d/program.mpg"
+q ffmpeg -nostdin -y -f lavfi -i "testsrc=size=32x24:rate=5:duration=0.4" -c:v mpeg4 "$d/silent.mp4"
+q ffmpeg -nostdin -y -f lavfi -i "sine=f=440:r=8000:d=0.2" -ac 6 -c:a ac3 "$d/six.ac3"
+
 # --- tags and MP3 headers
 d="$out/id3_mp3"; mkdir -p "$d"
 cp "$out"/sound_mp3/*.mp3 "$d/" 2>/dev/null || true

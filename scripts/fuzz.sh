@@ -18,9 +18,14 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 CC=clang-15 CXX=clang++-15 cmake -S "$root" -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DPV_FUZZ=ON -DPV_BUILD_TESTS=OFF >/dev/null
-# Only the named targets when FUZZ_TARGETS is given (the project-side seeds
-# come with make_project_seeds, built with fuzz_all).
-cmake --build "$build_dir" -j "${JOBS:-3}" --target ${FUZZ_TARGETS:-fuzz_all} fuzz_make_seeds
+# Only the named targets when FUZZ_TARGETS is given; the project-side seeds
+# come with make_project_seeds, built with fuzz_all or with any target that
+# links the program's libraries.
+extra=()
+if [[ -n "${FUZZ_TARGETS:-}" ]] && grep -qE 'fuzz_(project_file|track_chunks|clip_chunks|automation_chunks|ruler_markers|effect_chain|thumbnail_cache)' <<<"$FUZZ_TARGETS"; then
+    extra=(make_project_seeds)
+fi
+cmake --build "$build_dir" -j "${JOBS:-3}" --target ${FUZZ_TARGETS:-fuzz_all} fuzz_make_seeds "${extra[@]}"
 
 seeds="$build_dir/fuzz-seeds"
 bash "$root/fuzz/make-seeds.sh" "$seeds" "$build_dir/fuzz/fuzz_make_seeds"

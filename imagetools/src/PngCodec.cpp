@@ -48,6 +48,26 @@ void MemoryRead(png_structp png, png_bytep out, png_size_t count)
     s.remaining -= count;
 }
 
+// The largest picture read: sides a DIB's signed 32-bit height and the
+// buffer arithmetic keep exact, and pixels as the GIF and TIFF readers allow.
+constexpr png_uint_32 kMaxPngSide = 1u << 16;
+constexpr unsigned long long kMaxPngPixels = 1ULL << 28;
+// Deflate gives at most about 1032 bytes for each byte it reads (a little
+// over, for the odd rows of interlaced passes).
+constexpr unsigned long long kMaxInflateRatio = 1040;
+
+// Whether a header's picture can be held and is backed by the data: the raw
+// rows (each with its filter byte) must come out of at most fileBytes.
+bool PngSizeIsSane(png_uint_32 width, png_uint_32 height, size_t rawRowBytes, unsigned long long fileBytes)
+{
+    if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide)
+        return false;
+    if (static_cast<unsigned long long>(width) * height > kMaxPngPixels)
+        return false;
+    const unsigned long long raw = (static_cast<unsigned long long>(rawRowBytes) + 1) * height;
+    return raw / kMaxInflateRatio <= fileBytes;
+}
+
 struct ReadResult
 {
     int width = 0;
@@ -96,10 +116,22 @@ int ReadPngImage(CImage& image, const char* path, bool createSection, const unsi
         }
         png_init_io(png, file);
     }
+    unsigned long long fileBytes = static_cast<unsigned long long>(length > 0 ? length : 0);
+    if (file)
+    {
+        std::fseek(file, 0, SEEK_END);
+        const long end = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        fileBytes = end > 0 ? static_cast<unsigned long long>(end) : 0;
+    }
+    png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+    // Refused before anything the size of the picture is allocated.
+    if (!PngSizeIsSane(width, height, png_get_rowbytes(png, info), fileBytes))
+        png_longjmp(png, 1);
     int depth = 0, colours = 0, bits = 24;
     png_colorp palette = nullptr;
     int paletteCount = 0;

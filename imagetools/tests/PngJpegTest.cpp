@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <jpeglib.h>
 
 using imgtest::kConvert;
@@ -136,6 +140,68 @@ TEST(PngReader, ResolutionAndDamagedData)
     imgtest::WriteBytes(bad, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 60));
     EXPECT_FALSE(image.Open(bad.c_str(), nullptr, true));
     EXPECT_FALSE(image.IsValid());
+}
+
+// Headers that claim far more pixels than the data can hold, or more than a
+// picture may have (testdata/imagetools/): refused from a file and from
+// memory before the picture's buffer is allocated. Each runs in a child
+// process, whose peak memory shows whether the buffer was made.
+TEST(PngReader, OversizedHeadersAreRefusedBeforeAllocating)
+{
+    const char* files[] = {
+        "png-claims-a-gigabyte.png", // 16000 x 16000 RGBA in 69 bytes
+        "png-too-many-pixels.png",   // 20000 x 20000 grey: beyond the pixel limit
+        "png-too-wide.png",          // 70000 x 1: beyond the side limit
+    };
+    pvtest::TempDir dir;
+    for (const char* name : files)
+    {
+        SCOPED_TRACE(name);
+        auto bytes = imgtest::ReadBytes(pvtest::testDataDir() + "/imagetools/" + name);
+        ASSERT_FALSE(bytes.empty());
+        const std::string path = dir.file(name);
+        imgtest::WriteBytes(path, bytes);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            CImage fromFile, fromMemory;
+            const bool opened = fromFile.Open(path.c_str(), nullptr, true);
+            const bool loaded = fromMemory.LoadPNGFromMemoryBuffer(bytes.data(), static_cast<int>(bytes.size()));
+            getrusage(RUSAGE_SELF, &after);
+            const long grownKb = after.ru_maxrss - before.ru_maxrss;
+            _exit(opened || loaded ? 1 : grownKb > 64 * 1024 ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the reader crashed";
+        EXPECT_NE(WEXITSTATUS(status), 1) << "opened";
+        EXPECT_NE(WEXITSTATUS(status), 2) << "the claimed picture was allocated";
+    }
+}
+
+// Large pictures that compress about as far as deflate goes still open,
+// interlaced or not.
+TEST(PngReader, HighlyCompressedLargePicturesStillOpen)
+{
+    pvtest::TempDir dir;
+    for (const char* interlace : {"None", "PNG"})
+    {
+        SCOPED_TRACE(interlace);
+        const std::string path = dir.file(std::string("black-") + interlace + ".png");
+        imgtest::Run(kConvert + " -size 2500x1200 xc:black -define png:compression-level=9 -interlace " +
+                     interlace + " PNG24:" + Quote(path));
+        CImage image;
+        ASSERT_TRUE(image.Open(path.c_str(), nullptr, true));
+        EXPECT_EQ(image.Width(), 2500);
+        EXPECT_EQ(image.Height(), 1200);
+        EXPECT_EQ(image.GetRGBA(2499, 1199) & 0xFFFFFFu, 0u);
+        auto bytes = imgtest::ReadBytes(path);
+        CImage fromMemory;
+        EXPECT_TRUE(fromMemory.LoadPNGFromMemoryBuffer(bytes.data(), static_cast<int>(bytes.size())));
+    }
 }
 
 TEST(PngWriter, OutputPassesPngcheckAndReadsBackUnchanged)

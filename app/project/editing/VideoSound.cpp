@@ -10,6 +10,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -81,6 +82,11 @@ int RenderVideoSoundToWav(const std::string& videoPath, const std::string& wavPa
     if (int rc = avcodec_open2(codec.get(), decoder, nullptr); rc < 0)
         return rc;
 
+    // Rates beyond any sound card's are damaged headers: refused before the
+    // resampler or the WAV header is sized by them.
+    constexpr int kMaxSampleRate = 768000;
+    if (codec->sample_rate > kMaxSampleRate)
+        return AVERROR_INVALIDDATA;
     const int rate = codec->sample_rate > 0 ? codec->sample_rate : 44100;
     const int channels = codec->ch_layout.nb_channels >= 2 ? 2 : 1;
     AVChannelLayout outLayout;
@@ -169,9 +175,10 @@ int RenderVideoSoundToWav(const std::string& videoPath, const std::string& wavPa
     if (result == 0)
     {
         // What the resampler still holds.
-        buffer.resize(static_cast<std::size_t>(rate) * static_cast<std::size_t>(channels) * 2);
+        const int capacity = std::max(swr_get_out_samples(swr.get(), 0), 0);
+        buffer.resize(static_cast<std::size_t>(capacity) * static_cast<std::size_t>(channels) * 2);
         std::uint8_t* planes[1] = {buffer.data()};
-        const int made = swr_convert(swr.get(), planes, rate, nullptr, 0);
+        const int made = capacity > 0 ? swr_convert(swr.get(), planes, capacity, nullptr, 0) : 0;
         if (made > 0)
         {
             const std::size_t bytes = static_cast<std::size_t>(made) * static_cast<std::size_t>(channels) * 2;

@@ -6,12 +6,14 @@
 
 #include "VideoEditing.h"
 #include "VideoSound.h"
+#include "TestEnv.h"
 
 #include "../tracks/AudioTrackTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -233,4 +235,35 @@ TEST(VideoEditing, ProgressSharesOfPictureAndSound)
         EXPECT_EQ(c.picture, CVideoEditing::VideoLoadPercent(c.percent)) << c.percent;
         EXPECT_EQ(c.sound, CVideoEditing::SoundRenderPercent(c.percent)) << c.percent;
     }
+}
+
+// Sound whose header gives a rate beyond any sound card's (the fuzzer's
+// findings, testdata/editing/): refused with an error, no file written and no
+// temporary file left; the highest real rates still render.
+TEST(VideoSound, ImplausibleSampleRatesAreRefusedAndRealOnesRender)
+{
+    pvtest::TempDir dir;
+    for (const char* name : {"sound-rate-2147418112.wav", "sound-rate-100000000.wav"})
+    {
+        SCOPED_TRACE(name);
+        const std::string wav = dir.file("out.wav");
+        const int rc = RenderVideoSoundToWav(pvtest::testDataDir() + "/editing/" + name, wav, nullptr);
+        EXPECT_LT(rc, 0);
+        EXPECT_FALSE(VideoSoundErrorText(rc).empty());
+        EXPECT_FALSE(fs::exists(wav));
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "a temporary file was left";
+    }
+    const std::string source = dir.file("high.wav"), wav = dir.file("high-out.wav");
+    ASSERT_TRUE(RunTool("ffmpeg -y -v error -f lavfi -i sine=frequency=1000:sample_rate=768000:duration=0.05 -ac 2 '" +
+                        source + "'"));
+    ASSERT_EQ(RenderVideoSoundToWav(source, wav, nullptr), 0);
+    const std::string bytes = pvtest::readFile(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    std::uint32_t rate = 0;
+    std::memcpy(&rate, bytes.data() + 24, 4);
+    EXPECT_EQ(rate, 768000u);
+    // Every sample of the source comes out, the resampler's last ones too.
+    const std::string samples = pvtest::capture("soxi -s '" + source + "'");
+    ASSERT_FALSE(samples.empty());
+    EXPECT_EQ(bytes.size() - 44, std::stoul(samples) * 2 * 2);
 }

@@ -1,8 +1,10 @@
 #include "imagebrowser/CThumbnail.h"
 
 #include "display/DisplayHelpers.h"
+#include "platform/picturesides.h"
 #include "platform/win32/winuser.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -88,6 +90,16 @@ bool CThumbnail::LoadFromFile(const char* path)
         return true;
     }
     m_drawable.reset();
+    // The decoder allocates what the header claims: pictures beyond these
+    // sides or this many pixels (256 MB as ARGB) are not read.
+    constexpr std::uint32_t kMaxSide = 1u << 15;
+    constexpr std::uint64_t kMaxPixels = 1ull << 26;
+    std::uint32_t width = 0, height = 0;
+    if (!pv::ReadPictureFileSides(path, width, height) || !pv::PictureSidesWithin(width, height, kMaxSide, kMaxPixels))
+    {
+        m_image.reset();
+        return false;
+    }
     juce::Image loaded = juce::ImageFileFormat::loadFrom(file);
     if (!loaded.isValid())
     {

@@ -6,9 +6,11 @@
 
 #include "platform/lasterror.h"
 #include "platform/paths.h"
+#include "platform/picturesides.h"
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -164,13 +166,22 @@ HICON StandardIconHandle(int id)
     return h;
 }
 
+// The largest icon or cursor image read, either kind.
+constexpr int kMaxIconSide = 512;
+
 // One icon or cursor image (DIB with its AND mask, or PNG) to ARGB.
 bool DecodeIconImage(const BYTE* data, size_t size, juce::Image& out)
 {
     if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0)
     {
+        // The header's sides are checked before the decoder allocates anything for them.
+        std::uint32_t pngWidth = 0, pngHeight = 0;
+        constexpr auto side = static_cast<std::uint32_t>(kMaxIconSide);
+        if (!pv::ReadPictureSides(data, size, pngWidth, pngHeight) ||
+            !pv::PictureSidesWithin(pngWidth, pngHeight, side, std::uint64_t(side) * side))
+            return false;
         out = juce::ImageFileFormat::loadFrom(data, size);
-        return out.isValid();
+        return out.isValid() && out.getWidth() <= kMaxIconSide && out.getHeight() <= kMaxIconSide;
     }
     BITMAPINFOHEADER h{};
     std::vector<BYTE> infoCopy;
@@ -183,7 +194,7 @@ bool DecodeIconImage(const BYTE* data, size_t size, juce::Image& out)
         return false;
     const int width = h.biWidth;
     const int height = h.biHeight / 2;
-    if (width <= 0 || width > 512 || height <= 0 || height > 512)
+    if (width <= 0 || width > kMaxIconSide || height <= 0 || height > kMaxIconSide)
         return false;
     // The colour part has half the stored height.
     std::vector<BYTE> header(data, data + (bits - data));

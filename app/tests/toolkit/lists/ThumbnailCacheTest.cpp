@@ -657,3 +657,40 @@ TEST_F(ThumbnailCache, StoredPixelsMatchTheSourceForImageMagick)
         pvtest::capture("/usr/bin/compare -metric AE '" + png + "' '" + stored + "' null: 2>&1");
     EXPECT_EQ("0", juce::String(result).trim().toStdString());
 }
+
+// Picture files made into thumbnails: read at their size; headers that claim
+// more than a thumbnail's source may have are refused before the decoder
+// allocates for them (testdata/toolkit/).
+TEST(ThumbnailPictures, FilesLoadAtTheirSizeAndOversizedHeadersAreRefused)
+{
+    pvtest::TempDir dir;
+    struct Made
+    {
+        const char* name;
+        int width, height;
+    };
+    const Made made[] = {{"small.png", 31, 17}, {"photo.jpg", 64, 48}, {"anim.gif", 12, 40}};
+    for (const Made& m : made)
+    {
+        SCOPED_TRACE(m.name);
+        const std::string path = dir.file(m.name);
+        ASSERT_EQ(pvtest::run("convert -size " + std::to_string(m.width) + "x" + std::to_string(m.height) +
+                              " gradient:red-blue '" + path + "'"),
+                  0);
+        CThumbnail thumbnail;
+        ASSERT_TRUE(thumbnail.LoadFromFile(path.c_str()));
+        ASSERT_NE(thumbnail.GetImage(), nullptr);
+        EXPECT_EQ(thumbnail.GetImage()->getWidth(), m.width);
+        EXPECT_EQ(thumbnail.GetImage()->getHeight(), m.height);
+    }
+    // 40000 x 40000, 60000 x 60000 and 65535 x 65535 pixels in a few bytes each.
+    for (const char* name : {"picture-huge.png", "picture-huge.jpg", "picture-huge.gif"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = pvtest::testDataDir() + "/toolkit/" + name;
+        ASSERT_FALSE(pvtest::readFile(path).empty());
+        CThumbnail thumbnail;
+        EXPECT_FALSE(thumbnail.LoadFromFile(path.c_str()));
+        EXPECT_EQ(thumbnail.GetImage(), nullptr);
+    }
+}
