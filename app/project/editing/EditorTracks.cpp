@@ -299,8 +299,8 @@ bool CProjectEditor::DeleteTrack(int index, bool withUndo, bool force)
             for (int i = 0; i < m_list.GetTrackCount(); ++i)
             {
                 auto* other = dynamic_cast<CPCMAudTrack*>(m_list.GetTrack(i));
-                if (other != nullptr && other != track && other->GetKind() != kTrackMIDI &&
-                    other->GetKind() != kTrackVideo && other->midiInputTrack == track)
+                if (other != nullptr && other != track && other->GetKind() != kTrackVideo &&
+                    other->midiInputTrack == track)
                     other->SetMIDIInput(nullptr, withUndo);
             }
         }

@@ -168,6 +168,28 @@ TEST(ProjectTracks, TheMasterAndARecordingTrackAreNotDeletedWithoutForce)
     EXPECT_EQ(1, w.editList.GetTrackCount());
 }
 
+TEST(ProjectTracks, DeletingAMidiTrackClearsEveryInputNamingItWithUndo)
+{
+    EditWorld w;
+    auto* source = dynamic_cast<CPCMAudTrack*>(w.Append(kTrackMIDI));
+    auto* midi = dynamic_cast<CPCMAudTrack*>(w.Append(kTrackMIDI));
+    auto* audio = dynamic_cast<CPCMAudTrack*>(w.Append(kTrackAudio));
+    ASSERT_TRUE(source && midi && audio);
+    midi->SetMIDIInput(source, true);
+    audio->SetMIDIInput(source, true);
+    ASSERT_EQ(source, midi->midiInputTrack);
+    ASSERT_EQ(source, audio->midiInputTrack);
+    w.editor.SelectTrack(0, true, -1, true, false);
+    ASSERT_TRUE(w.editor.DeleteSelectedTracks());
+    EXPECT_EQ(nullptr, midi->midiInputTrack) << "a MIDI track too";
+    EXPECT_EQ(nullptr, audio->midiInputTrack);
+    w.undo.Undo();
+    ASSERT_EQ(3, w.editList.GetTrackCount());
+    CTrack* back = w.editList.GetTrack(0);
+    EXPECT_EQ(back, midi->midiInputTrack);
+    EXPECT_EQ(back, audio->midiInputTrack);
+}
+
 TEST(ProjectTracks, DuplicateIdsAfterALoadAreMendedAndTheSelectionReset)
 {
     EditWorld w;
