@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -323,6 +324,9 @@ TEST(TrackList, IndexedReadsFromAnotherThreadDuringEdits)
                 bad++;
         }
     });
+    // The reader is running before the edits start (a loaded machine may start it late).
+    for (int waited = 0; reads.load() == 0 && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int round = 0; round < 300; ++round)
     {
         CTrack* moving = env.list.GetTrackAtIndex(round % env.list.GetTrackCount());
