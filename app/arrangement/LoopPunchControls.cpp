@@ -6,6 +6,7 @@
 #include "skin/CSkin.h"
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/KeyText.h"
 #include "utilities/LanguageStrings.h"
 #include "valuecontrols/SimplePanels.h"
 
@@ -24,13 +25,6 @@ std::string KeyText(const char* format, const char* prefix)
 {
     char key[128];
     std::snprintf(key, sizeof key, format, prefix);
-    char text[256];
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
-std::string Text(const char* key)
-{
     char text[256];
     MyLoadString(key, text, sizeof text);
     return text;
@@ -429,7 +423,7 @@ bool CSectionControl::SetRange(double start, double end, bool keepMinimumLength,
         const double endBefore = oldStart == 0.0 && oldEnd <= 40.0 ? 2000.0 : oldEnd;
         auto record = [this, oldStart, start, endBefore, end] {
             CUndoMgr& undo = m_host.GetUndoManager();
-            undo.NextUndoSet((Text("UNDO_ChangeSection") + " " + m_name).c_str());
+            undo.NextUndoSet((LoadKeyText("UNDO_ChangeSection") + " " + m_name).c_str());
             undo.AddUndoNode(new CSectionUndo(CSectionUndo::kRangeChange, false, oldStart, start, endBefore, end, m_identifier));
         };
         RunOnMessageThread(record);
@@ -454,7 +448,7 @@ void CSectionControl::SetShown(bool show, bool recordUndo, bool newUndoSet)
         RunOnMessageThread([this, show, newUndoSet] {
             CUndoMgr& undo = m_host.GetUndoManager();
             if (newUndoSet)
-                undo.NextUndoSet((Text(show ? "UNDO_SectionShow" : "UNDO_SectionHide") + " " + m_name).c_str());
+                undo.NextUndoSet((LoadKeyText(show ? "UNDO_SectionShow" : "UNDO_SectionHide") + " " + m_name).c_str());
             undo.AddUndoNode(new CSectionUndo(CSectionUndo::kShowHide, show, 0, 0, 0, 0, m_identifier));
         });
     }

@@ -89,23 +89,40 @@ void CTrackHeaderHeader::paint(juce::Graphics& g) { GuiTexturePanel::paint(g); }
 
 // ---- relaying mouse events ----
 
-void RelayMouseEvent(KYRGuiObject& target, const juce::MouseEvent& e,
-                     void (KYRGuiObject::*handler)(const juce::MouseEvent&))
+namespace
+{
+// Qualified calls: an override that relays to here must not be called again.
+void CallObjectHandler(KYRGuiObject& target, ObjectMouseHandler handler, const juce::MouseEvent& e)
+{
+    switch (handler)
+    {
+    case ObjectMouseHandler::move: target.KYRGuiObject::mouseMove(e); break;
+    case ObjectMouseHandler::drag: target.KYRGuiObject::mouseDrag(e); break;
+    case ObjectMouseHandler::enter: target.KYRGuiObject::mouseEnter(e); break;
+    case ObjectMouseHandler::exit: target.KYRGuiObject::mouseExit(e); break;
+    case ObjectMouseHandler::down: target.KYRGuiObject::mouseDown(e); break;
+    case ObjectMouseHandler::up: target.KYRGuiObject::mouseUp(e); break;
+    case ObjectMouseHandler::doubleClick: target.KYRGuiObject::mouseDoubleClick(e); break;
+    }
+}
+}
+
+void RelayMouseEvent(KYRGuiObject& target, const juce::MouseEvent& e, ObjectMouseHandler handler)
 {
     const juce::MouseEvent relative = e.getEventRelativeTo(&target);
     const juce::MouseEvent own(relative.source, relative.position, relative.mods, relative.pressure,
                                relative.orientation, relative.rotation, relative.tiltX, relative.tiltY, &target,
                                &target, relative.eventTime, relative.mouseDownPosition, relative.mouseDownTime,
                                relative.getNumberOfClicks(), relative.mouseWasDraggedSinceMouseDown());
-    (target.*handler)(own);
+    CallObjectHandler(target, handler, own);
 }
 
 void RelayMouseEventFlagged(KYRGuiObject& target, bool& forwarding, const juce::MouseEvent& e,
-                            void (KYRGuiObject::*handler)(const juce::MouseEvent&))
+                            ObjectMouseHandler handler)
 {
     if (e.originalComponent == &target)
     {
-        (target.*handler)(e);
+        CallObjectHandler(target, handler, e);
         return;
     }
     forwarding = true;
@@ -125,7 +142,7 @@ CTrackHeaderFrame::CTrackHeaderFrame(CTrack& track, int width) : KYRGuiObject(wi
 
 CTrackHeaderFrame::~CTrackHeaderFrame() = default;
 
-void CTrackHeaderFrame::Relay(const juce::MouseEvent& e, void (KYRGuiObject::*handler)(const juce::MouseEvent&),
+void CTrackHeaderFrame::Relay(const juce::MouseEvent& e, ObjectMouseHandler handler,
                               bool pressOrRelease)
 {
     if (pressOrRelease && StartedInTextEditor(e))
@@ -133,12 +150,12 @@ void CTrackHeaderFrame::Relay(const juce::MouseEvent& e, void (KYRGuiObject::*ha
     RelayMouseEventFlagged(*this, forwarding, e, handler);
 }
 
-void CTrackHeaderFrame::mouseMove(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseMove, false); }
-void CTrackHeaderFrame::mouseDrag(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseDrag, false); }
-void CTrackHeaderFrame::mouseEnter(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseEnter, false); }
-void CTrackHeaderFrame::mouseExit(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseExit, false); }
-void CTrackHeaderFrame::mouseDown(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseDown, true); }
-void CTrackHeaderFrame::mouseUp(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseUp, true); }
+void CTrackHeaderFrame::mouseMove(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::move, false); }
+void CTrackHeaderFrame::mouseDrag(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::drag, false); }
+void CTrackHeaderFrame::mouseEnter(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::enter, false); }
+void CTrackHeaderFrame::mouseExit(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::exit, false); }
+void CTrackHeaderFrame::mouseDown(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::down, true); }
+void CTrackHeaderFrame::mouseUp(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::up, true); }
 
 bool CTrackHeaderFrame::OnMouse(int code, POINT point, int keyFlags, const juce::MouseEvent& event)
 {
@@ -183,32 +200,32 @@ bool CTrackHeader::IgnoresPressFrom(const juce::MouseEvent& e) const
     return StartedInTextEditor(e) || dynamic_cast<GuiColorPanel*>(e.originalComponent) != nullptr;
 }
 
-void CTrackHeader::Relay(const juce::MouseEvent& e, void (KYRGuiObject::*handler)(const juce::MouseEvent&))
+void CTrackHeader::Relay(const juce::MouseEvent& e, ObjectMouseHandler handler)
 {
     RelayMouseEventFlagged(*this, forwarding, e, handler);
 }
 
-void CTrackHeader::mouseMove(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseMove); }
-void CTrackHeader::mouseDrag(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseDrag); }
-void CTrackHeader::mouseEnter(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseEnter); }
-void CTrackHeader::mouseExit(const juce::MouseEvent& e) { Relay(e, &KYRGuiObject::mouseExit); }
+void CTrackHeader::mouseMove(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::move); }
+void CTrackHeader::mouseDrag(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::drag); }
+void CTrackHeader::mouseEnter(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::enter); }
+void CTrackHeader::mouseExit(const juce::MouseEvent& e) { Relay(e, ObjectMouseHandler::exit); }
 
 void CTrackHeader::mouseDown(const juce::MouseEvent& e)
 {
     if (!IgnoresPressFrom(e))
-        Relay(e, &KYRGuiObject::mouseDown);
+        Relay(e, ObjectMouseHandler::down);
 }
 
 void CTrackHeader::mouseUp(const juce::MouseEvent& e)
 {
     if (!IgnoresPressFrom(e))
-        Relay(e, &KYRGuiObject::mouseUp);
+        Relay(e, ObjectMouseHandler::up);
 }
 
 void CTrackHeader::mouseDoubleClick(const juce::MouseEvent& e)
 {
     if (!IgnoresPressFrom(e))
-        Relay(e, &KYRGuiObject::mouseDoubleClick);
+        Relay(e, ObjectMouseHandler::doubleClick);
 }
 
 void CTrackHeader::paint(juce::Graphics& g)

@@ -31,13 +31,25 @@ public:
     void paint(juce::Graphics& g) override;
 };
 
-// Sends a juce mouse event to a toolkit object's own handler as if it had
-// happened on the object (the way frames take their children's presses).
-void RelayMouseEvent(KYRGuiObject& target, const juce::MouseEvent& e,
-                     void (KYRGuiObject::*handler)(const juce::MouseEvent&));
+// Which of the toolkit object's own mouse handlers an event goes to.
+enum class ObjectMouseHandler
+{
+    move,
+    drag,
+    enter,
+    exit,
+    down,
+    up,
+    doubleClick
+};
+
+// Sends a juce mouse event to a toolkit object's own handler (KYRGuiObject's,
+// never an override) as if it had happened on the object (the way frames take
+// their children's presses).
+void RelayMouseEvent(KYRGuiObject& target, const juce::MouseEvent& e, ObjectMouseHandler handler);
 // The same for the target's own events as they are, with a flag set while a relayed one runs.
 void RelayMouseEventFlagged(KYRGuiObject& target, bool& forwarding, const juce::MouseEvent& e,
-                            void (KYRGuiObject::*handler)(const juce::MouseEvent&));
+                            ObjectMouseHandler handler);
 
 class CTrackHeaderFrame : public KYRGuiObject, public ResizeMoveHelper
 {
@@ -56,7 +68,7 @@ public:
     bool IsForwarding() const { return forwarding; }
 
 private:
-    void Relay(const juce::MouseEvent& e, void (KYRGuiObject::*handler)(const juce::MouseEvent&), bool pressOrRelease);
+    void Relay(const juce::MouseEvent& e, ObjectMouseHandler handler, bool pressOrRelease);
 
     bool forwarding = false;
 };
@@ -90,7 +102,7 @@ public:
 
 private:
     bool IgnoresPressFrom(const juce::MouseEvent& e) const;
-    void Relay(const juce::MouseEvent& e, void (KYRGuiObject::*handler)(const juce::MouseEvent&));
+    void Relay(const juce::MouseEvent& e, ObjectMouseHandler handler);
 
     bool meshShown = true;
     bool forwarding = false;

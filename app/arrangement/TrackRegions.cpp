@@ -9,7 +9,7 @@
 #include "display/DisplayHelpers.h"
 #include "skin/CSkin.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,16 +27,9 @@ juce::Colour SkinColour(const char* element)
     return ColourFromCOLORREF(GetSkinElementColour(element, 0xFFFFFF));
 }
 
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 void NewUndoSet(const char* key)
 {
-    const std::string title = Text(key);
+    const std::string title = LoadKeyText(key);
     TrackUndoManager().NextUndoSet(title.c_str());
 }
 
@@ -433,7 +426,7 @@ TrackRegion::TrackRegion(TrackRegionContainer& owner, double adjustedStart, doub
     IRegionHost* host = Host();
     realStart = host != nullptr ? host->GetRealTime(start) : start;
     realEnd = host != nullptr ? host->GetRealTime(end) : end;
-    lockedText = Text("Clip_TT_Locked");
+    lockedText = LoadKeyText("Clip_TT_Locked");
     borderColour = SkinColour("grouping border");
     mutedFill = SkinColour("muted group color");
     mutedLines = SkinColour("muted group line color");

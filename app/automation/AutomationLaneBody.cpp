@@ -14,6 +14,7 @@
 #include "tonehub/tempo/QuadraticBezier.h"
 #include "tonehub/tempo/TempoEnvelope.h"
 #include "tonehub/tempo/TempoMap.h"
+#include "utilities/KeyText.h"
 #include "utilities/LanguageStrings.h"
 
 #include <algorithm>
@@ -24,13 +25,6 @@
 namespace
 {
 constexpr int kBodyWidth = 0x4000000;
-
-std::string Text(const char* key)
-{
-    char text[256] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 
 template <typename... Args>
 std::string Format(const char* format, Args... args)
@@ -456,13 +450,13 @@ std::string CAutomationBody::FormatValue(double v) const
         }
         return Format("%d%%", static_cast<int>(v * 100.0));
     case kAutoTempo:
-        return Format("%g %s", TempoEnvelope::TempoFromValue(v), Text("BPM").c_str());
+        return Format("%g %s", TempoEnvelope::TempoFromValue(v), LoadKeyText("BPM").c_str());
     case kAutoPan:
     {
         if (v == 0.0)
-            return Text("Center");
+            return LoadKeyText("Center");
         const std::string p = Format("%d%%", std::abs(static_cast<int>(v * 100.0)));
-        return Format("%s %s", p.c_str(), Text(v > 0.0 ? "Right" : "Left").c_str());
+        return Format("%s %s", p.c_str(), LoadKeyText(v > 0.0 ? "Right" : "Left").c_str());
     }
     default:
         return Format("%f", v);

@@ -13,6 +13,7 @@
 #include "text/GuiTextHelpers.h"
 #include "tonehub/tempo/TempoEnvelope.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/KeyText.h"
 #include "utilities/LanguageStrings.h"
 
 #include <algorithm>
@@ -35,9 +36,7 @@ TPointValueAsker& ValueAsker()
 
 juce::String MenuText(const char* key)
 {
-    char text[256] = {};
-    MyLoadString(key, text, sizeof text);
-    return StripMnemonic(juce::String::fromUTF8(text));
+    return StripMnemonic(juce::String::fromUTF8(LoadKeyText(key).c_str()));
 }
 
 // The point dialog in the lane's own variant.

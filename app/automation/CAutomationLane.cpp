@@ -22,7 +22,7 @@
 #include "tonehub/tempo/TempoEnvelope.h"
 #include "utilities/CSmartLock.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 #include "utilities/Observable.h"
 
 #include <algorithm>
@@ -32,13 +32,6 @@ namespace
 constexpr int kClickMessage = 1001;
 constexpr int kDropdownMessage = 1003;
 constexpr int kLaneMessages[] = {1012, 1196, 1060};
-
-std::string LaneText(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 
 void ShowControl(juce::Component* c, bool show)
 {
@@ -158,9 +151,9 @@ void CAutomationLane::CreateControls(CTrack& owner, int width, bool withLaneButt
         header->addChildComponent(sendKnob.get());
         const juce::Font font(11.0f);
         sendLabel = std::make_unique<GuiTextPanel>(30, 15, font, juce::Colour(200, 200, 200), 0);
-        sendLabel->SetText(LaneText("mixer-send").c_str());
+        sendLabel->SetText(LoadKeyText("mixer-send").c_str());
         preFaderLabel = std::make_unique<GuiTextPanel>(30, 15, font, juce::Colour(200, 200, 200), 0);
-        preFaderLabel->SetText(LaneText("mixer-send-prefader").c_str());
+        preFaderLabel->SetText(LoadKeyText("mixer-send-prefader").c_str());
         header->addChildComponent(sendLabel.get());
         header->addChildComponent(preFaderLabel.get());
     }
@@ -326,7 +319,7 @@ void CAutomationLane::ShowSendControls(bool show, int tapPoint)
     ShowControl(sendLabel.get(), show && tapPoint == kSendDry);
     ShowControl(preFaderLabel.get(), show && tapPoint == kSendWet);
     if (sendLabel != nullptr && show)
-        sendLabel->SetText(LaneText(tapPoint == kSendDry ? "mixer-send-dry" : "mixer-send").c_str());
+        sendLabel->SetText(LoadKeyText(tapPoint == kSendDry ? "mixer-send-dry" : "mixer-send").c_str());
 }
 
 void CAutomationLane::UpdateKnobFromEnvelope()
@@ -414,7 +407,7 @@ void CAutomationLane::AttachEnvelope(CTrackEnvelope* env)
     ShowControl(armButton.get(), armButton != nullptr && kind != kAutoTempo);
     ShowControl(lockButton.get(), lockButton != nullptr && IsFaderLaneKind(kind) && armButton != nullptr);
     if (lockButton != nullptr)
-        lockButton->SetTooltip(LaneText(kind == kAutoVolume ? "Tool_Auto_Lock_Volume_Slider"
+        lockButton->SetTooltip(LoadKeyText(kind == kAutoVolume ? "Tool_Auto_Lock_Volume_Slider"
                                          : kind == kAutoPan ? "Tool_Auto_Lock_Pan_Slider"
                                                             : "Tool_Auto_LockSliders")
                                    .c_str());
@@ -845,7 +838,7 @@ int CAutomationLane::BoostSelection(double percent, bool record, bool makeUndoSe
     if (counted > 0)
     {
         if (makeUndoSet)
-            TrackUndoManager().NextUndoSet(LaneText(BoostUndoKey(percent)).c_str());
+            TrackUndoManager().NextUndoSet(LoadKeyText(BoostUndoKey(percent)).c_str());
         changeRecords.insert(changeRecords.end(), records.begin(), records.end());
         FlushChangeRecords();
     }

@@ -5,7 +5,7 @@
 #include "fileutil/Log.h"
 #include "platform/resources.h"
 #include "tonehub/tempo/CEnvelope.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 #include "valuecontrols/CGuiSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,13 +20,6 @@ std::atomic<bool> gDecibelDisplay{true};
 const char* const kClipEnvelopeTitleKeys[] = {"PV_Tool_Env_Vol",       "PV_Tool_Env_Pan",       "PV_Tool_Env_LP_Cutoff",
                                               "PV_Tool_Env_LP_Rez",    "PV_Tool_Env_HP_Cutoff", "PV_Tool_Env_HP_Rez",
                                               "PV_Tool_Env_Pitch"};
-
-std::string LoadText(const char* key)
-{
-    char text[256] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 
 bool RunOne(const char* titleKey, int kind, double minValue, double maxValue, HWND parent, double value,
             double& newValue)
@@ -49,7 +42,7 @@ CEditEnvPointDlg::~CEditEnvPointDlg() = default;
 void CEditEnvPointDlg::SetUp(const char* titleKey, int kind, double minValue, double maxValue, double value,
                              double scale, bool raw)
 {
-    m_title = LoadText(titleKey);
+    m_title = LoadKeyText(titleKey);
     m_kind = kind;
     m_minValue = minValue;
     m_maxValue = maxValue;

@@ -1,5 +1,6 @@
 #include "EnvPointValueText.h"
 
+#include "utilities/KeyText.h"
 #include "utilities/LanguageStrings.h"
 
 #include <algorithm>
@@ -10,13 +11,6 @@
 
 namespace
 {
-std::string Localised(const char* key)
-{
-    char text[256] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 // The relative-change suffix is shown only with the English texts.
 bool EnglishTexts()
 {
@@ -39,22 +33,22 @@ std::string Format(const char* format, Args... args)
 
 std::string FormatRelativeChange(int kind, double f, double range)
 {
-    const std::string suffix = EnglishTexts() ? Format(" (%s)", Localised("Relative").c_str()) : std::string();
+    const std::string suffix = EnglishTexts() ? Format(" (%s)", LoadKeyText("Relative").c_str()) : std::string();
     const double d = 2.0 * f;
     switch (kind)
     {
     case kRelativeVolume:
         return Format(d >= 0 ? "+%d%%%s" : "%d%%%s", static_cast<int>(d * 100.0), suffix.c_str());
     case kRelativeTempo:
-        return Format(f >= 0 ? "+%g %s%s" : "%g %s%s", f * 320.0, Localised("BPM").c_str(), suffix.c_str());
+        return Format(f >= 0 ? "+%g %s%s" : "%g %s%s", f * 320.0, LoadKeyText("BPM").c_str(), suffix.c_str());
     case kRelativeSemitones:
-        return Format(f >= 0 ? "+%g %s%s" : "%g %s%s", f * 48.0, Localised("SDD_Semitones").c_str(), suffix.c_str());
+        return Format(f >= 0 ? "+%g %s%s" : "%g %s%s", f * 48.0, LoadKeyText("SDD_Semitones").c_str(), suffix.c_str());
     case kRelativePan:
     {
         if (d == 0.0)
-            return Localised("Center");
+            return LoadKeyText("Center");
         const std::string p = Format(d >= 0 ? "+%d%%" : "%d%%", std::abs(static_cast<int>(d * 100.0)));
-        return Format("%s %s%s", p.c_str(), Localised(d > 0 ? "Right" : "Left").c_str(), suffix.c_str());
+        return Format("%s %s%s", p.c_str(), LoadKeyText(d > 0 ? "Right" : "Left").c_str(), suffix.c_str());
     }
     case kRelativeWhole:
     {

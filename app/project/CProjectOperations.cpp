@@ -20,7 +20,7 @@
 #include "tonehub/sounds/CPCMSound.h"
 #include "utilities/CMyList.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,9 +104,8 @@ bool MakeFolderWithParents(const std::string& folder)
 
 std::string LocalText(const char* key)
 {
-    char text[256] = {};
-    MyLoadString(key, text, sizeof text);
-    return text[0] != 0 ? text : key;
+    const std::string text = LoadKeyText(key);
+    return text.empty() ? key : text;
 }
 } // namespace
 

@@ -32,6 +32,7 @@
 #include "platform/win32/juce_bridge.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/FileSystemHelpers.h"
+#include "utilities/KeyText.h"
 #include "utilities/LanguageStrings.h"
 
 #include <cstdarg>
@@ -42,9 +43,7 @@ PalaveenMainWindow* g_pMainWindow = nullptr;
 
 std::string LoadLocalText(const char* key)
 {
-    char text[2048];
-    MyLoadString(key, text, sizeof text, nullptr, true);
-    return text;
+    return LoadKeyText(key, true);
 }
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "fileutil/CRegKey.h"
 #include "fileutil/Log.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,9 +21,7 @@ ClipStatusBarHost* g_installedStatusBar = nullptr;
 
 juce::String Word(const char* key)
 {
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return juce::String::fromUTF8(text);
+    return juce::String::fromUTF8(LoadKeyText(key).c_str());
 }
 
 // A flag on only when it holds exactly 1, and one on when it is not 0.

@@ -16,7 +16,7 @@
 #include "fileutil/Log.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 namespace
 {
@@ -30,13 +30,6 @@ constexpr int kChannelRow = 27800;
 constexpr int kFirstDevice = 28000;
 constexpr int kFirstEffect = 29001;
 constexpr int kEffectHeading = 631450;
-
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 
 bool IsAsio()
 {
@@ -76,7 +69,7 @@ CAudioTrack::ArmMenuModel CAudioTrack::DescribeArmMenu()
     if (!effects.empty())
     {
         m.sources.push_back({0, {}, 0, false, true, false});
-        m.sources.push_back({kEffectHeading, Text("ARM_PluginSource"), 0, false, false, true});
+        m.sources.push_back({kEffectHeading, LoadKeyText("ARM_PluginSource"), 0, false, false, true});
         for (std::size_t j = 0; j < effects.size() && j < 1000; ++j)
         {
             const MidiRecordableEffect& e = effects[j];
@@ -88,7 +81,7 @@ CAudioTrack::ArmMenuModel CAudioTrack::DescribeArmMenu()
                 m.selectedID = kFirstEffect + static_cast<int>(j);
             }
             m.sources.push_back({kFirstEffect + static_cast<int>(j),
-                                 " [" + (e.onMaster ? Text("TH_MasterTrack") : e.ownerLabel) + "] " + e.name, 2, selected,
+                                 " [" + (e.onMaster ? LoadKeyText("TH_MasterTrack") : e.ownerLabel) + "] " + e.name, 2, selected,
                                  false, false});
         }
     }
@@ -97,9 +90,9 @@ CAudioTrack::ArmMenuModel CAudioTrack::DescribeArmMenu()
     // Captions: the channel numbers a stereo device's name carries.
     std::string first, second;
     const bool numbered = m.channels == 2 && !recordFromEffect && ParseInputChannelPair(currentName.c_str(), first, second);
-    m.stereoCaption = Text(m.channels == 1 ? "ARM_MONO" : "ARM_STEREO") + (numbered ? " (" + first + "+" + second + ")" : "");
-    m.leftCaption = Text("ARM_LEFT") + (numbered ? " (" + first + ")" : "");
-    m.rightCaption = Text("ARM_RIGHT") + (numbered ? " (" + second + ")" : "");
+    m.stereoCaption = LoadKeyText(m.channels == 1 ? "ARM_MONO" : "ARM_STEREO") + (numbered ? " (" + first + "+" + second + ")" : "");
+    m.leftCaption = LoadKeyText("ARM_LEFT") + (numbered ? " (" + first + ")" : "");
+    m.rightCaption = LoadKeyText("ARM_RIGHT") + (numbered ? " (" + second + ")" : "");
     const bool two = m.channels == 2;
     m.stereoEnabled = m.leftEnabled = m.rightEnabled = two;
     m.stereoTicked = (two && m.channel == 2) || (m.channels > 0 && !two);
@@ -135,7 +128,7 @@ void CAudioTrack::FillArmMenu(VyoPopupMenu& menu, bool withMonitor, bool withRec
     Log("CAudioTrack::FillArmMenu - enter");
     FreeArmMenuParts();
     const ArmMenuModel m = DescribeArmMenu();
-    menu.AddSectionHeader(Text("ARM_Audio_Inputs"));
+    menu.AddSectionHeader(LoadKeyText("ARM_Audio_Inputs"));
 
     if (m.anySource && AudioArm().preferences.inputMetersInArmMenu)
         armMenuMetering = mixer->StartInputMetering();
@@ -168,7 +161,7 @@ void CAudioTrack::FillArmMenu(VyoPopupMenu& menu, bool withMonitor, bool withRec
         armChannelRow->SetMinimumWidth(200);
         armChannelRow->AddListener(this);
         menu.AddCustomComponent(armChannelRow.get());
-        armLevelSlider = std::make_unique<CSliderMenuComponent>(kLevelSlider, Text("ARM_Input_Level"), false, true,
+        armLevelSlider = std::make_unique<CSliderMenuComponent>(kLevelSlider, LoadKeyText("ARM_Input_Level"), false, true,
                                                                 "menu icon: volume");
         armLevelSlider->SetRange(0.0, 100.0);
         armLevelSlider->SetValue(m.sliderValue);
@@ -179,19 +172,19 @@ void CAudioTrack::FillArmMenu(VyoPopupMenu& menu, bool withMonitor, bool withRec
     }
     else
     {
-        menu.AddItem(kNoDevice, Text("ARM_ErrorNoDevicesTitle"), "", false, false);
+        menu.AddItem(kNoDevice, LoadKeyText("ARM_ErrorNoDevicesTitle"), "", false, false);
         menu.AddSeparator();
     }
 
     armRecordModeRow = std::make_unique<CButtonRowComponent>(kChannelRow + armChannelRow->NumButtons());
     if (withRecordModes)
     {
-        menu.AddSectionHeader(Text("MENUC_Track_Rec_ModeSubMenu"));
-        armRecordModeRow->AddCommandButton(14059, "menu button: med", Text("MENUC_Track_Rec_Mode_Takes"), false, "", "",
+        menu.AddSectionHeader(LoadKeyText("MENUC_Track_Rec_ModeSubMenu"));
+        armRecordModeRow->AddCommandButton(14059, "menu button: med", LoadKeyText("MENUC_Track_Rec_Mode_Takes"), false, "", "",
                                            0, "menu icon: takes", false, 0, nullptr);
-        armRecordModeRow->AddCommandButton(14060, "menu button: med", Text("MENUC_Track_Rec_Mode_Overdub"), false, "",
+        armRecordModeRow->AddCommandButton(14060, "menu button: med", LoadKeyText("MENUC_Track_Rec_Mode_Overdub"), false, "",
                                            "", 0, "menu icon: overdub", false, 0, nullptr);
-        armRecordModeRow->AddCommandButton(14061, "menu button: med", Text("MENUC_Track_Rec_Mode_Replace"), false, "",
+        armRecordModeRow->AddCommandButton(14061, "menu button: med", LoadKeyText("MENUC_Track_Rec_Mode_Replace"), false, "",
                                            "", 0, "menu icon: replace", false, 0, nullptr);
         armRecordModeRow->SetMinimumWidth(200);
         armRecordModeRow->AddListener(this);
@@ -200,13 +193,13 @@ void CAudioTrack::FillArmMenu(VyoPopupMenu& menu, bool withMonitor, bool withRec
     }
     if (withMonitor)
         menu.AddPersistentItem(14058, "", "", this);
-    menu.AddPersistentItem(14062, Text("TrackMenu:Tuner"), "", this);
+    menu.AddPersistentItem(14062, LoadKeyText("TrackMenu:Tuner"), "", this);
     if (withPerformance)
-        menu.AddPersistentItem(19032, Text("PerfPanel_ArmTrackTT"), "", this);
+        menu.AddPersistentItem(19032, LoadKeyText("PerfPanel_ArmTrackTT"), "", this);
     menu.AddSeparator();
-    menu.AddPersistentItem(14057, Text("T_TT_Arm"), "", this);
+    menu.AddPersistentItem(14057, LoadKeyText("T_TT_Arm"), "", this);
     menu.AddSeparator();
-    menu.AddItem(40000, Text("Help"), "", true, false);
+    menu.AddItem(40000, LoadKeyText("Help"), "", true, false);
     Log("CAudioTrack::FillArmMenu - exit");
 }
 

@@ -20,7 +20,7 @@
 #include "tonehub/effects/EffectsFactory.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,19 +40,12 @@ bool ProjectLoading()
     return services != nullptr && services->IsLoading();
 }
 
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 void ShowMessage(const char* body, const char* title, int icon)
 {
     if (IAudioArmMessages* messages = AudioArm().messages)
         messages->ShowMessage(body, title, icon);
     else
-        LogFmtA("%s: %s", title, Text(body).c_str());
+        LogFmtA("%s: %s", title, LoadKeyText(body).c_str());
 }
 
 // Runs a view step now on the message thread, else posts it by the track's id.
@@ -80,7 +73,7 @@ double MonitoringLatencyMs(int bufferCount, std::uint32_t bufferSize, std::uint3
 
 std::string CAudioTrack::ChannelWord(int channel) const
 {
-    return Text(channel == 0 ? "ARM_LEFT" : channel == 1 ? "ARM_RIGHT" : "ARM_STEREO");
+    return LoadKeyText(channel == 0 ? "ARM_LEFT" : channel == 1 ? "ARM_RIGHT" : "ARM_STEREO");
 }
 
 // ---- resolving the input ----
@@ -286,7 +279,7 @@ void CAudioTrack::AfterDisarm(bool ok)
                 t.volumeSlider->SetValue(t.engineTrack->GetVolume());
             if (t.armButton != nullptr)
             {
-                t.armButton->SetTooltipText(Text("T_TT_Arm").c_str());
+                t.armButton->SetTooltipText(LoadKeyText("T_TT_Arm").c_str());
                 t.armButton->LoadSkin("recarm");
             }
             if (t.armChooserButton != nullptr)
@@ -485,7 +478,7 @@ void CAudioTrack::GetInputName(char* buffer, int size) const
             auto* effect = static_cast<CAudioEffect*>(list.FastIndex(i));
             if (effect == nullptr || effect->ID() != recordEffectID)
                 continue;
-            std::string holder = Text("TH_MasterTrack");
+            std::string holder = LoadKeyText("TH_MasterTrack");
             auto* v3 = dynamic_cast<CAudioEffectV3*>(effect);
             if (IAudioTrackProject* project = AudioTracks().project; project != nullptr && v3 != nullptr)
                 if (const CTrack* owner = project->FindTrackByEngineTrack(v3->GetPCMTrack()))

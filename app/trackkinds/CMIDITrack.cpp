@@ -37,7 +37,7 @@
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CMyArrayList.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,13 +62,6 @@ void ObserveProject(CMIDITrack* track, bool observe)
         else
             project->RemoveObserver(track);
     }
-}
-
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
 }
 
 void CopyText(char* out, std::size_t size, const std::string& text)
@@ -102,7 +95,7 @@ void ForEachEffect(CEffectChain* chain, F&& f)
 
 void CMIDITrack::InitOwnDefaults()
 {
-    CopyText(presetCategory, sizeof presetCategory, Text("CSLVSP_AllPresetsCat"));
+    CopyText(presetCategory, sizeof presetCategory, LoadKeyText("CSLVSP_AllPresetsCat"));
     presetName[0] = '\0';
     presetSourceKind = 0;
     presetLocationKind = 0;
@@ -158,7 +151,7 @@ CMIDITrack::CMIDITrack() : CPCMAudTrack(kTrackMIDI, true)
     recordMode = std::clamp(MidiArm().recordModeDefault, 0, 2);
     CreateTrackGui();
     InitEngineTrack();
-    SetName(Text("DEF_MIDI_Name").c_str(), false);
+    SetName(LoadKeyText("DEF_MIDI_Name").c_str(), false);
     if (mixerStrip != nullptr)
         mixerStrip->Refresh();
     SetIcon(nullptr, false);
@@ -737,7 +730,7 @@ void CMIDITrack::SetMute(bool on)
 
 void CMIDITrack::SetIcon(const char* image, bool withUndo)
 {
-    const std::string icon = image == nullptr || image[0] == '\0' ? Text("DEF_MIDI_ICON") : std::string(image);
+    const std::string icon = image == nullptr || image[0] == '\0' ? LoadKeyText("DEF_MIDI_ICON") : std::string(image);
     CTrack::SetIcon(icon.c_str(), withUndo);
 }
 
@@ -776,7 +769,7 @@ bool CMIDITrack::Chill(bool withUndo)
         if (IAudioArmMessages* messages = AudioArm().messages)
             messages->ShowMessage("Err_ExtMIDIFreeze_Body", "Err_ExtMIDIFreeze_Title", 1);
         else
-            Log(Text("Err_ExtMIDIFreeze_Body").c_str());
+            Log(LoadKeyText("Err_ExtMIDIFreeze_Body").c_str());
         if (mixer != nullptr)
             mixer->CheckIfMonitoring();
         return false;
@@ -820,7 +813,7 @@ int CMIDITrack::Bounce(int withUndo)
         if (IAudioArmMessages* messages = AudioArm().messages)
             messages->ShowMessage("Err_ExtMIDIBounce_Body", "Err_ExtMIDIBounce_Title", 1);
         else
-            Log(Text("Err_ExtMIDIBounce_Body").c_str());
+            Log(LoadKeyText("Err_ExtMIDIBounce_Body").c_str());
         return -1;
     }
     return CPCMAudTrack::Bounce(withUndo);

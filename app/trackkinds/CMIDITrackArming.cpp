@@ -27,7 +27,7 @@
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,13 +37,6 @@ namespace
 bool OnMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
-}
-
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
 }
 
 // A localised format with one %d, checked before use.
@@ -280,7 +273,7 @@ std::string CMIDITrack::SourceText() const
         return {};
     }
     if (midiInputDevice < 0)
-        return Text("ARM_AllDevices");
+        return LoadKeyText("ARM_AllDevices");
     std::string device;
     if (IMidiArmInputs* inputs = MidiArm().inputs)
         inputs->GetDeviceName(midiInputDevice, device);
@@ -290,7 +283,7 @@ std::string CMIDITrack::SourceText() const
 std::string CMIDITrack::ChannelText() const
 {
     if (midiInputChannel < 0)
-        return Text("ARM_MidiAllChannels");
+        return LoadKeyText("ARM_MidiAllChannels");
     return FormatNumber("ARM_MidiChannel", "Channel %d", midiInputChannel + 1);
 }
 
@@ -301,7 +294,7 @@ void CMIDITrack::UpdateArmDisplay(bool armed, GuiButton* armBtn, GuiButton* choo
     {
         char key[32] = {};
         std::snprintf(key, sizeof key, "SSS%d", recordQuantize);
-        armSuffix = " [** " + Text("TrackMenu:RecAutoQuantization") + " " + Text(key) + " **]";
+        armSuffix = " [** " + LoadKeyText("TrackMenu:RecAutoQuantization") + " " + LoadKeyText(key) + " **]";
         armCaptionColour = juce::Colour(0xFF000000u | SwapRedBlue(GetSkinElementColour("arm-midi-armed-color", 0xFFFFFF)));
     }
     else
@@ -319,9 +312,9 @@ void CMIDITrack::UpdateArmDisplay(bool armed, GuiButton* armBtn, GuiButton* choo
             LogFmtA("Armed MIDI track %s (%s) for input %s", numberText, name, armTooltip.c_str());
         return;
     }
-    armTooltip = Text("T_TT_Arm");
+    armTooltip = LoadKeyText("T_TT_Arm");
     if (chooserBtn != nullptr)
-        chooserBtn->SetTooltipText(Text("T_TT_ArmChoose").c_str());
+        chooserBtn->SetTooltipText(LoadKeyText("T_TT_ArmChoose").c_str());
     if (armBtn != nullptr)
     {
         armBtn->SetTextColor(armCaptionColour, recordQuantize != 0 ? 4 : 3, false);
@@ -340,7 +333,7 @@ void CMIDITrack::GetInputName(char* buffer, int size) const
             if (e.effectID == inputEffectID)
             {
                 std::snprintf(buffer, static_cast<std::size_t>(size), "[%s] %s",
-                              e.onMaster ? Text("TH_MasterTrack").c_str() : e.ownerLabel.c_str(), e.name.c_str());
+                              e.onMaster ? LoadKeyText("TH_MasterTrack").c_str() : e.ownerLabel.c_str(), e.name.c_str());
                 return;
             }
     auto* self = const_cast<CMIDITrack*>(this);
@@ -357,7 +350,7 @@ void CMIDITrack::GetInputName(char* buffer, int size) const
                                                          device);
     }
     else
-        out = midiInputChannel < 0 ? Text("MIDI_Source_All")
+        out = midiInputChannel < 0 ? LoadKeyText("MIDI_Source_All")
                                    : FormatNumber("MIDI_Source_Channel", "All Inputs Ch %d", midiInputChannel + 1);
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s", out.c_str());
 }
@@ -373,8 +366,8 @@ std::vector<CMIDITrack::ArmMenuEntry> CMIDITrack::BuildArmMenuEntries(bool withQ
     auto item = [&out](int id, const std::string& text, bool ticked) { out.push_back({id, text, ticked, false, false}); };
     auto separator = [&out]() { out.push_back({0, {}, false, true, false}); };
 
-    heading(0, Text("ARM_MidiDevice"));
-    item(kAllDevicesID, Text("ARM_AllDevices"), !inputIsEffect && midiInputDevice < 0);
+    heading(0, LoadKeyText("ARM_MidiDevice"));
+    item(kAllDevicesID, LoadKeyText("ARM_AllDevices"), !inputIsEffect && midiInputDevice < 0);
     const int count = inputs != nullptr ? inputs->GetDeviceCount() : 0;
     for (int i = 0; i < count; ++i)
     {
@@ -387,40 +380,40 @@ std::vector<CMIDITrack::ArmMenuEntry> CMIDITrack::BuildArmMenuEntries(bool withQ
     if (!effects.empty())
     {
         separator();
-        heading(kEffectHeadingID, Text("ARM_PluginSource"));
+        heading(kEffectHeadingID, LoadKeyText("ARM_PluginSource"));
         for (std::size_t i = 0; i < effects.size(); ++i)
         {
             const MidiRecordableEffect& e = effects[i];
             item(kFirstEffectID + static_cast<int>(i),
-                 " [" + (e.onMaster ? Text("TH_MasterTrack") : e.ownerLabel) + "] " + e.name,
+                 " [" + (e.onMaster ? LoadKeyText("TH_MasterTrack") : e.ownerLabel) + "] " + e.name,
                  inputIsEffect && e.effectID == inputEffectID);
         }
     }
     separator();
-    heading(0, Text("ARM_MidiChannelJ"));
-    item(kAllChannelsButton, Text("ARM_MidiAll"), midiInputChannel < 0);
+    heading(0, LoadKeyText("ARM_MidiChannelJ"));
+    item(kAllChannelsButton, LoadKeyText("ARM_MidiAll"), midiInputChannel < 0);
     for (int c = 0; c < 16; ++c)
         item(kAllChannelsButton + 1 + c, std::to_string(c + 1), midiInputChannel == c);
     separator();
     if (withRecordMode)
     {
-        heading(0, Text("MENUC_Track_Rec_ModeSubMenu"));
-        item(14059, Text("MENUC_Track_Rec_Mode_Takes"), recordMode == 0);
-        item(14060, Text("MENUC_Track_Rec_Mode_Overdub"), recordMode == 1);
-        item(14061, Text("MENUC_Track_Rec_Mode_Replace"), recordMode == 2);
+        heading(0, LoadKeyText("MENUC_Track_Rec_ModeSubMenu"));
+        item(14059, LoadKeyText("MENUC_Track_Rec_Mode_Takes"), recordMode == 0);
+        item(14060, LoadKeyText("MENUC_Track_Rec_Mode_Overdub"), recordMode == 1);
+        item(14061, LoadKeyText("MENUC_Track_Rec_Mode_Replace"), recordMode == 2);
         separator();
     }
     if (withQuantize)
         for (const QuantizeRow& row : kQuantizeRows)
-            item(row.command, Text(row.armKey), row.level == recordQuantize ||
+            item(row.command, LoadKeyText(row.armKey), row.level == recordQuantize ||
                                                     (row.command == 14072 && CommandOfQuantizeLevel(recordQuantize) == 14072));
-    item(kScaleSnapID, Text("TrackMenu:ScaleSnap"), scaleSnap);
+    item(kScaleSnapID, LoadKeyText("TrackMenu:ScaleSnap"), scaleSnap);
     if (withPerformance)
-        item(19032, Text("PerfPanel_ArmTrackTT"), armedForPerformance);
+        item(19032, LoadKeyText("PerfPanel_ArmTrackTT"), armedForPerformance);
     separator();
-    item(14057, Text("T_TT_Arm"), false);
+    item(14057, LoadKeyText("T_TT_Arm"), false);
     separator();
-    item(40000, Text("Help"), false);
+    item(40000, LoadKeyText("Help"), false);
     return out;
 }
 
@@ -447,7 +440,7 @@ void CMIDITrack::FillArmMenu(VyoPopupMenu& menu)
     armDeviceDropdown->AddListener(this);
     std::vector<DropdownMenuItem> items;
     int selectedID = kAllDevicesID;
-    for (; i < entries.size() && entries[i].text != Text("ARM_MidiChannelJ"); ++i)
+    for (; i < entries.size() && entries[i].text != LoadKeyText("ARM_MidiChannelJ"); ++i)
     {
         const ArmMenuEntry& e = entries[i];
         DropdownMenuItem d;
@@ -475,7 +468,7 @@ void CMIDITrack::FillArmMenu(VyoPopupMenu& menu)
     for (int c = -1; c < 16; ++c)
     {
         CButtonRowComponent& row = c < 8 ? *armChannelRow1 : *armChannelRow2;
-        const juce::String caption = c < 0 ? juce::String(Text("ARM_MidiAll")) : juce::String(c + 1);
+        const juce::String caption = c < 0 ? juce::String(LoadKeyText("ARM_MidiAll")) : juce::String(c + 1);
         row.AddImageButton(kAllChannelsButton + 1 + c, "menu button: num mini 2", caption, true, midiInputChannel == c,
                            "", "", 0, "", true, 1, nullptr);
     }
@@ -489,12 +482,12 @@ void CMIDITrack::FillArmMenu(VyoPopupMenu& menu)
 
     armRecordModeRow = std::make_unique<CButtonRowComponent>(kChannelRow1 + armChannelRow1->NumButtons() +
                                                              armChannelRow2->NumButtons());
-    menu.AddSectionHeader(Text("MENUC_Track_Rec_ModeSubMenu"));
-    armRecordModeRow->AddCommandButton(14059, "menu button: med", Text("MENUC_Track_Rec_Mode_Takes"), false, "", "", 0,
+    menu.AddSectionHeader(LoadKeyText("MENUC_Track_Rec_ModeSubMenu"));
+    armRecordModeRow->AddCommandButton(14059, "menu button: med", LoadKeyText("MENUC_Track_Rec_Mode_Takes"), false, "", "", 0,
                                        "menu icon: takes", false, 0, nullptr);
-    armRecordModeRow->AddCommandButton(14060, "menu button: med", Text("MENUC_Track_Rec_Mode_Overdub"), false, "", "",
+    armRecordModeRow->AddCommandButton(14060, "menu button: med", LoadKeyText("MENUC_Track_Rec_Mode_Overdub"), false, "", "",
                                        0, "menu icon: overdub", false, 0, nullptr);
-    armRecordModeRow->AddCommandButton(14061, "menu button: med", Text("MENUC_Track_Rec_Mode_Replace"), false, "", "",
+    armRecordModeRow->AddCommandButton(14061, "menu button: med", LoadKeyText("MENUC_Track_Rec_Mode_Replace"), false, "", "",
                                        0, "menu icon: replace", false, 0, nullptr);
     armRecordModeRow->SetMinimumWidth(200);
     armRecordModeRow->AddListener(this);
@@ -503,7 +496,7 @@ void CMIDITrack::FillArmMenu(VyoPopupMenu& menu)
 
     // Record quantize: a drop-down of the levels.
     armQuantizeDropdown =
-        std::make_unique<CDropdownMenuComponent>(kQuantizeDropdownID, Text("TrackMenu:RecAutoQuantization") + ":", "");
+        std::make_unique<CDropdownMenuComponent>(kQuantizeDropdownID, LoadKeyText("TrackMenu:RecAutoQuantization") + ":", "");
     armQuantizeDropdown->AddListener(this);
     std::vector<DropdownMenuItem> levels;
     for (const QuantizeRow& row : kQuantizeRows)
@@ -511,7 +504,7 @@ void CMIDITrack::FillArmMenu(VyoPopupMenu& menu)
         if (row.command == 14073 || row.command == 14077)
             levels.push_back(DropdownMenuItem{DropdownMenuItem::kSeparator});
         DropdownMenuItem d;
-        d.text = Text(row.armKey);
+        d.text = LoadKeyText(row.armKey);
         d.id = row.command;
         levels.push_back(d);
     }
@@ -519,12 +512,12 @@ void CMIDITrack::FillArmMenu(VyoPopupMenu& menu)
     armQuantizeDropdown->SetSelectedId(CommandOfQuantizeLevel(recordQuantize));
     menu.AddDropdown(armQuantizeDropdown.get());
 
-    menu.AddItem(kScaleSnapID, Text("TrackMenu:ScaleSnap"), "", true, scaleSnap);
-    menu.AddItem(19032, Text("PerfPanel_ArmTrackTT"), "", true, armedForPerformance);
+    menu.AddItem(kScaleSnapID, LoadKeyText("TrackMenu:ScaleSnap"), "", true, scaleSnap);
+    menu.AddItem(19032, LoadKeyText("PerfPanel_ArmTrackTT"), "", true, armedForPerformance);
     menu.AddSeparator();
-    menu.AddItem(14057, Text("T_TT_Arm"), "", true, false);
+    menu.AddItem(14057, LoadKeyText("T_TT_Arm"), "", true, false);
     menu.AddSeparator();
-    menu.AddItem(40000, Text("Help"), "", true, false);
+    menu.AddItem(40000, LoadKeyText("Help"), "", true, false);
 }
 
 bool CMIDITrack::ProcessArmMenuItem(int id, bool armed, bool cleanUp)
@@ -661,7 +654,7 @@ void CMIDITrack::FillRecordQuantizeMenu(VyoPopupMenu& menu)
     {
         if (row.command == 14073 || row.command == 14077)
             menu.AddSeparator();
-        menu.AddItem(row.command, Text(row.menuKey), "", true, row.level == recordQuantize);
+        menu.AddItem(row.command, LoadKeyText(row.menuKey), "", true, row.level == recordQuantize);
     }
 }
 

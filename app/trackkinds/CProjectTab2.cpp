@@ -18,7 +18,7 @@
 #include "platform/win32/winuser.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/FileSystemHelpers.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,13 +56,6 @@ constexpr int kNotesY = 45;
 constexpr int kFieldWidth = 290;
 constexpr int kFieldHeight = 20;
 constexpr int kCommentsHeight = 60;
-
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 
 juce::Colour SkinColour(const char* name, COLORREF fallback)
 {
@@ -148,7 +141,7 @@ private:
 
 CProjectTab2::CProjectTab2(IProjectTabHost& owner) : CDockableGuiTabPage("project"), host(owner)
 {
-    std::snprintf(m_szCaption, sizeof m_szCaption, "%s", Text("TAB_PD").c_str());
+    std::snprintf(m_szCaption, sizeof m_szCaption, "%s", LoadKeyText("TAB_PD").c_str());
     m_nMinHeight = 160;
 }
 
@@ -203,7 +196,7 @@ bool CProjectTab2::Create(int x, int y, int width, int height)
     auto caption = [&](const char* key, int cx, int cy) {
         auto* panel = new GuiTextPanel(300, 30, font, textColour, static_cast<int>(DT_LEFT | DT_VCENTER));
         panel->setName(key);
-        panel->SetText(Text(key).c_str());
+        panel->SetText(LoadKeyText(key).c_str());
         header->AddChild(panel, cx, cy);
         panel->Show();
         return panel;
@@ -225,7 +218,7 @@ bool CProjectTab2::Create(int x, int y, int width, int height)
 
         f.caption = new GuiTextPanel(l.captionWidth, 20, font, textColour, static_cast<int>(DT_LEFT | DT_VCENTER));
         f.caption->setName(juce::String("title:") + l.key);
-        f.caption->SetText(Text(l.key).c_str());
+        f.caption->SetText(LoadKeyText(l.key).c_str());
         f.background->AddChild(f.caption, comments ? 5 : 0, 0);
         f.caption->Show();
 

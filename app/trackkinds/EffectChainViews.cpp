@@ -15,7 +15,7 @@
 #include "tonehub/effects/CAudioEffect.h"
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/effects/EffectsFactory.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,9 +30,7 @@ EffectMenuPresenter& Presenter()
 
 juce::String Text(const char* key)
 {
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return juce::String::fromUTF8(text);
+    return juce::String::fromUTF8(LoadKeyText(key).c_str());
 }
 
 int ShowEffectMenu(VyoPopupMenu& menu)

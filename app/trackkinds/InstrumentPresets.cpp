@@ -19,20 +19,13 @@
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 constexpr int kChooserWidth = 750;
 constexpr int kChooserHeight = 340;
 constexpr int kDisplayMargin = 16;
@@ -99,7 +92,7 @@ bool CMIDITrack::ChangeSynthPreset(const char* category, const char* newPreset, 
     {
         const std::string wanted = newTrackName != nullptr && newTrackName[0] != '\0' ? std::string(newTrackName)
                                    : !preset.empty()                                  ? preset
-                                                                                      : Text("DEF_MIDI_Name");
+                                                                                      : LoadKeyText("DEF_MIDI_Name");
         SetName(wanted.c_str(), false);
     }
 
@@ -293,7 +286,7 @@ void CMIDITrack::ShowChangeInstrumentDialog(bool useViewMode, int viewMode)
     bool newlyPlaced = false;
     chooserRect = PlaceChooser(headerLeft, headerTop, headerWidth, newlyPlaced);
     const int mode = useViewMode ? viewMode : chooserViewMode;
-    const std::string category = chooserStateKept ? std::string(presetCategory) : Text("CSLVSP_AllPresetsCat");
+    const std::string category = chooserStateKept ? std::string(presetCategory) : LoadKeyText("CSLVSP_AllPresetsCat");
     if (!chooser->Open(*this, mode, chooserRect.left, chooserRect.top, chooserRect.right, chooserRect.bottom,
                        chooserSplit, category, chooserSearch, newlyPlaced))
         return;

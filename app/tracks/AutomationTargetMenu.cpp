@@ -19,7 +19,7 @@
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include "UndoSets.h"
 
@@ -63,13 +63,6 @@ void FillDropdown(CVyoCustomDropdown& dropdown, const std::vector<TAutomationMen
 
 namespace
 {
-std::string KeyText(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 // Items without a data value of their own (headings, disabled notes) count down from -1.
 struct MenuBuilder
 {
@@ -152,7 +145,7 @@ std::vector<TAutomationMenuItem> CPCMAudTrack::BuildAutomationMenu(int laneIndex
         else if (raw[0] == 0)
         {
             char named[600];
-            std::snprintf(named, sizeof named, "%s %d", KeyText("ALRC_Param").c_str(), parameter);
+            std::snprintf(named, sizeof named, "%s %d", LoadKeyText("ALRC_Param").c_str(), parameter);
             std::snprintf(text, sizeof text, "%s [%s]", named, effectName.c_str());
         }
         else
@@ -186,7 +179,7 @@ std::vector<TAutomationMenuItem> CPCMAudTrack::BuildAutomationMenu(int laneIndex
             continue;
         }
         TAutomationMenuItem& recordAll = menu.Add(TAutomationMenuItem::Item,
-                                                  juce::String::fromUTF8(KeyText("ATL_RecordAll").c_str()),
+                                                  juce::String::fromUTF8(LoadKeyText("ATL_RecordAll").c_str()),
                                                   menu.nextTarget++);
         SetTarget(recordAll, kAutoMenuRecordAll, e, 0);
         recordAll.ticked = effect->InRecordAllAutomationMode();
@@ -203,7 +196,7 @@ std::vector<TAutomationMenuItem> CPCMAudTrack::BuildAutomationMenu(int laneIndex
             if (raw == nullptr)
                 std::snprintf(text, sizeof text, "(%d)", k);
             else if (raw[0] == 0)
-                std::snprintf(text, sizeof text, "%s %d", KeyText("ALRC_Param").c_str(), k);
+                std::snprintf(text, sizeof text, "%s %d", LoadKeyText("ALRC_Param").c_str(), k);
             else
                 std::snprintf(text, sizeof text, "%s", raw);
             TAutomationMenuItem& item =
@@ -387,7 +380,7 @@ bool CPCMAudTrack::OnAutomationTargetMenuItem(int itemID, int effectIndex, int p
 void CTrack::NewUndoSetNamedFor(const char* key, const char* argument)
 {
     CUndoMgr& manager = TrackUndoManager();
-    const std::string format = KeyText(key);
+    const std::string format = LoadKeyText(key);
     char name[2048];
     // A language file's text is used as a format only when it takes exactly one text.
     if (FormatHasConversions(format.c_str(), "s"))

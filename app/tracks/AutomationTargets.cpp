@@ -19,7 +19,7 @@
 #include "tonehub/mixer/FXSend.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
 #include "tonehub/tempo/TempoEnvelope.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include "UndoSets.h"
 
@@ -45,13 +45,6 @@ bool SameAutomationTarget(const TAutomationTarget& a, const TAutomationTarget& b
     return true;
 }
 
-std::string KeyText(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 CAudioEffectV2* EffectAt(CEffectChain* chain, int position)
 {
     if (chain == nullptr || position < 0 || position >= chain->NumEffects())
@@ -69,7 +62,7 @@ std::string ParameterName(CAudioEffectV2* effect, int parameter, bool& named)
     if (raw[0] != 0)
         return raw;
     char text[600];
-    std::snprintf(text, sizeof text, "%s %d", KeyText("ALRC_Param").c_str(), parameter);
+    std::snprintf(text, sizeof text, "%s %d", LoadKeyText("ALRC_Param").c_str(), parameter);
     return text;
 }
 } // namespace
@@ -109,15 +102,15 @@ bool CPCMAudTrack::GetAutomationTargetName(char* out, int size, const TAutomatio
     switch (target.type)
     {
     case kAutoVolume:
-        return put(KeyText(IsMasterTrack() ? "TLA_MasterVolume" : "TLA_Volume"));
+        return put(LoadKeyText(IsMasterTrack() ? "TLA_MasterVolume" : "TLA_Volume"));
     case kAutoPan:
-        return put(KeyText("TLA_Pan"));
+        return put(LoadKeyText("TLA_Pan"));
     case kAutoMute:
-        return put(KeyText("TLA_Mute"));
+        return put(LoadKeyText("TLA_Mute"));
     case kAutoSolo:
-        return put(KeyText("TLA_Solo"));
+        return put(LoadKeyText("TLA_Solo"));
     case kAutoTempo:
-        return put(KeyText("TLA_Tempo"));
+        return put(LoadKeyText("TLA_Tempo"));
     case kAutoEffect:
     case kAutoInstrument:
     case kAutoInstrumentEffect: {

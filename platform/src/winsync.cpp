@@ -1,5 +1,6 @@
 #include "platform/winsync.h"
 #include "platform/lasterror.h"
+#include "platform/spinwait.h"
 
 #include <cerrno>
 #include <chrono>
@@ -77,19 +78,12 @@ namespace
 // to leave before sleeping, unless others already sleep on it.
 constexpr int kEnterSpins = 128;
 
-void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // Contended: mark the word as having waiters and sleep until it is free.
 __attribute__((noinline)) void EnterContended(CRITICAL_SECTION* section, pthread_t self, int seen)
 {
     for (int i = 0; i < kEnterSpins && seen == 1; ++i)
     {
-        CpuRelax();
+        YieldProcessor();
         seen = __atomic_load_n(&section->state, __ATOMIC_RELAXED);
         if (seen == 0 &&
             __atomic_compare_exchange_n(&section->state, &seen, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))

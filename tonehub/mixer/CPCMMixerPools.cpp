@@ -4,6 +4,7 @@
 
 #include "MixPoolThread.h"
 #include "fileutil/Log.h"
+#include "platform/spinwait.h"
 #include "platform/winsync.h"
 #include "tonehub/mixer/CopulaTimeStretch.h"
 #include "tonehub/mixer/CPCMTrack.h"
@@ -99,13 +100,6 @@ constexpr auto kSpin = std::chrono::microseconds(50);
 // bit set while the stage is open for them to join. At rest it is 0.
 constexpr int kStageOpen = 1 << 30;
 
-void spinPause()
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    _mm_pause();
-#endif
-}
-
 // Spins until ready() or kSpin has passed; true when ready.
 template <typename Ready>
 bool spinUntil(Ready ready)
@@ -117,7 +111,7 @@ bool spinUntil(Ready ready)
             return true;
         if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until)
             return false;
-        spinPause();
+        YieldProcessor();
     }
 }
 

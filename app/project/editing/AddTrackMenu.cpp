@@ -20,7 +20,7 @@
 #include "utilities/CUndoAtom.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/CUndoSetFreezer.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <cstdlib>
 
@@ -53,13 +53,6 @@ const TAddTrackHelp kHelp[] = {
 constexpr const char* kVocoderEffect = "Orvendale Vocoder";
 constexpr const char* kForcedCategory = "Synth - Brass";
 constexpr const char* kForcedPreset = "Vocoder Saw";
-
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 
 // An effect inserted into a chain: undo takes it out (the record keeps it), redo puts it back.
 class CChainInsertUndo : public CUndoAtom
@@ -188,7 +181,7 @@ void CAddTrackMenu::HandleMenuResult(int result)
 
 CTrack* CAddTrackMenu::InsertVocoderTrack(int trackIndex, bool undoable)
 {
-    CUndoSetFreezer freezer(&m_editor.UndoManager(), Text("UNDO_InsertVocoderTrack").c_str());
+    CUndoSetFreezer freezer(&m_editor.UndoManager(), LoadKeyText("UNDO_InsertVocoderTrack").c_str());
     CTrack* submix = m_editor.AddSubMixTrack(trackIndex, undoable);
     if (submix != nullptr && m_hooks.getPreference)
     {
@@ -230,12 +223,12 @@ CTrack* CAddTrackMenu::InsertVocoderTrack(int trackIndex, bool undoable)
         }
     }
     if (submix != nullptr)
-        submix->SetName(Text("Vocoder_Submix").substr(0, 127).c_str(), undoable);
+        submix->SetName(LoadKeyText("Vocoder_Submix").substr(0, 127).c_str(), undoable);
     if (carrier != nullptr)
-        carrier->SetName(Text("Vocoder_Carrier").substr(0, 127).c_str(), undoable);
+        carrier->SetName(LoadKeyText("Vocoder_Carrier").substr(0, 127).c_str(), undoable);
     if (modulator != nullptr)
     {
-        modulator->SetName(Text("Vocoder_Modulator").substr(0, 127).c_str(), undoable);
+        modulator->SetName(LoadKeyText("Vocoder_Modulator").substr(0, 127).c_str(), undoable);
         modulator->SetVolume(0.0, undoable);
         modulator->SetMonitoring(true, undoable);
     }

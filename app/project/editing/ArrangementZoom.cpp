@@ -11,7 +11,7 @@
 
 #include "utilities/CUndoMgr.h"
 #include "utilities/CUndoSetFreezer.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 #include "fileutil/Log.h"
 
 #include <algorithm>
@@ -21,12 +21,6 @@ namespace
 {
 bool LevelInTable(int level) { return level >= 0 && level < pvlayout::kZoomLevels; }
 
-std::string UndoText(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 } // namespace
 
 CArrangementZoom::CArrangementZoom(IArrangementViewport& view, IArrangementTimes& times, CProjectEditor& editor)
@@ -276,7 +270,7 @@ bool CArrangementZoom::OnMouseWheelHorizontal(int, int, int delta, int modifiers
 
 void CArrangementZoom::SetAllTrackHeights(int heightCommand)
 {
-    CUndoSetFreezer freezer(&m_editor.UndoManager(), UndoText("UNDO_ResizeTracks").c_str());
+    CUndoSetFreezer freezer(&m_editor.UndoManager(), LoadKeyText("UNDO_ResizeTracks").c_str());
     m_editor.UndoManager().AddUndoNode(new CTrackSelectionUndo(m_editor, m_editor.GetSelectedTrackIDs(),
                                                               m_editor.GetCurrentTrackID(), false));
     IEditTrackList& list = m_editor.TrackList();
@@ -294,7 +288,7 @@ void CArrangementZoom::ResizeAllTracks(int height, bool keepCaretInPlace)
     int caretTrack = -1, caretTop = 0, caretHeight = 0;
     const bool hasCaret = m_times.GetCaretTrack(caretTrack, caretTop, caretHeight);
     const int scrollBefore = m_view.GetVerticalScroll();
-    CUndoSetFreezer freezer(&m_editor.UndoManager(), UndoText("UNDO_ResizeTracks").c_str());
+    CUndoSetFreezer freezer(&m_editor.UndoManager(), LoadKeyText("UNDO_ResizeTracks").c_str());
     IEditTrackList& list = m_editor.TrackList();
     for (int i = 0; i < list.GetTrackCount(); ++i)
         m_view.ResizeTrack(i, height);
@@ -336,7 +330,7 @@ void CArrangementZoom::ShowEffects(bool show, bool undoable, bool force)
     m_view.LayoutArrangement(HeaderWidth());
     if (undoable)
     {
-        CUndoSetFreezer freezer(&m_editor.UndoManager(), UndoText("UNDO_ShowHideEffects").c_str());
+        CUndoSetFreezer freezer(&m_editor.UndoManager(), LoadKeyText("UNDO_ShowHideEffects").c_str());
         m_editor.UndoManager().AddUndoNode(new CProjectUndo(CProjectUndo::kEffectsArea));
     }
 }

@@ -11,7 +11,7 @@
 #include "utilities/CRefObject.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/CUndoSetFreezer.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <map>
@@ -54,12 +54,6 @@ private:
     std::map<std::uint64_t, std::uint64_t> ids;
 };
 
-std::string UndoText(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 } // namespace
 
 void CProjectEditor::MoveClipTo(CClip* clip, double realStart)
@@ -307,7 +301,7 @@ void CProjectEditor::InsertTime(double length)
 {
     if (length <= 0.0)
         return;
-    const std::string name = UndoText("UNDO_InsertTime");
+    const std::string name = LoadKeyText("UNDO_InsertTime");
     CUndoSetFreezer freezer(&m_undo, name.c_str());
     AddClipSelectionUndo(false);
     const double C = m_caret.realTime;
@@ -330,7 +324,7 @@ void CProjectEditor::RemoveTime(double length)
 {
     if (length <= 0.0)
         return;
-    const std::string name = UndoText("UNDO_RemoveTime");
+    const std::string name = LoadKeyText("UNDO_RemoveTime");
     CUndoSetFreezer freezer(&m_undo, name.c_str());
     AddClipSelectionUndo(false);
     const double C = m_caret.realTime;

@@ -13,18 +13,13 @@
 #include "fileutil/Log.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/CUndoSetFreezer.h"
+#include "utilities/KeyText.h"
 #include "utilities/LanguageStrings.h"
 
 #include <filesystem>
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[1024] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 } // namespace
 
 int CProjectEditor::DropFiles(const std::vector<std::string>& paths, int trackIndex, double time, bool shift)
@@ -32,7 +27,7 @@ int CProjectEditor::DropFiles(const std::vector<std::string>& paths, int trackIn
     auto error = [this](const char* title, const char* body, const std::string& path) {
         LogFmtA("Dropped file refused: %s", path.c_str());
         if (m_hooks.showError)
-            m_hooks.showError(title, Text(body) + "\n" + path);
+            m_hooks.showError(title, LoadKeyText(body) + "\n" + path);
     };
     std::vector<std::string> audio;
     bool pluginFile = false;

@@ -13,7 +13,7 @@
 #include "tonehub/tempo/TempoMap.h"
 #include "utilities/CRefObject.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +22,6 @@
 
 namespace
 {
-std::string MyLoadText(const char* key)
-{
-    char text[1024] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 // A track name made a valid file name of at most 32 characters.
 std::string ClipNameFromTrack(const char* trackName)
 {
@@ -230,7 +223,7 @@ CClip* CProjectEditor::AddAudioClip(const std::string& path)
     if (track == nullptr || !clip->LoadFromFile(path.c_str(), false, false, true))
     {
         if (m_hooks.showError)
-            m_hooks.showError("Err_LoadSoundFailed_Title", MyLoadText("Err_LoadSoundFailed_Body"));
+            m_hooks.showError("Err_LoadSoundFailed_Title", LoadKeyText("Err_LoadSoundFailed_Body"));
         DeleteMyObject(clip);
         return nullptr;
     }

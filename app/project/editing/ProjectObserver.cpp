@@ -16,7 +16,7 @@
 #include "utilities/CUndoAtom.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/CUndoSetFreezer.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 #include "utilities/Observable.h"
 
 #include <algorithm>
@@ -42,12 +42,6 @@ private:
     bool shownAfter;
 };
 
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 } // namespace
 
 const std::vector<THeaderButton>& HeaderButtons()
@@ -114,7 +108,7 @@ void CProjectObserver::ToggleMasterTrack()
     }
     const bool shown = m_editor.IsMasterTrackShown();
     CUndoSetFreezer freezer(&m_editor.UndoManager(),
-                            Text(shown ? "UNDO_HideMasterTrack" : "UNDO_ShowMasterTrack").c_str());
+                            LoadKeyText(shown ? "UNDO_HideMasterTrack" : "UNDO_ShowMasterTrack").c_str());
     CUndoMgr& undo = m_editor.UndoManager();
     undo.AddUndoNode(new CTrackSelectionUndo(m_editor, m_editor.GetSelectedTrackIDs(), m_editor.GetCurrentTrackID(), false));
     m_editor.ShowMasterTrack(!shown);

@@ -7,7 +7,7 @@
 #include "fileutil/Log.h"
 #include "utilities/CUndoMgr.h"
 #include "utilities/CUndoSetFreezer.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +21,6 @@ std::uint32_t SwapRedBlue(std::uint32_t argb)
     return (argb & 0xFF00FF00u) | ((argb & 0x00FF0000u) >> 16) | ((argb & 0x000000FFu) << 16);
 }
 
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 } // namespace
 
 CTransportNavigator::CTransportNavigator(INavigationTransport& transport, IProjectMarkers& markers,
@@ -194,7 +188,7 @@ std::uint32_t CTransportNavigator::PlaybackMarkerColour(const std::vector<std::u
 
 void CTransportNavigator::AddMarker()
 {
-    CUndoSetFreezer freezer(&m_editor.UndoManager(), Text("UNDO_AddMarker").c_str());
+    CUndoSetFreezer freezer(&m_editor.UndoManager(), LoadKeyText("UNDO_AddMarker").c_str());
     const double position = m_transport.GetPlayPosition();
     if (!m_transport.IsPlaying())
     {

@@ -11,7 +11,7 @@
 
 #include "fileutil/Log.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,12 +28,6 @@ constexpr int kMaxSoundNameTries = 99;
 
 std::string StemOf(const std::string& path) { return fs::path(path).stem().string(); }
 
-std::string Text(const char* key)
-{
-    char text[1024] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 } // namespace
 
 int CVideoEditing::VideoLoadPercent(int percent) { return std::clamp(percent * 90 / 100, 0, 100); }
@@ -153,7 +147,7 @@ std::int32_t CVideoEditing::LoadVideoClip(const std::string& path, double timeSe
             else
                 std::snprintf(code, sizeof code, "%x (%s)", static_cast<unsigned>(rc), text.c_str());
             char body[1024] = {};
-            std::snprintf(body, sizeof body, Text("VID_BAD_AUD_BODY").c_str(), code);
+            std::snprintf(body, sizeof body, LoadKeyText("VID_BAD_AUD_BODY").c_str(), code);
             if (m_hooks.warn)
                 m_hooks.warn("VID_BAD_AUD_TITLE", body);
         }
@@ -231,7 +225,7 @@ std::int32_t CVideoEditing::LoadVideoClip(const std::string& path, double timeSe
             RemoveCreatedTrack(videoTrack);
         if (!userCancelled && m_hooks.warn)
             m_hooks.warn("UnhandledVideoCodecTitle",
-                         Text(rendered ? "UnhandledVideoCodecBody" : "UnhandledVideoAudioCodecBody"));
+                         LoadKeyText(rendered ? "UnhandledVideoCodecBody" : "UnhandledVideoAudioCodecBody"));
     }
     else
     {
@@ -253,7 +247,7 @@ bool CVideoEditing::AddStillImages(std::vector<std::string> paths)
     NewUndoSet(m_editor.UndoManager(), paths.size() == 1 ? "UNDO_AddStillImage" : "UNDO_AddStillImages");
     const bool showProgress = paths.size() > 1 && m_hooks.startProgress;
     if (showProgress)
-        m_hooks.startProgress(Text("VIDEO_Load_Images_Progress"));
+        m_hooks.startProgress(LoadKeyText("VIDEO_Load_Images_Progress"));
     bool added = false;
     const int count = static_cast<int>(paths.size());
     for (int i = 0; i < count; ++i)
@@ -292,7 +286,7 @@ std::int32_t CVideoEditing::AddStillImage(const std::string& path, bool useGiven
         if (createdTrack)
             RemoveCreatedTrack(videoTrack);
         if (m_hooks.warn)
-            m_hooks.warn("UnhandledImageTitle", Text("UnhandledImageBody"));
+            m_hooks.warn("UnhandledImageTitle", LoadKeyText("UnhandledImageBody"));
         return 0;
     }
     if (CClip* clip = CClip::FindByID(id))

@@ -551,7 +551,7 @@ std::map<std::string, std::string> ReadLanguageFile(const fs::path& path)
 // Texts that the code checks for their conversions by other means.
 const std::map<std::string, std::string> kCheckedPatterns = {
     {"FS_WAVE_FORMAT", "sddds"}, {"FS_WAVE_FLOAT_FORMAT", "sddds"}, {"MIDI_OneChannel", "d"},
-    {"SE_CRASH_Exception_Body2", "sx"}, {"RW_ErrFile", "s"},
+    {"SE_CRASH_Exception_Body2", "sx"}, {"RW_ErrFile", "s"}, {"VID_BAD_AUD_BODY", "s"},
 };
 
 // Texts that are read as settings, not shown.

@@ -9,7 +9,7 @@
 #include "menus/CMenuComponentContainerBase.h"
 #include "menus/VyoPopupMenu.h"
 
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,6 @@ using kindstest::KindsWorld;
 
 namespace
 {
-using miditest::Text;
 
 bool Lists(const CAudioTrack::ArmMenuModel& m, int id)
 {
@@ -41,9 +40,9 @@ TEST(AudioArmMenu, DevicesCaptionsAndButtonStates)
     EXPECT_FALSE(Lists(m, 28002)); // eight channels: not listed
     EXPECT_TRUE(Lists(m, 28003));
     EXPECT_EQ(28003, m.selectedID);
-    EXPECT_EQ(Text("ARM_STEREO") + " (5+6)", m.stereoCaption);
-    EXPECT_EQ(Text("ARM_LEFT") + " (5)", m.leftCaption);
-    EXPECT_EQ(Text("ARM_RIGHT") + " (6)", m.rightCaption);
+    EXPECT_EQ(LoadKeyText("ARM_STEREO") + " (5+6)", m.stereoCaption);
+    EXPECT_EQ(LoadKeyText("ARM_LEFT") + " (5)", m.leftCaption);
+    EXPECT_EQ(LoadKeyText("ARM_RIGHT") + " (6)", m.rightCaption);
     EXPECT_TRUE(m.rightTicked);
     EXPECT_FALSE(m.stereoTicked);
     EXPECT_TRUE(m.leftEnabled);
@@ -53,7 +52,7 @@ TEST(AudioArmMenu, DevicesCaptionsAndButtonStates)
     t.inputDevice = 1;
     t.inputChannel = 0;
     m = t.DescribeArmMenu();
-    EXPECT_EQ(Text("ARM_MONO"), m.stereoCaption);
+    EXPECT_EQ(LoadKeyText("ARM_MONO"), m.stereoCaption);
     EXPECT_TRUE(m.stereoTicked);
     EXPECT_FALSE(m.stereoEnabled);
     EXPECT_FALSE(m.leftEnabled);
@@ -68,7 +67,7 @@ TEST(AudioArmMenu, DevicesCaptionsAndButtonStates)
     t.recordFromEffect = true;
     m = t.DescribeArmMenu();
     EXPECT_FALSE(m.sliderVisible);
-    EXPECT_EQ(Text("ARM_STEREO"), m.stereoCaption);
+    EXPECT_EQ(LoadKeyText("ARM_STEREO"), m.stereoCaption);
 }
 
 TEST(AudioArmMenu, NoDeviceShowsTheDisabledItem)
@@ -81,7 +80,7 @@ TEST(AudioArmMenu, NoDeviceShowsTheDisabledItem)
     bool found = false;
     for (int i = 0; i < menu.NumEntries(); ++i)
         if (const TPopupMenuItem* item = menu.GetEntry(i).item; item != nullptr && item->id == 22032)
-            found = !item->enabled && item->text == juce::String(Text("ARM_ErrorNoDevicesTitle"));
+            found = !item->enabled && item->text == juce::String(LoadKeyText("ARM_ErrorNoDevicesTitle"));
     EXPECT_TRUE(found);
     EXPECT_EQ(nullptr, t.GetArmLevelSlider());
     t.ProcessArmMenu(0, true);
@@ -104,12 +103,12 @@ TEST(AudioArmMenu, PartsLiveUntilTheMenuClosesAndFollowANewSource)
     ASSERT_EQ(3, t.GetArmChannelRow()->NumButtons());
     EXPECT_EQ(27803, t.GetArmRecordModeRow()->GetId());
     EXPECT_EQ(28000, t.GetArmDeviceDropdown()->GetCombo().getSelectedId());
-    EXPECT_EQ(juce::String(Text("ARM_STEREO") + " (1+2)"), t.GetArmChannelRow()->FindButton(22034)->GetText());
+    EXPECT_EQ(juce::String(LoadKeyText("ARM_STEREO") + " (1+2)"), t.GetArmChannelRow()->FindButton(22034)->GetText());
 
     // The mono device chosen inside the open menu: the row follows.
     t.OnMenuComponentCommand(22037, 28001);
     EXPECT_EQ(1, t.GetInputDevice());
-    EXPECT_EQ(juce::String(Text("ARM_MONO")), t.GetArmChannelRow()->FindButton(22034)->GetText());
+    EXPECT_EQ(juce::String(LoadKeyText("ARM_MONO")), t.GetArmChannelRow()->FindButton(22034)->GetText());
     EXPECT_FALSE(t.GetArmChannelRow()->FindButton(22035)->enabled);
     EXPECT_TRUE(t.GetArmChannelRow()->FindButton(22034)->toggled);
 

@@ -7,7 +7,7 @@
 
 #include "tonehub/mixer/CPCMTrack.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,6 @@ using kindstest::KindsWorld;
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[256] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 }
 
 TEST(AudioTrackArming, ResolveInputTable)
@@ -114,7 +108,7 @@ TEST(AudioTrackArming, AnotherTracksArmingDisarmsOnlyCollidingInputs)
         if (c.disarmed)
         {
             EXPECT_EQ(nodes + 1, w.undo.NumUndoNodes());
-            EXPECT_EQ(Text("UNDO_DisarmTrack"), w.undo.GetUndoSetName());
+            EXPECT_EQ(LoadKeyText("UNDO_DisarmTrack"), w.undo.GetUndoSetName());
             w.undo.Undo();
             EXPECT_TRUE(b.IsArmed());
         }
@@ -152,7 +146,7 @@ TEST(AudioTrackArming, OneChannelDeviceArmsChannelZeroAndFailuresLeaveTheTrackDi
     EXPECT_EQ((std::pair<int, int>{1, 0}), w.inputs.armCalls.back());
     EXPECT_EQ(0, t.GetInputChannels());
     EXPECT_EQ(0, t.GetEngineTrack()->GetInputChannels());
-    EXPECT_EQ("Mic 3 [" + Text("ARM_LEFT") + "]", t.GetArmTooltip());
+    EXPECT_EQ("Mic 3 [" + LoadKeyText("ARM_LEFT") + "]", t.GetArmTooltip());
     ASSERT_TRUE(t.DisarmTrack());
     EXPECT_FALSE(t.IsArmed());
 

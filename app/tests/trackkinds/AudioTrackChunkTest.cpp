@@ -12,7 +12,7 @@
 #include "fileutil/CRIFF.h"
 #include "text/GuiUtilities.h"
 #include "tonehub/mixer/CPCMTrack.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
@@ -105,12 +105,6 @@ struct ChunkWorld : KindsWorld
     TrackLoadErrorList errors;
 };
 
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 } // namespace
 
 TEST(AudioTrackChunk, VersionGates)
@@ -176,7 +170,7 @@ TEST(AudioTrackChunk, DevicesOfAnotherMachineLoadDisarmedWithOneErrorAndKeepThei
         EXPECT_EQ(-1, t->GetInputDevice());
     }
     ASSERT_EQ(1u, w.errors.Messages().size());
-    EXPECT_EQ(Text("ErrorLog_ProjectLoad_CouldNotArm"), w.errors.Messages()[0]);
+    EXPECT_EQ(LoadKeyText("ErrorLog_ProjectLoad_CouldNotArm"), w.errors.Messages()[0]);
 
     // The next save writes the device's name back.
     const std::vector<BYTE> saved = Saved(*a);

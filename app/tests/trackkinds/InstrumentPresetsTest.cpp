@@ -6,7 +6,7 @@
 #include "MidiTrackTestSupport.h"
 
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@ using miditest::MidiWorld;
 
 namespace
 {
-using miditest::Text;
 
 class FakeChooser : public IInstrumentChooser
 {
@@ -79,7 +78,7 @@ TEST(InstrumentPresets, ChoosingAPresetLoadsRenamesAndIsOneUndoStep)
     // Undo gives back the identity without loading anything.
     w.undo.Undo();
     EXPECT_STREQ("", t.presetName);
-    EXPECT_EQ(Text("DEF_MIDI_Name"), t.GetName());
+    EXPECT_EQ(LoadKeyText("DEF_MIDI_Name"), t.GetName());
     EXPECT_EQ(1u, w.instruments.loads.size());
     w.undo.Redo();
     EXPECT_STREQ("Grand", t.presetName);
@@ -99,7 +98,7 @@ TEST(InstrumentPresets, NamingRules)
         std::string undoKey;
     };
     const Case cases[] = {
-        {"empty preset", "", 0, "", false, Text("DEF_MIDI_Name"), Text("UNDO_ClearInstTrackPreset")},
+        {"empty preset", "", 0, "", false, LoadKeyText("DEF_MIDI_Name"), LoadKeyText("UNDO_ClearInstTrackPreset")},
         {"a given track name", "Grand", 0, "Keys L", false, "Keys L", ""},
         {"source kind 5 keeps the name", "Pad", 5, "", false, "My Track", ""},
         {"a user's name is kept", "Pad", 0, "", true, "My Track", ""},
@@ -159,7 +158,7 @@ TEST(InstrumentPresets, ChooserPlacementAndItsStateKeptAcrossOpenings)
 
     t.ShowChangeInstrumentDialog(false, 0);
     ASSERT_TRUE(t.IsChooserOpen());
-    EXPECT_EQ(Text("CSLVSP_AllPresetsCat"), chooser.openedCategory);
+    EXPECT_EQ(LoadKeyText("CSLVSP_AllPresetsCat"), chooser.openedCategory);
     t.ShowChangeInstrumentDialog(false, 0);
     EXPECT_FALSE(t.IsChooserOpen());
     // Reopened where it was closed, with its split, view, search and category.

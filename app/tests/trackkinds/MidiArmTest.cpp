@@ -11,7 +11,7 @@
 
 #include "tonehub/mixer/CPCMTrack.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ using miditest::MidiWorld;
 
 namespace
 {
-using miditest::Text;
 
 // A language text used as a format with the conversions the program accepts for it.
 std::string Format(const char* key, const char* conversions, const char* fallback, int number, const char* text = "")
@@ -68,7 +67,7 @@ TEST(MidiArm, QuantizeCommandsAndLevels)
     CMIDITrack& t = w.AddMidi();
     EXPECT_TRUE(t.SetRecordQuantizeByCommand(14075));
     EXPECT_EQ(11, t.recordQuantize);
-    EXPECT_EQ(Text("UNDO_SetMIDIRecQuantize"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_SetMIDIRecQuantize"), w.undo.GetUndoSetName());
     EXPECT_TRUE(t.SetRecordQuantizeByCommand(14080));
     EXPECT_EQ(0, t.recordQuantize);
     EXPECT_EQ(11, t.lastRecordQuantize);
@@ -89,7 +88,7 @@ TEST(MidiArm, TooltipOfAnArmedTrackAndTheQuantizeSuffix)
 
     t.recordQuantize = 11;
     t.UpdateArmDisplay(true, &arm, nullptr, false);
-    const std::string suffix = " [** " + Text("TrackMenu:RecAutoQuantization") + " " + Text("SSS11") + " **]";
+    const std::string suffix = " [** " + LoadKeyText("TrackMenu:RecAutoQuantization") + " " + LoadKeyText("SSS11") + " **]";
     EXPECT_EQ(suffix, t.GetArmSuffix());
     EXPECT_EQ("Keystation 49 [" + channel + "]" + suffix, t.GetArmTooltip());
     const COLORREF skin = GetSkinElementColour("arm-midi-armed-color", 0xFFFFFF);
@@ -101,9 +100,9 @@ TEST(MidiArm, TooltipOfAnArmedTrackAndTheQuantizeSuffix)
     t.midiInputChannel = -1;
     t.recordQuantize = 0;
     t.UpdateArmDisplay(true, &arm, nullptr, false);
-    EXPECT_EQ(Text("ARM_AllDevices") + " [" + Text("ARM_MidiAllChannels") + "]", t.GetArmTooltip());
+    EXPECT_EQ(LoadKeyText("ARM_AllDevices") + " [" + LoadKeyText("ARM_MidiAllChannels") + "]", t.GetArmTooltip());
     t.UpdateArmDisplay(false, &arm, nullptr, false);
-    EXPECT_EQ(Text("T_TT_Arm"), t.GetArmTooltip());
+    EXPECT_EQ(LoadKeyText("T_TT_Arm"), t.GetArmTooltip());
 }
 
 TEST(MidiArm, ChannelButtonWhileArmedReArmsAsOneUndoStep)
@@ -120,7 +119,7 @@ TEST(MidiArm, ChannelButtonWhileArmedReArmsAsOneUndoStep)
     EXPECT_EQ(8, t.GetInputChannel());
     EXPECT_TRUE(t.IsArmed());
     EXPECT_EQ(nodes + 1, w.undo.NumUndoNodes());
-    EXPECT_EQ(Text("UNDO_ChangedTrackChannel"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_ChangedTrackChannel"), w.undo.GetUndoSetName());
     w.undo.Undo();
     EXPECT_EQ(-1, t.GetInputChannel());
     EXPECT_TRUE(t.IsArmed());
@@ -150,13 +149,13 @@ TEST(MidiArm, DeviceAndEffectChoicesOnADisarmedTrack)
     EXPECT_EQ(1, t.GetInputDevice());
     EXPECT_FALSE(t.IsArmed());
     EXPECT_TRUE(w.midiInputs.armCalls.empty());
-    EXPECT_EQ(Text("UNDO_ChangedTrackDevice"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_ChangedTrackDevice"), w.undo.GetUndoSetName());
 
     EXPECT_TRUE(t.ProcessArmMenuItem(29002, false, false));
     EXPECT_TRUE(t.inputIsEffect);
     EXPECT_EQ(902, t.inputEffectID);
     EXPECT_FALSE(t.IsArmed());
-    EXPECT_EQ("[" + Text("TH_MasterTrack") + "] Seq", InputName(t));
+    EXPECT_EQ("[" + LoadKeyText("TH_MasterTrack") + "] Seq", InputName(t));
 
     // Arming now arms the effect.
     t.ToggleArm();
@@ -186,11 +185,11 @@ TEST(MidiArm, InputNames)
     const std::string allChannel3 = Format("MIDI_Source_Channel", "d", "All Inputs Ch %d", 3);
     const std::string padsChannel10 = Format("MIDI_Source_Channel_Device", "ds", "Ch %d %s", 10, "Drum Pads");
     const Case cases[] = {
-        {-1, -1, Text("MIDI_Source_All"), -1},
+        {-1, -1, LoadKeyText("MIDI_Source_All"), -1},
         {-1, 2, allChannel3, -1},
         {1, -1, "Drum Pads", 1},
         {1, 9, padsChannel10, 1},
-        {5, -1, Text("MIDI_Source_All"), -1}, // past the devices: all of them
+        {5, -1, LoadKeyText("MIDI_Source_All"), -1}, // past the devices: all of them
         {5, 2, allChannel3, -1},
     };
     for (const Case& c : cases)
@@ -214,10 +213,10 @@ TEST(MidiArm, QuantizeFromAnotherThreadLandsAsItsOwnUndoSet)
     EXPECT_FALSE(result);
     EXPECT_EQ(0, t.recordQuantize);
     ASSERT_TRUE(WaitFor([&] { return t.recordQuantize == 10; }));
-    EXPECT_EQ(Text("UNDO_MIDIPostRecordQuantize"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_MIDIPostRecordQuantize"), w.undo.GetUndoSetName());
     w.undo.Undo();
     EXPECT_EQ(0, t.recordQuantize);
-    EXPECT_EQ(Text("UNDO_SetMIDIRecScaleSnap"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_SetMIDIRecScaleSnap"), w.undo.GetUndoSetName());
     EXPECT_TRUE(t.scaleSnap);
 }
 
@@ -230,7 +229,7 @@ TEST(MidiArm, ArmingFromAnotherThreadShowsOnTheMessageThread)
     engine.join();
     EXPECT_TRUE(ok);
     EXPECT_TRUE(t.IsArmed());
-    EXPECT_TRUE(WaitFor([&] { return !t.GetArmTooltip().empty() && t.GetArmTooltip() != Text("T_TT_Arm"); }));
+    EXPECT_TRUE(WaitFor([&] { return !t.GetArmTooltip().empty() && t.GetArmTooltip() != LoadKeyText("T_TT_Arm"); }));
     EXPECT_EQ(0u, t.GetArmTooltip().find("Wind Controller"));
 }
 

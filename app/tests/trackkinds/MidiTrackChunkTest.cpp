@@ -11,7 +11,7 @@
 
 #include "text/GuiUtilities.h"
 #include "tonehub/mixer/CPCMTrack.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ using miditest::MidiWorld;
 
 namespace
 {
-using miditest::Text;
 
 std::vector<std::uint8_t> Saved(CMIDITrack& track, bool asTemplate = false)
 {
@@ -124,7 +123,7 @@ TEST(MidiTrackChunk, DevicesOfAnotherMachineLoadDisarmedWithOneErrorAndKeepTheir
         EXPECT_EQ(2, t->GetInputChannel());
     }
     ASSERT_EQ(1u, w.errors.Messages().size());
-    EXPECT_EQ(Text("ErrorLog_ProjectLoad_CouldNotArm"), w.errors.Messages()[0]);
+    EXPECT_EQ(LoadKeyText("ErrorLog_ProjectLoad_CouldNotArm"), w.errors.Messages()[0]);
     EXPECT_TRUE(w.midiInputs.armCalls.empty());
 
     const juce::var dump = miditest::DumpMidi(Saved(*a));

@@ -13,7 +13,7 @@
 #include "tonehub/midi/CMidiSound.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@ using miditest::MidiWorld;
 
 namespace
 {
-using miditest::Text;
 
 // An instrument that plays an outside device: it cannot be rendered.
 class ExternalInstrument : public CGain
@@ -36,14 +35,14 @@ TEST(MidiTrack, NewTrackDefaults)
     MidiWorld w;
     CMIDITrack& t = w.AddMidi();
     EXPECT_EQ(1, t.GetKind());
-    EXPECT_EQ(Text("DEF_MIDI_Name"), t.GetName());
-    EXPECT_EQ(Text("DEF_MIDI_ICON"), std::string(t.imageName));
+    EXPECT_EQ(LoadKeyText("DEF_MIDI_Name"), t.GetName());
+    EXPECT_EQ(LoadKeyText("DEF_MIDI_ICON"), std::string(t.imageName));
     EXPECT_EQ(1, t.GetLaneCount());
     ASSERT_NE(nullptr, t.GetEngineTrack());
     EXPECT_TRUE(t.GetEngineTrack()->IsMidiTrack());
     EXPECT_NE(nullptr, t.GetInstrumentChain());
     EXPECT_NE(nullptr, t.GetInstrumentEffectsChain());
-    EXPECT_EQ(Text("CSLVSP_AllPresetsCat"), std::string(t.presetCategory));
+    EXPECT_EQ(LoadKeyText("CSLVSP_AllPresetsCat"), std::string(t.presetCategory));
     EXPECT_EQ(-1, t.GetInputDevice());
     EXPECT_EQ(-1, t.GetInputChannel());
     EXPECT_EQ(-1, t.drumMapIndex);
@@ -80,7 +79,7 @@ TEST(MidiTrack, StateUndoRecordsOnlyChangesAndRestoresTheMidiFields)
     EXPECT_TRUE(t.scaleSnap);
     EXPECT_TRUE(t.GetEngineTrack()->IsMidiScaleSnapOn());
     ASSERT_EQ(nodes + 1, w.undo.NumUndoNodes());
-    EXPECT_EQ(Text("UNDO_SetMIDIRecScaleSnap"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_SetMIDIRecScaleSnap"), w.undo.GetUndoSetName());
     t.carriedValue = 42;
     t.SaveUndoState();
     t.carriedValue = 43;

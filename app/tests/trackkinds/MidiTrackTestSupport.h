@@ -13,6 +13,7 @@
 #include "skin/DataPaths.h"
 #include "skin/ToolkitSettings.h"
 #include "tonehub/effects/CEffectChain.h"
+#include "utilities/KeyText.h"
 #include "utilities/LanguageStrings.h"
 #include "tonehub/effects/CGain.h"
 #include "tonehub/mixer/CPCMTrack.h"
@@ -24,14 +25,6 @@
 
 namespace miditest
 {
-// The language text of a key (the key itself while no language file is loaded).
-inline std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 // The program's skin, loaded once: menus find their buttons' images in it.
 inline bool LoadProgramSkin()
 {

@@ -11,7 +11,7 @@
 #include "tonehub/effects/COscilloscope.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
 #include "utilities/CUndoMgr.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +24,6 @@ using namespace automationtest;
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 class Targets : public EngineLanesTest
 {
 };
@@ -95,7 +88,7 @@ TEST_F(Targets, MenuItemsPerTrackKind)
     std::vector<TAutomationMenuItem> items = audio.BuildAutomationMenu(0);
     const TAutomationMenuItem* volume = FindData(items, kAutoMenuTargetBase);
     ASSERT_NE(volume, nullptr);
-    EXPECT_EQ(volume->text.toStdString(), Text("TLA_Volume"));
+    EXPECT_EQ(volume->text.toStdString(), LoadKeyText("TLA_Volume"));
     EXPECT_EQ(volume->attributes[0], kAutoVolume);
     EXPECT_TRUE(volume->ticked);
     const TAutomationMenuItem* pan = FindData(items, kAutoMenuTargetBase + 1);
@@ -104,13 +97,13 @@ TEST_F(Targets, MenuItemsPerTrackKind)
     EXPECT_FALSE(pan->ticked);
     // No effects: the effects header and the disabled "none" item.
     ASSERT_GE(items.size(), 2u);
-    EXPECT_EQ(items.back().text.toStdString(), juce::String(Text("TLAMenu_None")).toStdString());
+    EXPECT_EQ(items.back().text.toStdString(), juce::String(LoadKeyText("TLAMenu_None")).toStdString());
     EXPECT_FALSE(items.back().enabled);
 
     // The master track: tempo second, no pan.
     AudioTrack master(*mixer, kTrackMaster, true);
     items = master.BuildAutomationMenu(0);
-    EXPECT_EQ(FindData(items, kAutoMenuTargetBase)->text.toStdString(), Text("TLA_MasterVolume"));
+    EXPECT_EQ(FindData(items, kAutoMenuTargetBase)->text.toStdString(), LoadKeyText("TLA_MasterVolume"));
     EXPECT_EQ(FindData(items, kAutoMenuTargetBase + 1)->attributes[0], kAutoTempo);
     for (const auto& item : items)
         EXPECT_FALSE(item.hasAttributes && item.attributes[0] == kAutoPan);
@@ -168,7 +161,7 @@ TEST_F(Targets, MenuItemsOfEffects)
             recordAll = &item;
         if (item.ticked && item.hasAttributes && item.attributes[0] == kAutoEffect)
             ticked = &item;
-        noParams = noParams || (item.text.toStdString() == Text("TLAMenu_NoParams") && !item.enabled);
+        noParams = noParams || (item.text.toStdString() == LoadKeyText("TLAMenu_NoParams") && !item.enabled);
     }
     // Volume and pan, the automation that exists now (one), and five parameters.
     EXPECT_EQ(perKind[kAutoVolume], 1);
@@ -233,13 +226,13 @@ TEST_F(Targets, Names)
     track.chain.Insert(new Unnamed());
     char name[256];
     ASSERT_TRUE(track.GetAutomationTargetName(name, sizeof name, {kAutoEffect, 0, 0}, true, true));
-    EXPECT_EQ(std::string(name), Text("ALRC_Param") + " 0 [Orvendale Gain]");
+    EXPECT_EQ(std::string(name), LoadKeyText("ALRC_Param") + " 0 [Orvendale Gain]");
     EXPECT_FALSE(track.GetAutomationTargetName(name, sizeof name, {kAutoEffect, 5, 0}, true, true));
     // A send lane naming a track that is not a send track has no name.
     EXPECT_FALSE(track.GetAutomationTargetName(name, sizeof name,
                                                {kAutoSend, 0, static_cast<std::int32_t>(track.GetTrackID())}, true, true));
     ASSERT_TRUE(track.GetAutomationTargetName(name, sizeof name, {kAutoPan, 0, 0}, true, true));
-    EXPECT_EQ(std::string(name), Text("TLA_Pan"));
+    EXPECT_EQ(std::string(name), LoadKeyText("TLA_Pan"));
 }
 
 TEST_F(Targets, RedundantPointsOfALaneEnvelope)

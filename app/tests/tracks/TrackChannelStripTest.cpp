@@ -3,7 +3,7 @@
 // strip's processors.
 #include "AudioTrackTestSupport.h"
 
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,6 @@ using audiotest::World;
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[512] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 struct StripValue
 {
     const char* undoKey;
@@ -55,7 +48,7 @@ TEST(ChannelStrip, ASliderDragIsOneNamedUndoStep)
         value.fromSlider(a, 0.3);
         value.fromSlider(a, 0.45); // the same drag
         EXPECT_NEAR(0.45, value.get(a), 1e-6) << value.undoKey;
-        EXPECT_EQ(Text(value.undoKey), w.undo.GetUndoSetName()) << value.undoKey;
+        EXPECT_EQ(LoadKeyText(value.undoKey), w.undo.GetUndoSetName()) << value.undoKey;
         w.undo.Undo();
         EXPECT_NEAR(start, value.get(a), 1e-6) << value.undoKey;
         w.undo.Redo();
@@ -81,14 +74,14 @@ TEST(ChannelStrip, ControllerGesturesSetTheEngineAndUndoAtTheEnd)
     EXPECT_NEAR(0.6, strip->Get(1, 0), 1e-6);
     const int before = w.undo.NumUndoNodes();
     a.SetGainFromController(0.7, 3);
-    EXPECT_EQ(Text("UNDO_GainAmount"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_GainAmount"), w.undo.GetUndoSetName());
     EXPECT_GT(w.undo.NumUndoNodes(), before);
 
     // The compressor's switch from a controller: on above 0.5, named by the switch.
     a.SetCompressorFromController(1, 0.9, 1);
     a.SetCompressorFromController(1, 0.9, 3);
     EXPECT_TRUE(a.IsCompressorActive());
-    EXPECT_EQ(Text("UNDO_CompressorActive"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_CompressorActive"), w.undo.GetUndoSetName());
     a.SetCompressorFromController(1, 0.5, 1);
     a.SetCompressorFromController(1, 0.5, 3);
     EXPECT_FALSE(a.IsCompressorActive());
@@ -97,13 +90,13 @@ TEST(ChannelStrip, ControllerGesturesSetTheEngineAndUndoAtTheEnd)
     a.SetPreampFromController(0, 0.35, 1);
     a.SetPreampFromController(0, 0.35, 3);
     EXPECT_NEAR(0.35, strip->Get(3, 0), 1e-6);
-    EXPECT_EQ(Text("UNDO_PreampDrive"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_PreampDrive"), w.undo.GetUndoSetName());
 
     // The three-band EQ's high band: processor 4, parameter 2.
     a.SetEQBandFromController(2, 0.25, 0.25, 1);
     a.SetEQBandFromController(2, 0.25, 0.25, 3);
     EXPECT_NEAR(0.25, strip->Get(4, 2), 1e-6);
-    EXPECT_EQ(Text("UNDO_EditEQHigh"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_EditEQHigh"), w.undo.GetUndoSetName());
 }
 
 TEST(ChannelStrip, ChannelsValuesAndState)
@@ -113,15 +106,15 @@ TEST(ChannelStrip, ChannelsValuesAndState)
     a.SetChannelsValue(0, 1.0, 1);
     a.SetChannelsValue(0, 1.0, 3);
     EXPECT_TRUE(a.GetChannelsState().swap);
-    EXPECT_EQ(Text("UNDO_MixerChannelsSwap"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_MixerChannelsSwap"), w.undo.GetUndoSetName());
     a.SetChannelsValue(2, 1.0, 1);
     a.SetChannelsValue(2, 1.0, 3);
     EXPECT_TRUE(a.GetChannelsState().invertRight);
-    EXPECT_EQ(Text("UNDO_MixerChannelsPhaseInvert"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_MixerChannelsPhaseInvert"), w.undo.GetUndoSetName());
     a.SetChannelsValue(4, 0.4, 1);
     a.SetChannelsValue(4, 0.4, 3);
     EXPECT_NEAR(0.4, a.GetChannelsState().width, 1e-6);
-    EXPECT_EQ(Text("UNDO_ChannelsStereoWidth"), w.undo.GetUndoSetName());
+    EXPECT_EQ(LoadKeyText("UNDO_ChannelsStereoWidth"), w.undo.GetUndoSetName());
     // An index outside the processor sets nothing and names no step.
     const int steps = w.undo.NumUndoNodes();
     a.SetChannelsValue(7, 1.0, 1);

@@ -13,6 +13,7 @@
 #include "imagetools/CImageManager.h"
 #include "platform/text.h"
 #include "utilities/FileSystemHelpers.h"
+#include "utilities/KeyText.h"
 #include "utilities/LanguageStrings.h"
 #include "utilities/TextHelpers.h"
 
@@ -536,9 +537,7 @@ COLORREF GetNearestPaletteColour(COLORREF colour)
 
 juce::String GetLocalString(const char* key)
 {
-    std::vector<char> text(4096, '\0');
-    MyLoadString(key, text.data(), static_cast<int>(text.size()), nullptr, true);
-    return StringFromMultiByte(text.data(), -1);
+    return StringFromMultiByte(LoadKeyText(key, true).c_str(), -1);
 }
 
 juce::String GetResourceFilePath(const char* name)

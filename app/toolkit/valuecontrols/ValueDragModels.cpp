@@ -1,7 +1,7 @@
 #include "valuecontrols/ValueDragModels.h"
 
 #include "text/GuiUtilities.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,12 +41,6 @@ std::string ValueWithUnit(double value, bool signedRange, const std::string& uni
     return text;
 }
 
-std::string LocalText(const char* key)
-{
-    char text[257];
-    MyLoadString(key, text, static_cast<int>(sizeof text));
-    return text;
-}
 } // namespace
 
 double SnapZoneDrag(double d, double snapDistance, bool* snapped)
@@ -627,9 +621,9 @@ void PanSliderModel::DoubleClick(bool onThumb, int direction)
 std::string PanSliderModel::GetTooltipText() const
 {
     if (pan == 0.0)
-        return LocalText("Center");
+        return LoadKeyText("Center");
     const double amount = std::fabs(pan) * 100.0;
     std::string text = mDragDivisor == normalDragDivisor ? PercentText(std::max(1.0, std::trunc(amount)), true)
                                                          : PercentText(amount, false);
-    return text + " " + LocalText(pan < 0.0 ? "Left" : "Right");
+    return text + " " + LoadKeyText(pan < 0.0 ? "Left" : "Right");
 }

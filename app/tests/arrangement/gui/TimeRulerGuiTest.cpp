@@ -4,19 +4,12 @@
 // double and right clicks.
 #include "ArrangementGuiSupport.h"
 
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 namespace
 {
 using arrgui::NoEvent;
 using arrgui::RulerHost;
-
-std::string Text(const char* key)
-{
-    char text[256];
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
 
 bool Mouse(CTimeGrid& ruler, int code, int x, int flags = 0)
 {
@@ -119,7 +112,7 @@ TEST(TimeRulerGui, ShiftSuspendsSnappingUnlessThePreferenceSaysNo)
     Mouse(ruler, kGuiMouseMove, 12, kGuiKeyShift);
     Mouse(ruler, kGuiMouseMove, 14);
     EXPECT_EQ(ruler.GetSnapSetting(), 9);
-    EXPECT_EQ(host.snapNames, (std::vector<std::string>{Text("SS0"), Text("SS9")}));
+    EXPECT_EQ(host.snapNames, (std::vector<std::string>{LoadKeyText("SS0"), LoadKeyText("SS9")}));
     EXPECT_DOUBLE_EQ(ruler.SnapTime(760.0, false, 0, snap::kSnapNearest), 1000.0);
 
     host.tempSnapOff = true;

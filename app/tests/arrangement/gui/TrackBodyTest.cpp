@@ -10,6 +10,7 @@
 #include "TrackViewState.h"
 
 #include "controls/GuiButton.h"
+#include "display/DisplayHelpers.h"
 #include "valuecontrols/CSlidevil.h"
 
 #include <gtest/gtest.h>
@@ -252,4 +253,26 @@ TEST(TrackBody, RegionViewsAreWalkedUpToTheMaster)
     EXPECT_EQ(20, GetRegionLanesHeight(folder));
     EXPECT_FALSE(IsTrackShown(child));
     Tracks().trackList = &w.project.list;
+}
+
+TEST(TrackBody, HeaderAndFrameTakeTheirOwnMouseEventsOnce)
+{
+    // An event that starts on the frame or header itself goes to the toolkit's
+    // handler; relaying it back to the override would never end.
+    ViewWorld w;
+    CTrack& track = w.AddShown(kTrackAudio, 100);
+    CTrackHeader& header = *w.views->GetHeader(track);
+    CTrackHeaderFrame& frame = *w.views->GetFrame(track);
+    const juce::MouseEvent onFrame = ctltest::MouseAt(frame, 10, 10);
+    frame.mouseEnter(onFrame);
+    frame.mouseMove(onFrame);
+    frame.mouseExit(onFrame);
+    EXPECT_FALSE(frame.IsForwarding());
+
+    w.host.shownMenus.clear();
+    const juce::MouseEvent right = MakeMouseEvent(header, 100, 30, juce::ModifierKeys::rightButtonModifier);
+    header.mouseEnter(right);
+    header.mouseDown(right);
+    header.mouseUp(right);
+    EXPECT_EQ(std::vector<std::string>{"track_menu"}, w.host.shownMenus);
 }
