@@ -99,8 +99,11 @@ void CParametricEQ::Apply(int first, int last, void (CBiQuadFilter::*set)(float)
 {
     for (int i = first * 2; i <= last * 2 + 1; ++i)
     {
-        (mFilters[i]->*set)(value);
-        mFilters[i]->CalculateCoefficients();
+        // The element is named first: g++ 12 with -fsanitize=bounds miscompiles
+        // a member-pointer call made straight on an indexed array element.
+        CBiQuadFilter& filter = *mFilters[i];
+        (filter.*set)(value);
+        filter.CalculateCoefficients();
     }
 }
 

@@ -130,6 +130,9 @@ CPCMMixer::~CPCMMixer()
     mDeviceBuffer = nullptr;
     Unlock();
     std::free(mSilence);
+    // Kept between passes when ASIO was never stopped through AsioMixingStop.
+    std::free(mAsioScratch);
+    mAsioScratch = nullptr;
     delete mTempoAutomation;
     mTempoAutomation = nullptr;
     RemoveObserver(&GetGraphBufferPool());

@@ -77,8 +77,9 @@ TEST_F(EditorFixture, OneEditorRecordPerSetAndOnlyForTheShownClip)
 
 TEST_F(EditorFixture, UndoRestoresTheAudioEditorViewAndUnchangedViewsWriteNothing)
 {
-    CUndoMgr undo;
+    // The clip outlives the history, which holds a reference to it.
     FakeClip clip(7, 0);
+    CUndoMgr undo;
     clip.ViewStateBlock(IEditorViewClip::kPrimaryBlock)[3] = 11;
     undo.NextUndoSet("zoom");
     AddEditorStateUndo(undo, &clip);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -157,13 +158,24 @@ TEST(CrashHandler, AFaultOnAThreadWithoutTheTranslatorKeepsTheEarlierHandling)
 {
     CrashFolders crash;
 
+    const std::string errors = crash.logs + "/stderr.txt";
     const int status = inChild([&] {
         LogInit(crash.logFile.c_str(), false);
+        if (std::freopen(errors.c_str(), "w", stderr) == nullptr)
+            _exit(3);
         std::thread([] { InstallEngineSETranslator(); }).join();
         writeThroughBadPointer(); // this thread never installed it
     });
+#if defined(__SANITIZE_ADDRESS__)
+    // The earlier handler is AddressSanitizer's: it reports the fault and exits.
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(pvtest::readFile(errors).find("ERROR: AddressSanitizer: SEGV"), std::string::npos)
+        << pvtest::readFile(errors);
+#else
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+#endif
     EXPECT_FALSE(std::filesystem::exists(crash.report));
 }
 

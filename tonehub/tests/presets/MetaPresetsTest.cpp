@@ -97,7 +97,10 @@ TEST_F(MetaTest, Version1BlockHoldsTheChainAndRebuildsIt)
     EXPECT_TRUE(target.GetEffect(0)->isActive());
     EXPECT_FALSE(target.GetEffect(1)->isActive());
     MetaPresets::Destroy(block);
-    EXPECT_EQ(MetaPresets::CreateVersion1MetaPreset(&target, "x", kChainGUID, &size) != nullptr, true);
+    MetaPreset* again = MetaPresets::CreateVersion1MetaPreset(&target, "x", kChainGUID, &size);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->count, 3);
+    MetaPresets::Destroy(again);
     CEffectChain empty(0);
     EXPECT_EQ(MetaPresets::CreateVersion1MetaPreset(&empty, "x", kChainGUID, &size), nullptr);
 }

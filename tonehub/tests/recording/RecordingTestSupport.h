@@ -116,7 +116,8 @@ inline std::vector<std::int16_t> ReadWavSamples(const std::string& path)
         {
             const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / 2;
             samples.resize(count);
-            std::memcpy(samples.data(), bytes.data() + at + 8, count * 2);
+            if (count > 0)
+                std::memcpy(samples.data(), bytes.data() + at + 8, count * 2);
             break;
         }
         at += 8 + size + (size & 1);

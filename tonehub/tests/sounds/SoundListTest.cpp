@@ -187,7 +187,8 @@ TEST_F(SoundLists, SoundsInAGroupSaveAndLoadBack)
         CSoundGroup whileOpen;
         ASSERT_EQ(stored.load(whileOpen), 1);
         expectTree(whileOpen);
-        root->DecReference();
+        CAudioAtom* atom = root;
+        DeleteAtom(&atom);
     }
     // Loaded afresh from the file.
     CSoundGroup loaded;
