@@ -158,6 +158,8 @@ TEST(CrashHandler, AFaultOnAThreadWithoutTheTranslatorKeepsTheEarlierHandling)
     CrashFolders crash;
 
     const int status = inChild([&] {
+        // The earlier handling is the default one, also where a sanitizer had its own.
+        std::signal(SIGSEGV, SIG_DFL);
         LogInit(crash.logFile.c_str(), false);
         std::thread([] { InstallEngineSETranslator(); }).join();
         writeThroughBadPointer(); // this thread never installed it
