@@ -1,5 +1,7 @@
 #include "platform/midiin.h"
 
+#include "JuceMidiLock.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <algorithm>
@@ -121,8 +123,11 @@ struct PortInfo
 std::vector<PortInfo> InPorts()
 {
     std::vector<PortInfo> ports;
-    for (const juce::MidiDeviceInfo& info : juce::MidiInput::getAvailableDevices())
-        ports.push_back({info.name.toStdString(), info.identifier, nullptr});
+    {
+        std::lock_guard<std::recursive_mutex> juceGuard(pv::JuceMidiPortLock());
+        for (const juce::MidiDeviceInfo& info : juce::MidiInput::getAvailableDevices())
+            ports.push_back({info.name.toStdString(), info.identifier, nullptr});
+    }
     std::lock_guard<std::recursive_mutex> guard(gInLock);
     for (VirtualSource* source : gSources)
         ports.push_back({source->name, {}, source});
@@ -173,6 +178,7 @@ MMRESULT midiInOpen(HMIDIIN* in, UINT device, DWORD_PTR callback, DWORD_PTR inst
         handle->source = ports[device].source;
     else
     {
+        std::lock_guard<std::recursive_mutex> juceGuard(pv::JuceMidiPortLock());
         handle->input = juce::MidiInput::openDevice(ports[device].identifier, handle.get());
         if (handle->input == nullptr)
             return MMSYSERR_ALLOCATED;
@@ -201,7 +207,10 @@ MMRESULT midiInClose(HMIDIIN in)
     }
     if (handle->input)
         handle->input->stop();
-    handle->input.reset();
+    {
+        std::lock_guard<std::recursive_mutex> juceGuard(pv::JuceMidiPortLock());
+        handle->input.reset();
+    }
     handle->Call(MIM_CLOSE, 0, 0);
     delete handle;
     return MMSYSERR_NOERROR;

@@ -1,5 +1,7 @@
 #include "platform/midiout.h"
 
+#include "JuceMidiLock.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <algorithm>
@@ -37,8 +39,11 @@ std::set<MidiOutHandle*> gOutHandles;
 std::vector<Port> OutPorts()
 {
     std::vector<Port> ports;
-    for (const juce::MidiDeviceInfo& info : juce::MidiOutput::getAvailableDevices())
-        ports.push_back({info.name.toStdString(), info.identifier, nullptr});
+    {
+        std::lock_guard<std::recursive_mutex> juceGuard(pv::JuceMidiPortLock());
+        for (const juce::MidiDeviceInfo& info : juce::MidiOutput::getAvailableDevices())
+            ports.push_back({info.name.toStdString(), info.identifier, nullptr});
+    }
     std::lock_guard<std::mutex> guard(gOutLock);
     for (const auto& [name, sink] : gSinks)
         ports.push_back({name, {}, sink});
@@ -117,6 +122,7 @@ MMRESULT midiOutOpen(HMIDIOUT* out, UINT device, DWORD_PTR callback, DWORD_PTR i
         handle->sink = ports[device].sink;
     else
     {
+        std::lock_guard<std::recursive_mutex> juceGuard(pv::JuceMidiPortLock());
         handle->output = juce::MidiOutput::openDevice(ports[device].identifier);
         if (handle->output == nullptr)
             return MMSYSERR_ERROR;
@@ -150,6 +156,8 @@ MMRESULT midiOutClose(HMIDIOUT out)
     }
     if (handle->callback)
         handle->callback(out, MOM_CLOSE, handle->instance, 0, 0);
+    std::lock_guard<std::recursive_mutex> juceGuard(pv::JuceMidiPortLock());
+    handle->output.reset();
     return MMSYSERR_NOERROR;
 }
 

@@ -149,12 +149,12 @@ class Event final : public pv::WaitableObject
 public:
     Event(bool manualReset, bool initialState) : mManualReset(manualReset), mSignalled(initialState) {}
 
+    // Notifies under the lock: a waiter woken by the flag may close the event
+    // as soon as it can take the lock.
     void Set()
     {
-        {
-            std::lock_guard<std::mutex> guard(mMutex);
-            mSignalled = true;
-        }
+        std::lock_guard<std::mutex> guard(mMutex);
+        mSignalled = true;
         if (mManualReset)
             mCondition.notify_all();
         else

@@ -429,12 +429,14 @@ bool CEffectChain::ChainWantsMIDI()
     return wants;
 }
 
+// Runs the controllers that exist; the mix pass never makes one (that would
+// allocate and register with the mixer's observers under the chain lock).
 void CEffectChain::ProcessEffectAudioControl(int frames, int thread)
 {
     LockChain();
     for (CAudioEffect* effect : mEffects)
         if (CAudioEffectV2* v2 = asV2(effect))
-            if (CEffectAudioControl* control = v2->GetEffectAudioController(true))
+            if (CEffectAudioControl* control = v2->GetEffectAudioController(false))
                 control->Process(frames, thread);
     UnlockChain();
 }

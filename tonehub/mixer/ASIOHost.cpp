@@ -287,8 +287,8 @@ int CreateAsioBuffers(int frames)
     }
     LogFmtA("ASIOGetLatencies (input: %d, output: %d);\n", static_cast<int>(s.inputLatency),
             static_cast<int>(s.outputLatency));
-    s.stopRequested = 0;
-    s.samplePositionValid = false;
+    __atomic_store_n(&s.stopRequested, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&s.samplePositionValid, false, __ATOMIC_RELEASE);
     s.bufferSize = frames;
     s.latencyBuffers = frames > 0 ? (s.inputLatency + s.outputLatency) / frames : 0;
     s.latencyRemainder = frames > 0 ? (s.inputLatency + s.outputLatency) % frames : 0;
@@ -302,13 +302,31 @@ void ResetRecordingLatency()
     gState.recordingLatencyPassed = false;
 }
 
+bool IsStopped()
+{
+    return __atomic_load_n(&gState.stopped, __ATOMIC_ACQUIRE) != 0;
+}
+
+void SetStopped(bool stopped)
+{
+    __atomic_store_n(&gState.stopped, stopped ? 1 : 0, __ATOMIC_RELEASE);
+}
+
+void RequestStop()
+{
+    __atomic_store_n(&gState.stopRequested, 1, __ATOMIC_RELEASE);
+}
+
 std::int64_t GetSamplePosition()
 {
-    const State& s = gState;
-    if (__atomic_load_n(&s.stopped, __ATOMIC_ACQUIRE))
-        return 0;
-    if (s.samplePositionValid)
-        return Join(s.rawSamplePosition);
+    return IsStopped() ? 0 : GetDriverSamplePosition();
+}
+
+std::int64_t GetDriverSamplePosition()
+{
+    State& s = gState;
+    if (__atomic_load_n(&s.samplePositionValid, __ATOMIC_ACQUIRE))
+        return __atomic_load_n(&s.samplePosition, __ATOMIC_RELAXED);
     ASIOSamples position{};
     ASIOTimeStamp stamp{};
     if (ASIOGetSamplePosition(&position, &stamp) != ASE_OK)
@@ -335,8 +353,8 @@ ASIOTime* bufferSwitchTimeInfo(ASIOTime* time, std::int32_t index, ASIOBool)
         if (time->timeInfo.flags & kSamplePositionValid)
         {
             s.samples = static_cast<double>(Join(time->timeInfo.samplePosition));
-            s.samplePositionValid = true;
-            s.rawSamplePosition = time->timeInfo.samplePosition;
+            __atomic_store_n(&s.samplePosition, Join(time->timeInfo.samplePosition), __ATOMIC_RELAXED);
+            __atomic_store_n(&s.samplePositionValid, true, __ATOMIC_RELEASE);
         }
         else
             s.samples = 0.0;
@@ -347,7 +365,8 @@ ASIOTime* bufferSwitchTimeInfo(ASIOTime* time, std::int32_t index, ASIOBool)
     const int frames = s.bufferSize > 0 ? s.bufferSize : s.preferredSize;
     const int half = index & 1;
     CPCMMixer* mixer = GetCurrentMixer();
-    if (mixer && mixer->IsOpen() && !s.stopRequested && !__atomic_load_n(&s.stopped, __ATOMIC_ACQUIRE))
+    const bool stopRequested = __atomic_load_n(&s.stopRequested, __ATOMIC_ACQUIRE) != 0;
+    if (mixer && mixer->IsOpen() && !stopRequested && !IsStopped())
     {
         mixer->Lock();
         const bool recording = mixer->Recording() != 0;
@@ -425,11 +444,11 @@ ASIOTime* bufferSwitchTimeInfo(ASIOTime* time, std::int32_t index, ASIOBool)
         }
         mixer->Unlock();
     }
-    else if (s.stopRequested)
+    else if (stopRequested)
     {
-        s.stopRequested = 0;
-        s.samplePositionValid = false;
-        __atomic_store_n(&s.stopped, 1, __ATOMIC_RELEASE);
+        __atomic_store_n(&s.stopRequested, 0, __ATOMIC_RELAXED);
+        __atomic_store_n(&s.samplePositionValid, false, __ATOMIC_RELAXED);
+        SetStopped(true);
     }
     if (s.postOutput)
         ASIOOutputReady();

@@ -621,7 +621,7 @@ int CPCMMixer::GetBuildNumber()
 void CPCMMixer::OnMidiOut()
 {
     if (mMixCallback)
-        mMixCallback->MidiOutActivity();
+        GetMixCallback()->MidiOutActivity();
 }
 
 double CPCMMixer::GetDefaultAutomationValue(CAudioEffectV2* effect, unsigned parameter)

@@ -363,6 +363,8 @@ bool CPCMMixer::AsioMixingOpen()
                     }
                     if (mSetup.format.nAvgBytesPerSec)
                         mBufferDuration = mSetup.bufferSize * 1000.0 / mSetup.format.nAvgBytesPerSec;
+                    // The format is the mixer's before the driver's thread can mix in it.
+                    SetFormat(&mSetup.format);
                     AsioMixingStart();
                     LogFmtA("ASIOMixingOpen: Opened ASIO with sample rate %i @ %i bits, buffer size %i",
                             static_cast<int>(mSetup.format.nSamplesPerSec), mSetup.format.wBitsPerSample, createdFrames);
@@ -378,48 +380,50 @@ bool CPCMMixer::AsioMixingOpen()
     return result;
 }
 
+// The driver runs first with the host marked stopped, so its callback does not
+// mix; what the callback reads is set before the mark clears.
 void CPCMMixer::AsioMixingStart()
 {
     DeviceState& d = Devices();
-    ASIOHost::State& host = ASIOHost::GetState();
     LogFmtA("AsioMixingStart entered. mAsioOpen = %i", mAsioOpen);
+    ASIOHost::SetStopped(true);
     ASIOHost::ResetCounters();
+    if (!mPlaying)
+        mAsioOutputFrames = 0;
     const ASIOError error = ASIOStart();
     if (error != ASE_OK)
         LogFmtA("AsioMixingStart error %i", static_cast<int>(error));
-    else
-        host.stopped = 0;
     if (!mPlaying)
     {
-        d.asioStartPosition = ASIOHost::GetSamplePosition() + d.asioSampleOffset;
+        d.asioStartPosition = (error == ASE_OK ? ASIOHost::GetDriverSamplePosition() : 0) + d.asioSampleOffset;
         d.asioSampleOffset = 0;
-        mAsioOutputFrames = 0;
     }
+    if (error == ASE_OK)
+        ASIOHost::SetStopped(false);
     LogFmtA("AsioMixingStart exited. mAsioOpen = %i", mAsioOpen);
 }
 
 void CPCMMixer::AsioMixingStop()
 {
-    ASIOHost::State& host = ASIOHost::GetState();
     LogFmtA("AsioMixingStop entered. mAsioOpen = %i", mAsioOpen);
-    if (host.stopped)
+    if (ASIOHost::IsStopped())
     {
         Log("AsioMixingStop: ASIO already stopped, exiting.");
         return;
     }
-    host.stopRequested = 1;
+    ASIOHost::RequestStop();
     int polls = 0;
     while (polls < 99)
     {
         Sleep(50);
         ++polls;
-        if (__atomic_load_n(&host.stopped, __ATOMIC_ACQUIRE))
+        if (ASIOHost::IsStopped())
             break;
     }
-    if (!host.stopped)
+    if (!ASIOHost::IsStopped())
         Log("ERROR!  Waited about 5 seconds for asio to stop -> var ASIOStopped not getting set.");
     LogFmtA("ASIOMixingStop waited for a stop for %d mils or %d times in the loop.", polls * 50, polls);
-    host.stopped = 1;
+    ASIOHost::SetStopped(true);
     const ASIOError error = ASIOStop();
     if (error != ASE_OK)
         LogFmtA("AsioMixingStop error %i", static_cast<int>(error));
@@ -441,13 +445,13 @@ void CPCMMixer::AsioMixingClose()
         AsioUnloadDevice();
         return;
     }
-    if (!ASIOHost::GetState().stopped)
+    if (!ASIOHost::IsStopped())
         AsioMixingStop();
     Log("AsioMixingClose: Disposing of ASIO buffers.");
     const ASIOError error = ASIODisposeBuffers();
     if (error != ASE_OK)
         LogFmtA("AsioMixingClose - ASIODisposeBuffers error %i", static_cast<int>(error));
-    ASIOHost::GetState().stopped = 1;
+    ASIOHost::SetStopped(true);
     if (--d.openCount < 0)
         d.openCount = 0;
     mAsioOpen = 0;
@@ -673,10 +677,10 @@ void CPCMMixer::ASIOReset()
     if (mAsioOpen)
     {
         ASIOStop();
-        ASIOHost::GetState().stopped = 1;
+        ASIOHost::SetStopped(true);
         AsioMixingClose();
         if (mMixCallback)
-            mMixCallback->EngineResetRequest();
+            GetMixCallback()->EngineResetRequest();
     }
     Log("ASIOReset() exit");
 }

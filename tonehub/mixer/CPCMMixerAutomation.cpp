@@ -199,7 +199,7 @@ void CPCMMixer::ProcessAutomation(CPCMTrack* track, double realTime, bool withSe
                 track->SetVolume(v);
                 buffer->SetVolume(v);
                 if (mMixCallback)
-                    mMixCallback->VolumeAutomated(reported);
+                    GetMixCallback()->VolumeAutomated(reported);
                 volume->SetLastAutomationValue(v);
             }
             else
@@ -221,7 +221,7 @@ void CPCMMixer::ProcessAutomation(CPCMTrack* track, double realTime, bool withSe
                 track->SetPan(p);
                 buffer->SetPan(static_cast<float>(p));
                 if (mMixCallback)
-                    mMixCallback->PanAutomated(track);
+                    GetMixCallback()->PanAutomated(track);
                 pan->SetLastAutomationValue(p);
             }
             else
@@ -261,7 +261,7 @@ void CPCMMixer::ProcessAutomation(CPCMTrack* track, double realTime, bool withSe
             {
                 send->level = send->currentLevel = v;
                 if (mMixCallback)
-                    mMixCallback->SendAutomated(track, send);
+                    GetMixCallback()->SendAutomated(track, send);
                 envelope->SetLastAutomationValue(v);
             }
         }
@@ -291,7 +291,7 @@ void CPCMMixer::ProcessTrackFXAutomation(CPCMTrack* track, double realTime, Auto
             continue;
         automation->effect->SetAutoParameter(static_cast<int>(automation->parameter), v);
         if (mMixCallback)
-            mMixCallback->EffectAutomated(track == mOutputTrack ? nullptr : track, automation);
+            GetMixCallback()->EffectAutomated(track == mOutputTrack ? nullptr : track, automation);
         automation->envelope->SetLastAutomationValue(v);
     }
     track->Unlock();
@@ -332,7 +332,7 @@ void CPCMMixer::ProcessMuteSoloAutomation(CPCMTrack* track, double realTime)
         }
     }
     if ((muteChanged || soloChanged) && mMixCallback)
-        mMixCallback->MuteSoloAutomated(track, muteChanged, soloChanged);
+        GetMixCallback()->MuteSoloAutomated(track, muteChanged, soloChanged);
 }
 
 void CPCMMixer::ProcessMuteSoloAutomation()

@@ -219,9 +219,7 @@ int CPCMMixer::Open()
                 Log("Exception caught in CPCMMixer::Open() with AsioMixingOpen() - returning FALSE");
                 ok = false;
             }
-            if (ok)
-                SetFormat(&mSetup.format);
-            else
+            if (!ok)
                 mSetup = saved;
         }
         else if (mDriverType == kMixerDriverWaveRT)

@@ -220,8 +220,8 @@ void CPCMMixer::OnMidiInShortMessage(HMIDIIN__* in, std::uint32_t message)
     if (mMixCallback)
     {
         MixCallbackMidiMessage report{message, static_cast<std::int32_t>(device), 0};
-        mMixCallback->MidiMessage(&report);
-        mMixCallback->MidiInActivity();
+        GetMixCallback()->MidiMessage(&report);
+        GetMixCallback()->MidiInActivity();
     }
 }
 
@@ -415,7 +415,7 @@ void CPCMMixer::OnMidiOutClosed(HMIDIOUT__* out)
         delete record;
     }
     if (mMixCallback)
-        mMixCallback->MidiOutActivity();
+        GetMixCallback()->MidiOutActivity();
 }
 
 // --- Live messages ----------------------------------------------------------------------------
@@ -432,7 +432,7 @@ void CPCMMixer::MidiMessageNow(unsigned message, MidiSourceType source)
     if (mMixCallback)
     {
         MixCallbackMidiMessage report{message, source, 0};
-        mMixCallback->MidiMessage(&report);
+        GetMixCallback()->MidiMessage(&report);
     }
 }
 
@@ -464,7 +464,7 @@ void CPCMMixer::MidiAllNotesOffNow(int channel, MidiSourceType source)
     if (mMixCallback)
     {
         MixCallbackMidiMessage report{status | 64u << 8, source, 0};
-        mMixCallback->MidiMessage(&report);
+        GetMixCallback()->MidiMessage(&report);
     }
 }
 

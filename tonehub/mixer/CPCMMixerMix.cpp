@@ -346,7 +346,7 @@ void CPCMMixer::MixIntoBuffer(_pcm_mix_buffer* destination, double ms, int preMi
 
         mMixingMilliseconds = mTickCount;
         if (!mPreMixed && mMixCallback)
-            mMixCallback->AddPlayedTime(ms);
+            GetMixCallback()->AddPlayedTime(ms);
 
         // Tracks stage.
         bool allMixed = !preMix && (mPreviewTrack == nullptr || mPreviewTrack->GetMixedFlag());
@@ -491,7 +491,7 @@ void CPCMMixer::MixIntoBuffer(_pcm_mix_buffer* destination, double ms, int preMi
         mRecording = 1;
     }
     if (mMixCallback)
-        mMixCallback->AddElapsedTime(ms);
+        GetMixCallback()->AddElapsedTime(ms);
 }
 
 bool CPCMMixer::BusPlaysOnDevice(CPCMTrack* bus, int device) const
@@ -650,7 +650,7 @@ void CPCMMixer::IncrementTimeWindow(double ms, CPCMTrack* track)
         const bool recording = Recording() || Primed();
         double length = 0.0;
         if ((mMetronomeOn && !recording) ||
-            (mRecordingMetronomeOn && (recording || (mMixCallback && mMixCallback->GetProjectFlag()))))
+            (mRecordingMetronomeOn && (recording || (mMixCallback && GetMixCallback()->GetProjectFlag()))))
             length = ms;
         else if (mLeadInTimeRemaining != 0.0)
             length = ms <= mLeadInTimeRemaining ? ms : mLeadInTimeRemaining - 0.01;
@@ -846,7 +846,7 @@ void CPCMMixer::RestartTrackAtLoopStart(CPCMTrack* track, bool report)
 {
     track->SetTimes(track->GetTickTime(), mLoopStart + mLeadInTime, track->GetMixTime());
     if (report && mMixCallback)
-        mMixCallback->TrackActivity(track);
+        GetMixCallback()->TrackActivity(track);
     CMyList* playing = track->GetPlayingSounds();
     for (int i = playing->NumNodes() - 1; i >= 0; --i)
         if (auto* entry = static_cast<PlayingSoundEntry*>(playing->Index(i)); entry && entry->sound)
@@ -1035,7 +1035,7 @@ int CPCMMixer::MixDrySendAudio(CPCMTrack* track, float* stereo, int frames, int 
                     {
                         send->level = send->currentLevel = level = v;
                         if (mMixCallback)
-                            mMixCallback->SendAutomated(send->source, send);
+                            GetMixCallback()->SendAutomated(send->source, send);
                         envelope->SetLastAutomationValue(v);
                     }
                 }
@@ -1082,7 +1082,7 @@ int CPCMMixer::MixDryPreviewTrack(CPCMTrack* track, float* stereo, int frames, i
         return result;
     if (result == 0)
         std::memset(stereo, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
-    const int fed = mMixCallback->FeedPreview(stereo, frames, thread);
+    const int fed = GetMixCallback()->FeedPreview(stereo, frames, thread);
     return std::max(result, fed);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/winsync.h"
 #include "tonehub/mixer/ASIOHost.h"
 #include "tonehub/mixer/CPCMMixer.h"
+#include "utilities/Observer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -169,6 +170,26 @@ _tInitMixer AsioSetup()
     return setup;
 }
 
+// Counts the mixer's format changes and those that came while the driver's
+// callback could already mix.
+struct FormatWatch : Observer
+{
+    void NotificationsWanted(Observable* from) override
+    {
+        from->RegisterObservations(this, kMixerFormatChanged, -1);
+    }
+    void Notify(int message, void*, Observable*) override
+    {
+        if (message != kMixerFormatChanged)
+            return;
+        ++changes;
+        if (!ASIOHost::IsStopped())
+            ++whileMixing;
+    }
+    int changes = 0;
+    int whileMixing = 0;
+};
+
 void PumpUntil(const std::function<bool()>& done, int milliseconds)
 {
     auto* messages = juce::MessageManager::getInstance();
@@ -185,11 +206,15 @@ TEST(AsioJack, OpensRunsAndSurvivesABufferSizeChange)
     juce::MessageManager::getInstance(); // this thread runs the resets' timers
     JackServer server;
     ASSERT_TRUE(server.Running()) << "the test's JACK server did not start";
+    FormatWatch formats;
     AsioMixer mixer(AsioSetup());
     mixer.MonitorAllInputs();
+    mixer.AddObserver(&formats);
 
     ASSERT_TRUE(mixer.SetMixerDriverType(kMixerDriverASIO, 0, 0, false, 0, true));
     EXPECT_EQ(mixer.GetAsioOpen(), 1);
+    EXPECT_GT(formats.changes, 0);
+    EXPECT_EQ(formats.whileMixing, 0) << "the driver's format reached the mixer after its callback began to mix";
     EXPECT_EQ(mixer.AsioQueryPreferredBufferSize(), 256);
     EXPECT_EQ(mixer.AsioQueryPreferredSampleRate(), 48000);
     EXPECT_TRUE(mixer.AsioQuerySupportsSampleRate(48000));

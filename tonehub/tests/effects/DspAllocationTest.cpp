@@ -4,6 +4,7 @@
 #include "tonehub/effects/CBiQuadFilter.h"
 #include "tonehub/effects/CChannels.h"
 #include "tonehub/effects/CCompressor.h"
+#include "tonehub/effects/CEffectChain.h"
 #include "tonehub/effects/CFFTAnalyzer.h"
 #include "tonehub/effects/CGain.h"
 #include "tonehub/effects/CNoiseReductionInternal.h"
@@ -179,5 +180,17 @@ TEST(DspAllocations, NoneOnTheAudioPathAfterWarmUp)
     // The blocks did flow: the display got data and the stretch produced output.
     EXPECT_TRUE(fft.HasData());
     EXPECT_GT(stretch.GetFramesFed(), 0);
+}
+
+// The first pass of a chain's controllers allocates nothing either: an effect
+// without modulation gets no controller from the mix pass.
+TEST(DspAllocations, NoneWhenAChainsControllersRunTheFirstTime)
+{
+    auto mixer = enginetest::makeMixer(kRate, kBlock);
+    CEffectChain chain(0);
+    auto* gain = new CGain;
+    chain.Insert(gain);
+    EXPECT_EQ(allocationsDuring([&] { chain.ProcessEffectAudioControl(kBlock, 0); }), 0);
+    EXPECT_EQ(gain->GetEffectAudioController(false), nullptr);
 }
 } // namespace

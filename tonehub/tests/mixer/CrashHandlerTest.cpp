@@ -160,6 +160,8 @@ TEST(CrashHandler, AFaultOnAThreadWithoutTheTranslatorKeepsTheEarlierHandling)
 
     const std::string errors = crash.logs + "/stderr.txt";
     const int status = inChild([&] {
+        // The earlier handling is the default one, also where a sanitizer had its own.
+        std::signal(SIGSEGV, SIG_DFL);
         LogInit(crash.logFile.c_str(), false);
         if (std::freopen(errors.c_str(), "w", stderr) == nullptr)
             _exit(3);

@@ -47,10 +47,12 @@ struct State
     ASIOTime timeInfo;
     std::uint32_t systemReferenceTime;
     ASIOCallbacks callbacks;
+    // Shared with the driver's thread: stopRequested, stopped, samplePositionValid
+    // and samplePosition are read and written only through atomic operations.
     std::int32_t stopRequested;
     bool samplePositionValid;
     bool recordingLatencyPassed;
-    ASIOSamples rawSamplePosition;
+    std::int64_t samplePosition; // the last position the driver's callback was given
     char* inputBlock;
     std::int32_t inputBlockBytes;
     std::int32_t bufferSize;
@@ -79,7 +81,15 @@ int GetPreferredBufferSize();
 int CreateAsioBuffers(int frames);
 void ResetRecordingLatency();
 inline void ResetCounters() { ResetRecordingLatency(); }
+// 0 while the driver is stopped.
 std::int64_t GetSamplePosition();
+// The driver's position whether or not the callback mixes yet.
+std::int64_t GetDriverSamplePosition();
+// The callback mixes only while the driver is not marked stopped.
+bool IsStopped();
+void SetStopped(bool stopped);
+// Asks the callback to stop mixing; it answers by marking the driver stopped.
+void RequestStop();
 void bufferSwitch(std::int32_t index, ASIOBool directProcess);
 ASIOTime* bufferSwitchTimeInfo(ASIOTime* time, std::int32_t index, ASIOBool directProcess);
 std::int32_t asioMessages(std::int32_t selector, std::int32_t value, void* message, double* opt);

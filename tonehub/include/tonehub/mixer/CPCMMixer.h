@@ -535,8 +535,9 @@ public:
     void SetExternalControllerProcessor(ExternalControllerProcessor* p) { mExternalController = p; }
     HardwarePermissionInterface* GetHardwarePermissionInterface() const { return mHardwarePermission; }
     void SetHardwarePermissionInterface(HardwarePermissionInterface* p) { mHardwarePermission = p; }
-    MixCallbackClass* GetMixCallback() const { return mMixCallback; }
-    void SetMixCallback(MixCallbackClass* callback) { mMixCallback = callback; }
+    // Set on the message thread while the engine's threads read it.
+    MixCallbackClass* GetMixCallback() const { return mMixCallback.load(std::memory_order_acquire); }
+    void SetMixCallback(MixCallbackClass* callback) { mMixCallback.store(callback, std::memory_order_release); }
     FXCallbackClass* GetFXCallback() const { return mFXCallback; }
     void SetFXCallback(FXCallbackClass* callback) { mFXCallback = callback; }
     // Tells the mix callback that a MIDI message went out.
@@ -1052,7 +1053,7 @@ protected:
     CMyArrayList mInputMeters;
     ExternalControllerProcessor* mExternalController = nullptr;
     HardwarePermissionInterface* mHardwarePermission = nullptr;
-    MixCallbackClass* mMixCallback = nullptr;
+    std::atomic<MixCallbackClass*> mMixCallback{nullptr};
     FXCallbackClass* mFXCallback = nullptr;
 
     // --- Mix pass ------------------------------------------------------------

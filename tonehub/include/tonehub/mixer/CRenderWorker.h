@@ -73,7 +73,7 @@ public:
 
     // The plain fields the main program polls.
     std::atomic<int> mWorking{0};
-    TRenderWorkerError mLastError = RWERR_None;
+    std::atomic<TRenderWorkerError> mLastError{RWERR_None};
 
 protected:
     // Renders through the mixer's data sink; blocks until the render ends. Non-zero on success.
