@@ -34,7 +34,7 @@ RecordingSession::RecordingSession(CPCMMixer& mixer, CMixMasterBar& bar, IRecord
 RecordingSession::~RecordingSession()
 {
     m_bar.SetLoopPassHandler(nullptr);
-    if (m_recording)
+    if (IsRecording())
         StopRecording(1);
     StopWorker();
 }
