@@ -175,10 +175,43 @@ bool CMixMasterBar::EndRecordingIfActive(int reason)
     if (!m_session || !m_session->IsRecording())
         return false;
     const bool ended = m_session->StopRecording(reason);
+    m_slotRecordingCount = 0;
     Log("MasterBar MN_STOP_RECORDING");
     m_project.SendProjectMessage(MN_STOP_RECORDING, nullptr);
     StateChanged();
     return ended;
+}
+
+bool CMixMasterBar::StartSlotRecording(IRecordingSlot& slot, double timeAdj, const RecordingPreferences& preferences,
+                                       const WAVEFORMATEX& baseFormat)
+{
+    if (!m_session)
+        return false;
+    const double start = m_engine.IsPlaying() ? timeAdj : m_project.GetIndicatorTime();
+    const bool first = !m_session->IsRecording();
+    if (!m_session->StartSlotRecording(slot, start, preferences, baseFormat))
+        return false;
+    ++m_slotRecordingCount;
+    SetRecording(true);
+    if (first)
+        PostMessage(MN_START_PP_RECORDING);
+    StateChanged();
+    return true;
+}
+
+bool CMixMasterBar::StopSlotRecording(IRecordingSlot& slot)
+{
+    if (!m_session || !m_session->IsSlotRecording(slot))
+        return false;
+    const bool kept = m_session->StopSlotRecording(slot);
+    m_slotRecordingCount = m_session->SlotRecordingCount();
+    if (!m_session->IsRecording())
+    {
+        SetRecording(false);
+        PostMessage(MN_STOP_PP_RECORDING);
+    }
+    StateChanged();
+    return kept;
 }
 
 // --- Loop and punch --------------------------------------------------------------

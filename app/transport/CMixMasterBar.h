@@ -97,6 +97,7 @@ public:
 };
 
 class RecordingSession;
+class IRecordingSlot;
 struct RecordingPreferences;
 
 class CMixMasterBar : public MixCallbackClass,
@@ -144,6 +145,16 @@ public:
     bool OnRecordButton(const RecordingPreferences& preferences, const WAVEFORMATEX& baseFormat);
     // Ends a running recording (reason 1: forced by the project); sends MN_STOP_RECORDING.
     bool EndRecordingIfActive(int reason);
+    // A queued cell recording of the performance panel falls due at the
+    // tempo-adjusted time (the main indicator's time when the transport is
+    // stopped). The first recording posts MN_START_PP_RECORDING.
+    bool StartSlotRecording(IRecordingSlot& slot, double timeAdj, const RecordingPreferences& preferences,
+                            const WAVEFORMATEX& baseFormat);
+    // Ends one cell's recording; when it was the last recording, the
+    // recording ends (MN_STOP_PP_RECORDING posted). True when the clip was kept.
+    bool StopSlotRecording(IRecordingSlot& slot);
+    bool IsSlotRecording() const { return m_slotRecordingCount > 0; }
+    int SlotRecordingCount() const { return m_slotRecordingCount; }
     // Milliseconds recorded so far (0 when no recording runs).
     int GetRecordedLength();
     // The larger of the project's length and where the running recording has
@@ -292,6 +303,7 @@ private:
 
     bool m_isPlayingFromBar = false;
     bool m_isRecording = false;
+    int m_slotRecordingCount = 0;
     bool m_stopPressed = false;
     bool m_returnToStartPending = false;
     double m_playStartTime = 0.0;

@@ -1,4 +1,5 @@
 #include "RecordingSession.h"
+#include "RecordingSounds.h"
 
 #include "UndoSets.h"
 
@@ -24,26 +25,6 @@
 
 namespace transport
 {
-namespace
-{
-// Drops the session's reference of a sound (CPCMSound or CMidiSound).
-template <typename Sound>
-void ReleaseSound(Sound*& sound)
-{
-    if (!sound)
-        return;
-    CAudioAtom* atom = sound;
-    DeleteAtom(&atom);
-    sound = nullptr;
-}
-
-void DeleteRecordingFile(const std::string& path)
-{
-    if (!path.empty() && std::remove(path.c_str()) != 0)
-        LogFmtA("Error deleting too-short recording file %s", path.c_str());
-}
-} // namespace
-
 RecordingSession::RecordingSession(CPCMMixer& mixer, CMixMasterBar& bar, IRecordingProject& project, CUndoMgr& undo)
     : m_mixer(mixer), m_bar(bar), m_project(project), m_undo(undo)
 {
@@ -53,7 +34,7 @@ RecordingSession::RecordingSession(CPCMMixer& mixer, CMixMasterBar& bar, IRecord
 RecordingSession::~RecordingSession()
 {
     m_bar.SetLoopPassHandler(nullptr);
-    if (m_recording)
+    if (IsRecording())
         StopRecording(1);
     StopWorker();
 }
@@ -212,6 +193,49 @@ WAVEFORMATEX RecordingSession::InputFormatFor(TrackRecording& r, const WAVEFORMA
     return input;
 }
 
+bool RecordingSession::PrepareRecordingFolder(std::string& folder)
+{
+    folder = NormaliseRecordingFolder(m_project.GetRecordingFolder());
+    const bool made = !folder.empty() && (CreateMultiLevelDir(folder.c_str()) != 0 || IsValidDirectory(folder.c_str()));
+    LogFmtA("Recording directory = %s", folder.c_str());
+    if (made && IsValidDirectory(folder.c_str()))
+        return true;
+    m_project.ShowMessage("RecFolderMissing_Body", "RecFolderMissing_Title", {});
+    return false;
+}
+
+std::unique_ptr<RecordingSession::TrackRecording> RecordingSession::DescribeTrack(IRecordingTrack& track,
+                                                                                  const WAVEFORMATEX& baseFormat)
+{
+    auto r = std::make_unique<TrackRecording>();
+    r->track = &track;
+    r->engineTrack = track.GetEngineTrack();
+    r->device = r->engineTrack->GetInputDevice();
+    r->sourceType = r->engineTrack->GetInputSourceType();
+    r->channels = r->engineTrack->GetInputChannels();
+    r->effectID = track.GetRecordedEffectID();
+    r->name = track.GetTrackName();
+    r->index = track.GetTrackIndex();
+    r->mode = track.GetRecordMode();
+    const WAVEFORMATEX trackBase = InputFormatFor(*r, baseFormat);
+    r->format = BuildRecordingFormat(r->sourceType == ArmedSourceEffect, m_mixer.GetFormat().nSamplesPerSec, trackBase,
+                                     r->channels);
+    return r;
+}
+
+std::unique_ptr<RecordingSession::MidiRecording> RecordingSession::DescribeTrack(IRecordingMidiTrack& track)
+{
+    auto r = std::make_unique<MidiRecording>();
+    r->track = &track;
+    CPCMTrack* engineTrack = track.GetEngineTrack();
+    r->engineTrackID = engineTrack->GetTrackID();
+    r->device = engineTrack->GetInputDevice();
+    r->sourceType = engineTrack->GetInputSourceType();
+    r->channel = engineTrack->GetInputChannels();
+    r->mode = track.GetRecordMode();
+    return r;
+}
+
 bool RecordingSession::StartRecording(const RecordingPreferences& preferences, double startAdj,
                                       const WAVEFORMATEX& baseFormat)
 {
@@ -223,14 +247,8 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
     m_midiTracks.clear();
 
     // 1. The recording folder, made when missing.
-    m_folder = NormaliseRecordingFolder(m_project.GetRecordingFolder());
-    const bool folderOk = !m_folder.empty() && (CreateMultiLevelDir(m_folder.c_str()) != 0 || IsValidDirectory(m_folder.c_str()));
-    LogFmtA("Recording directory = %s", m_folder.c_str());
-    if (!folderOk || !IsValidDirectory(m_folder.c_str()))
-    {
-        m_project.ShowMessage("RecFolderMissing_Body", "RecFolderMissing_Title", {});
+    if (!PrepareRecordingFolder(m_folder))
         return false;
-    }
 
     // 2. Punch and loop as they stand now; the engine thread reads only these copies.
     m_loopOn = m_bar.IsLoopOn();
@@ -273,19 +291,7 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
         {
             if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
                 continue;
-            auto r = std::make_unique<TrackRecording>();
-            r->track = track;
-            r->engineTrack = track->GetEngineTrack();
-            r->device = r->engineTrack->GetInputDevice();
-            r->sourceType = r->engineTrack->GetInputSourceType();
-            r->channels = r->engineTrack->GetInputChannels();
-            r->effectID = track->GetRecordedEffectID();
-            r->name = track->GetTrackName();
-            r->index = track->GetTrackIndex();
-            r->mode = track->GetRecordMode();
-            const WAVEFORMATEX trackBase = InputFormatFor(*r, baseFormat);
-            r->format = BuildRecordingFormat(r->sourceType == ArmedSourceEffect, m_mixer.GetFormat().nSamplesPerSec,
-                                             trackBase, r->channels);
+            auto r = DescribeTrack(*track, baseFormat);
             LogFmtA("CMixMasterBar::StartRecording() Recording Audio Track (%d) '%s' mode= %d", r->index,
                     r->name.c_str(), r->mode);
             m_tracks.push_back(std::move(r));
@@ -294,14 +300,7 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
         {
             if (!track || !track->IsArmedForArrangement() || !track->GetEngineTrack())
                 continue;
-            auto r = std::make_unique<MidiRecording>();
-            r->track = track;
-            CPCMTrack* engineTrack = track->GetEngineTrack();
-            r->engineTrackID = engineTrack->GetTrackID();
-            r->device = engineTrack->GetInputDevice();
-            r->sourceType = engineTrack->GetInputSourceType();
-            r->channel = engineTrack->GetInputChannels();
-            r->mode = track->GetRecordMode();
+            auto r = DescribeTrack(*track);
             LogFmtA("CMixMasterBar::StartRecording() Recording MIDI Track (%d) '%s' mode= %d", track->GetTrackIndex(),
                     track->GetTrackName().c_str(), r->mode);
             m_midiTracks.push_back(std::move(r));
@@ -720,7 +719,7 @@ void RecordingSession::DiscardPrepared(TrackRecording& r)
 
 bool RecordingSession::RecordingTimerTick()
 {
-    if (!m_recording)
+    if (!IsRecording())
         return false;
     bool tooLarge = false;
     std::vector<std::pair<TrackRecording*, double>> lengths;
@@ -735,6 +734,15 @@ bool RecordingSession::RecordingTimerTick()
         if (m_prefs.recordingFileType == kRecordWav &&
             WavRecordingTooLarge(r->format.nBlockAlign, static_cast<int>(r->format.nSamplesPerSec), length,
                                  m_wavByteLimit))
+            tooLarge = true;
+    }
+    for (auto& [slot, recording] : m_slots)
+    {
+        const TrackRecording* r = recording.audio.get();
+        CPCMSound* sound = r ? r->sound.load() : nullptr;
+        if (sound && m_prefs.recordingFileType == kRecordWav &&
+            WavRecordingTooLarge(r->format.nBlockAlign, static_cast<int>(r->format.nSamplesPerSec),
+                                 sound->DataLength(), m_wavByteLimit))
             tooLarge = true;
     }
     m_mixer.Unlock();
@@ -780,17 +788,19 @@ int RecordingSession::GetRecordedLength()
 
 bool RecordingSession::StopRecording(int reason)
 {
-    if (!m_recording)
+    if (!IsRecording())
         return false;
+    const bool tracks = m_recording;
     stopTimer();
     // The engine stops first: no pass can be handed over after this.
     m_mixer.EndRecording();
     StopWorker();
     m_undo.NextUndoSet();
     Log("Stopping recording...");
-    // The playback the recording started ends with it.
+    // The playback the recording started ends with it; cells record into
+    // playback that the panel started.
     m_bar.SetRecording(false);
-    if (!m_wasPlaying)
+    if (tracks && !m_wasPlaying && m_slots.empty())
         m_bar.Stop();
 
     // Passes the engine handed over but the message thread has not finished
@@ -825,12 +835,24 @@ bool RecordingSession::StopRecording(int reason)
         std::lock_guard<std::mutex> guard(m_workerLock);
         m_soundPaths.clear();
     }
+    // The cells' recordings end with the rest, each closing its own undo set.
+    for (auto& [slot, recording] : m_slots)
+    {
+        if (reason == 0)
+            FinishSlot(recording);
+        else
+            DropSlot(recording);
+        AddSelectionUndo(true);
+        if (m_undo.GetUndoSetFreezeCount() > 0)
+            m_undo.UnfreezeUndoSet();
+    }
+    m_slots.clear();
     m_recording = false;
     m_bar.SetRecording(false);
     if (m_autoArmed)
         m_autoArmed->DisarmAfterRecording();
     m_autoArmed = nullptr;
-    if (m_undo.GetUndoSetFreezeCount() > 0)
+    if (tracks && m_undo.GetUndoSetFreezeCount() > 0)
         m_undo.UnfreezeUndoSet();
     m_undo.NextUndoSet();
     m_tracks.clear();

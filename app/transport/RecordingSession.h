@@ -105,6 +105,30 @@ public:
     virtual void AddRecordedFile(const std::string& path) = 0;
 };
 
+// A cell of the performance panel as its own recording sees it (the live
+// view implements it). The cell records from one armed audio or MIDI track.
+class IRecordingSlot
+{
+public:
+    virtual ~IRecordingSlot() = default;
+    // The track the cell records from (an IRecordingTrack or an
+    // IRecordingMidiTrack); null when it has none.
+    virtual IRecordingTrackBase* GetSlotTrack() = 0;
+    // Whether the panel as a whole is armed for recording (an ended cell then
+    // leaves the engine's recording running for the others).
+    virtual bool PanelArmedForRecording() = 0;
+    // The cell shows a clip of this name around the growing sound.
+    virtual bool SetRecordingClip(CPCMSound* sound, const std::string& name) = 0;
+    virtual bool SetRecordingClip(CMidiSound* sound, const std::string& name) = 0;
+    // The recording ended with something kept: the clip takes the tempo map's
+    // settings at its start and becomes the cell's playing clip; the cell
+    // takes over the sound. False when no clip could be made of it.
+    virtual bool FinishRecordingClip(CPCMSound* sound, double lengthMs) = 0;
+    virtual bool FinishRecordingClip(CMidiSound* sound, double lengthMs) = 0;
+    // The recording ended with nothing kept: the cell has no clip.
+    virtual void RemoveRecordingClip() = 0;
+};
+
 // Preferences a recording reads.
 struct RecordingPreferences
 {
@@ -137,7 +161,19 @@ public:
     // Message thread. Ends the recording: queued loop passes first, then each
     // track's last take. reason 1: a forced stop (files kept, no clips placed).
     bool StopRecording(int reason);
-    bool IsRecording() const { return m_recording; }
+    // A recording of the armed tracks or of at least one cell runs.
+    bool IsRecording() const { return m_recording || !m_slots.empty(); }
+    bool IsTrackRecording() const { return m_recording; }
+
+    // Message thread. Starts the recording of one cell at the tempo-adjusted
+    // time, alongside whatever else records; false (nothing left behind and
+    // no other recording touched) when it cannot.
+    bool StartSlotRecording(IRecordingSlot& slot, double startAdj, const RecordingPreferences& preferences,
+                            const WAVEFORMATEX& baseFormat);
+    // Message thread. Ends the recording of one cell; true when its clip was kept.
+    bool StopSlotRecording(IRecordingSlot& slot);
+    bool IsSlotRecording(const IRecordingSlot& slot) const { return m_slots.count(&slot) != 0; }
+    int SlotRecordingCount() const { return static_cast<int>(m_slots.size()); }
     // Milliseconds recorded so far on the first track recording audio; 0
     // when no recording runs (takes the engine lock).
     int GetRecordedLength();
@@ -214,6 +250,23 @@ private:
     double NextPassStartReal();
     void FinishMidiTake(MidiRecording& r, CMidiSound* sound, bool loopPass, bool mute);
 
+    struct SlotRecording
+    {
+        IRecordingSlot* slot = nullptr;
+        std::unique_ptr<TrackRecording> audio; // the audio side (its sound and file)
+        std::unique_ptr<MidiRecording> midi;   // or the MIDI side
+    };
+    // The recording folder made when missing; false (message shown) when unusable.
+    bool PrepareRecordingFolder(std::string& folder);
+    // The recording record of an armed audio track.
+    std::unique_ptr<TrackRecording> DescribeTrack(IRecordingTrack& track, const WAVEFORMATEX& baseFormat);
+    std::unique_ptr<MidiRecording> DescribeTrack(IRecordingMidiTrack& track);
+    // Ends one cell's recording (the engine already let go of its sound).
+    bool FinishSlot(SlotRecording& s);
+    // A forced end: the cell's file is ended and kept, no clip is made.
+    void DropSlot(SlotRecording& s);
+    void AddSelectionUndo(bool after);
+
     CPCMSound* CreateRecordingSound(TrackRecording& r, std::string& path, bool& ok);
     // The format the track's input delivers: the base, or with the WaveRT
     // driver the capture device's own (a one-channel device makes the track's
@@ -255,6 +308,7 @@ private:
 
     EngineEventQueue<PassEntry> m_passes{256};
     std::vector<std::unique_ptr<MidiRecording>> m_midiTracks;
+    std::map<const IRecordingSlot*, SlotRecording> m_slots;
     EngineEventQueue<MidiPassEntry> m_midiPasses{256};
     std::atomic<int> m_missedPasses{0};
     std::atomic<int> m_droppedPasses{0};

@@ -182,7 +182,7 @@ int CPCMMixer::Mix(MixRequest* request, bool preMix)
                 if (mAsioScratch)
                 {
                     _pcm_mix_buffer scratch{reinterpret_cast<BYTE*>(mAsioScratch)};
-                    MixIntoBuffer(&scratch, mBufferDuration, 0, request->device);
+                    MixIntoBuffer(&scratch, mBufferDuration, 0, MixDeviceOf(request->device));
                     const int align = mOutputSetup.format.nBlockAlign;
                     const int sample = align / 2;
                     const int frames = align > 0 ? GetOutputBufferSize() / align : 0;
@@ -504,8 +504,10 @@ int CPCMMixer::MixDeviceOf(int device) const
 {
     // MME and WaveRT outputs ask with their own device number; the one opened
     // as the main output is the mixer's main device, whose passes mix the
-    // master. ASIO pairs are numbered apart.
-    if (mDriverType == kMixerDriverASIO || !mDeviceState || mDeviceState->mainOutput < 0)
+    // master. With ASIO the main output is the mixer's output pair.
+    if (mDriverType == kMixerDriverASIO)
+        return device == std::max(0, static_cast<int>(mSetup.device)) ? -1 : device;
+    if (!mDeviceState || mDeviceState->mainOutput < 0)
         return device;
     return device == mDeviceState->mainOutput ? -1 : device;
 }

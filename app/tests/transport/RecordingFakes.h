@@ -161,6 +161,49 @@ struct FakeMidiTrack : IRecordingMidiTrack
     void RemoveRecordingClip(CMidiSound*) override { ++removed; }
 };
 
+// A cell of the performance panel: the clip it shows while recording and the
+// clip it keeps.
+struct FakeRecordingSlot : IRecordingSlot
+{
+    IRecordingTrackBase* track = nullptr;
+    bool panelArmed = false;
+    CAudioAtom* recordingSound = nullptr;
+    std::string clipName;
+    CAudioAtom* kept = nullptr;
+    double keptLength = 0.0;
+    int removed = 0;
+    ~FakeRecordingSlot() override { DeleteAtom(&kept); }
+    IRecordingTrackBase* GetSlotTrack() override { return track; }
+    bool PanelArmedForRecording() override { return panelArmed; }
+    bool SetRecordingClip(CPCMSound* sound, const std::string& name) override { return Show(sound, name); }
+    bool SetRecordingClip(CMidiSound* sound, const std::string& name) override { return Show(sound, name); }
+    bool FinishRecordingClip(CPCMSound* sound, double length) override { return Keep(sound, length); }
+    bool FinishRecordingClip(CMidiSound* sound, double length) override { return Keep(sound, length); }
+    void RemoveRecordingClip() override
+    {
+        recordingSound = nullptr;
+        ++removed;
+    }
+
+private:
+    bool Show(CAudioAtom* sound, const std::string& name)
+    {
+        recordingSound = sound;
+        clipName = name;
+        return true;
+    }
+    bool Keep(CAudioAtom* sound, double length)
+    {
+        if (sound != recordingSound)
+            return false;
+        DeleteAtom(&kept);
+        kept = sound;
+        keptLength = length;
+        recordingSound = nullptr;
+        return true;
+    }
+};
+
 struct FakeRecordingProject : IRecordingProject
 {
     std::string folder;

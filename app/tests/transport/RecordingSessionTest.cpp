@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -53,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        bar->SetRecordingSession(nullptr);
         session.reset();
         bar.reset();
         mixer->EndRecording();
@@ -623,5 +625,246 @@ TEST_F(Recording, NothingArmedArmsTheCurrentTrackForThisRecordingOnly)
         if (fs::exists(project.folder))
             for (const auto& e : fs::directory_iterator(project.folder))
                 fs::remove(e.path());
+    }
+}
+
+// --- Cells of the performance panel -------------------------------------------------------
+
+namespace
+{
+std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+} // namespace
+
+TEST_F(Recording, CellRecordsAloneIntoItsOwnTakeWithTheStartAndStopMessages)
+{
+    bar->SetRecordingSession(session.get());
+    FakeRecordingTrack& track = Track();
+    project.tracks.clear(); // armed for the panel, not the arrangement
+    FakeRecordingSlot slot;
+    slot.track = &track;
+    ASSERT_TRUE(bar->StartSlotRecording(slot, 0.0, {}, base));
+    EXPECT_TRUE(bar->IsRecording());
+    EXPECT_TRUE(bar->GetPunchSection().IsLocked());
+    EXPECT_EQ(bar->SlotRecordingCount(), 1);
+    EXPECT_EQ(slot.clipName, "Vox");
+    ASSERT_NE(slot.recordingSound, nullptr);
+    EXPECT_EQ(static_cast<CPCMSound*>(slot.recordingSound)->GetTrackID(), static_cast<int>(track.engine->GetTrackID()));
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 1);
+    EXPECT_FALSE(bar->StartSlotRecording(slot, 0.0, {}, base)) << "the cell records already";
+    EXPECT_EQ(bar->SlotRecordingCount(), 1);
+
+    Feed(0, 4410);
+    bar->DrainEngineEvents();
+    EXPECT_EQ(transportProject.Count(MN_START_PP_RECORDING), 1);
+    CAudioAtom* recorded = slot.recordingSound;
+    ASSERT_TRUE(bar->StopSlotRecording(slot));
+    bar->DrainEngineEvents();
+    EXPECT_EQ(transportProject.Count(MN_STOP_PP_RECORDING), 1);
+    EXPECT_EQ(transportProject.Count(MN_STOP_RECORDING), 0);
+    EXPECT_FALSE(bar->IsRecording());
+    EXPECT_FALSE(bar->GetPunchSection().IsLocked());
+    EXPECT_EQ(mixer->Recording(), 0) << "the last cell ends the engine's recording";
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+    EXPECT_EQ(slot.kept, recorded);
+    EXPECT_NEAR(slot.keptLength, 100.0, 0.5);
+    ASSERT_EQ(project.recorded.size(), 1u);
+    EXPECT_EQ(FileName(project.recorded[0]).rfind("01 Vox [", 0), 0u) << project.recorded[0];
+    ExpectRamp(project.recorded[0], 0, 4410);
+    EXPECT_FALSE(bar->StopSlotRecording(slot)) << "nothing records";
+    EXPECT_TRUE(track.takes.empty()) << "the cell's take is not the track's";
+}
+
+TEST_F(Recording, CellsRecordAlongsideTheArrangementAndEndWithIt)
+{
+    bar->SetRecordingSession(session.get());
+    FakeRecordingTrack& arranged = Track();
+    FakeRecordingTrack& first = Track();
+    FakeRecordingTrack& second = Track();
+    project.tracks = {&arranged};
+    second.name = "Pad";
+    ASSERT_TRUE(Start());
+    Feed(0, 4410);
+    FakeRecordingSlot cellA, cellB;
+    cellA.track = &first;
+    cellB.track = &second;
+    ASSERT_TRUE(bar->StartSlotRecording(cellA, 100.0, {}, base));
+    ASSERT_TRUE(bar->StartSlotRecording(cellB, 100.0, {}, base));
+    EXPECT_EQ(bar->SlotRecordingCount(), 2);
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 3);
+    Feed(4410, 4410);
+    ASSERT_TRUE(bar->StopSlotRecording(cellA));
+    EXPECT_TRUE(bar->IsRecording());
+    EXPECT_NE(mixer->Recording(), 0) << "the arrangement and the other cell record on";
+    Feed(8820, 4410);
+    ASSERT_TRUE(bar->EndRecordingIfActive(0));
+    EXPECT_FALSE(bar->IsRecording());
+    EXPECT_EQ(bar->SlotRecordingCount(), 0);
+    EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), 0);
+    bar->DrainEngineEvents();
+    EXPECT_EQ(transportProject.Count(MN_START_PP_RECORDING), 0) << "not the first recording";
+    EXPECT_EQ(transportProject.Count(MN_STOP_PP_RECORDING), 0) << "the arrangement's end tells";
+
+    ASSERT_EQ(arranged.takes.size(), 1u);
+    ASSERT_NE(cellA.kept, nullptr);
+    ASSERT_NE(cellB.kept, nullptr) << "a cell still recording is finished with the arrangement";
+    ASSERT_EQ(project.recorded.size(), 3u);
+    for (const std::string& path : project.recorded)
+    {
+        const std::string name = FileName(path);
+        if (name.rfind("01 Vox", 0) == 0)
+            ExpectRamp(path, 0, 13230);
+        else if (name.rfind("02 Vox", 0) == 0)
+            ExpectRamp(path, 4410, 4410);
+        else
+        {
+            EXPECT_EQ(name.rfind("03 Pad", 0), 0u) << name;
+            ExpectRamp(path, 4410, 8820);
+        }
+    }
+}
+
+TEST_F(Recording, RefusedCellStartsLeaveNothingBehindAndOthersRecording)
+{
+    bar->SetRecordingSession(session.get());
+    struct Case
+    {
+        const char* name;
+        bool withArrangement;
+        bool unarmed;
+        bool noTrack;
+        std::string folder; // empty: the fixture's
+        int fileType;
+        const char* message; // null: none
+    };
+    const std::string notAFolder = folder.string() + "/plain-file";
+    std::ofstream(notAFolder) << "x";
+    const Case cases[] = {
+        {"unarmed track", false, true, false, "", kRecordWav, nullptr},
+        {"no track", false, false, true, "", kRecordWav, nullptr},
+        {"no folder", false, false, false, "-", kRecordWav, "RecFolderMissing_Body"},
+        {"folder is a file", true, false, false, notAFolder + "/takes/", kRecordWav, "RecFolderMissing_Body"},
+        {"unknown file type", false, false, false, "", 3, "Err_RecordFileProblem"},
+        {"unarmed beside the arrangement", true, true, false, "", kRecordWav, nullptr},
+    };
+    const std::string takes = project.folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        project.folder = takes;
+        project.messages.clear();
+        project.recorded.clear();
+        tracks.clear();
+        project.tracks.clear();
+        FakeRecordingTrack* arranged = nullptr;
+        if (c.withArrangement)
+        {
+            arranged = &Track();
+            ASSERT_TRUE(Start());
+            Feed(0, 882);
+        }
+        tracks.push_back(std::make_unique<FakeRecordingTrack>());
+        FakeRecordingTrack& cellTrack = *tracks.back();
+        mixer->AddTrack();
+        const int number = mixer->GetNumberOfTracks() - 1;
+        if (!c.unarmed)
+            ASSERT_TRUE(mixer->ArmTrack(number, 0, 2));
+        cellTrack.engine = mixer->GetTrack(number);
+        FakeRecordingSlot slot;
+        slot.track = c.noTrack ? nullptr : &cellTrack;
+        if (!c.folder.empty())
+            project.folder = c.folder == "-" ? "" : c.folder;
+        RecordingPreferences prefs;
+        prefs.recordingFileType = c.fileType;
+        const int freeze = transportProject.undo.GetUndoSetFreezeCount();
+
+        EXPECT_FALSE(bar->StartSlotRecording(slot, 0.0, prefs, base));
+        EXPECT_EQ(slot.recordingSound, nullptr);
+        EXPECT_EQ(bar->SlotRecordingCount(), 0);
+        EXPECT_EQ(transportProject.undo.GetUndoSetFreezeCount(), freeze);
+        if (c.message)
+        {
+            ASSERT_FALSE(project.messages.empty());
+            EXPECT_EQ(project.messages.back(), c.message);
+        }
+        else
+            EXPECT_TRUE(project.messages.empty());
+        EXPECT_EQ(bar->IsRecording(), c.withArrangement);
+        EXPECT_EQ(mixer->Recording() != 0, c.withArrangement);
+        project.folder = takes;
+        if (arranged)
+        {
+            Feed(882, 882);
+            ASSERT_TRUE(bar->EndRecordingIfActive(0));
+            ASSERT_EQ(project.recorded.size(), 1u);
+            ExpectRamp(project.recorded[0], 0, 1764);
+            fs::remove(project.recorded[0]);
+        }
+        EXPECT_TRUE(FilesInFolder().empty());
+        cellTrack.engine = nullptr;
+    }
+    project.tracks.clear();
+}
+
+TEST_F(Recording, CellEndsKeepOnlyWhatIsLongEnoughOrHoldsNotes)
+{
+    bar->SetRecordingSession(session.get());
+    // Audio: 15 ms goes with its file, 20 ms stays.
+    for (const int frames : {661, 882})
+    {
+        SCOPED_TRACE(frames);
+        FakeRecordingTrack& track = Track();
+        project.tracks.clear();
+        FakeRecordingSlot slot;
+        slot.track = &track;
+        ASSERT_TRUE(bar->StartSlotRecording(slot, 0.0, {}, base));
+        Feed(0, frames);
+        EXPECT_EQ(bar->StopSlotRecording(slot), frames == 882);
+        EXPECT_EQ(slot.removed, frames == 882 ? 0 : 1);
+        EXPECT_EQ(slot.kept != nullptr, frames == 882);
+        EXPECT_EQ(FilesInFolder().size(), frames == 882 ? 1u : 0u);
+        for (const auto& f : FilesInFolder())
+            fs::remove(fs::path(project.folder) / f);
+        track.engine = nullptr;
+    }
+    // MIDI: the notes played become the cell's clip; without notes it gets none.
+    for (const bool notes : {true, false})
+    {
+        SCOPED_TRACE(notes);
+        FakeMidiTrack keys;
+        ArmMidi(keys);
+        project.midiTracks.clear();
+        FakeRecordingSlot slot;
+        slot.track = &keys;
+        ASSERT_TRUE(bar->StartSlotRecording(slot, 0.0, {}, base));
+        EXPECT_EQ(slot.clipName, "01 Keys");
+        mixer->StartSynchronizedRecording();
+        CMyList* list = mixer->GetBufferMidiEvents();
+        list->RemoveAll();
+        if (notes)
+        {
+            list->AppendToTail(reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x00643C90)), 0);
+            list->AppendToTail(reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x00003C80)), 2205);
+        }
+        mixer->Lock();
+        mixer->WriteIncomingMidi(4410);
+        mixer->Unlock();
+        list->RemoveAll();
+        EXPECT_EQ(bar->StopSlotRecording(slot), notes);
+        EXPECT_FALSE(bar->IsRecording());
+        if (!notes)
+        {
+            EXPECT_EQ(slot.kept, nullptr);
+            EXPECT_EQ(slot.removed, 1);
+            continue;
+        }
+        auto* sound = static_cast<CMidiSound*>(slot.kept);
+        ASSERT_NE(sound, nullptr);
+        std::vector<int> notesOn;
+        for (int i = 0; i < sound->GetMidiEventList()->NumNodes(); ++i)
+            if (_tMIDIEvent* e = sound->GetMidiEventByIndex(i);
+                e && (e->message & 0xF0) == 0x90 && ((e->message >> 16) & 0x7F) > 0)
+                notesOn.push_back(static_cast<int>((e->message >> 8) & 0x7F));
+        EXPECT_EQ(notesOn, std::vector<int>{60});
+        EXPECT_NEAR(slot.keptLength, 100.0, 1.0);
     }
 }

@@ -1,6 +1,7 @@
 // The ASIO-style driver over a real JACK server that the test starts with its
 // dummy back end under a private server name.
 #include "DeviceTestSupport.h"
+#include "JackServer.h"
 #include "TestEnv.h"
 #include "platform/winsync.h"
 #include "tonehub/mixer/ASIOHost.h"
@@ -14,112 +15,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
-// A jackd of our own; stopped (by its process id) when the object goes.
-class JackServer
-{
-public:
-    // A fixed set of names: JACK reclaims a registered name whose server died,
-    // never a slot of another name, so unique names would use the slots up.
-    JackServer()
-    {
-        setenv("JACK_NO_START_SERVER", "1", 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        for (int slot = 0; slot < 4 && !Running(); ++slot)
-        {
-            mName = "pvtest-jack-" + std::to_string(slot);
-            setenv("JACK_DEFAULT_SERVER", mName.c_str(), 1);
-            if (Tool("jack_lsp") == 0)
-                continue; // another test program runs this one
-            mPid = Spawn({"jackd", "--no-realtime", "-n", mName, "-d", "dummy", "-r", "48000", "-p", "256"},
-                         mHome.path() + "/jackd.log");
-            for (int i = 0; i < 100 && Alive(mPid) && !Running(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!Running())
-                Stop();
-        }
-    }
-    ~JackServer()
-    {
-        StopClient(mMetroPid);
-        Stop();
-        unsetenv("JACK_DEFAULT_SERVER");
-    }
-    // Ours and answering.
-    bool Running() const { return mPid > 0 && Alive(mPid) && Tool("jack_lsp") == 0; }
-    int Tool(const std::string& command) const { return pvtest::run(command + " >/dev/null 2>&1"); }
-    // A client that plays clicks; its port is "metro:600_bpm".
-    void StartMetronome()
-    {
-        mMetroPid = Spawn({"jack_metro", "-n", "metro", "-b", "600", "-f", "1000", "-A", "0.5", "-D", "50"},
-                          mHome.path() + "/metro.log");
-        for (int i = 0; i < 100 && Tool("jack_lsp metro:600_bpm | grep -q metro") != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-
-private:
-    // Running and not yet a zombie (our shell's children are reaped by others).
-    static bool Alive(int pid)
-    {
-        const std::string stat = pvtest::readFile("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-    }
-    // Started by this process, so that it reaps what it started.
-    static int Spawn(const std::vector<std::string>& args, const std::string& log)
-    {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return error == 0 ? pid : 0;
-    }
-    void Stop()
-    {
-        StopClient(mPid);
-        mPid = 0;
-    }
-    static void StopClient(int pid)
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 150; ++i)
-        {
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    pvtest::IsolatedHome mHome;
-    std::string mName;
-    int mPid = 0;
-    int mMetroPid = 0;
-};
-
 class AsioMixer : public CPCMMixer
 {
 public:
@@ -204,7 +107,7 @@ TEST(AsioJack, OpensRunsAndSurvivesABufferSizeChange)
     if (!pvtest::haveTool("jackd") || !pvtest::haveTool("jack_bufsize"))
         GTEST_SKIP() << "jackd (package jackd2) is not installed";
     juce::MessageManager::getInstance(); // this thread runs the resets' timers
-    JackServer server;
+    pvtest::JackServer server;
     ASSERT_TRUE(server.Running()) << "the test's JACK server did not start";
     FormatWatch formats;
     AsioMixer mixer(AsioSetup());
@@ -238,7 +141,9 @@ TEST(AsioJack, OpensRunsAndSurvivesABufferSizeChange)
     EXPECT_NEAR(mixer.pairMixes - before, seconds * 48000.0 / 256.0, 25.0);
 
     // Input: another client's clicks reach the recorder through input pair 0.
-    server.StartMetronome();
+    // A client that plays clicks; its port is "metro:600_bpm".
+    server.StartClient({"jack_metro", "-n", "metro", "-b", "600", "-f", "1000", "-A", "0.5", "-D", "50"});
+    ASSERT_TRUE(server.WaitForPort("metro:600_bpm", 5000));
     ASSERT_EQ(server.Tool("jack_connect metro:600_bpm Palaveen:in_1"), 0);
     for (int i = 0; i < 100 && mixer.inputPeak < 0.1f; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
