@@ -491,30 +491,18 @@ std::vector<unsigned char> CAudioClip::MissingMediaRecord(const char* relocatedP
     }
     const double layout = missing->record.empty() ? kWrittenVersion : missing->version;
     const TPlaceholderFields at = PlaceholderFields(layout);
-    const double position = GetAbsoluteOffset(false);
-    if (position != missing->position)
-    {
-        if (at.positionInteger)
-            PutIfInside(record, at.position, static_cast<std::int32_t>(std::lround(position)));
+    // A time changed since the load goes into its field, as the layout stores it.
+    auto putTime = [&record](int offset, bool integer, double now, double loaded) {
+        if (now == loaded)
+            return;
+        if (integer)
+            PutIfInside(record, offset, static_cast<std::int32_t>(std::lround(now)));
         else
-            PutIfInside(record, at.position, position);
-    }
-    const double length = GetLength();
-    if (length != missing->length)
-    {
-        if (at.integers)
-            PutIfInside(record, at.length, static_cast<std::int32_t>(std::lround(length)));
-        else
-            PutIfInside(record, at.length, length);
-    }
-    const double crop = GetVirtualTimeStart();
-    if (crop != missing->crop)
-    {
-        if (at.integers)
-            PutIfInside(record, at.crop, static_cast<std::int32_t>(std::lround(crop)));
-        else
-            PutIfInside(record, at.crop, crop);
-    }
+            PutIfInside(record, offset, now);
+    };
+    putTime(at.position, at.positionInteger, sound != nullptr ? sound->AbsoluteOffset() : 0.0, missing->position);
+    putTime(at.length, at.integers, GetLength(), missing->length);
+    putTime(at.crop, at.integers, GetVirtualTimeStart(), missing->crop);
     if (IsMuted() != missing->muted)
         PutIfInside<std::uint8_t>(record, at.muted, IsMuted() ? 1 : 0);
     if (IsLocked() != missing->locked)

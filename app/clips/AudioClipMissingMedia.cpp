@@ -147,7 +147,7 @@ void CAudioClip::NoteMissingMediaLoaded()
 {
     if (missing == nullptr)
         return;
-    missing->position = GetAbsoluteOffset(false);
+    missing->position = sound != nullptr ? sound->AbsoluteOffset() : 0.0;
     missing->length = GetLength();
     missing->crop = GetVirtualTimeStart();
     missing->muted = IsMuted();

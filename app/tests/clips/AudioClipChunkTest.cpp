@@ -198,7 +198,7 @@ TEST(AudioClipChunk, AClipWhoseFileIsMissingStaysAndWritesItsRecordBackAtEveryVe
         ASSERT_TRUE(LoadFixture(fixture.project, clip));
         EXPECT_TRUE(clip->IsMediaMissing());
         EXPECT_STREQ(clip->GetClipName(), "Lost");
-        EXPECT_NEAR(clip->GetAbsoluteOffset(false), 1500.0, 0.5);
+        EXPECT_NEAR(clip->GetSound()->AbsoluteOffset(), 1500.0, 0.5);
         EXPECT_NEAR(clip->GetLength(), 800.0, 0.5);
         EXPECT_NEAR(clip->GetVirtualTimeStart(), 100.0, 0.5);
         if (version >= 1.2)
@@ -234,7 +234,7 @@ TEST(AudioClipChunk, AMissingFileOfTheOlderAtomRunIsWrittenAsARecordNamingIt)
     ASSERT_TRUE(LoadFixture(fixture.project, clip, true));
     EXPECT_TRUE(clip->IsMediaMissing());
     EXPECT_STREQ(clip->GetClipName(), "Oldie");
-    EXPECT_NEAR(clip->GetAbsoluteOffset(false), 3000.0, 0.5);
+    EXPECT_NEAR(clip->GetSound()->AbsoluteOffset(), 3000.0, 0.5);
     EXPECT_NEAR(clip->GetLength(), 1500.0, 0.5);
     const std::string a = (fixture.folder / "a.plv").string();
     ASSERT_TRUE(SaveClip(*clip, a));
