@@ -68,17 +68,25 @@ protected:
         ModelFixture::TearDown();
     }
 
+    // A track's volume lane, shown: the track takes pasted automation.
+    IAutomationLane* ShowVolumeLane(CTrack& track)
+    {
+        IAutomationLane* lane = track.FindAutomationLane(kVolume);
+        if (lane == nullptr)
+        {
+            if (track.CreateAutomationLane(-1, false, false, false) == nullptr)
+                return nullptr;
+            track.SetAutomationLaneTarget(track.GetAutomationLaneCount() - 1, kVolume, false, true);
+            lane = track.FindAutomationLane(kVolume);
+        }
+        track.automationShown = true;
+        return lane;
+    }
+
     // The volume range [from, to] of track 0 selected.
     void SelectVolumeRange(double from, double to)
     {
-        IAutomationLane* lane = tracks[0]->FindAutomationLane(kVolume);
-        if (lane == nullptr)
-        {
-            lane = tracks[0]->CreateAutomationLane(-1, false, false, false);
-            ASSERT_NE(nullptr, lane);
-            tracks[0]->SetAutomationLaneTarget(tracks[0]->GetAutomationLaneCount() - 1, kVolume, false, true);
-            lane = tracks[0]->FindAutomationLane(kVolume);
-        }
+        IAutomationLane* lane = ShowVolumeLane(*tracks[0]);
         ASSERT_NE(nullptr, lane);
         AutomationSelection().AddOrRemoveSpan(*tracks[0], *lane, from, to, false);
         ASSERT_EQ(1, AutomationSelection().GetRangeCount());
@@ -143,6 +151,7 @@ TEST_P(ProgramClipboardRanges, AreTakenPastedAtTheCaretAndUndoneInOneStep)
     }
 
     CTrack* target = tracks[static_cast<std::size_t>(c.target)];
+    ASSERT_NE(nullptr, ShowVolumeLane(*target));
     CTrackEnvelope* envelope = target->GetAutomationEnvelope(kVolume, true);
     ASSERT_NE(nullptr, envelope);
     const std::map<double, double> before = Points(envelope);
