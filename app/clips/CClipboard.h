@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CClip;
@@ -76,6 +77,16 @@ public:
     void AssignAutomationTracks(int row);
     bool PasteAutomationRange(const TClipboardAutomationRange& range, CTrack& track, double realTime, int shift);
     bool HoldsAnything() const { return !entries.empty() || !automation.IsEmpty(); }
+
+    // One range per selected clip for the whole commands: the time selection
+    // widened to take the clip whole, in real and tempo-adjusted time.
+    static void MakeWholeClipRanges(std::vector<std::unique_ptr<CTrackSelRect>>& out,
+                                    const std::vector<TSelectedClip>& selected, const CTrackSelRect& selection);
+    // The ranges widened over the selected clips of their source tracks; a
+    // widened range drops its captured points (the caller captures them
+    // again) and measures its paste offset from the earliest clip.
+    static void ExtendAutomationToClips(TClipboardAutomation& out, const std::vector<TSelectedClip>& selected,
+                                        const TClipboardAutomation& ranges);
 
     int GetCount() const { return static_cast<int>(entries.size()); }
     const TClipboardEntry& GetEntry(int index) const { return entries[static_cast<size_t>(index)]; }
