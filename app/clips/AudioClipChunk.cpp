@@ -310,7 +310,10 @@ bool CAudioClip::Save(CRIFF* riff)
         return false;
     }
     if (missing != nullptr)
-        return SaveMissingMedia(riff);
+    {
+        const std::vector<unsigned char> kept = MissingMediaRecord();
+        return WriteClipChunks(riff, kept.data(), kept.size());
+    }
     unsigned char record[kRecordSize] = {};
     Put(record, kVersion, kWrittenVersion);
     if (sound == nullptr || sound->GetClipBuffer() == nullptr || GetFilePath() == nullptr)
@@ -441,7 +444,12 @@ bool CAudioClip::Save(CRIFF* riff)
     PutText(record, kLibraryName, kLibraryNameSize, libraryName);
     Put<std::int32_t>(record, kScale, musicalScale);
 
-    if (riff->WriteSubChunk(FOURCC_AUDIO_CLIP, record, kRecordSize) == 0)
+    return WriteClipChunks(riff, record, kRecordSize);
+}
+
+bool CAudioClip::WriteClipChunks(CRIFF* riff, const unsigned char* record, std::size_t size)
+{
+    if (riff->WriteSubChunk(FOURCC_AUDIO_CLIP, record, static_cast<DWORD>(size)) == 0)
     {
         Log("CAudioClip::Save failed on WriteSubChunk(FOURCC_AUDIO_CLIP) - returning false!");
         return false;
@@ -528,27 +536,6 @@ std::vector<unsigned char> CAudioClip::MissingMediaRecord(const char* relocatedP
         PutText(record.data(), kAbsolutePath, kPathField, relocatedPath);
     }
     return record;
-}
-
-bool CAudioClip::SaveMissingMedia(CRIFF* riff)
-{
-    const std::vector<unsigned char> record = MissingMediaRecord();
-    if (riff->WriteSubChunk(FOURCC_AUDIO_CLIP, record.data(), static_cast<DWORD>(record.size())) == 0)
-    {
-        Log("CAudioClip::Save failed on WriteSubChunk(FOURCC_AUDIO_CLIP) - returning false!");
-        return false;
-    }
-    if (Clips().envelopes != nullptr && !Clips().envelopes->SaveClipEnvelope(*this, riff))
-    {
-        Log("CAudioClip::Save failed on GetEnvelope()->Save(riff) - returning false!");
-        return false;
-    }
-    if (!SaveWarpMarkers(riff))
-    {
-        Log("CAudioClip::Save failed on SaveWarpMarkers() - returning false!");
-        return false;
-    }
-    return true;
 }
 
 bool CAudioClip::SaveWarpMarkers(CRIFF* riff)

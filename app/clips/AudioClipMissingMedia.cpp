@@ -28,7 +28,6 @@ namespace
 constexpr std::uint32_t kSilentRate = 8000;
 // Geometry beyond this is not believed (a damaged record).
 constexpr double kLongestStandInMs = 6.0 * 3600.0 * 1000.0;
-constexpr DWORD kClipChunk = MakeChunkID('C', 'l', 'p', 'A');
 constexpr DWORD kRelocationForm = MakeChunkID('P', 'L', 'V', 'R');
 
 void Put16(std::vector<unsigned char>& bytes, std::uint16_t value)
@@ -170,9 +169,7 @@ bool CAudioClip::RelocateMissingMedia(const char* path)
         if (writer.Create(stream, kRelocationForm) != 0)
         {
             const std::vector<unsigned char> record = MissingMediaRecord(path);
-            written = writer.WriteSubChunk(kClipChunk, record.data(), static_cast<DWORD>(record.size())) != 0 &&
-                      (Clips().envelopes == nullptr || Clips().envelopes->SaveClipEnvelope(*this, &writer)) &&
-                      SaveWarpMarkers(&writer);
+            written = WriteClipChunks(&writer, record.data(), record.size());
         }
         writer.Close();
     }

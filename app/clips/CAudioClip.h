@@ -391,7 +391,8 @@ private:
     bool BecomeMissingMedia(const unsigned char* record, std::vector<unsigned char> raw, double version,
                             const std::string& path, double position, double length, double crop, double loopEnd);
     void NoteMissingMediaLoaded();
-    bool SaveMissingMedia(CRIFF* riff);
+    // The 'ClpA' record, then the envelope and warp-marker chunks that follow it.
+    bool WriteClipChunks(CRIFF* riff, const unsigned char* record, std::size_t size);
 
     std::unique_ptr<TMissingMedia> missing;
     CPCMSound* sound = nullptr;
