@@ -35,6 +35,8 @@ constexpr DWORD kWarpListChunk = MakeChunkID('A', 'c', 'W', 'm');
 constexpr DWORD kLegacyPlacementChunk = MakeChunkID('z', 'b', 'r', '2');
 
 constexpr int kRecordSize = 1416;
+// Records up to this size are kept whole for a clip whose file is missing.
+constexpr DWORD kMaxKeptRecord = 65536;
 constexpr double kWrittenVersion = 1.6;
 constexpr int kAtomSize = 552;
 constexpr int kSrefSize = 260;
@@ -225,6 +227,49 @@ std::string ResolveRelative(const std::string& projectPath, const std::string& r
     return FromStoredNotation(resolved);
 }
 
+// A placeholder plays nothing: the stored tempo, key, warp and processing
+// settings stay in its record, and its stand-in sound keeps the stored geometry.
+void PlaceholderState(TAudioClipState& state, const CAudioClip::TMissingMedia& media)
+{
+    state.position = std::max(media.position, 0.0);
+    state.length = media.length;
+    state.cropOffset = media.crop;
+    state.followsTempo = 0;
+    state.followsKey = 0;
+    state.tempoForced = 0;
+    state.keyForced = 0;
+    state.usesWarpMarkers = 0;
+    state.rate = 1.0;
+    state.pitchShift = 0.0;
+    state.noiseReductionOn = 0;
+    state.normalized = 0;
+    state.selected = 0;
+}
+
+// Where the older layouts keep the fields a placeholder writes back.
+struct TPlaceholderFields
+{
+    int position, length, crop, locked, muted;
+    bool integers; // 1.0 keeps position, length and crop as 32-bit integers
+    bool positionInteger;
+};
+
+TPlaceholderFields PlaceholderFields(double version)
+{
+    if (SameVersion(version, 1.0))
+        return {532, 536, 540, 867, 868, true, true};
+    if (SameVersion(version, 1.1))
+        return {532, 536, 544, 875, 876, false, true};
+    return {kPosition, kLength, kCrop, kLocked, kMuted, false, false};
+}
+
+template <class T>
+void PutIfInside(std::vector<unsigned char>& record, int offset, T value)
+{
+    if (offset >= 0 && static_cast<std::size_t>(offset) + sizeof value <= record.size())
+        std::memcpy(record.data() + offset, &value, sizeof value);
+}
+
 // The current chunk when it has that id and at least minimum bytes, read into
 // a zeroed buffer of fieldSize bytes; logs its message (when given) on failure.
 bool ReadLegacyChunk(CRIFF* riff, DWORD id, int minimum, int fieldSize, std::vector<unsigned char>& out,
@@ -263,6 +308,11 @@ bool CAudioClip::Save(CRIFF* riff)
     {
         Log("Project Save cancelled.");
         return false;
+    }
+    if (missing != nullptr)
+    {
+        const std::vector<unsigned char> kept = MissingMediaRecord();
+        return WriteClipChunks(riff, kept.data(), kept.size());
     }
     unsigned char record[kRecordSize] = {};
     Put(record, kVersion, kWrittenVersion);
@@ -394,7 +444,12 @@ bool CAudioClip::Save(CRIFF* riff)
     PutText(record, kLibraryName, kLibraryNameSize, libraryName);
     Put<std::int32_t>(record, kScale, musicalScale);
 
-    if (riff->WriteSubChunk(FOURCC_AUDIO_CLIP, record, kRecordSize) == 0)
+    return WriteClipChunks(riff, record, kRecordSize);
+}
+
+bool CAudioClip::WriteClipChunks(CRIFF* riff, const unsigned char* record, std::size_t size)
+{
+    if (riff->WriteSubChunk(FOURCC_AUDIO_CLIP, record, static_cast<DWORD>(size)) == 0)
     {
         Log("CAudioClip::Save failed on WriteSubChunk(FOURCC_AUDIO_CLIP) - returning false!");
         return false;
@@ -410,6 +465,77 @@ bool CAudioClip::Save(CRIFF* riff)
         return false;
     }
     return true;
+}
+
+std::vector<unsigned char> CAudioClip::MissingMediaRecord(const char* relocatedPath) const
+{
+    if (missing == nullptr)
+        return {};
+    std::vector<unsigned char> record = missing->record;
+    if (record.empty())
+    {
+        // An older atom run is written as a current record that names the stored file.
+        record.assign(kRecordSize, 0);
+        Put(record.data(), kVersion, kWrittenVersion);
+        PutText(record.data(), kAbsolutePath, kPathField, missing->path.c_str());
+        PutText(record.data(), kRelativePath, kPathField, missing->relative.c_str());
+        Put(record.data(), kPosition, missing->position);
+        Put(record.data(), kLength, missing->length);
+        Put(record.data(), kCrop, missing->crop);
+        Put(record.data(), kLoopStart, GetLoopStart());
+        Put(record.data(), kLoopEnd, GetLoopEnd());
+        Put(record.data(), kRate, 1.0);
+        PutText(record.data(), kName, 260, name);
+        Put(record.data(), kTempo, 120.0);
+        Put<std::int32_t>(record.data(), kChannelFlags, 3);
+        Put(record.data(), kNormalizeVolume, 1.0);
+        Put<std::int32_t>(record.data(), kPlacement, kClipOnTrack);
+        Put<std::int32_t>(record.data(), kNumerator, 4);
+        Put<std::int32_t>(record.data(), kDenominator, 4);
+        Put<std::int32_t>(record.data(), kColourIndex, colourIndex);
+        record[kUseTrackColour] = useTrackColour ? 1 : 0;
+        record[kLocked] = missing->locked ? 1 : 0;
+        record[kMuted] = missing->muted ? 1 : 0;
+    }
+    const double layout = missing->record.empty() ? kWrittenVersion : missing->version;
+    const TPlaceholderFields at = PlaceholderFields(layout);
+    // A time changed since the load goes into its field, as the layout stores it.
+    auto putTime = [&record](int offset, bool integer, double now, double loaded) {
+        if (now == loaded)
+            return;
+        if (integer)
+            PutIfInside(record, offset, static_cast<std::int32_t>(std::lround(now)));
+        else
+            PutIfInside(record, offset, now);
+    };
+    putTime(at.position, at.positionInteger, sound != nullptr ? sound->AbsoluteOffset() : 0.0, missing->position);
+    putTime(at.length, at.integers, GetLength(), missing->length);
+    putTime(at.crop, at.integers, GetVirtualTimeStart(), missing->crop);
+    if (IsMuted() != missing->muted)
+        PutIfInside<std::uint8_t>(record, at.muted, IsMuted() ? 1 : 0);
+    if (IsLocked() != missing->locked)
+        PutIfInside<std::uint8_t>(record, at.locked, IsLocked() ? 1 : 0);
+    if (layout >= 1.2 - 1e-9)
+    {
+        CTrack* track = GetTrack();
+        if (track != nullptr)
+        {
+            const std::int32_t trackIndex = AudioClips().project != nullptr ? AudioClips().project->GetTrackIndex(track)
+                                                                            : track->GetTrackNumber();
+            const std::int32_t laneIndex = GetPlacement() == kClipOnTrack ? track->FindLaneIndex(GetLaneID()) : -1;
+            if (record.size() >= static_cast<std::size_t>(kTrackIndex + 4) && Get<std::int32_t>(record.data(), kTrackIndex) != trackIndex)
+                PutIfInside(record, kTrackIndex, trackIndex);
+            if (record.size() >= static_cast<std::size_t>(kLaneIndex + 4) && Get<std::int32_t>(record.data(), kLaneIndex) != laneIndex)
+                PutIfInside(record, kLaneIndex, laneIndex);
+        }
+    }
+    if (relocatedPath != nullptr && record.size() >= static_cast<std::size_t>(kRelativePath + kPathField))
+    {
+        std::memset(record.data() + kAbsolutePath, 0, kPathField);
+        std::memset(record.data() + kRelativePath, 0, kPathField);
+        PutText(record.data(), kAbsolutePath, kPathField, relocatedPath);
+    }
+    return record;
 }
 
 bool CAudioClip::SaveWarpMarkers(CRIFF* riff)
@@ -597,7 +723,20 @@ bool CAudioClip::Load(CRIFF* riff)
         return false;
     }
     std::vector<unsigned char> buffer;
-    if (!ReadRecord(riff, current.chunkSize, kRecordSize, buffer))
+    // The chunk as read is kept for a clip whose file turns out missing.
+    std::vector<unsigned char> raw;
+    if (current.chunkSize <= kMaxKeptRecord)
+    {
+        raw.resize(current.chunkSize);
+        if (riff->ReadCurrentSubChunk(raw.data(), static_cast<int>(raw.size())) != static_cast<int>(raw.size()))
+        {
+            Log("CAudioClip::Load - failed on FOURCC_AUDIO_CLIP (readSize != subChunk.chunkSize) - returning false!");
+            return false;
+        }
+        buffer.assign(std::max<std::size_t>(raw.size(), kRecordSize), 0);
+        std::copy(raw.begin(), raw.end(), buffer.begin());
+    }
+    else if (!ReadRecord(riff, current.chunkSize, kRecordSize, buffer))
     {
         Log("CAudioClip::Load - failed on FOURCC_AUDIO_CLIP (readSize != subChunk.chunkSize) - returning false!");
         return false;
@@ -636,7 +775,10 @@ bool CAudioClip::Load(CRIFF* riff)
         }
         const bool followsTempo = record[l.followsTempo] != 0;
         const bool followsKey = record[l.followsKey] != 0;
-        if (!FindAndLoadOldSound(record, version, riff, followsTempo || followsKey))
+        if (!FindAndLoadOldSound(record, version, riff, followsTempo || followsKey)
+            && (LoadCancelled()
+                || !BecomeMissingMedia(record, raw, version, GetText(record, kAbsolutePath, kPathField), l.position,
+                                       l.length, l.crop, Get<double>(record, l.loopEnd))))
             return false;
         TAudioClipState state;
         MakeEmptyAudioClipState(state);
@@ -701,6 +843,8 @@ bool CAudioClip::Load(CRIFF* riff)
             if (period > 0.0)
                 state.cropOffset = std::fmod(state.cropOffset, period);
         }
+        if (missing != nullptr)
+            PlaceholderState(state, *missing);
         if (state.tempoForced && state.forcedTempo > 0.0)
             sound->ForceSoundTempo(true, state.forcedTempo);
         if (state.keyForced)
@@ -712,11 +856,16 @@ bool CAudioClip::Load(CRIFF* riff)
                     : "AudioClip::Load failed to load Guienvelope! returning false!");
             return false;
         }
+        NoteMissingMediaLoaded();
         return true;
     }
 
     bool foundBeforeSearch = false;
-    if (!FindAndLoadSound(record, version, riff, foundBeforeSearch))
+    if (!FindAndLoadSound(record, version, riff, foundBeforeSearch)
+        && (LoadCancelled()
+            || !BecomeMissingMedia(record, raw, version, GetText(record, kAbsolutePath, kPathField),
+                                   Get<double>(record, kPosition), Get<double>(record, kLength),
+                                   Get<double>(record, kCrop), Get<double>(record, kLoopEnd))))
         return false;
     const bool v13 = version >= 1.3 - 1e-9;
     const bool v14 = version >= 1.4 - 1e-9;
@@ -836,6 +985,8 @@ bool CAudioClip::Load(CRIFF* riff)
     {
         state.normalized = state.normalizeVolume != 0.0 ? 1 : 0;
     }
+    if (missing != nullptr)
+        PlaceholderState(state, *missing);
     if (state.tempoForced && state.forcedTempo > 0.0)
         sound->ForceSoundTempo(true, state.forcedTempo);
     if (state.keyForced)
@@ -865,6 +1016,8 @@ bool CAudioClip::Load(CRIFF* riff)
         state.useTrackColour = useTrackColour ? 1 : 0;
     }
     librarySoundID = Get<std::int32_t>(record, kLibrarySoundID);
+    if (missing != nullptr)
+        PlaceholderState(state, *missing);
     RestoreToUndoState(state);
     // A stored colour index is taken whole: the palette check of a restore
     // is for undo records, not for the file's own value.
@@ -886,6 +1039,7 @@ bool CAudioClip::Load(CRIFF* riff)
         Log("AudioClip::Load failed to LoadWarpMarkers()! returning false!");
         return false;
     }
+    NoteMissingMediaLoaded();
     return true;
 }
 
@@ -987,7 +1141,10 @@ bool CAudioClip::LegacyLoad(CRIFF* riff)
         if (LoadCancelled())
             return false;
     }
-    if (!loaded && !SearchMissingSound(stored, false, "legacy sound", false))
+    if (!loaded && !SearchMissingSound(stored, false, "legacy sound", false)
+        && (LoadCancelled()
+            || !BecomeMissingMedia(nullptr, {}, 1.0, stored, Get<std::int32_t>(atom.data(), 12),
+                                   Get<std::int32_t>(atom.data(), 8), 0.0, Get<double>(atom.data(), 536))))
         return false;
     if (sound->ReadEnvelopesNew(riff) == 0)
         return false;
@@ -1035,6 +1192,9 @@ bool CAudioClip::LegacyLoad(CRIFF* riff)
     state.editorViewA.factorB = 0.0;
     state.placement = kClipOnTrack;
     librarySoundID = 0;
+    if (missing != nullptr)
+        PlaceholderState(state, *missing);
     RestoreToUndoState(state);
+    NoteMissingMediaLoaded();
     return true;
 }

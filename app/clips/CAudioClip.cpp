@@ -221,6 +221,8 @@ CAudioClip::CAudioClip(CopyTag, CAudioClip& source, bool range, double startOffs
 {
     LogFmtA("CAudioClip copy 0x%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));
     InitAudioFields();
+    if (source.missing != nullptr)
+        missing = std::make_unique<TMissingMedia>(*source.missing);
     muted = source.muted;
     locked = source.locked;
     normalized = source.normalized;

@@ -8,7 +8,9 @@
 #include "utilities/CUndoAtom.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CPCMSound;
 class CEnvelope;
@@ -246,6 +248,7 @@ public:
     CPCMSound* GetPreviewSound() const { return previewSound; }
     bool ShowsStereo();
     void PaintQuickFadeMarkers(juce::Graphics& graphics, const juce::Rectangle<int>& rect);
+    void PaintMissingMedia(juce::Graphics& graphics, const juce::Rectangle<int>& data);
     void PaintWaveform(juce::Graphics& graphics, const juce::Rectangle<int>& visibleRect,
                        const juce::Rectangle<int>& bodyRect, double timePerPixel, bool onTrack, bool withLoops,
                        bool fromCrop, float scale, const juce::Colour* colour, const POINT* origin);
@@ -331,6 +334,33 @@ public:
     // Clip names from file paths: the last component without its extension.
     static juce::String NameFromPath(const char* path);
 
+    // ---- a clip whose file was missing when the project loaded ----
+    // It keeps the record it was read from and writes it back on save (with
+    // the place, length, crop, mute and lock the user gave it since); a
+    // silent sound of its length stands in for the file on the track.
+    struct TMissingMedia
+    {
+        std::vector<unsigned char> record; // the chunk as read (empty: an older atom run)
+        double version = 0.0;
+        std::string path;                  // the stored path, as stored
+        std::string relative;              // the stored relative path (older atom runs)
+        // The values as loaded: only what changed since is written into the record.
+        double position = 0.0;
+        double length = 0.0;
+        double crop = 0.0;
+        bool muted = false;
+        bool locked = false;
+    };
+    bool IsMediaMissing() const { return missing != nullptr; }
+    const TMissingMedia* GetMissingMedia() const { return missing.get(); }
+    // Replaces this placeholder on its track by a clip of the file at path
+    // with the stored settings (one undo step); false, nothing changed, when
+    // the file cannot be read or the clip is not a placeholder on a track.
+    bool RelocateMissingMedia(const char* path);
+    // The placeholder's record with its changes since the load written in;
+    // with a path, naming that file instead of the stored one.
+    std::vector<unsigned char> MissingMediaRecord(const char* relocatedPath = nullptr) const;
+
 private:
     struct CopyTag
     {
@@ -356,7 +386,15 @@ private:
     bool SaveWarpMarkers(CRIFF* riff);
 
     bool SoundFileExists();
+    // Turns a clip whose file is missing into a placeholder: a silent sound
+    // long enough for the stored geometry. False when none can be made.
+    bool BecomeMissingMedia(const unsigned char* record, std::vector<unsigned char> raw, double version,
+                            const std::string& path, double position, double length, double crop, double loopEnd);
+    void NoteMissingMediaLoaded();
+    // The 'ClpA' record, then the envelope and warp-marker chunks that follow it.
+    bool WriteClipChunks(CRIFF* riff, const unsigned char* record, std::size_t size);
 
+    std::unique_ptr<TMissingMedia> missing;
     CPCMSound* sound = nullptr;
     CPCMSound* previewSound = nullptr;
     // DoesFileExist of the sound's file, asked at most once a second.

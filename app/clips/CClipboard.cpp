@@ -423,3 +423,95 @@ bool CClipboard::Crop(std::vector<TSelectedClip>& selected, CTrackSelRect* selec
     Log("CClipboard::Crop - EXIT");
     return result;
 }
+
+namespace
+{
+// A range of its own for one clip; the bounds are set directly, without the
+// row snapping of the arrangement's rectangle.
+class CWholeClipRange final : public CTrackSelRect
+{
+public:
+    void SetBounds(double start, double end)
+    {
+        m_start = start;
+        m_end = end;
+    }
+};
+
+// The range fields of a selection: its track and lane span, real-time bounds and active flag.
+void CopyRange(const CTrackSelRect& from, CTrackSelRect& to)
+{
+    to.firstTrackIndex = from.firstTrackIndex;
+    to.firstTrackId = from.firstTrackId;
+    to.firstAutomationLane = from.firstAutomationLane;
+    to.firstTakeLane = from.firstTakeLane;
+    to.firstRegionRow = from.firstRegionRow;
+    to.lastTrackIndex = from.lastTrackIndex;
+    to.lastTrackId = from.lastTrackId;
+    to.lastAutomationLane = from.lastAutomationLane;
+    to.lastTakeLane = from.lastTakeLane;
+    to.lastRegionRow = from.lastRegionRow;
+    to.startRealTime = from.startRealTime;
+    to.endRealTime = from.endRealTime;
+    to.anchorTrackIndex = from.anchorTrackIndex;
+    to.anchorRegionRow = from.anchorRegionRow;
+    to.SetActive(from.IsActive(), false);
+}
+}
+
+void CClipboard::MakeWholeClipRanges(std::vector<std::unique_ptr<CTrackSelRect>>& out,
+                                     const std::vector<TSelectedClip>& selected, const CTrackSelRect& selection)
+{
+    out.clear();
+    const double selStart = std::min(selection.GetStart(), selection.GetEnd());
+    const double selEnd = std::max(selection.GetStart(), selection.GetEnd());
+    const double realStart = std::min(selection.startRealTime, selection.endRealTime);
+    const double realEnd = std::max(selection.startRealTime, selection.endRealTime);
+    for (const TSelectedClip& s : selected)
+    {
+        auto range = std::make_unique<CWholeClipRange>();
+        CopyRange(selection, *range);
+        range->SetBounds(std::min(selStart, s.clip->GetTempoAdjustedStart()),
+                         std::max(selEnd, s.clip->GetTempoAdjustedEnd()));
+        const double clipStart = s.clip->GetAbsoluteOffset(false);
+        range->startRealTime = std::min(realStart, clipStart);
+        range->endRealTime = std::max(realEnd, clipStart + s.clip->GetLength());
+        out.push_back(std::move(range));
+    }
+}
+
+void CClipboard::ExtendAutomationToClips(TClipboardAutomation& out, const std::vector<TSelectedClip>& selected,
+                                         const TClipboardAutomation& ranges)
+{
+    out = ranges;
+    double earliest = 999999999.0;
+    for (const TSelectedClip& s : selected)
+        earliest = std::min(earliest, s.clip->GetAbsoluteOffset(false));
+    for (const TSelectedClip& s : selected)
+    {
+        const double clipStart = s.clip->GetAbsoluteOffset(false);
+        const double clipEnd = clipStart + s.clip->GetLength();
+        for (TClipboardAutomationRange& range : out.ranges)
+        {
+            if (range.sourceTrack != static_cast<std::int32_t>(s.trackID))
+                continue;
+            const bool meets = clipStart <= range.end && (range.start < clipStart || clipEnd > range.start);
+            if (!meets)
+                continue;
+            range.points.clear();
+            range.startValue = range.endValue = 0.0;
+            range.startPointAdded = range.endPointAdded = false;
+            const double before = range.start;
+            range.start = std::min(range.start, clipStart);
+            range.end = std::max(range.end, clipEnd);
+            if (clipStart > earliest && before > earliest)
+            {
+                double offset = before - earliest;
+                if (before > clipStart)
+                    offset -= before - clipStart;
+                range.pasteOffset = std::max(offset, 0.0);
+            }
+        }
+    }
+    out.RecomputeSpan();
+}

@@ -3,11 +3,15 @@
 // split clips at the edges of the time selection.
 #pragma once
 
+#include "ClipboardAutomation.h"
+
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CClip;
+class CTrack;
 class CTrackSelRect;
 
 // A selected clip and the id of its track.
@@ -54,10 +58,35 @@ public:
     static bool Delete(std::vector<TSelectedClip>& selected, CTrackSelRect* selection, bool force);
     static bool Crop(std::vector<TSelectedClip>& selected, CTrackSelRect* selection);
     void Clear();
-    // Pastes whole copies of the entries at the caret (tempo-adjusted and real
-    // time, top row in track-area pixels); true when anything was pasted or
-    // the clipboard is empty.
+    // Pastes whole copies of the entries and the automation ranges at the
+    // caret (tempo-adjusted and real time, top row in track-area pixels);
+    // true when anything was pasted (an empty clipboard counts as pasted).
     bool Paste(double caretAdjusted, double caretReal, int caretRow);
+
+    // The automation ranges of the last copy or cut; the project replaces
+    // them (Clear leaves them alone).
+    TClipboardAutomation& GetAutomation() { return automation; }
+    const TClipboardAutomation& GetAutomation() const { return automation; }
+    // The ranges at a real time onto the tracks from a row on; touched gets
+    // the tracks written. True when any was written or there is none.
+    bool PasteAutomation(double realTime, int row, std::vector<CTrack*>& touched);
+    // Every range back onto the track it came from.
+    bool PasteAutomationToSourceTracks(double realTime);
+    // Each range's target track: that of a pasted clip of its source track,
+    // else the next free track from the row on that takes automation.
+    void AssignAutomationTracks(int row);
+    bool PasteAutomationRange(const TClipboardAutomationRange& range, CTrack& track, double realTime, int shift);
+    bool HoldsAnything() const { return !entries.empty() || !automation.IsEmpty(); }
+
+    // One range per selected clip for the whole commands: the time selection
+    // widened to take the clip whole, in real and tempo-adjusted time.
+    static void MakeWholeClipRanges(std::vector<std::unique_ptr<CTrackSelRect>>& out,
+                                    const std::vector<TSelectedClip>& selected, const CTrackSelRect& selection);
+    // The ranges widened over the selected clips of their source tracks; a
+    // widened range drops its captured points (the caller captures them
+    // again) and measures its paste offset from the earliest clip.
+    static void ExtendAutomationToClips(TClipboardAutomation& out, const std::vector<TSelectedClip>& selected,
+                                        const TClipboardAutomation& ranges);
 
     int GetCount() const { return static_cast<int>(entries.size()); }
     const TClipboardEntry& GetEntry(int index) const { return entries[static_cast<size_t>(index)]; }
@@ -76,6 +105,7 @@ private:
     std::int32_t topmostAudioRow = INT_MAX;
     std::int32_t topmostMidiRow = INT_MAX;
     std::int32_t pasteOntoSourceTracks = 0;
+    TClipboardAutomation automation;
 };
 
 // The part of a clip inside a time range, as offsets from its start (ms);

@@ -1,6 +1,7 @@
 // How an audio clip shows itself: its caption words, tooltips while resizing,
 // its envelope editor's size, clicks, and the drawing of its waveform,
 // fades, quick-fade marks, snap point and play cursor.
+#include "AudioClipServices.h"
 #include "CAudioClip.h"
 #include "ClipServices.h"
 #include "ClipViewServices.h"
@@ -99,6 +100,14 @@ bool CAudioClip::GetTooltipText(POINT point, char* buffer)
         return true;
     if (buffer == nullptr)
         return false;
+    if (IsMediaMissing())
+    {
+        const juce::String text = (GetLocalString("Clip_TT_MissingMedia") + " " +
+                                   juce::String::fromUTF8(missing->path.c_str())).substring(0, 1023);
+        std::strncpy(buffer, text.toRawUTF8(), 1023);
+        buffer[1023] = '\0';
+        return true;
+    }
     const char* key = nullptr;
     if (editMode == kEditTrimStart || editMode == kEditTrimEnd)
         key = "Clip_TT_Resize";
@@ -145,6 +154,15 @@ bool CAudioClip::OnMouse(int code, POINT point, int keyFlags, const juce::MouseE
     IClipEditProject* project = ClipViews().project;
     if (code == kGuiMouseLeftDoubleClick)
     {
+        // A placeholder asks where its file went and takes it when found.
+        if (IsMediaMissing() && AudioClips().missingSounds != nullptr)
+        {
+            char found[1024] = {};
+            const std::string path = missing->path;
+            if (AudioClips().missingSounds->FindSound(path.c_str(), found, sizeof found) && found[0] != '\0')
+                RelocateMissingMedia(found);
+            return true;
+        }
         if (project != nullptr)
         {
             if (!IsSelected())
@@ -219,6 +237,23 @@ void CAudioClip::PaintQuickFadeMarkers(juce::Graphics& g, const juce::Rectangle<
         draw({right, top}, {right - 7.0f, top}, {right, top + 7.0f});
 }
 
+void CAudioClip::PaintMissingMedia(juce::Graphics& g, const juce::Rectangle<int>& data)
+{
+    // Diagonal hatching over the body and the missing file's name.
+    const juce::Colour colour = IsSelected() ? GetColours().selectedData : GetColours().data;
+    juce::Graphics::ScopedSaveState saved(g);
+    g.reduceClipRegion(data);
+    g.setColour(colour.withMultipliedAlpha(0.35f));
+    constexpr int kStripe = 8;
+    for (int x = data.getX() - data.getHeight(); x < data.getRight(); x += kStripe)
+        g.drawLine(static_cast<float>(x), static_cast<float>(data.getBottom()),
+                   static_cast<float>(x + data.getHeight()), static_cast<float>(data.getY()), 1.0f);
+    g.setColour(colour);
+    g.setFont(juce::Font(11.0f));
+    const juce::String text = GetLocalString("Clip_MissingMedia") + " " + NameFromPath(missing->path.c_str());
+    g.drawText(text, data.reduced(4, 2), juce::Justification::centredLeft, true);
+}
+
 void CAudioClip::PaintData(const juce::Rectangle<int>& visibleRect, juce::Graphics& g)
 {
     const juce::Rectangle<int> data(1, kClipTitleHeight, std::max(GetWidth() - 2, 0),
@@ -226,6 +261,11 @@ void CAudioClip::PaintData(const juce::Rectangle<int>& visibleRect, juce::Graphi
     const juce::Rectangle<int> visible = data.getIntersection(visibleRect);
     if (visible.isEmpty())
         return;
+    if (IsMediaMissing())
+    {
+        PaintMissingMedia(g, data);
+        return;
+    }
     const bool waveforms = ClipViews().preferences == nullptr || ClipViews().preferences->ShowWaveforms();
     if (waveforms)
     {

@@ -24,8 +24,9 @@ const char* GetCommandUnavailableReason(int id)
         IdInRange(id, 18006, 18008) || IdInRange(id, 18010, 18011))
         return nullptr;
     // The editing commands: play and record, locating, markers, adding and
-    // inserting tracks, snap and the time line, zoom to the project.
-    if (IdInRange(id, 13000, 13005) || id == 13022 || id == 13024 || IdInRange(id, 14000, 14001) ||
+    // inserting tracks, snap and the time line, zoom to the project, and the
+    // clipboard's cut, copy, paste, crop and delete.
+    if (IdInRange(id, 12002, 12006) || IdInRange(id, 13000, 13005) || id == 13022 || id == 13024 || IdInRange(id, 14000, 14001) ||
         IdInRange(id, 14004, 14008) || IdInRange(id, 14011, 14013) || IdInRange(id, 17004, 17025) || id == 17031)
         return nullptr;
     // No video track kind in this build.

@@ -1,4 +1,5 @@
 #include "PalaveenMainWindow.h"
+#include "ProgramClipboard.h"
 #include "ProgramPluginSafety.h"
 
 #include "CommandArguments.h"
@@ -903,6 +904,13 @@ bool PalaveenMainWindow::OpenWebPage(const std::string& url)
 bool PalaveenMainWindow::ExecuteCommand(int id, pvcmd::InvocationMethod)
 {
     CUndoMgr& undo = GetGlobalUndoManager();
+    bool clipboardHandled = false;
+    const bool clipboardResult = pvclipboard::RunProgramEditCommand(id, clipboardHandled);
+    if (clipboardHandled)
+    {
+        UpdateTitle();
+        return clipboardResult;
+    }
     // Zoom, snap, time line, locating, markers and adding tracks go to the window's editing.
     if (IProjectWindowPanes* panes = m_project.GetWindowPanes())
         if (CProgramEditing* editing = GetProgramEditing(*panes))

@@ -2,6 +2,8 @@
 
 #include "ProgramClipHosts.h"
 #include "ProgramClipServices.h"
+#include "ProgramClipboard.h"
+#include "CClipboard.h"
 #include "ProgramServices.h"
 
 #include "AllTracksEditList.h"
@@ -444,6 +446,8 @@ CProgramModel::~CProgramModel()
     // Undo records hold tracks and clips: they go while the engine and the services still
     // stand (a track leaving stops observing the project through them).
     impl->project.RemoveObserver(impl.get());
+    // The clipboard's copies go while the engine stands.
+    pvclipboard::ProjectClipboard().Clear();
     impl->undo.ClearUndoHistory();
     impl->ReleaseTracks();
     // The document's holds on the tracks go too; their chunks stay as they were read.

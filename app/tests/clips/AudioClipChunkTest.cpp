@@ -170,21 +170,78 @@ TEST(AudioClipChunk, WindowsPathsOfOldProjectsResolveThroughThePathLayer)
     EXPECT_EQ(std::string(second->GetFilePath()), beside);
 }
 
-TEST(AudioClipChunk, AMissingFileIsReportedAndTheLoaderReturnsFalse)
+// The size field and bytes of the first chunk of that id in a file.
+std::string ChunkBytes(const std::string& bytes, const char* id)
+{
+    const std::size_t at = bytes.find(id);
+    if (at == std::string::npos || at + 8 > bytes.size())
+        return {};
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    return bytes.substr(at + 4, std::min<std::size_t>(4 + size, bytes.size() - at - 4));
+}
+
+TEST(AudioClipChunk, AClipWhoseFileIsMissingStaysAndWritesItsRecordBackAtEveryVersion)
 {
     ChunkFixture fixture;
     ListedErrors errors;
     AudioClips().errorLog = &errors;
-    fixture.Fixture(1.6, "C:\\Gone\\lost.wav", "\\Gone\\lost.wav");
-    for (int i = 0; i < 2; ++i)
+    for (double version : {1.0, 1.1, 1.2, 1.3, 1.6})
     {
+        SCOPED_TRACE(version);
+        errors.messages.clear();
+        fixture.Fixture(version, "C:\\Gone\\lost.wav", "\\Gone\\lost.wav",
+                        "name=Lost position=1500 length=800 crop=100 markers=3");
+        const std::string stored = ChunkBytes(ReadAll(fixture.project), "ClpA");
+        ASSERT_FALSE(stored.empty());
         Held<CAudioClip> clip(new CAudioClip());
-        EXPECT_FALSE(LoadFixture(fixture.project, clip));
-        EXPECT_FALSE(clip->HasSound());
+        ASSERT_TRUE(LoadFixture(fixture.project, clip));
+        EXPECT_TRUE(clip->IsMediaMissing());
+        EXPECT_STREQ(clip->GetClipName(), "Lost");
+        EXPECT_NEAR(clip->GetSound()->AbsoluteOffset(), 1500.0, 0.5);
+        EXPECT_NEAR(clip->GetLength(), 800.0, 0.5);
+        EXPECT_NEAR(clip->GetVirtualTimeStart(), 100.0, 0.5);
+        if (version >= 1.2)
+        {
+            ASSERT_EQ(errors.messages.size(), 1u);
+            EXPECT_EQ(errors.messages[0], "Unable to find sound C:\\Gone\\lost.wav.");
+        }
+
+        const std::string a = (fixture.folder / "a.plv").string();
+        ASSERT_TRUE(SaveClip(*clip, a));
+        EXPECT_EQ(ChunkBytes(ReadAll(a), "ClpA"), stored) << "the record is written back as it was read";
+
+        // A copy keeps the record too; its edits are written into it.
+        Held<CAudioClip> copy(static_cast<CAudioClip*>(clip->Copy(-1.0, -1.0)));
+        ASSERT_NE(copy.get(), nullptr);
+        EXPECT_TRUE(copy->IsMediaMissing());
+        copy->SetMuted(true, false);
+        const std::vector<unsigned char> record = copy->MissingMediaRecord();
+        ASSERT_EQ(record.size() + 4, stored.size());
+        const int muted = version < 1.05 ? 868 : version < 1.15 ? 876 : 884;
+        EXPECT_EQ(record[static_cast<std::size_t>(muted)], 1);
+        std::string unmuted(record.begin(), record.end());
+        unmuted[static_cast<std::size_t>(muted)] = stored[4 + static_cast<std::size_t>(muted)];
+        EXPECT_EQ(unmuted, stored.substr(4));
     }
-    ASSERT_EQ(errors.messages.size(), 2u);
-    EXPECT_EQ(errors.messages[0], "Unable to find sound C:\\Gone\\lost.wav.");
-    EXPECT_EQ(std::set<std::string>(errors.messages.begin(), errors.messages.end()).size(), 1u);
+}
+
+TEST(AudioClipChunk, AMissingFileOfTheOlderAtomRunIsWrittenAsARecordNamingIt)
+{
+    ChunkFixture fixture;
+    fixture.RunFixture("legacy " + Quote(fixture.project) + " 'Gone.wav' Oldie 3000 1500 140");
+    Held<CAudioClip> clip(new CAudioClip());
+    ASSERT_TRUE(LoadFixture(fixture.project, clip, true));
+    EXPECT_TRUE(clip->IsMediaMissing());
+    EXPECT_STREQ(clip->GetClipName(), "Oldie");
+    EXPECT_NEAR(clip->GetSound()->AbsoluteOffset(), 3000.0, 0.5);
+    EXPECT_NEAR(clip->GetLength(), 1500.0, 0.5);
+    const std::string a = (fixture.folder / "a.plv").string();
+    ASSERT_TRUE(SaveClip(*clip, a));
+    const std::string dump = Capture("/usr/bin/python3 " + Quote(FixtureScript().string()) + " dump " + Quote(a));
+    EXPECT_NE(dump.find("size=1416 version=1.6"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("absolute=Gone.wav"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("position=3000.0 length=1500.0 name=Oldie"), std::string::npos) << dump;
 }
 
 TEST(AudioClipChunk, WarpMarkersSkipTheFirstEntryAndCountsAreBoundedByTheirChunk)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+
 using namespace clipstest;
 
 namespace
@@ -276,4 +279,85 @@ TEST_F(ClipboardTest, EveryClipIsFreedOnceThroughCopyCutPasteAndClear)
     track.reset();  // the pieces and pasted copies go with their track
     EXPECT_GT(made, 6);
     EXPECT_EQ(destroyed, made);  // each clip freed once: none leaked, none twice
+}
+
+TEST_F(ClipboardTest, WholeClipRangesWidenTheSelectionToEachClipAndCopyWholeMeasuresFromTheEarliest)
+{
+    Place(500.0, 1000.0);
+    Place(3000.0, 1000.0);
+    Selection selection;
+    selection.Set(2000.0, 3500.0);
+    selection.firstTrackIndex = 3;
+    selection.lastTrackIndex = 5;
+    std::vector<std::unique_ptr<CTrackSelRect>> ranges;
+    CClipboard::MakeWholeClipRanges(ranges, selected, selection);
+    ASSERT_EQ(ranges.size(), 2u);
+    const double expected[2][2] = {{500.0, 3500.0}, {2000.0, 4000.0}};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_DOUBLE_EQ(ranges[i]->GetStart(), expected[i][0]) << i;
+        EXPECT_DOUBLE_EQ(ranges[i]->GetEnd(), expected[i][1]) << i;
+        EXPECT_DOUBLE_EQ(ranges[i]->startRealTime, expected[i][0]) << i;
+        EXPECT_DOUBLE_EQ(ranges[i]->endRealTime, expected[i][1]) << i;
+        EXPECT_TRUE(ranges[i]->IsActive());
+        EXPECT_EQ(ranges[i]->firstTrackIndex, 3);
+        EXPECT_EQ(ranges[i]->lastTrackIndex, 5);
+    }
+
+    std::vector<CTrackSelRect*> whole;
+    for (const auto& r : ranges)
+        whole.push_back(r.get());
+    views.project.commandID = kCommandCopyWhole;
+    CClipboard board;
+    ASSERT_TRUE(board.Copy(selected, &selection, &whole));
+    ASSERT_EQ(board.GetCount(), 2) << "both clips are taken whole";
+    EXPECT_DOUBLE_EQ(static_cast<RangeClip*>(board.GetEntry(0).clip)->length, 1000.0);
+    EXPECT_DOUBLE_EQ(static_cast<RangeClip*>(board.GetEntry(1).clip)->length, 1000.0);
+    EXPECT_DOUBLE_EQ(board.GetEntry(0).pasteOffset, 0.0);
+    EXPECT_DOUBLE_EQ(board.GetEntry(1).pasteOffset, 2500.0) << "the later clip keeps its distance";
+}
+
+TEST_F(ClipboardTest, AutomationRangesWidenOverTheSelectedClipsOfTheirTrack)
+{
+    Place(1000.0, 1000.0);
+    Place(5000.0, 1000.0);
+    const auto id = static_cast<std::int32_t>(track->GetTrackID());
+    struct Case
+    {
+        std::int32_t track;
+        double start, end;
+        double widenedStart, widenedEnd, offset;
+        bool keepsPoints;
+    };
+    const Case cases[] = {
+        {id, 1500.0, 1800.0, 1000.0, 2000.0, 0.0, false},    // inside the earliest clip
+        {id, 5500.0, 7000.0, 5000.0, 7000.0, 4000.0, false}, // begins inside a later clip
+        {id, 3000.0, 4000.0, 3000.0, 4000.0, 0.0, true},     // meets no clip
+        {id + 1, 1500.0, 1800.0, 1500.0, 1800.0, 0.0, true}, // another track's
+    };
+    TClipboardAutomation ranges;
+    for (const Case& c : cases)
+    {
+        TClipboardAutomationRange r;
+        r.sourceTrack = c.track;
+        r.start = c.start;
+        r.end = c.end;
+        r.points.resize(2);
+        r.endValue = 0.7;
+        ranges.ranges.push_back(r);
+    }
+    TClipboardAutomation out;
+    CClipboard::ExtendAutomationToClips(out, selected, ranges);
+    ASSERT_EQ(out.ranges.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const TClipboardAutomationRange& r = out.ranges[i];
+        EXPECT_DOUBLE_EQ(r.start, c.widenedStart) << i;
+        EXPECT_DOUBLE_EQ(r.end, c.widenedEnd) << i;
+        EXPECT_DOUBLE_EQ(r.pasteOffset, c.offset) << i;
+        EXPECT_EQ(r.points.size(), c.keepsPoints ? 2u : 0u) << i;
+    }
+    EXPECT_DOUBLE_EQ(out.earliest, 1000.0);
+    EXPECT_DOUBLE_EQ(out.latest, 7000.0);
 }

@@ -79,8 +79,9 @@ TEST(CommandStates, CommandsOfSubsystemsNotBuiltAreDisabledWithTheirReason)
     // New, open, save, save as, transfer, zip, exit, undo, redo, details area, zoom in and out, centre and
     // close windows, the four details pages, 13 scales, help, five web pages and the log upload; play,
     // previous and next marker, start, end, record, add marker, delete markers, the add and insert track
-    // commands but the vocoder and video ones, the time line, snap and zoom-to-project commands.
-    EXPECT_EQ(available, 79);
+    // commands but the vocoder and video ones, the time line, snap and zoom-to-project commands; cut,
+    // copy, paste, crop and delete.
+    EXPECT_EQ(available, 84);
 }
 
 TEST(CommandStates, TickedCases)
