@@ -518,9 +518,14 @@ bool CTrack::NeedsFreezeRender() const { return frozen && frozenSound == nullptr
 
 void CTrack::SetSelected(bool isSelected)
 {
+    const bool newlySelected = isSelected && !selected;
     selected = isSelected;
     if (TrackViews() != nullptr && guiBuilt)
         TrackViews()->ShowSelected(*this);
+    // A track that becomes selected brings its mixer strip forward.
+    if (newlySelected)
+        if (ITrackMixerStrip* strip = GetMixerTrack(); strip != nullptr && TrackMixerView() != nullptr)
+            TrackMixerView()->BringStripForward(*strip);
 }
 
 void CTrack::SetVolume(double volume, bool /*withUndo*/)
@@ -950,6 +955,12 @@ ITrackViews*& TrackViews()
 {
     static ITrackViews* views = nullptr;
     return views;
+}
+
+ITrackMixerView*& TrackMixerView()
+{
+    static ITrackMixerView* view = nullptr;
+    return view;
 }
 
 int ZoomMsPerPixel(int level)
