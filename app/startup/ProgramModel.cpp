@@ -2,6 +2,7 @@
 
 #include "ProgramClipHosts.h"
 #include "ProgramClipServices.h"
+#include "ProgramLoadedTracks.h"
 #include "ProgramServices.h"
 
 #include "AllTracksEditList.h"
@@ -293,6 +294,8 @@ void CProgramModel::Impl::AdoptTracks(CProjectFileData& document)
     if (document.header.GetByte(ProjHdr::MasterShown) == 0)
         if (CTrack* master = list.GetMasterTrack(); master != nullptr && list.FindNode(master) != nullptr)
             list.HideTrack(list.GetFlatIndex(master), false);
+    pvmodel::FinishLoadedTracks(list, document.header.Version());
+    editor.MakeTrackIDsUnique();
 }
 
 void CProgramModel::Impl::ReadMarkers(const CProjectFileData& document)
