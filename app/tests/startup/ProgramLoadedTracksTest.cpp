@@ -21,19 +21,7 @@
 
 namespace
 {
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using modeltest::Run;
 
 // Where a track chunk's stored MIDI source sits, read by the independent reader.
 struct StoredSource
