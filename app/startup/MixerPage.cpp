@@ -259,10 +259,14 @@ CMixerDetails::CMixerDetails(std::function<CAllTracks*()> tracks, Observable* pr
     std::snprintf(m_szCaption, sizeof m_szCaption, "%s", LoadLocalString("TAB_MD").toRawUTF8());
     m_nMinHeight = 160;
     m_nLastHeight = 300;
+    if (TrackMixerView() == nullptr)
+        TrackMixerView() = this;
 }
 
 CMixerDetails::~CMixerDetails()
 {
+    if (TrackMixerView() == this)
+        TrackMixerView() = nullptr;
     if (m_project != nullptr)
         m_project->RemoveObserver(this);
     // The strips belong to their tracks.
@@ -528,6 +532,28 @@ void CMixerDetails::ScrollStripsBy(int pixels)
 {
     const int maxX = std::max(0, m_stripsWidth - m_stripsViewport->getMaximumVisibleWidth());
     m_stripsViewport->setViewPosition(std::clamp(m_stripsViewport->getViewPositionX() + pixels, 0, maxX), 0);
+}
+
+bool CMixerDetails::BringStripForward(ITrackMixerStrip& strip)
+{
+    auto* page = dynamic_cast<CMixerPageStrip*>(&strip);
+    if (page == nullptr || m_stripsViewport == nullptr)
+        return false;
+    if (m_bussesContainer != nullptr && page->getParentComponent() == m_bussesContainer.get())
+    {
+        page->toFront(false);
+        return true;
+    }
+    if (!ContainsStrip(page))
+        return false;
+    const int left = m_stripsViewport->getViewPositionX();
+    const int right = left + m_stripsViewport->getMaximumVisibleWidth();
+    if (page->getX() < left)
+        ScrollStripsBy(page->getX() - left);
+    else if (page->getRight() > right)
+        ScrollStripsBy(page->getRight() - right);
+    page->toFront(false);
+    return true;
 }
 
 bool CMixerDetails::ContainsWheelPoint(POINT screenPoint)

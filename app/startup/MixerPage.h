@@ -68,7 +68,7 @@ private:
     bool m_panDragging = false;
 };
 
-class CMixerDetails : public CDockableGuiTabPage, public Observer
+class CMixerDetails : public CDockableGuiTabPage, public Observer, public ITrackMixerView
 {
 public:
     // tracks: the project's track list (null while there is none); project:
@@ -103,6 +103,8 @@ public:
     int GetStripsWidth() const { return m_stripsWidth; }
     int ListedCount() const { return static_cast<int>(m_stripTrackIDs.size()); }
     void ScrollStripsBy(int pixels);
+    // ITrackMixerView: a selected track's strip comes into view.
+    bool BringStripForward(ITrackMixerStrip& strip) override;
 
     void Notify(int message, void* data, Observable* from) override;
     void NotificationsWanted(Observable* from) override;

@@ -4,6 +4,7 @@
 #include "ProgramClipServices.h"
 #include "ProgramClipboard.h"
 #include "CClipboard.h"
+#include "ProgramLoadedTracks.h"
 #include "ProgramServices.h"
 
 #include "AllTracksEditList.h"
@@ -295,6 +296,8 @@ void CProgramModel::Impl::AdoptTracks(CProjectFileData& document)
     if (document.header.GetByte(ProjHdr::MasterShown) == 0)
         if (CTrack* master = list.GetMasterTrack(); master != nullptr && list.FindNode(master) != nullptr)
             list.HideTrack(list.GetFlatIndex(master), false);
+    pvmodel::FinishLoadedTracks(list, document.header.Version());
+    editor.MakeTrackIDsUnique();
 }
 
 void CProgramModel::Impl::ReadMarkers(const CProjectFileData& document)

@@ -10,6 +10,7 @@
 #include "CTrack.h"
 #include "ITrackClip.h"
 #include "ProjectEditor.h"
+#include "RecordingEnd.h"
 #include "RulerMarkers.h"
 
 #include "text/GuiUtilities.h"
@@ -237,6 +238,10 @@ bool ProjectTracks::IsRecording() const { return mixer != nullptr && mixer->Reco
 
 void ProjectTracks::EndRecordingIfActive()
 {
+    // The session ends its recording as the record button does: files kept, takes made.
+    if (IRecordingEnd* session = ProgramRecordingEnd(); session != nullptr && session->EndSessionRecording())
+        return;
+    // A recording no session runs ends with the engine.
     if (IsRecording())
         mixer->Stop(0);
 }

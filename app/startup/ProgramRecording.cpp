@@ -93,10 +93,13 @@ ProgramRecording::ProgramRecording(CProject& project, CAllTracks& tracks, CPCMMi
 {
     m_session = std::make_unique<transport::RecordingSession>(mixer, bar, *this, undo);
     m_bar.SetRecordingSession(m_session.get());
+    ProgramRecordingEnd() = this;
 }
 
 ProgramRecording::~ProgramRecording()
 {
+    if (ProgramRecordingEnd() == this)
+        ProgramRecordingEnd() = nullptr;
     if (m_bar.GetRecordingSession() == m_session.get())
         m_bar.SetRecordingSession(nullptr);
     // The session ends a running recording while the track sides still exist.
@@ -211,3 +214,11 @@ void ProgramRecording::ShowMessage(const char* bodyKey, const char* titleKey, co
 }
 
 void ProgramRecording::AddRecordedFile(const std::string& path) { m_project.AddNewRecordingFile(path); }
+
+bool ProgramRecording::HasUnfrozenCurrentTrack()
+{
+    const CTrack* current = m_editor != nullptr ? m_editor->GetCurrentTrack() : nullptr;
+    return current != nullptr && !current->IsFrozen();
+}
+
+bool ProgramRecording::EndSessionRecording() { return m_bar.EndRecordingIfActive(0); }

@@ -3,6 +3,7 @@
 // and the session itself, driven by the transport bar's record button.
 #pragma once
 
+#include "RecordingEnd.h"
 #include "RecordingSession.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class CProjectEditor;
 class CTrack;
 class CUndoMgr;
 
-class ProgramRecording : public transport::IRecordingProject
+class ProgramRecording : public transport::IRecordingProject, public IRecordingEnd
 {
 public:
     // The editor gives the current track (none: a start with nothing armed arms nothing).
@@ -39,6 +40,10 @@ public:
     transport::IRecordingTrackBase* GetCurrentRecordingTrack() override;
     void ShowMessage(const char* bodyKey, const char* titleKey, const std::string& arg) override;
     void AddRecordedFile(const std::string& path) override;
+    bool HasUnfrozenCurrentTrack() override;
+
+    // ---- IRecordingEnd ----
+    bool EndSessionRecording() override;
 
 private:
     class AudioSide;

@@ -1,7 +1,8 @@
 // The audio track's arm menu: the drop-down of recording devices (those with
 // one or two channels) and recordable effects, the stereo/left/right row with
-// the channel numbers a device's name carries, the input level slider (hidden
-// for ASIO and for an effect source), the record-mode row and the items that
+// the channel numbers a device's name carries, live input meters from the
+// engine's input metering when the preference asks for them, the input level
+// slider (hidden for ASIO and for an effect source), the record-mode row and the items that
 // keep the menu open. Its parts live from FillArmMenu until the menu closes;
 // while it is open the track follows clicks inside them.
 #include "CAudioTrack.h"
@@ -12,8 +13,10 @@
 #include "menus/CButtonRowComponent.h"
 #include "menus/CMenuComponentContainerBase.h"
 #include "menus/VyoPopupMenu.h"
+#include "valuecontrols/GuiSimpleMeter.h"
 
 #include "fileutil/Log.h"
+#include "tonehub/mixer/AudioMetering.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "utilities/KeyText.h"
@@ -36,6 +39,29 @@ bool IsAsio()
     IAudioArmInputs* inputs = AudioArm().inputs;
     return inputs != nullptr && inputs->GetDriverType() == 1;
 }
+
+const char* MeterSkin(int channels) { return channels == 2 ? "menu-stereo-meter" : "menu-mono-meter"; }
+
+// A device entry of the drop-down with the device's live input meter.
+class MeterEntry : public DropdownMenuItem::Custom
+{
+public:
+    MeterEntry(int id, const std::string& text, int channels, AudioMetering* source, bool ticked)
+        : item(id, id, juce::String(text), &juce::LookAndFeel::getDefaultLookAndFeel(), MeterSkin(channels), source,
+               channels == 2 ? 2 : 0)
+    {
+        item.ticked = ticked;
+    }
+    juce::PopupMenu::CustomComponent* GetComponent() override { return &item; }
+    juce::String GetDisplayText() const override { return item.itemText; }
+    bool IsEnabled() const override { return item.enabled; }
+    void SetEnabled(bool enabled) override { item.enabled = enabled; }
+    bool IsTicked() const override { return item.ticked; }
+    void SetTicked(bool ticked) override { item.ticked = ticked; }
+
+private:
+    AudioMeterComboItem item;
+};
 } // namespace
 
 CAudioTrack::ArmMenuModel CAudioTrack::DescribeArmMenu()
@@ -98,13 +124,34 @@ CAudioTrack::ArmMenuModel CAudioTrack::DescribeArmMenu()
     m.stereoTicked = (two && m.channel == 2) || (m.channels > 0 && !two);
     m.leftTicked = two && m.channel == 0;
     m.rightTicked = two && m.channel == 1;
+    m.device = recordFromEffect ? -1 : device;
     m.sliderVisible = !recordFromEffect && !IsAsio();
     m.sliderValue = device >= 0 && !recordFromEffect ? GetRecordingInputLevel(device, m.channel) * 100.0 : 0.0;
     return m;
 }
 
+GuiSimpleMeter* CAudioTrack::GetArmChannelMeter(int index) const
+{
+    return index >= 0 && index < 3 ? armChannelMeters[index] : nullptr;
+}
+
+void CAudioTrack::FeedArmChannelMeters(const ArmMenuModel& m)
+{
+    CPCMMixer* mixer = GetCurrentMixer();
+    // Effects give the engine no meter of their output: their source feeds none.
+    AudioMetering* source = armMenuMetering && mixer != nullptr && m.device >= 0 ? mixer->GetMeteringObjectForInput(m.device)
+                                                                                 : nullptr;
+    AudioMetering* sources[3] = {source, source, m.channels == 2 ? source : nullptr};
+    for (int i = 0; i < 3; ++i)
+        if (armChannelMeters[i] != nullptr && armChannelMeters[i]->Levels().GetSource() != sources[i])
+            armChannelMeters[i]->Levels().SetSource(sources[i]);
+}
+
 void CAudioTrack::FreeArmMenuParts()
 {
+    // The meters go with the row that holds them, before the engine's meters end.
+    for (GuiSimpleMeter*& meter : armChannelMeters)
+        meter = nullptr;
     armDeviceDropdown.reset();
     armChannelRow.reset();
     armRecordModeRow.reset();
@@ -142,6 +189,13 @@ void CAudioTrack::FillArmMenu(VyoPopupMenu& menu, bool withMonitor, bool withRec
         d.text = e.text;
         d.id = e.id;
         d.flag = e.selected;
+        // With input meters a device shows its live level beside its name.
+        if (armMenuMetering && d.kind == DropdownMenuItem::kItem && e.id >= kFirstDevice && e.id < kFirstDevice + 1000)
+        {
+            d.kind = DropdownMenuItem::kCustom;
+            d.component = std::make_shared<MeterEntry>(e.id, e.text, e.channels,
+                                                       mixer->GetMeteringObjectForInput(e.id - kFirstDevice), e.selected);
+        }
         items.push_back(d);
     }
     armDeviceDropdown->SetItems(items, true);
@@ -158,6 +212,20 @@ void CAudioTrack::FillArmMenu(VyoPopupMenu& menu, bool withMonitor, bool withRec
                                       "", 0, "", false, 1, nullptr);
         armChannelRow->AddImageButton(kRightButton, "menu button: med", m.rightCaption, m.rightEnabled, m.rightTicked,
                                       "", "", 0, "", false, 1, nullptr);
+        if (armMenuMetering)
+        {
+            const int ids[3] = {kStereoButton, kLeftButton, kRightButton};
+            const char* skins[3] = {MeterSkin(m.channels), "menu-mono-meter", "menu-mono-meter"};
+            const int modes[3] = {2, 0, 1};
+            for (int i = 0; i < 3; ++i)
+                if (armChannelRow->FindButton(ids[i]) != nullptr)
+                {
+                    // The row's button owns its meter.
+                    armChannelMeters[i] = new GuiSimpleMeter(ids[i], skins[i], false, nullptr, false, modes[i]);
+                    armChannelRow->SetButtonComponent(ids[i], armChannelMeters[i], 3, 2, 3);
+                }
+            FeedArmChannelMeters(m);
+        }
         armChannelRow->SetMinimumWidth(200);
         armChannelRow->AddListener(this);
         menu.AddCustomComponent(armChannelRow.get());
@@ -249,6 +317,7 @@ void CAudioTrack::OnMenuComponentCommand(int id, int value)
         armChannelRow->SetButtonState(kStereoButton, m.stereoEnabled, m.stereoTicked);
         armChannelRow->SetButtonState(kLeftButton, m.leftEnabled, m.leftTicked);
         armChannelRow->SetButtonState(kRightButton, m.rightEnabled, m.rightTicked);
+        FeedArmChannelMeters(m);
     }
     if (armLevelSlider != nullptr)
     {

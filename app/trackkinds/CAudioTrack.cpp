@@ -423,25 +423,10 @@ void CAudioTrack::Notify(int message, void* data, Observable* from)
             if (ITrackProjectServices* services = Tracks().projectServices)
                 services->SelectTrack(trackNumber);
         // The selected tracks follow this one (this one alone without a selection).
-        std::vector<CAudioTrack*> targets;
-        if (IAudioTrackProject* project = AudioTracks().project)
-            for (std::uint32_t id : project->GetSelectedTrackIDs())
-                if (auto* t = dynamic_cast<CAudioTrack*>(CTrack::FindByTrackID(id)))
-                    targets.push_back(t);
-        if (std::find(targets.begin(), targets.end(), this) == targets.end())
-            targets.push_back(this);
         if (button == kMonitorButtonID)
-        {
-            const bool on = !IsMonitoring();
-            for (CAudioTrack* t : targets)
-                t->SetMonitoring(on, true);
-        }
+            SetMonitoringOn(SelectedAudioTracksWithThis(), !IsMonitoring());
         else
-        {
-            const bool on = !IsTunerShown();
-            for (CAudioTrack* t : targets)
-                t->SetTunerShown(on, true);
-        }
+            ShowTunerOn(SelectedAudioTracksWithThis(), !IsTunerShown());
         return;
     }
     case 1007:
@@ -498,10 +483,7 @@ bool CAudioTrack::OnCommand(int commandID)
         selectedTracks.push_back(this);
     if (commandID == 14062)
     {
-        const bool on = !IsTunerShown();
-        for (CPCMAudTrack* t : selectedTracks)
-            if (auto* audio = dynamic_cast<CAudioTrack*>(t))
-                audio->SetTunerShown(on, true);
+        ShowTunerOn(SelectedAudioTracksWithThis(), !IsTunerShown());
         return true;
     }
     if (commandID == 19032)

@@ -20,6 +20,7 @@ class CDropdownMenuComponent;
 class CPCMSound;
 class CSliderMenuComponent;
 class GuiButton;
+class GuiSimpleMeter;
 class IAudioTrackClip;
 
 // The audio track's undoable state: the audio-path settings and its input.
@@ -150,6 +151,8 @@ public:
         bool stereoTicked = false, leftTicked = false, rightTicked = false;
         bool sliderVisible = false;
         double sliderValue = 0.0;
+        // The current device (-1: none or an effect source).
+        int device = -1;
     };
     ArmMenuModel DescribeArmMenu();
     void FillArmMenu(VyoPopupMenu& menu) override;
@@ -158,10 +161,14 @@ public:
     bool ProcessArmMenu(int id, bool cleanUp);
     void OnMenuComponentCommand(int id, int value) override;
     void FreeArmMenuParts();
+    // The channel row's meters follow the menu's current source.
+    void FeedArmChannelMeters(const ArmMenuModel& m);
     CDropdownMenuComponent* GetArmDeviceDropdown() const { return armDeviceDropdown.get(); }
     CButtonRowComponent* GetArmChannelRow() const { return armChannelRow.get(); }
     CButtonRowComponent* GetArmRecordModeRow() const { return armRecordModeRow.get(); }
     CSliderMenuComponent* GetArmLevelSlider() const { return armLevelSlider.get(); }
+    // The live meters beside the stereo, left and right buttons (null without input meters).
+    GuiSimpleMeter* GetArmChannelMeter(int index) const;
 
     // ---- merging (ClipMergeAudio.cpp) ----
     // One new clip of a file rendered from the clips of this track (the first
@@ -191,6 +198,12 @@ public:
     // ---- tuner ----
     void SetTunerShown(bool on, bool withUndo);
     bool IsTunerShown() const;
+    // The tuner shown or hidden, or input monitoring switched, on each track
+    // whose state differs: one undo step over all of them.
+    static void ShowTunerOn(const std::vector<CAudioTrack*>& tracks, bool show);
+    static void SetMonitoringOn(const std::vector<CAudioTrack*>& tracks, bool on);
+    // The selected audio tracks, with this one added when it is not among them.
+    std::vector<CAudioTrack*> SelectedAudioTracksWithThis();
 
     // ---- file chunk ----
     bool Save(CRIFF* riff) override;
@@ -218,6 +231,8 @@ public:
     std::unique_ptr<CButtonRowComponent> armRecordModeRow;
     std::unique_ptr<CSliderMenuComponent> armLevelSlider;
     bool armMenuMetering = false;
+    // The channel row's meters, owned by the row: stereo, left, right.
+    GuiSimpleMeter* armChannelMeters[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<GuiButton> monitorButton;
     std::unique_ptr<GuiButton> tunerButton;
     // Tuner shown while no fader exists to hold it (tests without views).

@@ -389,7 +389,8 @@ bool CAudioTrack::Load(CRIFF* riff)
     if (r.HasVersion(1.1))
     {
         const std::uint32_t id = r.GetU32(oTrackID);
-        if (id != 0 && CTrack::FindByTrackID(id) == nullptr)
+        // The file's id; the list makes ids unique once every track has loaded.
+        if (id != 0)
         {
             trackID = id;
             CTrack::RaiseTrackIDCounter(id);

@@ -6,25 +6,30 @@
 #include "CAudioTrack.h"
 
 #include "CAudioTrackClips.h"
+#include "ClipMergeEnvelopes.h"
 
 #include "AudioTrackServices.h"
 #include "CLane.h"
 #include "RenderProgress.h"
 #include "TrackServices.h"
 
+#include "CAudioClip.h"
 #include "CMainGroup.h"
 
 #include "text/GuiUtilities.h"
 
 #include "fileutil/Log.h"
+#include "tonehub/mixer/CClipAudioBuffer.h"
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/mixer/CRenderWorker.h"
 #include "tonehub/mixer/CTrackRenderList.h"
 #include "tonehub/sounds/CConv2FileFormat.h"
 #include "tonehub/sounds/CPCMSound.h"
+#include "tonehub/tempo/CEnvelope.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 
@@ -38,8 +43,46 @@ struct MergePart
     IAudioTrackClip* audio = nullptr;
     CAudioAtom* copy = nullptr;
     double offset = 0.0;
+    double end = 0.0;
     bool wasMuted = false;
 };
+
+constexpr int kClipEnvelopeTypes = 7;
+
+// A clip's envelope of a type as it stands, made for none.
+CEnvelope* ExistingEnvelope(CAudioClip& clip, int type)
+{
+    CPCMSound* sound = clip.GetSound();
+    if (type == 6)
+        return sound != nullptr && sound->GetClipBuffer() != nullptr ? sound->GetClipBuffer()->GetPitchEnvelope(false)
+                                                                     : nullptr;
+    return clip.GetEnvelope(type);
+}
+
+// The sources' envelopes of every type placed onto the merged clip.
+void CarryEnvelopes(CAudioClip& merged, const std::vector<MergePart>& parts, double mergeStart, double mergeEnd,
+                    bool allFollowTempo, TempoMap* tempo)
+{
+    for (int type = 0; type < kClipEnvelopeTypes; ++type)
+    {
+        std::vector<clipmerge::EnvelopeSource> sources;
+        bool any = false;
+        for (const MergePart& p : parts)
+        {
+            auto* clip = dynamic_cast<CAudioClip*>(p.clip);
+            CEnvelope* envelope = clip != nullptr ? ExistingEnvelope(*clip, type) : nullptr;
+            any = any || (envelope != nullptr && !envelope->IsAllValuesDefault());
+            sources.push_back({envelope, p.offset, p.clip->GetObeyTempoMap()});
+        }
+        if (!any)
+            continue;
+        CEnvelope* target = merged.GetEnvelope(type);
+        if (target == nullptr)
+            continue;
+        clipmerge::MergeEnvelopes(*target, sources, mergeStart, mergeEnd, allFollowTempo, tempo);
+        merged.OnEnvelopeChanged(type);
+    }
+}
 
 void ShowMergeError(const std::string& clipName)
 {
@@ -94,7 +137,7 @@ ITrackClip* CAudioTrack::MergeClips(const std::vector<ITrackClip*>& clipsToMerge
             ShowMergeError(clipName);
             return nullptr;
         }
-        parts.push_back({clip, audio, nullptr, clip->GetStartTime(false), clip->IsMuted()});
+        parts.push_back({clip, audio, nullptr, clip->GetStartTime(false), clip->GetEndTime(false), clip->IsMuted()});
     }
 
     const double mergeStart = parts.front().offset;
@@ -148,6 +191,16 @@ ITrackClip* CAudioTrack::MergeClips(const std::vector<ITrackClip*>& clipsToMerge
     }
     LogFmtA("Merge file path: %s", path.c_str());
 
+    // Quick fades at the outer edges are the merged clip's, not the render's.
+    double latestEnd = std::numeric_limits<double>::lowest();
+    for (const MergePart& p : parts)
+        latestEnd = std::max(latestEnd, p.end);
+    bool quickFadeIn = false, quickFadeOut = false;
+    std::vector<clipmerge::Span> spans;
+    for (const MergePart& p : parts)
+        spans.push_back({p.offset, p.end});
+    const std::vector<clipmerge::Fades> crossfades = clipmerge::GroupCrossfades(spans);
+
     // The copies play alone on a soloed temporary track.
     CPCMTrack* temporary = mixer->AddTrack();
     if (temporary == nullptr)
@@ -155,13 +208,35 @@ ITrackClip* CAudioTrack::MergeClips(const std::vector<ITrackClip*>& clipsToMerge
     temporary->SetIsSolo(1, 1);
     // The group is counted like any atom: the mixer holds it while it renders it.
     CAudioAtom* group = new CMainGroup();
-    for (MergePart& p : parts)
+    for (std::size_t i = 0; i < parts.size(); ++i)
     {
+        MergePart& p = parts[i];
         p.copy = p.audio->GetSound()->Copy();
         if (p.copy == nullptr)
             continue;
         p.copy->SetTrackIDWithoutLocking(static_cast<int>(temporary->GetTrackID()));
+        // The render plays the bare sounds; the envelopes go onto the merged clip.
         p.copy->ResetEnvelopes();
+        if (auto* sound = dynamic_cast<CPCMSound*>(p.copy))
+        {
+            const CPCMSound* source = p.audio->GetSound();
+            if (source->UsingQuickFadeIn() && std::abs(p.offset - earliest) <= 1.0)
+            {
+                quickFadeIn = true;
+                sound->SetQuickFadeIn(false);
+            }
+            if (source->UsingQuickFadeOut() && std::abs(p.end - latestEnd) <= 1.0)
+            {
+                quickFadeOut = true;
+                sound->SetQuickFadeOut(false);
+            }
+            // The sounds that overlap in the render cross over each other.
+            if (auto* buffer = dynamic_cast<CClipAudioBuffer*>(sound->GetClipBuffer()))
+            {
+                buffer->SetFadeInMs(static_cast<float>(crossfades[i].fadeIn));
+                buffer->SetFadeOutMs(static_cast<float>(crossfades[i].fadeOut));
+            }
+        }
         // The copy of a muted clip is heard; the clip itself keeps its mute.
         p.copy->Mute(0);
         mixer->Lock();
@@ -240,6 +315,14 @@ ITrackClip* CAudioTrack::MergeClips(const std::vector<ITrackClip*>& clipsToMerge
     merged->SetObeyKeyMap(followKey && project->GetNextKeyEventTime(mergeStart) >= merged->GetEndTime(false), false);
     if (allMuted)
         merged->SetMuted(true, false, true);
+    if (auto* clip = dynamic_cast<CAudioClip*>(merged))
+    {
+        if (quickFadeIn)
+            clip->SetQuickFade(true, true, false);
+        if (quickFadeOut)
+            clip->SetQuickFade(false, true, false);
+        CarryEnvelopes(*clip, parts, mergeStart, mergeEnd, followTempo, mixer->GetTempoMap());
+    }
     if (removeSources)
         for (const MergePart& p : parts)
         {

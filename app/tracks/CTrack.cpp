@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -50,9 +51,11 @@ std::mutex& LiveTracksLock()
     static std::mutex m;
     return m;
 }
-std::map<std::uint32_t, CTrack*>& LiveTracks()
+// Every live track, oldest first. Tracks are found by the id they hold now:
+// a loader or the list may give a track another id after it was made.
+std::vector<CTrack*>& LiveTracks()
 {
-    static std::map<std::uint32_t, CTrack*> tracks;
+    static std::vector<CTrack*> tracks;
     return tracks;
 }
 
@@ -147,14 +150,20 @@ void CTrack::TakeNextTrackID()
 void CTrack::RegisterLiveTrack()
 {
     std::lock_guard<std::mutex> guard(LiveTracksLock());
-    LiveTracks()[trackID] = this;
+    std::vector<CTrack*>& live = LiveTracks();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    live.push_back(this);
 }
 
 CTrack* CTrack::FindByTrackID(std::uint32_t id)
 {
     std::lock_guard<std::mutex> guard(LiveTracksLock());
-    auto it = LiveTracks().find(id);
-    return it != LiveTracks().end() ? it->second : nullptr;
+    // The latest made of the tracks holding the id.
+    const std::vector<CTrack*>& live = LiveTracks();
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+        if ((*it)->trackID == id)
+            return *it;
+    return nullptr;
 }
 
 std::uint32_t CTrack::PeekNextTrackID() { return g_nextTrackID.load(); }
@@ -246,9 +255,8 @@ CTrack::~CTrack()
     LogFmtA("~CTrack 0x%016llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));
     {
         std::lock_guard<std::mutex> guard(LiveTracksLock());
-        auto it = LiveTracks().find(trackID);
-        if (it != LiveTracks().end() && it->second == this)
-            LiveTracks().erase(it);
+        std::vector<CTrack*>& live = LiveTracks();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
     }
     removeActionListener(this);
     delete effectsDialog;
@@ -518,9 +526,14 @@ bool CTrack::NeedsFreezeRender() const { return frozen && frozenSound == nullptr
 
 void CTrack::SetSelected(bool isSelected)
 {
+    const bool newlySelected = isSelected && !selected;
     selected = isSelected;
     if (TrackViews() != nullptr && guiBuilt)
         TrackViews()->ShowSelected(*this);
+    // A track that becomes selected brings its mixer strip forward.
+    if (newlySelected)
+        if (ITrackMixerStrip* strip = GetMixerTrack(); strip != nullptr && TrackMixerView() != nullptr)
+            TrackMixerView()->BringStripForward(*strip);
 }
 
 void CTrack::SetVolume(double volume, bool /*withUndo*/)
@@ -950,6 +963,12 @@ ITrackViews*& TrackViews()
 {
     static ITrackViews* views = nullptr;
     return views;
+}
+
+ITrackMixerView*& TrackMixerView()
+{
+    static ITrackMixerView* view = nullptr;
+    return view;
 }
 
 int ZoomMsPerPixel(int level)

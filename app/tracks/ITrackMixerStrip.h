@@ -53,3 +53,17 @@ public:
     virtual bool IsInMixerView() const = 0;
     virtual void RemoveFromMixerView() = 0;
 };
+
+// The mixer view, as a track asks it to show its strip. The mixer view
+// implements it and sets itself with TrackMixerView() while it lives.
+class ITrackMixerView
+{
+public:
+    virtual ~ITrackMixerView() = default;
+    // Scrolls the strip into view and puts it in front of the others; false
+    // when the view does not hold the strip.
+    virtual bool BringStripForward(ITrackMixerStrip& strip) = 0;
+};
+
+// None: no mixer view is open.
+ITrackMixerView*& TrackMixerView();

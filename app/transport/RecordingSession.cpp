@@ -310,10 +310,13 @@ bool RecordingSession::StartRecording(const RecordingPreferences& preferences, d
     // Nothing armed: the current audio or MIDI track is armed for this
     // recording, and disarmed again when it ends.
     m_autoArmed = nullptr;
-    if (m_tracks.empty() && m_midiTracks.empty() && m_project.HasTracks())
+    if (m_tracks.empty() && m_midiTracks.empty())
     {
+        // No track, no current track or a frozen one: nothing to arm, and nothing is said.
+        if (!m_project.HasTracks() || !m_project.HasUnfrozenCurrentTrack())
+            return refuse();
         IRecordingTrackBase* current = m_project.GetCurrentRecordingTrack();
-        if (current && !current->IsFrozen() && !current->IsArmedForArrangement() && current->ArmForRecording())
+        if (current && !current->IsArmedForArrangement() && current->ArmForRecording())
         {
             m_autoArmed = current;
             collectArmed();

@@ -99,6 +99,12 @@ public:
     virtual bool HasTracks() = 0;
     // The project's current track when it is an audio or MIDI track, else null.
     virtual IRecordingTrackBase* GetCurrentRecordingTrack() = 0;
+    // Whether the project has a current track (of any kind) that is not frozen.
+    virtual bool HasUnfrozenCurrentTrack()
+    {
+        IRecordingTrackBase* current = GetCurrentRecordingTrack();
+        return current != nullptr && !current->IsFrozen();
+    }
     // A message box by string-table keys; arg fills the body's %s when given.
     virtual void ShowMessage(const char* bodyKey, const char* titleKey, const std::string& arg) = 0;
     // The project's list of recorded files (newest first).

@@ -42,19 +42,7 @@ using modeltest::Bytes;
 
 namespace
 {
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using modeltest::Run;
 
 // The top-level chunk identifiers of a saved project, read by the independent reader.
 std::vector<std::string> ChunkIDs(const std::string& path, juce::var* header = nullptr)

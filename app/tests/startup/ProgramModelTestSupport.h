@@ -33,6 +33,21 @@
 
 namespace modeltest
 {
+// What a shell command prints.
+inline std::string Run(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
 inline std::vector<char> Bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

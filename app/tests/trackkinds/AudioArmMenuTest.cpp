@@ -8,12 +8,16 @@
 #include "menus/CButtonRowComponent.h"
 #include "menus/CMenuComponentContainerBase.h"
 #include "menus/VyoPopupMenu.h"
+#include "valuecontrols/GuiSimpleMeter.h"
+
+#include "tonehub/mixer/CPCMMixer.h"
 
 #include "utilities/KeyText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using kindstest::KindsWorld;
 
@@ -117,4 +121,56 @@ TEST(AudioArmMenu, PartsLiveUntilTheMenuClosesAndFollowANewSource)
     EXPECT_EQ(nullptr, t.GetArmDeviceDropdown());
     EXPECT_EQ(nullptr, t.GetArmChannelRow());
     EXPECT_EQ(nullptr, t.GetArmLevelSlider());
+}
+
+TEST(AudioArmMenu, InputMetersShowTheEnginesInputLevelsOnlyWhenAskedFor)
+{
+    ASSERT_TRUE(miditest::LoadProgramSkin());
+    for (const bool meters : {true, false})
+    {
+        SCOPED_TRACE(meters ? "with input meters" : "without input meters");
+        KindsWorld w;
+        w.inputs.devices = {{"Line In 1/2", 2}, {"Mic 3", 1}};
+        AudioArm().preferences.inputMetersInArmMenu = meters;
+        CAudioTrack& t = w.AddAudio();
+        t.inputDriverType = 0;
+        t.inputDevice = 0;
+        t.inputChannel = 2;
+        CPCMMixer* mixer = GetCurrentMixer();
+        ASSERT_NE(nullptr, mixer);
+        VyoPopupMenu menu("arm");
+        t.FillArmMenu(menu);
+        ASSERT_NE(nullptr, t.GetArmDeviceDropdown());
+        // Devices are meter entries with meters, plain entries without.
+        std::vector<int> devices;
+        for (juce::PopupMenu::MenuItemIterator it(*t.GetArmDeviceDropdown()->GetCombo().getRootMenu()); it.next();)
+        {
+            const juce::PopupMenu::Item& item = it.getItem();
+            if (item.itemID < 28000 || item.itemID >= 29000)
+                continue;
+            devices.push_back(item.itemID);
+            EXPECT_EQ(meters, item.customComponent != nullptr) << item.itemID;
+        }
+        EXPECT_EQ((std::vector<int>{28000, 28001}), devices);
+        for (int i = 0; i < 3; ++i)
+        {
+            GuiSimpleMeter* meter = t.GetArmChannelMeter(i);
+            EXPECT_EQ(meters, meter != nullptr) << i;
+            // Each meter reads the engine's meter of the device's input.
+            if (meter != nullptr)
+            {
+                EXPECT_EQ(mixer->GetMeteringObjectForInput(0), meter->Levels().GetSource()) << i;
+            }
+        }
+        // A mono device chosen in the open menu: the right meter is fed no more.
+        t.OnMenuComponentCommand(22037, 28001);
+        if (meters)
+        {
+            EXPECT_EQ(mixer->GetMeteringObjectForInput(1), t.GetArmChannelMeter(0)->Levels().GetSource());
+            EXPECT_EQ(nullptr, t.GetArmChannelMeter(2)->Levels().GetSource());
+        }
+        EXPECT_FALSE(t.ProcessArmMenu(0, true));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(nullptr, t.GetArmChannelMeter(i));
+    }
 }

@@ -2,12 +2,15 @@
 // project's folder; a clip whose sound is missing is refused by name and
 // nothing changes; a cancelled render leaves no file and the clips as they
 // were; a finished merge gives a 32-bit float file that sox reads, on the
-// lowest lane, and removes the clips.
+// lowest lane, and removes the clips; the merged clip carries the clips'
+// envelopes and the quick fades of its outer edges.
 #include "AudioTrackTestSupport.h"
 
 #include "CAudioClip.h"
 #include "CLane.h"
 
+#include "tonehub/sounds/CPCMSound.h"
+#include "tonehub/tempo/CEnvelope.h"
 #include "utilities/CUndoMgr.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +160,53 @@ TEST(ClipMergeAudio, AFinishedMergeIsAFloatFileOnTheLowestLane)
     EXPECT_NE(std::string::npos, info.find("32-bit Floating Point")) << info;
     EXPECT_NE(std::string::npos, info.find("Channels       : 2")) << info;
     EXPECT_NE(std::string::npos, info.find("44100")) << info;
+    for (CAudioClip* c : {a, b})
+        c->ReleaseReference();
+}
+
+TEST(ClipMergeAudio, TheMergedClipKeepsTheClipsEnvelopesAndOuterQuickFades)
+{
+    Folder folder;
+    MergeWorld w(folder);
+    CAudioTrack& t = w.AddAudio();
+    CAudioClip* a = ClipOf(folder.Sine("a.wav", 1.0, 440));
+    CAudioClip* b = ClipOf(folder.Sine("b.wav", 1.0, 660));
+    for (CAudioClip* c : {a, b})
+        c->AddReference();
+    ASSERT_TRUE(t.AddClip(a, 0.0, false, 0));
+    ASSERT_TRUE(t.AddClip(b, 1000.0, false, 0));
+    // a starts the merge with a quick fade-in; b's quick fade-in lies inside it.
+    a->SetQuickFade(true, true, false);
+    b->SetQuickFade(true, true, false);
+    CEnvelope* volume = b->GetEnvelope(0);
+    ASSERT_NE(nullptr, volume);
+    const double origin = volume->GetEnvelopeStartMs();
+    const double plain = volume->GetValueAtTimeOffset(origin);
+    ASSERT_GE(volume->Insert(origin + 500.0, 0.25, 0, EnvLineLinear, 0.5, 0.5, true), 0);
+    const double atHalf = volume->GetValueAtTimeOffset(origin + 500.0);
+
+    ITrackClip* merged = t.MergeClips({a, b}, nullptr, true, true);
+    ASSERT_NE(nullptr, merged);
+    auto* clip = dynamic_cast<CAudioClip*>(merged);
+    ASSERT_NE(nullptr, clip);
+    ASSERT_NE(nullptr, clip->GetSound());
+    EXPECT_TRUE(clip->GetSound()->UsingQuickFadeIn());
+    EXPECT_FALSE(clip->GetSound()->UsingQuickFadeOut());
+    CEnvelope* carried = clip->GetEnvelope(0);
+    ASSERT_NE(nullptr, carried);
+    const double start = carried->GetEnvelopeStartMs();
+    EXPECT_NEAR(atHalf, carried->GetValueAtTimeOffset(start + 1500.0), 1e-3) << "b's shape at b's place";
+    EXPECT_NEAR(plain, carried->GetValueAtTimeOffset(start + 500.0), 1e-3) << "a had none";
+    // The render played the bare sounds: b's middle is as loud as a's.
+    const auto peak = [&](const char* from) {
+        const std::string stat = RunTool("sox '" + w.project.rendered.at(0) + "' -n trim " + from + " 0.1 stat");
+        const std::size_t at = stat.find("Maximum amplitude:");
+        return at == std::string::npos ? -1.0 : std::atof(stat.c_str() + at + 18);
+    };
+    const double first = peak("0.45");
+    const double second = peak("1.45");
+    ASSERT_GT(first, 0.1);
+    EXPECT_NEAR(1.0, second / first, 0.05);
     for (CAudioClip* c : {a, b})
         c->ReleaseReference();
 }

@@ -21,6 +21,27 @@ TEST(CTrackIdentity, IdsGrowByOneAndCopiesTakeNewOnes)
     EXPECT_EQ(CTrack::FindByTrackID(gone), nullptr);
 }
 
+// A loader (or the list making ids unique) gives a track the id from its file:
+// the track is found by the id it holds now, never by the one it was made with.
+TEST(CTrackIdentity, ATrackIsFoundByTheIdItHoldsNow)
+{
+    auto older = std::make_unique<PlainTrack>();
+    PlainTrack loaded;
+    const std::uint32_t made = loaded.GetTrackID();
+    const std::uint32_t stored = made + 1000;
+    loaded.trackID = stored;
+    EXPECT_EQ(&loaded, CTrack::FindByTrackID(stored));
+    EXPECT_EQ(nullptr, CTrack::FindByTrackID(made));
+    // Two tracks holding one id: the later made is found, the other once it goes.
+    const std::uint32_t shared = older->GetTrackID();
+    loaded.trackID = shared;
+    EXPECT_EQ(&loaded, CTrack::FindByTrackID(shared));
+    older.reset();
+    EXPECT_EQ(&loaded, CTrack::FindByTrackID(shared));
+    loaded.trackID = stored;
+    EXPECT_EQ(nullptr, CTrack::FindByTrackID(shared));
+}
+
 #include "CProject.h"
 
 using trackstest::ScopedTrackEnvironment;

@@ -486,11 +486,12 @@ TEST_F(Recording, RefusedStartsLeaveNothingBehind)
     EXPECT_FALSE(session->StartRecording({}, 0.0, base));
     EXPECT_EQ(project.messages.back(), "RecFolderMissing_Body");
 
-    // Nothing armed.
+    // No track at all: nothing to record, and nothing is said.
     project.folder = folder.string() + "/takes/";
     project.tracks.clear();
+    const std::size_t said = project.messages.size();
     EXPECT_FALSE(session->StartRecording({}, 0.0, base));
-    EXPECT_EQ(project.messages.back(), "Record_ErrorNothingArmedBody");
+    EXPECT_EQ(said, project.messages.size());
 
     // Punch ends before the start, no loop.
     Track();
@@ -585,11 +586,12 @@ TEST_F(Recording, NothingArmedArmsTheCurrentTrackForThisRecordingOnly)
         bool frozen;
         bool canArm;
         bool records;
+        bool saysNothingArmed;
     } cases[] = {
-        {"current track, armable", true, false, true, true},
-        {"no current track", false, false, true, false},
-        {"current track frozen", true, true, true, false},
-        {"current track without an input", true, false, false, false},
+        {"current track, armable", true, false, true, true, false},
+        {"no current track", false, false, true, false, false},
+        {"current track frozen", true, true, true, false, false},
+        {"current track without an input", true, false, false, false, true},
     };
     for (const Case& c : cases)
     {
@@ -614,7 +616,9 @@ TEST_F(Recording, NothingArmedArmsTheCurrentTrackForThisRecordingOnly)
         }
         else
         {
-            EXPECT_EQ(project.messages, std::vector<std::string>{"Record_ErrorNothingArmedBody"});
+            // Without a current track, or with a frozen one, the start stops without a word.
+            EXPECT_EQ(project.messages, c.saysNothingArmed ? std::vector<std::string>{"Record_ErrorNothingArmedBody"}
+                                                           : std::vector<std::string>{});
             EXPECT_TRUE(FilesInFolder().empty());
         }
         // Armed for this recording only: unarmed again afterwards.

@@ -469,3 +469,33 @@ TEST_F(DetailsPages, AClipIsTakenIntoTheLibraryWithItsSoundID)
     SoundLibraryPageService() = nullptr;
     AudioClips().library = nullptr;
 }
+
+TEST_F(DetailsPages, SelectingATrackBringsItsStripIntoTheMixerPagesView)
+{
+    for (int i = 0; i < 14; ++i)
+        ASSERT_NE(nullptr, model->Editor().AddAudioTrack(3, false));
+    MakePanel();
+    ASSERT_TRUE(panel->ShowPage(pvdetails::kPageMixer));
+    CMixerDetails* mixer = panel->MixerPage();
+    ASSERT_NE(nullptr, mixer);
+    ASSERT_EQ(mixer, TrackMixerView()) << "the page is the mixer view";
+    auto& area = dynamic_cast<juce::Viewport&>(mixer->StripsArea());
+    ASSERT_GT(mixer->GetStripsWidth(), area.getMaximumVisibleWidth()) << "the strips overflow the page";
+    area.setViewPosition(0, 0);
+
+    // The last listed strip lies right of the view until its track is selected.
+    CMixerPageStrip* last = mixer->GetStripAt(mixer->ListedCount() - 1);
+    ASSERT_NE(nullptr, last);
+    CTrack& track = last->Track();
+    ASSERT_FALSE(area.getViewArea().contains(last->getBounds()));
+    track.SetSelected(false);
+    track.SetSelected(true);
+    EXPECT_TRUE(area.getViewArea().contains(last->getBounds())) << area.getViewPositionX();
+    SavePng(*panel, "details-mixer-strip-forward.png");
+
+    // The first one comes back into view the same way.
+    CMixerPageStrip* first = mixer->GetStripAt(0);
+    first->Track().SetSelected(false);
+    first->Track().SetSelected(true);
+    EXPECT_TRUE(area.getViewArea().contains(first->getBounds())) << area.getViewPositionX();
+}

@@ -271,18 +271,21 @@ TEST(ProgramRecordingGui, WithNothingArmedTheCurrentTrackIsArmedForTheRecordingO
     EXPECT_FALSE(w.audio->IsArmed());
 }
 
-TEST(ProgramRecordingGui, NothingToRecordIsSaidAndChangesNothing)
+TEST(ProgramRecordingGui, NothingToRecordChangesNothingAndIsSaidOnlyWhenAFolderIsMissing)
 {
     struct Case
     {
         const char* name;
         bool withFolder;
-        bool frozenCurrent;
-        const char* message;
+        bool frozenAudio;
+        bool frozenMidi;
+        bool midiCurrent;
+        const char* message; // null: no message box
     };
     const Case cases[] = {
-        {"the current track is frozen", true, true, "No track is armed for recording."},
-        {"no recording folder", false, false, "The recording folder of this project is missing"},
+        {"the current audio track is frozen", true, true, false, false, nullptr},
+        {"the current MIDI track is frozen", true, false, true, true, nullptr},
+        {"no recording folder", false, false, false, false, "The recording folder of this project is missing"},
     };
     for (const Case& c : cases)
     {
@@ -290,22 +293,69 @@ TEST(ProgramRecordingGui, NothingToRecordIsSaidAndChangesNothing)
         Boxes boxes;
         RecordingWorld w;
         ASSERT_TRUE(w.deviceOpen);
-        w.model->Editor().SelectTrackByID(w.audio->GetTrackID(), false, true);
-        w.audio->frozen = c.frozenCurrent;
+        w.model->Editor().SelectTrackByID(c.midiCurrent ? w.midi->GetTrackID() : w.audio->GetTrackID(), false, true);
+        w.audio->frozen = c.frozenAudio;
+        w.midi->frozen = c.frozenMidi;
         if (!c.withFolder)
             w.project->Document().settings.recordingFolder.clear();
         const int undoable = w.undo.CanUndo();
         w.ClickRecord();
         EXPECT_EQ(w.mixer->Recording(), 0);
         EXPECT_EQ(w.mixer->Playing(), 0);
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0].rfind(c.message, 0), 0u) << boxes.texts[0];
+        if (c.message == nullptr)
+            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        else
+        {
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0].rfind(c.message, 0), 0u) << boxes.texts[0];
+        }
         EXPECT_TRUE(w.AudioClips().empty());
         EXPECT_FALSE(w.audio->IsArmed());
+        EXPECT_FALSE(w.midi->IsArmed());
         EXPECT_EQ(w.undo.CanUndo(), undoable);
         EXPECT_TRUE(w.project->GetNewRecordingFiles().empty());
+        EXPECT_FALSE(w.Transport().GetMixMasterBar().IsRecording());
         w.audio->frozen = false;
+        w.midi->frozen = false;
     }
+}
+
+// Ending a recording from the project (closing it, quitting) ends it as the
+// record button does: the file is kept, the take is a clip, one undo step.
+TEST(ProgramRecordingGui, TheProjectEndsARecordingThroughTheSessionKeepingTheTake)
+{
+    Boxes boxes;
+    RecordingWorld w;
+    ASSERT_TRUE(w.deviceOpen);
+    ASSERT_TRUE(w.audio->ArmTrack(0, 2));
+    w.undo.NextUndoSet();
+    const int undoable = w.undo.CanUndo();
+    ASSERT_TRUE(w.RecordFor(200.0));
+    ASSERT_TRUE(w.project->IsRecording());
+
+    w.project->EndRecordingIfActive();
+    EXPECT_FALSE(w.project->IsRecording());
+    EXPECT_FALSE(w.Transport().GetMixMasterBar().IsRecording());
+    EXPECT_FALSE(w.audio->HasRecordingClip());
+    ASSERT_EQ(w.AudioClips().size(), 1u);
+    EXPECT_FALSE(w.AudioClips()[0]->IsRecording());
+    const std::vector<std::string>& files = w.project->GetNewRecordingFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(fs::exists(files[0]));
+    EXPECT_EQ(Soxi("-t", files[0]), "wav");
+    EXPECT_GE(std::atof(Soxi("-D", files[0]).c_str()), 0.2);
+    EXPECT_TRUE(w.audio->IsArmed());
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+
+    // A second call has nothing to end.
+    w.project->EndRecordingIfActive();
+    EXPECT_EQ(w.AudioClips().size(), 1u);
+
+    ASSERT_EQ(w.undo.CanUndo(), undoable + 1);
+    w.undo.Undo();
+    EXPECT_TRUE(w.AudioClips().empty());
+    w.undo.Redo();
+    EXPECT_EQ(w.AudioClips().size(), 1u);
 }
 
 TEST(ProgramRecordingGui, AnArmedMidiTrackRecordsTheNotesSentToItsInput)
