@@ -250,6 +250,8 @@ public:
     bool WriteParamAutomation(CAudioEffect* effect, int parameter, double timeMs, double value, bool holdPrevious,
                               bool withUndo);
     void ClearParamAutomation(bool withUndo);
+    // Point-added undo records of every instrument and instrument effect envelope (after the base's).
+    void RecordAutomationForUndo() override;
     bool OnEffectDelete(CAudioEffectV2* effect, bool withUndo) override;
     int FindLaneForParam(CAudioEffect* effect, int parameter);
     void SetAutomationLaneTargetByEffect(CAudioEffect* effect, int parameter, int laneIndex, bool withUndo);

@@ -198,6 +198,7 @@ bool CMIDITrack::WriteParamAutomation(CAudioEffect* effect, int parameter, doubl
         return false;
     if (engineTrack != nullptr)
         engineTrack->Lock();
+    int held = -1;
     if (holdPrevious)
         if (const CTrackEnvelopePoint* before = envelope->GetLastEnvelopePointAtOrBeforeTime(timeMs - 1.0);
             before != nullptr && before->Time < timeMs && before->Value != value)
@@ -205,20 +206,51 @@ bool CMIDITrack::WriteParamAutomation(CAudioEffect* effect, int parameter, doubl
             CTrackEnvelopePoint hold = *before;
             hold.Time = timeMs - 1.0;
             hold.UniqueID = -1;
-            envelope->Insert(hold);
-            if (withUndo)
-                AddEnvelopePointUndo(0, target, &hold, nullptr);
+            held = envelope->Insert(hold);
         }
     CTrackEnvelopePoint point;
     point.Time = timeMs;
     point.Value = value;
-    envelope->Insert(point);
+    point.UniqueID = -1;
+    const int added = envelope->Insert(point);
+    // The records hold the points as stored, with the ids the envelope gave them, so undo finds them.
+    std::vector<CTrackEnvelopePoint> stored;
+    if (held >= 0 && envelope->GetPointAtIndex(held + (added <= held ? 1 : 0)) != nullptr)
+        stored.push_back(*envelope->GetPointAtIndex(held + (added <= held ? 1 : 0)));
+    if (added >= 0 && envelope->GetPointAtIndex(added) != nullptr)
+        stored.push_back(*envelope->GetPointAtIndex(added));
     if (engineTrack != nullptr)
         engineTrack->Unlock();
     if (withUndo)
-        AddEnvelopePointUndo(0, target, &point, nullptr);
+        for (const CTrackEnvelopePoint& p : stored)
+            AddEnvelopePointUndo(0, target, &p, nullptr);
     RepaintLanesOfEnvelope(envelope);
     return true;
+}
+
+void CMIDITrack::RecordAutomationForUndo()
+{
+    // The track's own envelopes and its track effects first, then the instruments and their effects.
+    CPCMAudTrack::RecordAutomationForUndo();
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (GetAutomationLaneCount() == 0 || mixer == nullptr || engineTrack == nullptr)
+        return;
+    for (int kind : {kChainInstruments, kChainInstrumentEffects})
+    {
+        CEffectChain* chain = GetChainOfKind(kind);
+        for (int e = 0; chain != nullptr && e < chain->NumEffects(); ++e)
+        {
+            auto* effect = dynamic_cast<CAudioEffectV2*>(chain->GetEffect(e));
+            if (effect == nullptr || effect->GetEffectMajorVersion() <= 1)
+                continue;
+            for (int p = 0; p < effect->GetNumAutoParameters(); ++p)
+            {
+                CTrackEnvelope* envelope = mixer->GetAutomation(engineTrack, effect, static_cast<unsigned>(p));
+                for (int i = 0; envelope != nullptr && i < envelope->GetNumPoints(); ++i)
+                    AddEnvelopePointUndo(0, TAutomationTarget{kind, e, p}, envelope->GetPointAtIndex(i), nullptr);
+            }
+        }
+    }
 }
 
 void CMIDITrack::ClearParamAutomation(bool withUndo)

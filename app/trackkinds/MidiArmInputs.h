@@ -60,8 +60,8 @@ public:
     virtual bool IsOnOneDisplay(int left, int top, int right, int bottom) = 0;
 };
 
-// What choosing instruments reaches beyond the track: the preset store, the
-// undo records of the chain views, the project's instrument output tracks.
+// What choosing instruments reaches beyond the track: the preset store and the
+// project's instrument output tracks.
 class IInstrumentServices
 {
 public:
@@ -69,9 +69,6 @@ public:
     // Loads a preset of the store into the two chains; false when it cannot.
     virtual bool LoadPreset(const std::string& category, const std::string& name, CMIDITrack& track,
                             std::string& iconOut) = 0;
-    // An undo record of the effect at index of a chain kind (3 instruments, 4 instrument
-    // effects, 2 track effects) that is about to be removed, with its settings.
-    virtual void RecordEffectRemoval(CMIDITrack& track, int chainKind, int index) = 0;
     // The instrument's output tracks (all channels, or the first pair).
     virtual void CreateInstrumentOutputTracks(CMIDITrack& track, int instrumentIndex, bool allChannels) = 0;
     // "bAddAllChannelsForVSTis".

@@ -7,10 +7,16 @@
 
 #include "IAutomationLane.h"
 
+#include "tonehub/effects/CChannels.h"
+#include "tonehub/effects/CCompressor.h"
 #include "tonehub/effects/CGain.h"
+#include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using miditest::MidiWorld;
 
@@ -117,4 +123,102 @@ TEST(InstrumentChains, DropdownCommands)
     ASSERT_FALSE(instrument->InRecordAllAutomationMode());
     EXPECT_FALSE(t.HandleAutomationCommand(60005, 0, 0, 0));
     EXPECT_TRUE(instrument->InRecordAllAutomationMode());
+}
+
+namespace
+{
+std::vector<std::pair<double, double>> Points(CTrackEnvelope* envelope)
+{
+    std::vector<std::pair<double, double>> out;
+    for (int i = 0; envelope != nullptr && i < envelope->GetNumPoints(); ++i)
+        out.push_back({envelope->GetPointAtIndex(i)->Time, envelope->GetPointAtIndex(i)->Value});
+    return out;
+}
+
+std::vector<CAudioEffect*> Effects(CEffectChain* chain)
+{
+    std::vector<CAudioEffect*> out;
+    for (int i = 0; chain != nullptr && i < chain->NumEffects(); ++i)
+        out.push_back(chain->GetEffect(i));
+    return out;
+}
+} // namespace
+
+// A new track's records (as a duplicate makes them): undo takes the instruments,
+// instrument effects, track effects and every point of their envelopes away;
+// redo gives the very same effects back in their chains and places, with the
+// same points.
+TEST(InstrumentChains, ANewTracksUndoRecordsCoverAllThreeChainsAndTheirAutomation)
+{
+    automationtest::LaneFactoryScope lanes;
+    MidiWorld w;
+    CMIDITrack& t = w.AddMidi();
+    auto* first = new CGain();
+    auto* second = new CCompressor();
+    auto* instrumentEffect = new CChannels();
+    auto* trackEffect = new CGain();
+    t.GetInstrumentChain()->Insert(first);
+    t.GetInstrumentChain()->Insert(second);
+    t.GetInstrumentEffectsChain()->Insert(instrumentEffect);
+    t.GetEffectChain()->Insert(trackEffect);
+    ASSERT_TRUE(t.WriteParamAutomation(second, 1, 1000.0, 0.8, false, false));
+    ASSERT_TRUE(t.WriteParamAutomation(second, 1, 3000.0, 0.1, true, false));
+    ASSERT_TRUE(t.WriteParamAutomation(instrumentEffect, 4, 2000.0, 0.6, false, false));
+    ASSERT_GE(t.GetAutomationLaneCount(), 1);
+
+    struct Envelope
+    {
+        int kind, effect, parameter;
+        std::vector<std::pair<double, double>> points;
+    };
+    std::vector<Envelope> automated;
+    for (const TAutomatedParam& p : t.GetAutomatedParams(false))
+        automated.push_back({p.chainKind, p.effectIndex, p.parameter, Points(p.envelope)});
+    ASSERT_FALSE(automated.empty());
+    const std::vector<std::vector<CAudioEffect*>> chains = {
+        Effects(t.GetInstrumentChain()), Effects(t.GetInstrumentEffectsChain()), Effects(t.GetEffectChain())};
+
+    w.undo.NextUndoSet();
+    const int steps = w.undo.CanUndo();
+    CTrack& asTrack = t;
+    asTrack.AddEffectsUndo();
+    asTrack.RecordAutomationForUndo();
+    EXPECT_EQ(steps + 1, w.undo.CanUndo()) << "one step for the new track";
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        w.undo.Undo();
+        EXPECT_TRUE(Effects(t.GetInstrumentChain()).empty());
+        EXPECT_TRUE(Effects(t.GetInstrumentEffectsChain()).empty());
+        EXPECT_TRUE(Effects(t.GetEffectChain()).empty());
+        EXPECT_TRUE(Points(GetCurrentMixer()->GetAutomation(t.GetEngineTrack(), second, 1)).empty());
+        w.undo.Redo();
+        EXPECT_EQ(chains[0], Effects(t.GetInstrumentChain()));
+        EXPECT_EQ(chains[1], Effects(t.GetInstrumentEffectsChain()));
+        EXPECT_EQ(chains[2], Effects(t.GetEffectChain()));
+        for (const Envelope& e : automated)
+            EXPECT_EQ(e.points, Points(t.GetParamEnvelope(e.kind, e.effect, e.parameter, false)))
+                << e.kind << "/" << e.effect << "/" << e.parameter;
+    }
+}
+
+// Written points carry the ids the envelope gave them: undo takes exactly the
+// written points (the held one too) and redo puts them back.
+TEST(InstrumentChains, UndoingAWrittenParameterTakesExactlyItsPoints)
+{
+    MidiWorld w;
+    CMIDITrack& t = w.AddMidi();
+    auto* instrument = new CCompressor();
+    t.GetInstrumentEffectsChain()->Insert(instrument);
+    ASSERT_TRUE(t.WriteParamAutomation(instrument, 0, 1000.0, 0.9, false, false));
+    const auto before = Points(t.GetParamEnvelope(4, 0, 0, false));
+    w.undo.NextUndoSet();
+    ASSERT_TRUE(t.WriteParamAutomation(instrument, 0, 2500.0, 0.3, true, true));
+    const auto written = Points(t.GetParamEnvelope(4, 0, 0, false));
+    ASSERT_EQ(before.size() + 2, written.size()) << "the held point and the written one";
+    w.undo.Undo();
+    EXPECT_EQ(before, Points(t.GetParamEnvelope(4, 0, 0, false)));
+    w.undo.Redo();
+    EXPECT_EQ(written, Points(t.GetParamEnvelope(4, 0, 0, false)));
 }
