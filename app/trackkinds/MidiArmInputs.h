@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ struct MidiArmEnvironment
     std::int32_t chooserHeight = 0;
     std::int32_t chooserShowDetails = 0;
     double chooserSplit = 0.0;
+    // Opens a help page at an anchor (the automation menu's help item).
+    std::function<void(const char* topic, const char* anchor)> openHelp;
     // The display the main window is on (the chooser keeps 16 pixels inside it).
     std::int32_t displayLeft = 0, displayTop = 0, displayRight = 1920, displayBottom = 1080;
 

@@ -5,7 +5,10 @@
 #include "MidiTrackTestSupport.h"
 #include "../tracks/AutomationTestSupport.h"
 
+#include "AutomationTargetMenu.h"
 #include "IAutomationLane.h"
+
+#include "text/GuiTextHelpers.h"
 
 #include "tonehub/effects/CChannels.h"
 #include "tonehub/effects/CCompressor.h"
@@ -15,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -101,27 +108,127 @@ TEST(InstrumentChains, DeletingAnInstrumentShownOnTheOnlyLaneResetsTheLane)
     EXPECT_EQ(nullptr, t.GetParamEnvelope(3, 0, 0, false));
 }
 
-TEST(InstrumentChains, DropdownCommands)
+namespace
+{
+bool Is(const TAutomationMenuItem& item, int kind, int effect, int parameter)
+{
+    return item.hasAttributes && item.attributes[0] == kind && item.attributes[1] == effect &&
+           item.attributes[2] == parameter;
+}
+
+int CountOf(const std::vector<TAutomationMenuItem>& items, int kind, int effect, int parameter)
+{
+    return static_cast<int>(std::count_if(items.begin(), items.end(), [&](const TAutomationMenuItem& item) {
+        return Is(item, kind, effect, parameter);
+    }));
+}
+
+int IndexOfText(const std::vector<TAutomationMenuItem>& items, const char* key)
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].text == LoadLocalString(key))
+            return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
+// The lane's target menu of a MIDI track: a section for the instruments and
+// one for the instrument effects, each effect's parameters with its record-all
+// item, parameters with automation listed first, the help item last, every
+// item with a value of its own; a choice reaches the lane (a parameter of the
+// tenth instrument effect is never taken for the help item).
+TEST(InstrumentChains, TheLaneMenuOffersBothChainsAndItsChoicesReachTheLane)
 {
     automationtest::LaneFactoryScope lanes;
     MidiWorld w;
+    std::vector<std::pair<std::string, std::string>> helpOpened;
+    MidiArm().openHelp = [&helpOpened](const char* topic, const char* anchor) { helpOpened.push_back({topic, anchor}); };
+    CMIDITrack& empty = w.AddMidi();
     CMIDITrack& t = w.AddMidi();
     for (int i = 0; i < 10; ++i)
         t.GetInstrumentEffectsChain()->Insert(new CGain());
-    auto* instrument = new CGain();
+    auto* instrument = new CCompressor();
     t.GetInstrumentChain()->Insert(instrument);
+    ASSERT_GE(t.GetAutomationLaneCount(), 1);
 
-    // A parameter of the tenth instrument effect: the lane takes it; not the help item.
-    EXPECT_TRUE(t.HandleAutomationCommand(4, 9, 0, 0));
-    EXPECT_EQ(4, t.GetAutomationLane(0)->GetTarget().type);
-    EXPECT_EQ(9, t.GetAutomationLane(0)->GetTarget().effectIndex);
-    // The mapped-parameter section names chains by 120000 + index.
-    EXPECT_TRUE(t.HandleAutomationCommand(120001, 0, 0, 0));
-    EXPECT_EQ(3, t.GetAutomationLane(0)->GetTarget().type);
+    std::vector<TAutomationMenuItem> items = t.BuildInstrumentAutomationMenu(0);
+    const int instruments = IndexOfText(items, "TLAMenuSection_Insts");
+    const int instrumentEffects = IndexOfText(items, "TLAMenuSection_InstEffects");
+    ASSERT_GE(instruments, 0);
+    ASSERT_GT(instrumentEffects, instruments);
+    EXPECT_EQ(1, CountOf(items, 3, 0, 1));
+    EXPECT_EQ(1, CountOf(items, 4, 9, 0));
+    EXPECT_EQ(1, CountOf(items, 60005, 0, 0));
+    EXPECT_EQ(1, CountOf(items, 60004, 9, 0));
+    EXPECT_EQ(0, CountOf(items, 3, 1, 0)) << "one instrument only";
+    EXPECT_TRUE(Is(items.back(), static_cast<int>(kAutoMenuHelpItem), 9, 0));
+    std::set<std::int64_t> values;
+    for (const TAutomationMenuItem& item : items)
+        EXPECT_TRUE(values.insert(item.data).second) << item.text << " " << item.data;
+    // The instrument section's items lie between the two headings.
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].hasAttributes && items[i].attributes[0] == 3)
+        {
+            EXPECT_GT(static_cast<int>(i), instruments);
+            EXPECT_LT(static_cast<int>(i), instrumentEffects);
+        }
 
-    // Record-all of an instrument switches its flag, in one named undo set.
+    // An automated parameter is listed again at the head of its section.
+    ASSERT_TRUE(t.WriteParamAutomation(instrument, 1, 500.0, 0.3, false, false));
+    items = t.BuildInstrumentAutomationMenu(0);
+    EXPECT_EQ(2, CountOf(items, 3, 0, 1));
+    EXPECT_TRUE(Is(items[static_cast<std::size_t>(IndexOfText(items, "TLAMenuSection_Insts") + 1)], 3, 0, 1));
+
+    // A track without instruments says so in both sections.
+    const auto none = empty.BuildInstrumentAutomationMenu(0);
+    for (const char* section : {"TLAMenuSection_Insts", "TLAMenuSection_InstEffects"})
+    {
+        const int at = IndexOfText(none, section);
+        ASSERT_GE(at, 0) << section;
+        ASSERT_LT(static_cast<std::size_t>(at + 1), none.size());
+        EXPECT_EQ(LoadLocalString("TLAMenu_None"), none[static_cast<std::size_t>(at + 1)].text) << section;
+        EXPECT_FALSE(none[static_cast<std::size_t>(at + 1)].enabled);
+    }
+
+    struct Choice
+    {
+        int kind, effect, parameter;
+        TAutomationTarget lane; // {-1}: the lane keeps its target
+        bool accepted;
+        bool opensHelp;
+    };
+    const Choice choices[] = {
+        {4, 9, 0, {4, 9, 0}, true, false},
+        {120001, 0, 1, {3, 0, 1}, true, false},
+        {3, 0, 0, {3, 0, 0}, true, false},
+        {static_cast<int>(kAutoMenuHelpItem), 9, 0, {-1, 0, 0}, true, true},
+    };
+    for (const Choice& c : choices)
+    {
+        SCOPED_TRACE(c.kind);
+        const TAutomationTarget before = t.GetAutomationLane(0)->GetTarget();
+        helpOpened.clear();
+        EXPECT_EQ(c.accepted, static_cast<CTrack&>(t).OnAutomationMenuChoice(c.kind, c.effect, c.parameter, 0));
+        EXPECT_EQ(c.lane.type < 0 ? before : c.lane, t.GetAutomationLane(0)->GetTarget());
+        EXPECT_EQ(c.opensHelp ? 1u : 0u, helpOpened.size());
+        if (c.opensHelp && !helpOpened.empty())
+        {
+            EXPECT_EQ("automation-and-controller-mapping", helpOpened[0].first);
+            EXPECT_EQ("TrackAutomation", helpOpened[0].second);
+        }
+    }
+
+    // Record-all of an instrument switches its flag in a set of its own, and undo switches it back.
     ASSERT_FALSE(instrument->InRecordAllAutomationMode());
-    EXPECT_FALSE(t.HandleAutomationCommand(60005, 0, 0, 0));
+    EXPECT_FALSE(static_cast<CTrack&>(t).OnAutomationMenuChoice(60005, 0, 0, 0));
+    EXPECT_TRUE(instrument->InRecordAllAutomationMode());
+    EXPECT_NE(nullptr, std::strstr(w.undo.GetUndoSetName(), instrument->GetEffectName()));
+    EXPECT_TRUE(Is(t.BuildInstrumentAutomationMenu(0)[static_cast<std::size_t>(
+                       IndexOfText(t.BuildInstrumentAutomationMenu(0), "ATL_RecordAll"))],
+                   60005, 0, 0));
+    w.undo.Undo();
+    EXPECT_FALSE(instrument->InRecordAllAutomationMode());
+    w.undo.Redo();
     EXPECT_TRUE(instrument->InRecordAllAutomationMode());
 }
 
