@@ -25,8 +25,10 @@
 #include "MidiArmInputs.h"
 #include "ProjectEditor.h"
 #include "ProjectFile.h"
+#include "PresetInstrumentServices.h"
 #include "ProjectTrackFactory.h"
 #include "RulerMarkers.h"
+#include "StartupHelpers.h"
 #include "TimeEntryControl.h"
 #include "StoredSectionRange.h"
 #include "TransportServices.h"
@@ -181,6 +183,7 @@ struct CProgramModel::Impl : public Observer
     MIDIMappingManager mappings;
     MixerAudioArmInputs audioInputs;
     MixerMidiArmInputs midiInputs;
+    PresetInstrumentServices instruments;
     pvmodel::ProgramClipServices clipServices;
     pvmodel::ProgramClipHosts clipHosts;
     std::function<void(const char*, const std::string&)> errorPresenter;
@@ -207,6 +210,9 @@ void CProgramModel::Impl::Install()
     {
         AudioArm().inputs = &audioInputs;
         MidiArm().inputs = &midiInputs;
+        const pvstart::ProgramFolders folders = pvstart::MakeProgramFolders();
+        if (instruments.Init(folders.commonData, folders.userData, folders.program + "/palrez/icons"))
+            MidiArm().instruments = &instruments;
     }
 
     CAudioClip::InstallTrackClipFactory();
@@ -245,6 +251,8 @@ void CProgramModel::Impl::Uninstall()
         AudioArm().inputs = nullptr;
     if (MidiArm().inputs == &midiInputs)
         MidiArm().inputs = nullptr;
+    if (MidiArm().instruments == &instruments)
+        MidiArm().instruments = nullptr;
     AudioClips().project = nullptr;
     AudioClips().media = nullptr;
     AudioTracks().project = nullptr;

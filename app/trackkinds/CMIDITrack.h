@@ -239,6 +239,8 @@ public:
     CEffectChain* GetChainOfKind(int chainKind);
     static int GetChainKindForIndex(int index);
     CAudioEffect* GetEffectOfKind(int chainKind, int index);
+    // Instruments (3) and instrument effects (4) too, so their lanes' undo records find them.
+    CAudioEffect* GetAutomatedEffect(int type, int effectIndex) override;
     CAudioEffect* GetEffectAtFlat(int position, CEffectChain** chain);
     int GetChainKindOfEffect(CAudioEffect* effect);
     int GetEffectIndex(const CAudioEffect* effect) const override;
@@ -250,10 +252,17 @@ public:
     bool WriteParamAutomation(CAudioEffect* effect, int parameter, double timeMs, double value, bool holdPrevious,
                               bool withUndo);
     void ClearParamAutomation(bool withUndo);
+    // Point-added undo records of every instrument and instrument effect envelope (after the base's).
+    void RecordAutomationForUndo() override;
     bool OnEffectDelete(CAudioEffectV2* effect, bool withUndo) override;
     int FindLaneForParam(CAudioEffect* effect, int parameter);
     void SetAutomationLaneTargetByEffect(CAudioEffect* effect, int parameter, int laneIndex, bool withUndo);
     bool HandleAutomationCommand(int data1, int data2, int data3, int laneIndex);
+    // A lane's target menu: the base's targets, a section for the instruments and one for the
+    // instrument effects, the mapped parameters of all three chains and the help item.
+    std::vector<TAutomationMenuItem> BuildInstrumentAutomationMenu(int laneIndex);
+    void FillAutomationMenu(CVyoCustomDropdown& dropdown, int laneIndex) override;
+    bool OnAutomationMenuChoice(int kindValue, int effectIndex, int parameter, int laneIndex) override;
     void CloseEffectDialogs() override;
     int GetTargetKindOfChain(int chainNumber) const override;
     int GetEffectAutomationType(const CAudioEffect* effect) const override;

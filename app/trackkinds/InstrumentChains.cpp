@@ -7,9 +7,11 @@
 #include "AudioTrackServices.h"
 #include "AutomationTargetMenu.h"
 #include "IAutomationLane.h"
+#include "MidiArmInputs.h"
 #include "TrackServices.h"
 
 #include "UndoSets.h"
+#include "text/GuiTextHelpers.h"
 
 #include "fileutil/Log.h"
 #include "tonehub/effects/CAudioEffectV2.h"
@@ -17,6 +19,8 @@
 #include "tonehub/mixer/CPCMMixer.h"
 #include "tonehub/mixer/CPCMTrack.h"
 #include "tonehub/tempo/CTrackEnvelope.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -63,6 +67,13 @@ CAudioEffect* CMIDITrack::GetEffectOfKind(int chainKind, int index)
         return nullptr;
     CEffectChain* chain = GetChainOfKind(chainKind);
     return chain != nullptr && index >= 0 && index < chain->NumEffects() ? chain->GetEffect(index) : nullptr;
+}
+
+CAudioEffect* CMIDITrack::GetAutomatedEffect(int type, int effectIndex)
+{
+    if (type == kChainInstruments || type == kChainInstrumentEffects)
+        return GetEffectOfKind(type, effectIndex);
+    return CPCMAudTrack::GetAutomatedEffect(type, effectIndex);
 }
 
 CAudioEffect* CMIDITrack::GetEffectAtFlat(int position, CEffectChain** chainOut)
@@ -198,6 +209,7 @@ bool CMIDITrack::WriteParamAutomation(CAudioEffect* effect, int parameter, doubl
         return false;
     if (engineTrack != nullptr)
         engineTrack->Lock();
+    int held = -1;
     if (holdPrevious)
         if (const CTrackEnvelopePoint* before = envelope->GetLastEnvelopePointAtOrBeforeTime(timeMs - 1.0);
             before != nullptr && before->Time < timeMs && before->Value != value)
@@ -205,20 +217,51 @@ bool CMIDITrack::WriteParamAutomation(CAudioEffect* effect, int parameter, doubl
             CTrackEnvelopePoint hold = *before;
             hold.Time = timeMs - 1.0;
             hold.UniqueID = -1;
-            envelope->Insert(hold);
-            if (withUndo)
-                AddEnvelopePointUndo(0, target, &hold, nullptr);
+            held = envelope->Insert(hold);
         }
     CTrackEnvelopePoint point;
     point.Time = timeMs;
     point.Value = value;
-    envelope->Insert(point);
+    point.UniqueID = -1;
+    const int added = envelope->Insert(point);
+    // The records hold the points as stored, with the ids the envelope gave them, so undo finds them.
+    std::vector<CTrackEnvelopePoint> stored;
+    if (held >= 0 && envelope->GetPointAtIndex(held + (added <= held ? 1 : 0)) != nullptr)
+        stored.push_back(*envelope->GetPointAtIndex(held + (added <= held ? 1 : 0)));
+    if (added >= 0 && envelope->GetPointAtIndex(added) != nullptr)
+        stored.push_back(*envelope->GetPointAtIndex(added));
     if (engineTrack != nullptr)
         engineTrack->Unlock();
     if (withUndo)
-        AddEnvelopePointUndo(0, target, &point, nullptr);
+        for (const CTrackEnvelopePoint& p : stored)
+            AddEnvelopePointUndo(0, target, &p, nullptr);
     RepaintLanesOfEnvelope(envelope);
     return true;
+}
+
+void CMIDITrack::RecordAutomationForUndo()
+{
+    // The track's own envelopes and its track effects first, then the instruments and their effects.
+    CPCMAudTrack::RecordAutomationForUndo();
+    CPCMMixer* mixer = GetCurrentMixer();
+    if (GetAutomationLaneCount() == 0 || mixer == nullptr || engineTrack == nullptr)
+        return;
+    for (int kind : {kChainInstruments, kChainInstrumentEffects})
+    {
+        CEffectChain* chain = GetChainOfKind(kind);
+        for (int e = 0; chain != nullptr && e < chain->NumEffects(); ++e)
+        {
+            auto* effect = dynamic_cast<CAudioEffectV2*>(chain->GetEffect(e));
+            if (effect == nullptr || effect->GetEffectMajorVersion() <= 1)
+                continue;
+            for (int p = 0; p < effect->GetNumAutoParameters(); ++p)
+            {
+                CTrackEnvelope* envelope = mixer->GetAutomation(engineTrack, effect, static_cast<unsigned>(p));
+                for (int i = 0; envelope != nullptr && i < envelope->GetNumPoints(); ++i)
+                    AddEnvelopePointUndo(0, TAutomationTarget{kind, e, p}, envelope->GetPointAtIndex(i), nullptr);
+            }
+        }
+    }
 }
 
 void CMIDITrack::ClearParamAutomation(bool withUndo)
@@ -315,10 +358,148 @@ bool CMIDITrack::HandleAutomationCommand(int data1, int data2, int data3, int la
     }
     // Only the help item carries data 2 = 9 with data 1 not a target kind.
     if (data2 == kHelpData2 && (data1 < kAutoVolume || data1 > kAutoNone))
+    {
+        if (MidiArm().openHelp)
+            MidiArm().openHelp("automation-and-controller-mapping", "TrackAutomation");
         return true;
+    }
     if (data1 < kAutoVolume || data1 > kAutoTempo)
         return false;
     NewUndoSet(TrackUndoManager(), "UNDO_ChangeEnv");
     SetAutomationLaneTarget(laneIndex, TAutomationTarget{data1, data2, data3}, true);
     return true;
+}
+
+// ---- the lane's target menu ----
+
+std::vector<TAutomationMenuItem> CMIDITrack::BuildInstrumentAutomationMenu(int laneIndex)
+{
+    std::vector<TAutomationMenuItem> items = BuildAutomationMenu(laneIndex);
+    // Targets go on counting after the base's; headings and separators count down below its.
+    std::int64_t nextTarget = kAutoMenuTargetBase;
+    std::int64_t nextOther = -1;
+    for (const TAutomationMenuItem& item : items)
+    {
+        if (item.data >= kAutoMenuTargetBase && item.data < kAutoMenuHelpItem)
+            nextTarget = std::max(nextTarget, item.data + 1);
+        if (item.data < 0)
+            nextOther = std::min(nextOther, item.data - 1);
+    }
+    auto add = [&items](TAutomationMenuItem::Kind kind, const juce::String& text, std::int64_t data,
+                        std::uint32_t colour) -> TAutomationMenuItem& {
+        TAutomationMenuItem item;
+        item.kind = kind;
+        item.text = text;
+        item.data = data;
+        item.colour = colour;
+        items.push_back(item);
+        return items.back();
+    };
+    auto target = [](TAutomationMenuItem& item, int kind, int effect, int parameter) {
+        item.hasAttributes = true;
+        item.attributes[0] = kind;
+        item.attributes[1] = effect;
+        item.attributes[2] = parameter;
+    };
+    IAutomationLane* lane = GetAutomationLane(laneIndex);
+    const TAutomationTarget current = lane != nullptr ? CurrentTargetOf(lane) : TAutomationTarget{-1, -1, -1};
+    auto shown = [this](const TAutomationTarget& t) {
+        for (int i = 0; i < GetAutomationLaneCount(); ++i)
+            if (IAutomationLane* l = GetAutomationLane(i); l != nullptr && l->GetTarget() == t)
+                return true;
+        return false;
+    };
+
+    for (int kind : {kChainInstruments, kChainInstrumentEffects})
+    {
+        CEffectChain* chain = GetChainOfKind(kind);
+        add(TAutomationMenuItem::Separator, {}, nextOther--, 0);
+        TAutomationMenuItem& heading =
+            add(TAutomationMenuItem::Heading,
+                LoadLocalString(kind == kChainInstruments ? "TLAMenuSection_Insts" : "TLAMenuSection_InstEffects"),
+                nextOther--, unselectableTextColour);
+        heading.enabled = false;
+        const std::size_t sectionStart = items.size();
+        // The parameters that already have automation.
+        for (int e = 0; chain != nullptr && e < chain->NumEffects(); ++e)
+        {
+            auto* effect = dynamic_cast<CAudioEffectV2*>(chain->GetEffect(e));
+            for (int p = 0; effect != nullptr && p < effect->GetNumAutoParameters(); ++p)
+            {
+                const TAutomationTarget t{kind, e, p};
+                if (GetParamEnvelope(kind, e, p, false) == nullptr)
+                    continue;
+                char name[2048] = {};
+                GetAutomationTargetName(name, sizeof name, t, true, true);
+                if (name[0] == '\0')
+                    continue;
+                TAutomationMenuItem& item = add(TAutomationMenuItem::Item, juce::String::fromUTF8(name), nextTarget++,
+                                                shown(t) ? dropTextColour : textColour);
+                target(item, kind, e, p);
+                item.ticked = lane != nullptr && current == t;
+            }
+        }
+        // Every parameter of each effect, under the effect's name.
+        for (int e = 0; chain != nullptr && e < chain->NumEffects(); ++e)
+        {
+            auto* effect = dynamic_cast<CAudioEffectV2*>(chain->GetEffect(e));
+            if (effect == nullptr || effect->GetEffectMajorVersion() <= 1)
+                continue;
+            const juce::String effectName = juce::String::fromUTF8(EffectDisplayName(effect).c_str());
+            const std::int64_t headingData = nextOther--;
+            add(TAutomationMenuItem::SubList, effectName, headingData, textColour);
+            auto under = [&](TAutomationMenuItem& item) -> TAutomationMenuItem& {
+                item.parentData = headingData;
+                item.parentText = effectName;
+                return item;
+            };
+            if (effect->GetNumAutoParameters() <= 0)
+            {
+                under(add(TAutomationMenuItem::Item, LoadLocalString("TLAMenu_NoParams"), nextOther--, textColour))
+                    .enabled = false;
+                continue;
+            }
+            TAutomationMenuItem& recordAll =
+                under(add(TAutomationMenuItem::Item, LoadLocalString("ATL_RecordAll"), nextTarget++, textColour));
+            target(recordAll, kind == kChainInstruments ? kRecordAllInstrument : kRecordAllInstrumentEffect, e, 0);
+            recordAll.ticked = effect->InRecordAllAutomationMode();
+            under(add(TAutomationMenuItem::Separator, {}, nextOther--, 0));
+            for (int p = 0; p < effect->GetNumAutoParameters(); ++p)
+            {
+                const char* raw = effect->GetAutoParameterName(p);
+                if (raw == nullptr || raw[0] == '\0')
+                    continue;
+                const TAutomationTarget t{kind, e, p};
+                TAutomationMenuItem& item =
+                    under(add(TAutomationMenuItem::Item, juce::String::fromUTF8(raw), nextTarget++, textColour));
+                target(item, kind, e, p);
+                item.ticked = lane != nullptr && current == t;
+            }
+        }
+        if (items.size() == sectionStart)
+            add(TAutomationMenuItem::Item, LoadLocalString("TLAMenu_None"), nextOther--, textColour).enabled = false;
+    }
+
+    AddMappedParameterMenuItems(items, laneIndex, {GetEffectChain(), GetInstrumentChain(), GetInstrumentEffectsChain()});
+    add(TAutomationMenuItem::Separator, {}, std::min<std::int64_t>(nextOther, -3000000) - 1, 0);
+    TAutomationMenuItem& help = add(TAutomationMenuItem::Item, LoadLocalString("TLAMenu_Help"), kAutoMenuHelpItem,
+                                    textColour);
+    target(help, static_cast<int>(kAutoMenuHelpItem), kHelpData2, 0);
+    return items;
+}
+
+void CMIDITrack::FillAutomationMenu(CVyoCustomDropdown& dropdown, int laneIndex)
+{
+    FillDropdown(dropdown, BuildInstrumentAutomationMenu(laneIndex));
+}
+
+bool CMIDITrack::OnAutomationMenuChoice(int kindValue, int effectIndex, int parameter, int laneIndex)
+{
+    const bool ours = kindValue == kAutoInstrument || kindValue == kAutoInstrumentEffect ||
+                      kindValue == kRecordAllInstrument || kindValue == kRecordAllInstrumentEffect ||
+                      kindValue == kAutoMenuMappedChain + 1 || kindValue == kAutoMenuMappedChain + 2 ||
+                      (kindValue == static_cast<int>(kAutoMenuHelpItem) && effectIndex == kHelpData2);
+    if (ours)
+        return HandleAutomationCommand(kindValue, effectIndex, parameter, laneIndex);
+    return CPCMAudTrack::OnAutomationMenuChoice(kindValue, effectIndex, parameter, laneIndex);
 }

@@ -4,6 +4,7 @@
 #include "CMIDITrack.h"
 
 #include "MidiArmInputs.h"
+#include "TrackEffectEdits.h"
 
 #include "AudioTrackServices.h"
 #include "ITrackMixerStrip.h"
@@ -30,19 +31,18 @@ constexpr int kChooserWidth = 750;
 constexpr int kChooserHeight = 340;
 constexpr int kDisplayMargin = 16;
 
-// Every effect of a chain goes; with undo each is recorded first.
+// Every effect of a chain goes; with undo each is kept by its record, so undo
+// brings back the very effects with their settings.
 void EmptyChain(CMIDITrack& track, CEffectChain* chain, int chainKind, bool withUndo)
 {
     if (chain == nullptr)
         return;
-    IInstrumentServices* services = MidiArm().instruments;
     for (int i = chain->NumEffects() - 1; i >= 0; --i)
     {
         if (auto* v2 = dynamic_cast<CAudioEffectV2*>(chain->GetEffect(i)))
             track.OnEffectDelete(v2, withUndo);
-        if (withUndo && services != nullptr)
-            services->RecordEffectRemoval(track, chainKind, i);
-        chain->Remove(i, true, true);
+        if (!withUndo || !TakeOutEffectWithUndo(track, chainKind, i))
+            chain->Remove(i, true, true);
     }
 }
 } // namespace
@@ -175,15 +175,8 @@ bool CMIDITrack::RemoveInstrumentWithUndo(int index)
         return false;
     if (auto* v2 = dynamic_cast<CAudioEffectV2*>(chain->GetEffect(index)))
         OnEffectDelete(v2, true);
-    CPCMMixer* mixer = GetCurrentMixer();
-    if (mixer != nullptr)
-        mixer->Lock();
-    if (IInstrumentServices* services = MidiArm().instruments)
-        services->RecordEffectRemoval(*this, kChainInstruments, index);
-    const bool removed = chain->Remove(index, true, true);
-    if (mixer != nullptr)
-        mixer->Unlock();
-    return removed;
+    // The record keeps the instrument itself (taken out under the engine lock).
+    return TakeOutEffectWithUndo(*this, kChainInstruments, index);
 }
 
 // ---- editors ----

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,8 @@ public:
     virtual bool IsOnOneDisplay(int left, int top, int right, int bottom) = 0;
 };
 
-// What choosing instruments reaches beyond the track: the preset store, the
-// undo records of the chain views, the project's instrument output tracks.
+// What choosing instruments reaches beyond the track: the preset store and the
+// project's instrument output tracks.
 class IInstrumentServices
 {
 public:
@@ -69,9 +70,6 @@ public:
     // Loads a preset of the store into the two chains; false when it cannot.
     virtual bool LoadPreset(const std::string& category, const std::string& name, CMIDITrack& track,
                             std::string& iconOut) = 0;
-    // An undo record of the effect at index of a chain kind (3 instruments, 4 instrument
-    // effects, 2 track effects) that is about to be removed, with its settings.
-    virtual void RecordEffectRemoval(CMIDITrack& track, int chainKind, int index) = 0;
     // The instrument's output tracks (all channels, or the first pair).
     virtual void CreateInstrumentOutputTracks(CMIDITrack& track, int instrumentIndex, bool allChannels) = 0;
     // "bAddAllChannelsForVSTis".
@@ -96,6 +94,8 @@ struct MidiArmEnvironment
     std::int32_t chooserHeight = 0;
     std::int32_t chooserShowDetails = 0;
     double chooserSplit = 0.0;
+    // Opens a help page at an anchor (the automation menu's help item).
+    std::function<void(const char* topic, const char* anchor)> openHelp;
     // The display the main window is on (the chooser keeps 16 pixels inside it).
     std::int32_t displayLeft = 0, displayTop = 0, displayRight = 1920, displayBottom = 1080;
 

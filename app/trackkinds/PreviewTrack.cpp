@@ -5,6 +5,7 @@
 #include "FXSendTrackRecord.h"
 
 #include "MasterTrack.h"
+#include "MixTrackHeaders.h"
 #include "TrackNotices.h"
 #include "TrackServices.h"
 
@@ -55,6 +56,7 @@ CPreviewTrack::CPreviewTrack() : CPCMAudTrack(kTrackPreview, true)
     trackNumber = -1;
     midiInputTrackIndex = -1;
     CreateTrackGui();
+    ArrangeHeader();
     CPCMMixer* mixer = GetCurrentMixer();
     engineTrack = mixer != nullptr ? mixer->GetPreviewTrack() : nullptr;
     engineTrackID = engineTrack != nullptr ? static_cast<std::int32_t>(engineTrack->GetTrackID()) : 0;
@@ -76,7 +78,24 @@ CPreviewTrack::CPreviewTrack(const CPreviewTrack& source) : CPCMAudTrack(source)
     volumeLocked = source.volumeLocked;
     panLocked = source.panLocked;
     CreateTrackGui();
+    ArrangeHeader();
     SnapshotState();
+}
+
+void CPreviewTrack::ArrangeHeader()
+{
+    mixheader::HideRecordingControls(*this, false);
+    mixheader::HidePanMuteSolo(*this);
+    mixheader::RefreshHeader(*this);
+}
+
+void CPreviewTrack::SetHeight(int height, bool /*force*/)
+{
+    if (headerFrame != nullptr)
+        headerFrame->setSize(headerFrame->getWidth(), height);
+    if (bodyFrame != nullptr)
+        bodyFrame->setSize(kBodyWidth, height);
+    mixheader::RefreshHeader(*this);
 }
 
 CPreviewTrack::~CPreviewTrack()

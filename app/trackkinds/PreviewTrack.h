@@ -36,6 +36,10 @@ public:
     bool HasClipBody() const override { return false; }
     bool AutomationInBody() const override { return false; }
     int GetBodyHeight() const override { return GetAutomationLanesHeight(); }
+    // Not clamped: the header keeps its width, the body spans any time range.
+    void SetHeight(int height, bool force) override;
+    // Hides the controls a preview has no use for: automation, arming, pan, mute and solo.
+    void ArrangeHeader();
     void SnapshotState() override;
     bool AddStateUndo(bool newSet, const char* undoKey, int force) override;
     void SetVolume(double volume, bool withUndo) override;
@@ -52,6 +56,8 @@ public:
     void ApplyPreviewState(const TPreviewState& state);
     void SetShownInMixer(bool shown, bool withUndo);
     bool IsShownInMixer() const { return !hiddenInMixer; }
+
+    static constexpr int kBodyWidth = 67108864;
 
 private:
     TPreviewState saved;

@@ -26,9 +26,10 @@ namespace
 {
 using MixerLock = ClipEngineLock;
 
-CEffectChain* ChainOf(CPCMAudTrack& track)
+// Kind 2 the track's effects, 3 a MIDI track's instruments, 4 its instrument effects.
+CEffectChain* ChainOf(CPCMAudTrack& track, int chainKind = kAutoEffect)
 {
-    return track.GetEffectChain();
+    return chainKind == kAutoEffect ? track.GetEffectChain() : track.GetEffectChainForTarget(chainKind);
 }
 
 bool ValidIndex(CEffectChain* chain, int index)
@@ -37,7 +38,7 @@ bool ValidIndex(CEffectChain* chain, int index)
 }
 
 // Automation lanes name effects by their place in the chain: they follow the effects.
-void RenumberEffectLanes(CPCMAudTrack& track, const std::function<int(int)>& newIndex)
+void RenumberEffectLanes(CPCMAudTrack& track, int chainKind, const std::function<int(int)>& newIndex)
 {
     for (int i = 0; i < track.GetAutomationLaneCount(); ++i)
     {
@@ -45,7 +46,7 @@ void RenumberEffectLanes(CPCMAudTrack& track, const std::function<int(int)>& new
         if (lane == nullptr)
             continue;
         TAutomationTarget target = lane->GetTarget();
-        if (target.type != kAutoEffect)
+        if (target.type != chainKind)
             continue;
         const int moved = newIndex(target.effectIndex);
         if (moved != target.effectIndex)
@@ -68,18 +69,18 @@ int IndexAfterMove(int index, int from, int to)
     return index;
 }
 
-void PutIn(CPCMAudTrack& track, CAudioEffect* effect, int position)
+void PutIn(CPCMAudTrack& track, int chainKind, CAudioEffect* effect, int position)
 {
-    CEffectChain* chain = ChainOf(track);
+    CEffectChain* chain = ChainOf(track, chainKind);
     const int at = std::min(std::max(position, 0), chain->NumEffects());
-    RenumberEffectLanes(track, [at](int index) { return index >= at ? index + 1 : index; });
+    RenumberEffectLanes(track, chainKind, [at](int index) { return index >= at ? index + 1 : index; });
     MixerLock lock;
     chain->Insert(effect, at);
 }
 
-CAudioEffect* TakeOut(CPCMAudTrack& track, int index)
+CAudioEffect* TakeOut(CPCMAudTrack& track, int chainKind, int index)
 {
-    CEffectChain* chain = ChainOf(track);
+    CEffectChain* chain = ChainOf(track, chainKind);
     CAudioEffect* effect = nullptr;
     {
         MixerLock lock;
@@ -88,7 +89,7 @@ CAudioEffect* TakeOut(CPCMAudTrack& track, int index)
     if (effect != nullptr)
         if (IEffectEditorWindows* editors = AudioTracks().editors)
             editors->CloseEditor(effect);
-    RenumberEffectLanes(track, [index](int i) { return i > index ? i - 1 : i; });
+    RenumberEffectLanes(track, chainKind, [index](int i) { return i > index ? i - 1 : i; });
     return effect;
 }
 
@@ -100,7 +101,7 @@ void Move(CPCMAudTrack& track, int from, int to)
         CAudioEffect* effect = chain->Detach(from);
         chain->Insert(effect, to);
     }
-    RenumberEffectLanes(track, [from, to](int index) { return IndexAfterMove(index, from, to); });
+    RenumberEffectLanes(track, kAutoEffect, [from, to](int index) { return IndexAfterMove(index, from, to); });
 }
 
 void Bypass(CAudioEffect* effect, bool bypassed)
@@ -130,18 +131,21 @@ bool Record(const char* key, CTrackEffectEditUndo* record)
 
 void RecordEffectUndos(CPCMAudTrack& track)
 {
-    CEffectChain* chain = ChainOf(track);
-    if (chain == nullptr)
-        return;
-    for (int i = 0; i < chain->NumEffects(); ++i)
+    // Instruments, instrument effects, then the track's effects (the first two only on a MIDI track).
+    for (int kind : {kAutoInstrument, kAutoInstrumentEffect, kAutoEffect})
     {
-        CAudioEffect* effect = chain->GetEffect(i);
-        if (effect == nullptr)
-            continue;
-        auto held = std::make_shared<CTrackEffectEditUndo::Held>();
-        held->effect = effect;
-        held->inChain = true;
-        Record("UNDO_AddEffect", new CTrackEffectEditUndo(CTrackEffectEditUndo::kAdded, track.GetTrackID(), i, i, held));
+        CEffectChain* chain = ChainOf(track, kind);
+        for (int i = 0; chain != nullptr && i < chain->NumEffects(); ++i)
+        {
+            CAudioEffect* effect = chain->GetEffect(i);
+            if (effect == nullptr)
+                continue;
+            auto held = std::make_shared<CTrackEffectEditUndo::Held>();
+            held->effect = effect;
+            held->inChain = true;
+            Record("UNDO_AddEffect",
+                   new CTrackEffectEditUndo(CTrackEffectEditUndo::kAdded, track.GetTrackID(), i, i, held, kind));
+        }
     }
 }
 
@@ -154,7 +158,7 @@ bool InsertTrackEffect(CPCMAudTrack& track, CAudioEffect* effect, int position)
         return false;
     const int at = std::min(std::max(position, 0), chain->NumEffects());
     NewUndoSet(TrackUndoManager(), "UNDO_AddEffect");
-    PutIn(track, effect, at);
+    PutIn(track, kAutoEffect, effect, at);
     auto held = std::make_shared<CTrackEffectEditUndo::Held>();
     held->effect = effect;
     held->inChain = true;
@@ -181,6 +185,17 @@ bool AddTrackEffect(CPCMAudTrack& track, GUID guid, int position)
     return true;
 }
 
+bool TakeOutEffectWithUndo(CPCMAudTrack& track, int chainKind, int index)
+{
+    if (!ValidIndex(ChainOf(track, chainKind), index))
+        return false;
+    auto held = std::make_shared<CTrackEffectEditUndo::Held>();
+    held->effect = TakeOut(track, chainKind, index);
+    held->inChain = false;
+    return Record("UNDO_RemoveEffect", new CTrackEffectEditUndo(CTrackEffectEditUndo::kRemoved, track.GetTrackID(),
+                                                                index, index, held, chainKind));
+}
+
 bool RemoveTrackEffect(CPCMAudTrack& track, int index)
 {
     CEffectChain* chain = ChainOf(track);
@@ -192,7 +207,7 @@ bool RemoveTrackEffect(CPCMAudTrack& track, int index)
     if (auto* v2 = dynamic_cast<CAudioEffectV2*>(effect))
         track.OnEffectDelete(v2, true);
     auto held = std::make_shared<CTrackEffectEditUndo::Held>();
-    held->effect = TakeOut(track, index);
+    held->effect = TakeOut(track, kAutoEffect, index);
     held->inChain = false;
     Record("UNDO_RemoveEffect",
            new CTrackEffectEditUndo(CTrackEffectEditUndo::kRemoved, track.GetTrackID(), index, index, held));
@@ -256,15 +271,16 @@ CTrackEffectEditUndo::Held::~Held()
         EffectsFactory::GetInstance()->DeleteEffect(effect);
 }
 
-CTrackEffectEditUndo::CTrackEffectEditUndo(Kind kind, std::uint32_t trackID, int from, int to, std::shared_ptr<Held> held)
-    : m_kind(kind), m_trackID(trackID), m_from(from), m_to(to), m_held(std::move(held))
+CTrackEffectEditUndo::CTrackEffectEditUndo(Kind kind, std::uint32_t trackID, int from, int to, std::shared_ptr<Held> held,
+                                           int chainKind)
+    : m_kind(kind), m_trackID(trackID), m_from(from), m_to(to), m_held(std::move(held)), m_chainKind(chainKind)
 {
 }
 
 void CTrackEffectEditUndo::Apply(bool redo)
 {
     auto* track = dynamic_cast<CPCMAudTrack*>(CTrack::FindByTrackID(m_trackID));
-    CEffectChain* chain = track != nullptr ? ChainOf(*track) : nullptr;
+    CEffectChain* chain = track != nullptr ? ChainOf(*track, m_chainKind) : nullptr;
     if (chain == nullptr)
         return;
     switch (m_kind)
@@ -281,12 +297,12 @@ void CTrackEffectEditUndo::Apply(bool redo)
             const int index = chain->GetEffectsIndex(m_held->effect);
             if (index < 0)
                 return;
-            TakeOut(*track, index);
+            TakeOut(*track, m_chainKind, index);
             m_held->inChain = false;
         }
         else if (!takeOut && !m_held->inChain)
         {
-            PutIn(*track, m_held->effect, m_from);
+            PutIn(*track, m_chainKind, m_held->effect, m_from);
             m_held->inChain = true;
         }
         break;

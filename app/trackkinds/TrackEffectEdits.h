@@ -32,10 +32,17 @@ bool MoveTrackEffect(CPCMAudTrack& track, int from, int to);
 bool SetTrackEffectBypass(CPCMAudTrack& track, int index, bool bypassed);
 bool IsTrackEffectBypassed(CPCMAudTrack& track, int index);
 
-// An added-effect undo record for every effect of the track's chain, in the
-// current undo set: a new track (a duplicate) takes its effects away on undo
-// and puts the very same effects back on redo.
+// An added-effect undo record for every effect of the track's chains (a MIDI
+// track's instruments and instrument effects too), in the current undo set: a
+// new track (a duplicate) takes its effects away on undo and puts the very same
+// effects back on redo.
 void RecordEffectUndos(CPCMAudTrack& track);
+
+// Takes the effect at index of a chain (chainKind: 2 track effects, 3
+// instruments, 4 instrument effects) out, recorded in the current undo set by
+// a record that keeps the effect: undo puts the very effect back in its place.
+// False when there is no such effect.
+bool TakeOutEffectWithUndo(CPCMAudTrack& track, int chainKind, int index);
 
 // The effects strip and the effects dialog of the track show its chain again.
 void RefreshTrackEffectViews(CPCMAudTrack& track);
@@ -59,7 +66,9 @@ public:
         bool inChain = true;
     };
 
-    CTrackEffectEditUndo(Kind kind, std::uint32_t trackID, int from, int to, std::shared_ptr<Held> held);
+    // chainKind: the automation target kind of the chain (2 track effects, 3 instruments, 4 instrument effects).
+    CTrackEffectEditUndo(Kind kind, std::uint32_t trackID, int from, int to, std::shared_ptr<Held> held,
+                         int chainKind = kAutoEffect);
     CUndoAtom* Clone() override { return new CTrackEffectEditUndo(*this); }
     void Apply(bool redo) override;
     void GetUndoText(char* buffer, unsigned size) override;
@@ -73,4 +82,5 @@ private:
     int m_from;
     int m_to;
     std::shared_ptr<Held> m_held;
+    int m_chainKind;
 };

@@ -101,7 +101,6 @@ public:
         icon = presetIcon;
         return true;
     }
-    void RecordEffectRemoval(CMIDITrack&, int chainKind, int index) override { removals.push_back({chainKind, index}); }
     void CreateInstrumentOutputTracks(CMIDITrack&, int index, bool all) override { outputs.push_back({index, all}); }
     bool AddAllChannelsForInstruments() override { return allChannels; }
 
@@ -110,7 +109,6 @@ public:
     std::string presetIcon = "piano.png";
     bool allChannels = false;
     std::vector<std::string> loads;
-    std::vector<std::pair<int, int>> removals;
     std::vector<std::pair<int, bool>> outputs;
 };
 

@@ -9,6 +9,7 @@
 #include "MasterTrack.h"
 #include "MixTrackHeaders.h"
 #include "OutputTrack.h"
+#include "PreviewTrack.h"
 #include "ReWireTrack.h"
 #include "SubMixTrack.h"
 
@@ -92,6 +93,7 @@ TEST(MixHeaders, EachKindHidesItsControlsAndPlacesItsRow)
     {
         kRightAligned,
         kBesideFader,
+        kLeftAsBuilt,
     };
     struct Case
     {
@@ -121,6 +123,8 @@ TEST(MixHeaders, EachKindHidesItsControlsAndPlacesItsRow)
          [](CPCMAudTrack& t) { static_cast<CMasterTrack&>(t).ArrangeHeader(); }, true, true, kBesideFader, true},
         {"output bus", [](mixkinds::MixWorld& w) -> CPCMAudTrack& { return w.Make<COutputTrack>(); },
          [](CPCMAudTrack& t) { static_cast<COutputTrack&>(t).ArrangeHeader(); }, true, true, kBesideFader, false},
+        {"preview", [](mixkinds::MixWorld& w) -> CPCMAudTrack& { return w.Make<CPreviewTrack>(); },
+         [](CPCMAudTrack& t) { static_cast<CPreviewTrack&>(t).ArrangeHeader(); }, false, true, kLeftAsBuilt, false},
     };
     for (const Case& c : cases)
     {
@@ -151,6 +155,11 @@ TEST(MixHeaders, EachKindHidesItsControlsAndPlacesItsRow)
             EXPECT_EQ(Right(*h.link), h.mute->GetX() - 2);
             EXPECT_EQ(MiddleY(*h.link), MiddleY(*h.mute));
         }
+        else if (c.row == kLeftAsBuilt)
+        {
+            EXPECT_EQ(h.fx->GetX(), 200);
+            EXPECT_EQ(h.mute->GetX(), 150);
+        }
         else
         {
             EXPECT_EQ(Right(*h.fx), h.fader->GetX() - 3);
@@ -159,4 +168,26 @@ TEST(MixHeaders, EachKindHidesItsControlsAndPlacesItsRow)
             EXPECT_EQ(MiddleY(*h.link), MiddleY(*h.fx));
         }
     }
+}
+
+// The preview track lives outside the arrangement: its height is taken as
+// given, its header keeps its width and its body spans any time range.
+TEST(MixHeaders, ThePreviewTakesAnyHeightAndItsBodySpansAllTime)
+{
+    mixkinds::MixWorld w;
+    CPreviewTrack& preview = w.Make<CPreviewTrack>();
+    preview.headerFrame = std::make_unique<juce::Component>();
+    preview.bodyFrame = std::make_unique<juce::Component>();
+    preview.headerFrame->setSize(260, 80);
+    preview.bodyFrame->setSize(900, 80);
+    for (int height : {12, 80, 2000})
+    {
+        preview.SetHeight(height, false);
+        EXPECT_EQ(height, preview.headerFrame->getHeight());
+        EXPECT_EQ(260, preview.headerFrame->getWidth());
+        EXPECT_EQ(height, preview.bodyFrame->getHeight());
+        EXPECT_EQ(CPreviewTrack::kBodyWidth, preview.bodyFrame->getWidth());
+    }
+    preview.headerFrame.reset();
+    preview.bodyFrame.reset();
 }
