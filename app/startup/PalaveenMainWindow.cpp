@@ -393,6 +393,7 @@ bool PalaveenMainWindow::Init()
             LayoutContent(m_pContent->getWidth(), m_pContent->getHeight());
     };
     detailsHooks.arrangement = [this]() -> juce::Component* { return &m_project; };
+    detailsHooks.setSplitHeight = [this](int height) { SetDetailsSplitPosition(height, false); };
     detailsHooks.arrangementDockRects = [this](const std::string& pane) { return m_project.AddDockRects(pane); };
     detailsHooks.rememberUndocked = [](const std::string& pane, bool undocked) {
         pvstart::ProgramPreferences& prefs = pvstart::Prefs();

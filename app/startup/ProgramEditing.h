@@ -24,6 +24,7 @@ namespace pvcmd
 struct CommandStateFacts;
 }
 class CProjectObserver;
+class CArrangementWheel;
 class GuiButton;
 class CAllTracks;
 class CProject;
@@ -109,6 +110,10 @@ public:
     // new project: the ruler's snap level, the time-line mode, the zoom level
     // the project keeps, the rubber band's views and the marker widgets.
     void ProjectOpened();
+    // The window's initialisation, once: the metronome options go to the
+    // engine, the toolbar refreshes and the arrangement is laid out.
+    void FinishInitialize();
+    void RefreshToolbar();
     // A drag of the rubber band over the track bodies (phase 1 press, 2 drag,
     // 3 release, 4 cancel; x and y in track-area content pixels).
     bool SelectInRect(int phase, int x, int y, int width, int height, int keyFlags);
@@ -235,6 +240,7 @@ private:
     CAllTracks& m_tracks;
     ProjectWindowServices m_services;
     std::unique_ptr<CArrangementZoom> m_zoom;
+    std::unique_ptr<CArrangementWheel> m_wheel;
     std::unique_ptr<CSnapAndTimeMode> m_snap;
     std::unique_ptr<CTransportNavigator> m_navigator;
     std::unique_ptr<CAddTrackMenu> m_addTrackMenu;

@@ -1,0 +1,216 @@
+// The details panel's resize bar, tab-bar menu and help button on a real
+// panel: the bar's drag moves the split (held at the pages' least height),
+// the menu's entries collapse, expand, float and dock, and help opens the
+// shown page's topic. Screenshots under test-output/programwindows/.
+#include "../../startup/ProgramModelTestSupport.h"
+#include "../../toolkit/controls/ControlsTestSupport.h"
+#include "WindowTestSupport.h"
+
+#include "DetailsPanel.h"
+
+#include "display/DisplayHelpers.h"
+#include "text/GuiTextHelpers.h"
+#include "utilities/LanguageStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using wintest::SavePng;
+
+class DetailsBar : public modeltest::ModelFixture
+{
+protected:
+    static constexpr int kWidth = 1000;
+    static constexpr int kWindowHeight = 800;
+
+    void SetUp() override
+    {
+        if (!ctltest::HaveDisplay())
+            GTEST_SKIP() << "no display";
+        SetLanguageFile(PV_ENGLISH_TEXTS);
+        ASSERT_TRUE(ctltest::UseDefaultSkin());
+        ModelFixture::SetUp();
+        DetailsPanelHooks hooks;
+        hooks.tracks = [this]() -> CAllTracks* { return &model->AllTracks(); };
+        hooks.projectEvents = project.get();
+        hooks.readPaneState = [](const std::string&) { return pvdetails::PaneWindowState(); };
+        hooks.writePaneState = [](const std::string&, const pvdetails::PaneWindowState&) {};
+        hooks.workAreas = [] { return std::vector<pvdetails::PanelRect>{{0, 0, 1280, 1024}}; };
+        hooks.arrangement = [this]() -> juce::Component* { return &arrangement; };
+        // The main window's split: the arrangement above, the panel below.
+        hooks.setSplitHeight = [this](int height) {
+            splits.push_back(height);
+            Place(height);
+        };
+        hooks.relayout = [this] { Place(panel->IsDetached() ? 0 : panelModel.DockedHeight()); };
+        hooks.openHelp = [this](const std::string& topic, const std::string& anchor) {
+            help.emplace_back(topic, anchor);
+        };
+        host = std::make_unique<CProjectPageHost>(project.get(), [] { return true; });
+        panel = std::make_unique<CDetailsPanel>(panelModel, *host, std::move(hooks));
+        top = std::make_unique<juce::Component>();
+        top->setSize(kWidth, kWindowHeight);
+        top->addAndMakeVisible(arrangement);
+        top->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        top->setVisible(true);
+        ASSERT_TRUE(panel->Init(kWidth));
+        top->addAndMakeVisible(*panel);
+        Place(330);
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        if (top != nullptr)
+            top->removeFromDesktop();
+        top.reset();
+        ModelFixture::TearDown();
+    }
+
+    void Place(int height)
+    {
+        arrangement.setBounds(0, 0, kWidth, kWindowHeight - height);
+        panel->setBounds(0, kWindowHeight - height, kWidth, height);
+    }
+
+    // A left-button drag of the bar by dy pixels, released there.
+    void DragBar(int dy)
+    {
+        CDetailsTabResizeBar& bar = *panel->ResizeBar();
+        const int flags = juce::ModifierKeys::leftButtonModifier;
+        bar.mouseDown(MakeMouseEvent(bar, 10, 3, flags));
+        bar.mouseDrag(MakeMouseEvent(bar, 10, 3 + dy / 2, flags));
+        bar.mouseDrag(MakeMouseEvent(bar, 10, 3 + dy, flags));
+        bar.mouseUp(MakeMouseEvent(bar, 10, 3 + dy, flags));
+    }
+
+    pvdetails::DetailsPanelModel panelModel;
+    std::unique_ptr<CProjectPageHost> host;
+    std::unique_ptr<CDetailsPanel> panel;
+    std::unique_ptr<juce::Component> top;
+    juce::Component arrangement;
+    std::vector<int> splits;
+    std::vector<std::pair<std::string, std::string>> help;
+};
+} // namespace
+
+TEST_F(DetailsBar, DraggingTheBarMovesTheSplitAndStopsAtThePagesLeastHeight)
+{
+    ASSERT_TRUE(panel->ShowPage(pvdetails::kPageMixer));
+    CDetailsTabResizeBar* bar = panel->ResizeBar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_TRUE(bar->isShowing());
+    EXPECT_EQ(juce::Rectangle<int>(0, 0, kWidth, CDetailsPanel::kResizeBarHeight), bar->getBounds());
+    // The tab bar sits below the bar.
+    EXPECT_EQ(CDetailsPanel::kResizeBarHeight, panel->HideButton()->getParentComponent()->getY());
+
+    DragBar(-120);
+    ASSERT_FALSE(splits.empty());
+    EXPECT_EQ(390, splits[splits.size() - 2]) << "the split follows the drag";
+    EXPECT_EQ(450, splits.back());
+    EXPECT_EQ(450, panel->getHeight());
+    EXPECT_EQ(kWindowHeight - 450, arrangement.getHeight());
+    SavePng(*top, "details-bar-dragged-up.png");
+
+    // Dragged far down, the panel keeps the pages' least height and its tabs.
+    splits.clear();
+    DragBar(400);
+    const int least = panel->GetMinContentHeight() + panel->TabAreaHeight();
+    EXPECT_GE(panel->GetMinContentHeight(), 300);
+    EXPECT_EQ(least, splits.back());
+    EXPECT_EQ(least, panel->getHeight());
+
+    // Moves without a press, and a drag back to the start, change nothing more.
+    splits.clear();
+    bar->mouseDrag(MakeMouseEvent(*bar, 10, -50, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE(splits.empty());
+    EXPECT_FALSE(bar->IsDragging());
+}
+
+TEST_F(DetailsBar, TheBarIsOnlyThereWhileThePanelIsDockedAndExpanded)
+{
+    CDetailsTabResizeBar* bar = panel->ResizeBar();
+    ASSERT_TRUE(bar->isVisible());
+    panel->SetCollapsedMode(true);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(panel->HelpButton()->isVisible()) << "a collapsed panel hides its help button";
+    EXPECT_EQ(CDetailsPanel::kTabBarHeight, panel->TabAreaHeight());
+    panel->SetCollapsedMode(false);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(panel->HelpButton()->isVisible());
+    panel->SetDetached(true);
+    ASSERT_NE(nullptr, panel->DetachedWindow());
+    EXPECT_FALSE(bar->isVisible());
+    SavePng(*panel->DetachedWindow(), "details-bar-floating.png");
+    panel->SetDetached(false);
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST_F(DetailsBar, TheMenuCollapsesExpandsFloatsAndDocksThePanel)
+{
+    auto keys = [this] {
+        std::vector<std::string> out;
+        for (const auto& entry : panel->ContextMenuEntries())
+            out.emplace_back(entry.key);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ((V{"TAB_HideDetails", "TAB_UndockDetails"}), keys());
+    for (const auto& entry : panel->ContextMenuEntries())
+        EXPECT_NE(juce::String(entry.key), LoadLocalString(entry.key)) << entry.key << " has a text";
+
+    panel->RunContextMenu(pvdetails::kMenuHideOrShow);
+    EXPECT_TRUE(panelModel.IsCollapsed());
+    EXPECT_EQ(CDetailsPanel::kTabBarHeight, panel->getHeight());
+    EXPECT_EQ((V{"TAB_ShowDetails", "TAB_UndockDetails"}), keys());
+    panel->RunContextMenu(pvdetails::kMenuHideOrShow);
+    EXPECT_FALSE(panelModel.IsCollapsed());
+    EXPECT_GT(panel->getHeight(), CDetailsPanel::kTabBarHeight);
+
+    panel->RunContextMenu(pvdetails::kMenuDockOrUndock);
+    ASSERT_TRUE(panel->IsDetached());
+    EXPECT_EQ((V{"TAB_HideDetails", "TAB_DockDetails"}), keys());
+    panel->RunContextMenu(pvdetails::kMenuDockOrUndock);
+    EXPECT_FALSE(panel->IsDetached());
+    EXPECT_EQ(nullptr, panel->DetachedWindow());
+
+    // Hiding a floating panel docks it and collapses it.
+    panel->RunContextMenu(pvdetails::kMenuDockOrUndock);
+    ASSERT_TRUE(panel->IsDetached());
+    panel->RunContextMenu(pvdetails::kMenuHideOrShow);
+    EXPECT_FALSE(panel->IsDetached());
+    EXPECT_TRUE(panelModel.IsCollapsed());
+    SavePng(*top, "details-bar-menu-collapsed.png");
+}
+
+TEST_F(DetailsBar, HelpOpensTheShownPagesTopic)
+{
+    struct Case
+    {
+        int page;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {pvdetails::kPageMixer, "mixer-tab"},
+        {pvdetails::kPageLibrary, "library-tab"},
+        {pvdetails::kPageSound, "sound-tab"},
+        {pvdetails::kPageProject, "details-tabs-viewing-and-undocking"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.page);
+        help.clear();
+        ASSERT_TRUE(panel->ShowPage(c.page));
+        auto* button = dynamic_cast<juce::Button*>(panel->HelpButton());
+        ASSERT_NE(nullptr, button);
+        ASSERT_TRUE(button->isShowing());
+        button->triggerClick();
+        ASSERT_TRUE(wintest::WaitFor([this] { return !help.empty(); }));
+        EXPECT_EQ(c.topic, help.front().first);
+    }
+}
