@@ -3,6 +3,7 @@
 #include "CommandStates.h"
 
 #include "DetailsPageRules.h"
+#include "ProgramWindowNotices.h"
 #include "ProgramWindowWheel.h"
 #include "ProjectWindowTransport.h"
 #include "TimeRuler.h"
@@ -122,8 +123,10 @@ CProgramEditing::CProgramEditing(CProject& project, std::unique_ptr<IEditingPane
     };
     observerHooks.refreshToolbar = [this] { RefreshToolbar(); };
     observerHooks.triggerRefresh = [this] { m_panes.RefreshArrangement(); };
+    AddViewNoticeHooks(observerHooks);
     m_observer->SetHooks(std::move(observerHooks));
     m_buttonRelay = std::make_unique<HeaderButtonRelay>(*m_observer);
+    m_notices = std::make_unique<CProgramViewNotices>(*m_observer, editor, m_project);
 }
 
 void CProgramEditing::MakeHeaderButtons()
@@ -752,7 +755,6 @@ void CProgramEditing::SetGridMode(int mode)
     }
 }
 
-void CProgramEditing::RefreshToolbar() { m_project.repaint(); }
 
 void CProgramEditing::NotifyTimeLineMode(int mode) { m_project.SendNotification(kTimeLineModeNotice, &mode); }
 
