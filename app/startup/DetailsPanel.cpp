@@ -300,6 +300,8 @@ CDetailsPanel::CDetailsPanel(pvdetails::DetailsPanelModel& model, IProjectTabHos
 CDetailsPanel::~CDetailsPanel()
 {
     m_destroying = true;
+    if (pvdetails::GetDetailsPageSync() == &m_pageSync)
+        pvdetails::SetDetailsPageSync(nullptr);
     if (m_storeTimer != nullptr)
         m_storeTimer->stopTimer();
     if (m_overlay != nullptr)
@@ -315,6 +317,7 @@ CDetailsPanel::~CDetailsPanel()
         }
     if (m_main != nullptr)
     {
+        m_main->removeMouseListener(&m_pressListener);
         m_main->RemoveListener(this);
         if (m_arrangementTarget != nullptr)
             m_main->RemoveListener(m_arrangementTarget.get());
@@ -390,6 +393,21 @@ bool CDetailsPanel::Init(int width)
     m_resizeBar = std::make_unique<CDetailsTabResizeBar>();
     m_resizeBar->onDrag = [this](int delta, int phase) { OnResizeBarDrag(delta, phase); };
     m_main->addChildComponent(*m_resizeBar);
+    m_pressListener.onPress = [this] {
+        if (m_hooks.focusPane)
+            m_hooks.focusPane(1);
+    };
+    m_main->addMouseListener(&m_pressListener, true);
+    // Undo and redo refresh a page once their set is done.
+    juce::Component::SafePointer<CDetailsPanel> self(this);
+    m_pageSync.update = [self](int page) {
+        juce::MessageManager::callAsync([self, page] {
+            if (self != nullptr)
+                self->UpdatePages(page, false);
+        });
+    };
+    m_pageSync.firstSelectedClip = m_hooks.firstSelectedClip;
+    pvdetails::SetDetailsPageSync(&m_pageSync);
     m_main->AddChild(m_pagesContainer.get(), 0, TabAreaHeight());
     m_pagesContainer->Show();
     AddChild(m_main.get(), 0, 0);
@@ -559,6 +577,8 @@ void CDetailsPanel::SetCollapsedMode(bool collapsed)
     if (collapsed && IsDetached())
         SetDetached(false);
     m_model.SetCollapsedMode(collapsed);
+    if (collapsed && m_hooks.focusPane)
+        m_hooks.focusPane(0);
     ShowOnly(m_model.CurrentPage());
     if (!collapsed)
         UpdatePages(m_model.CurrentPage(), false);

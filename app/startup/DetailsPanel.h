@@ -12,6 +12,7 @@
 #include "DetailsPageRules.h"
 #include "DetailsPanelModel.h"
 #include "ProgramWindowDetailsBar.h"
+#include "ProgramWindowDetailsSync.h"
 
 #include "docking/CDockable.h"
 #include "object/KYRGuiObject.h"
@@ -91,6 +92,10 @@ struct DetailsPanelHooks
     std::function<void(int height)> setSplitHeight;
     // The help button's topic (unset: the online manual).
     std::function<void(const std::string& topic, const std::string& anchor)> openHelp;
+    // The keyboard's pane: 1 the panel (a press on it), 0 the arrangement (the panel collapses).
+    std::function<void(int pane)> focusPane;
+    // The project's first selected clip (the sound page's undo records ask).
+    std::function<const IEditorViewClip*()> firstSelectedClip;
 };
 
 class CDetailsPanel : public KYRGuiObject, public CDockableContainer
@@ -220,6 +225,8 @@ private:
     std::unique_ptr<CDetailsDockOverlay> m_overlay;
     std::unique_ptr<StoreTimer> m_storeTimer;
     std::unique_ptr<CDetailsTabResizeBar> m_resizeBar;
+    CDetailsPressListener m_pressListener;
+    CDetailsPageSync m_pageSync;
     int m_resizeStartHeight = 0;
     pvdetails::StoreTabCounter m_storeCounter;
     bool m_storeTabShown = false;

@@ -107,3 +107,9 @@ void CDetailsTabResizeBar::mouseUp(const juce::MouseEvent& event)
     if (onDrag)
         onDrag(event.getScreenY() - m_startY, pvdetails::kResizeEnd);
 }
+
+void CDetailsPressListener::mouseDown(const juce::MouseEvent& event)
+{
+    if ((event.mods.isLeftButtonDown() || event.mods.isRightButtonDown()) && onPress)
+        onPress();
+}

@@ -86,3 +86,13 @@ private:
     bool m_dragging = false;
     int m_startY = 0;
 };
+
+// A press of the left or right button anywhere on the panel (its tab bar,
+// tabs and pages included) reports itself: the panel takes the keyboard's
+// pane focus.
+class CDetailsPressListener : public juce::MouseListener
+{
+public:
+    std::function<void()> onPress;
+    void mouseDown(const juce::MouseEvent& event) override;
+};

@@ -51,6 +51,7 @@ protected:
         hooks.openHelp = [this](const std::string& topic, const std::string& anchor) {
             help.emplace_back(topic, anchor);
         };
+        hooks.focusPane = [this](int pane) { focus.push_back(pane); };
         host = std::make_unique<CProjectPageHost>(project.get(), [] { return true; });
         panel = std::make_unique<CDetailsPanel>(panelModel, *host, std::move(hooks));
         top = std::make_unique<juce::Component>();
@@ -96,6 +97,7 @@ protected:
     juce::Component arrangement;
     std::vector<int> splits;
     std::vector<std::pair<std::string, std::string>> help;
+    std::vector<int> focus;
 };
 } // namespace
 
@@ -213,4 +215,30 @@ TEST_F(DetailsBar, HelpOpensTheShownPagesTopic)
         ASSERT_TRUE(wintest::WaitFor([this] { return !help.empty(); }));
         EXPECT_EQ(c.topic, help.front().first);
     }
+}
+
+TEST_F(DetailsBar, APressOnThePanelTakesThePaneFocusAndCollapsingGivesItBack)
+{
+    juce::ComponentPeer* peer = top->getPeer();
+    ASSERT_NE(nullptr, peer);
+    auto press = [&](juce::Component* target, int buttons) {
+        const juce::Point<float> at = top->getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(buttons),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    };
+    press(panel->TabButton(pvdetails::kPageLibrary), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ(std::vector<int>{1}, focus);
+    EXPECT_EQ(pvdetails::kPageLibrary, panel->GetCurrentPageIndex()) << "the tab's click shows its page";
+    focus.clear();
+    press(panel->Page(pvdetails::kPageLibrary), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ(std::vector<int>{1}, focus) << "a press on the page counts too";
+    focus.clear();
+    press(&arrangement, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE(focus.empty()) << "a press elsewhere does not";
+    panel->SetCollapsedMode(true);
+    EXPECT_EQ(std::vector<int>{0}, focus) << "collapsing gives the arrangement the focus";
 }

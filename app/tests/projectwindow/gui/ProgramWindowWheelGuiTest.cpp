@@ -99,19 +99,23 @@ TEST_F(ArrangementWheel, TheWheelZoomsScrollsAndResizesByWhereItTurnsAndTheKeysH
     panes->SetVerticalScroll(0);
     panes->SetHorizontalScroll(0);
 
-    // Over the ruler, no keys: one level in, one out.
-    Wheel(MiddleOf("timeGridContainer"), 0.25f);
+    // Over the corner above the track headers, no keys (the zoom's default keys): one level in, one out.
+    Wheel(MiddleOf("trackHeaderHeaderLovelyPanel"), 0.25f);
     EXPECT_EQ(pvlayout::kDefaultZoomLevel - 1, zoom.GetZoomLevel());
     EXPECT_EQ(zoom.GetZoomLevel(), project->GetZoomLevel());
-    Wheel(MiddleOf("timeGridContainer"), -0.25f);
+    Wheel(MiddleOf("trackHeaderHeaderLovelyPanel"), -0.25f);
     EXPECT_EQ(pvlayout::kDefaultZoomLevel, zoom.GetZoomLevel());
+    EXPECT_EQ(0, panes->GetVerticalScroll());
 
-    // Over the tracks, no keys: the tracks scroll a step, not below the top.
+    // Over the tracks and the ruler above them, no keys: the tracks scroll a
+    // step, not above the top; no zoom there.
     Wheel(InTrackArea(), -0.25f);
     EXPECT_EQ(30, panes->GetVerticalScroll());
-    EXPECT_EQ(pvlayout::kDefaultZoomLevel, zoom.GetZoomLevel()) << "no zoom over the tracks";
-    Wheel(InTrackArea(), 0.25f);
-    Wheel(InTrackArea(), 0.25f);
+    Wheel(MiddleOf("timeGridContainer"), -0.25f);
+    EXPECT_EQ(60, panes->GetVerticalScroll());
+    EXPECT_EQ(pvlayout::kDefaultZoomLevel, zoom.GetZoomLevel());
+    for (int i = 0; i < 3; ++i)
+        Wheel(InTrackArea(), 0.25f);
     EXPECT_EQ(0, panes->GetVerticalScroll());
 
     // Ctrl: the time scrolls a step right and back.
