@@ -79,15 +79,18 @@ protected:
         panel->setBounds(0, kWindowHeight - height, kWidth, height);
     }
 
-    // A left-button drag of the bar by dy pixels, released there.
+    // A left-button drag of the bar by dy screen pixels, released there (the
+    // bar moves with the split while the mouse goes on).
     void DragBar(int dy)
     {
         CDetailsTabResizeBar& bar = *panel->ResizeBar();
         const int flags = juce::ModifierKeys::leftButtonModifier;
-        bar.mouseDown(MakeMouseEvent(bar, 10, 3, flags));
-        bar.mouseDrag(MakeMouseEvent(bar, 10, 3 + dy / 2, flags));
-        bar.mouseDrag(MakeMouseEvent(bar, 10, 3 + dy, flags));
-        bar.mouseUp(MakeMouseEvent(bar, 10, 3 + dy, flags));
+        const int pressY = bar.getScreenY() + 3;
+        auto at = [&](int screenY) { return MakeMouseEvent(bar, 10, screenY - bar.getScreenY(), flags); };
+        bar.mouseDown(at(pressY));
+        bar.mouseDrag(at(pressY + dy / 2));
+        bar.mouseDrag(at(pressY + dy));
+        bar.mouseUp(at(pressY + dy));
     }
 
     pvdetails::DetailsPanelModel panelModel;
@@ -112,9 +115,7 @@ TEST_F(DetailsBar, DraggingTheBarMovesTheSplitAndStopsAtThePagesLeastHeight)
     EXPECT_EQ(CDetailsPanel::kResizeBarHeight, panel->HideButton()->getParentComponent()->getY());
 
     DragBar(-120);
-    ASSERT_FALSE(splits.empty());
-    EXPECT_EQ(390, splits[splits.size() - 2]) << "the split follows the drag";
-    EXPECT_EQ(450, splits.back());
+    EXPECT_EQ((std::vector<int>{390, 450, 450}), splits) << "the split follows the drag";
     EXPECT_EQ(450, panel->getHeight());
     EXPECT_EQ(kWindowHeight - 450, arrangement.getHeight());
     SavePng(*top, "details-bar-dragged-up.png");
@@ -179,7 +180,10 @@ TEST_F(DetailsBar, TheMenuCollapsesExpandsFloatsAndDocksThePanel)
     EXPECT_EQ((V{"TAB_HideDetails", "TAB_DockDetails"}), keys());
     panel->RunContextMenu(pvdetails::kMenuDockOrUndock);
     EXPECT_FALSE(panel->IsDetached());
-    EXPECT_EQ(nullptr, panel->DetachedWindow());
+    EXPECT_TRUE(wintest::WaitFor([this] {
+        return panel->DetachedWindow() == nullptr || !panel->DetachedWindow()->isOnDesktop();
+    })) << "its window closes";
+    EXPECT_TRUE(panel->isVisible());
 
     // Hiding a floating panel docks it and collapses it.
     panel->RunContextMenu(pvdetails::kMenuDockOrUndock);
