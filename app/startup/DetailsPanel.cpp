@@ -12,6 +12,7 @@
 #include "fileutil/CRegKey.h"
 #include "text/GuiTextHelpers.h"
 #include "fileutil/Log.h"
+#include "text/GuiUtilities.h"
 
 #include <algorithm>
 
@@ -133,7 +134,11 @@ public:
             tab.setName(juce::String(kPageDockNames[i]) + " details tab button");
             tab.setButtonText(LoadLocalString(pvdetails::PageCaptionKey(i)));
             tab.setClickingTogglesState(false);
-            tab.onClick = [this, i] { m_owner.ShowPage(i); };
+            tab.onClick = [this, i] {
+                if (!m_rightClick)
+                    m_owner.ShowPage(i);
+            };
+            tab.addMouseListener(this, false);
             juce::TextButton& drag = m_pageUndock[i];
             drag.setName(juce::String(kPageDockNames[i]) + " undock");
             drag.setButtonText("^");
@@ -149,8 +154,26 @@ public:
             // A floating panel's hide button always collapses (docking it first).
             m_owner.SetCollapsedMode(m_owner.IsDetached() ? true : !m_owner.m_model.IsCollapsed());
         };
+        m_help.setName("details help");
+        m_help.setButtonText("?");
+        m_help.onClick = [this] { m_owner.ShowHelp(); };
         addAndMakeVisible(m_undock);
         addAndMakeVisible(m_hide);
+        addAndMakeVisible(m_help);
+    }
+
+    // A right press on the bar opens the context menu; on a tab, its release does.
+    void mouseDown(const juce::MouseEvent& event) override
+    {
+        m_rightClick = event.mods.isPopupMenu();
+        if (m_rightClick && event.eventComponent == this)
+            m_owner.ShowContextMenu();
+    }
+    void mouseUp(const juce::MouseEvent& event) override
+    {
+        if (m_rightClick && event.eventComponent != this)
+            m_owner.ShowContextMenu();
+        m_rightClick = false;
     }
 
     void resized() override
@@ -158,6 +181,7 @@ public:
         const int w = getWidth();
         m_hide.setBounds(w - 28, 1, 26, kTabBarHeight - 2);
         m_undock.setBounds(m_hide.getX() - 92, 1, 88, kTabBarHeight - 2);
+        m_help.setBounds(m_undock.getX() - 23, 1, 20, kTabBarHeight - 2);
         Layout();
     }
 
@@ -192,6 +216,7 @@ public:
         m_hide.setVisible(!detached);
         m_hide.setButtonText(collapsed ? "+" : "-");
         m_hide.setTooltip(LoadLocalString(collapsed ? "TAB_ShowDetails" : "TAB_HideDetails"));
+        m_help.setVisible(!collapsed || detached);
         for (int i = 0; i < pvdetails::kNumPages; ++i)
             m_tabs[i].setToggleState(i == current, juce::dontSendNotification);
     }
@@ -201,7 +226,8 @@ public:
     CDetailsPanel& m_owner;
     juce::TextButton m_tabs[pvdetails::kNumPages];
     juce::TextButton m_pageUndock[pvdetails::kNumPages];
-    juce::TextButton m_undock, m_hide;
+    juce::TextButton m_undock, m_hide, m_help;
+    bool m_rightClick = false;
 };
 
 // ---- the arrangement's dock target for the floating panel --------------------------------------
@@ -274,6 +300,8 @@ CDetailsPanel::CDetailsPanel(pvdetails::DetailsPanelModel& model, IProjectTabHos
 CDetailsPanel::~CDetailsPanel()
 {
     m_destroying = true;
+    if (pvdetails::GetDetailsPageSync() == &m_pageSync)
+        pvdetails::SetDetailsPageSync(nullptr);
     if (m_storeTimer != nullptr)
         m_storeTimer->stopTimer();
     if (m_overlay != nullptr)
@@ -289,6 +317,7 @@ CDetailsPanel::~CDetailsPanel()
         }
     if (m_main != nullptr)
     {
+        m_main->removeMouseListener(&m_pressListener);
         m_main->RemoveListener(this);
         if (m_arrangementTarget != nullptr)
             m_main->RemoveListener(m_arrangementTarget.get());
@@ -361,6 +390,24 @@ bool CDetailsPanel::Init(int width)
     m_pagesContainer = std::make_unique<KYRGuiObject>();
     m_pagesContainer->SetName("details pages container");
     m_main->addAndMakeVisible(*m_tabBar);
+    m_resizeBar = std::make_unique<CDetailsTabResizeBar>();
+    m_resizeBar->onDrag = [this](int delta, int phase) { OnResizeBarDrag(delta, phase); };
+    m_main->addChildComponent(*m_resizeBar);
+    m_pressListener.onPress = [this] {
+        if (m_hooks.focusPane)
+            m_hooks.focusPane(1);
+    };
+    m_main->addMouseListener(&m_pressListener, true);
+    // Undo and redo refresh a page once their set is done.
+    juce::Component::SafePointer<CDetailsPanel> self(this);
+    m_pageSync.update = [self](int page) {
+        juce::MessageManager::callAsync([self, page] {
+            if (self != nullptr)
+                self->UpdatePages(page, false);
+        });
+    };
+    m_pageSync.firstSelectedClip = m_hooks.firstSelectedClip;
+    pvdetails::SetDetailsPageSync(&m_pageSync);
     m_main->AddChild(m_pagesContainer.get(), 0, TabAreaHeight());
     m_pagesContainer->Show();
     AddChild(m_main.get(), 0, 0);
@@ -530,6 +577,8 @@ void CDetailsPanel::SetCollapsedMode(bool collapsed)
     if (collapsed && IsDetached())
         SetDetached(false);
     m_model.SetCollapsedMode(collapsed);
+    if (collapsed && m_hooks.focusPane)
+        m_hooks.focusPane(0);
     ShowOnly(m_model.CurrentPage());
     if (!collapsed)
         UpdatePages(m_model.CurrentPage(), false);
@@ -737,6 +786,12 @@ void CDetailsPanel::LayoutContent(int width, int height)
         return;
     const int tabTop = TabAreaHeight() - kTabBarHeight;
     m_tabBar->setBounds(0, tabTop, width, kTabBarHeight);
+    if (m_resizeBar != nullptr)
+    {
+        // Only a docked, expanded panel has the bar above its tabs.
+        m_resizeBar->setBounds(0, 0, width, kResizeBarHeight);
+        m_resizeBar->setVisible(tabTop > 0);
+    }
     const int pagesTop = TabAreaHeight();
     const int pagesHeight = std::max(0, height - pagesTop);
     m_pagesContainer->SetPosition(0, pagesTop);
@@ -982,6 +1037,74 @@ juce::Component* CDetailsPanel::TabButton(int page) const
 }
 juce::Component* CDetailsPanel::UndockButton() const { return m_tabBar != nullptr ? &m_tabBar->m_undock : nullptr; }
 juce::Component* CDetailsPanel::HideButton() const { return m_tabBar != nullptr ? &m_tabBar->m_hide : nullptr; }
+juce::Component* CDetailsPanel::HelpButton() const { return m_tabBar != nullptr ? &m_tabBar->m_help : nullptr; }
+
+// ---- the resize bar, the context menu and help --------------------------------------------------
+
+int CDetailsPanel::GetMinContentHeight() const
+{
+    CDockableGuiTabPage* current = Page(m_model.CurrentPage());
+    if (current == nullptr || current->IsUndocked())
+        return kMinContentHeight;
+    return std::max(kMinContentHeight, current->GetMinHeight(true));
+}
+
+void CDetailsPanel::OnResizeBarDrag(int delta, int phase)
+{
+    if (phase == pvdetails::kResizeStart)
+    {
+        m_resizeStartHeight = GetHeight();
+        return;
+    }
+    const int height = pvdetails::ResizedPanelHeight(m_resizeStartHeight, delta, GetMinContentHeight(),
+                                                     TabAreaHeight());
+    if (height > 0 && m_hooks.setSplitHeight)
+        m_hooks.setSplitHeight(height);
+    if (phase == pvdetails::kResizeEnd)
+        m_resizeStartHeight = 0;
+}
+
+std::vector<pvdetails::DetailsMenuEntry> CDetailsPanel::ContextMenuEntries() const
+{
+    return pvdetails::DetailsContextMenu(m_model.IsCollapsed(), IsDetached());
+}
+
+void CDetailsPanel::ShowContextMenu()
+{
+    juce::PopupMenu menu;
+    for (const pvdetails::DetailsMenuEntry& entry : ContextMenuEntries())
+        menu.addItem(entry.id, LoadLocalString(entry.key));
+    juce::Component::SafePointer<CDetailsPanel> self(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition(), [self](int item) {
+        if (self != nullptr && item > 0)
+            self->RunContextMenu(item);
+    });
+}
+
+void CDetailsPanel::RunContextMenu(int item)
+{
+    const pvdetails::DetailsMenuAction action = pvdetails::DetailsMenuChoice(item, m_model.IsCollapsed(), IsDetached());
+    if (action.closeWindow)
+        SetDetached(false);
+    if (action.collapse)
+        SetCollapsedMode(true);
+    if (action.expand)
+        SetCollapsedMode(false);
+    if (action.undock)
+        SetDetached(true);
+}
+
+void CDetailsPanel::ShowHelp()
+{
+    CDockableGuiTabPage* current = Page(m_model.CurrentPage());
+    const std::pair<std::string, std::string> topic =
+        pvdetails::DetailsHelpTopic(current != nullptr ? current->GetHelpPage().toStdString() : std::string(),
+                                    current != nullptr ? current->GetHelpAnchor().toStdString() : std::string());
+    if (m_hooks.openHelp)
+        m_hooks.openHelp(topic.first, topic.second);
+    else
+        OpenHelpTopic(juce::String::fromUTF8(topic.first.c_str()), juce::String::fromUTF8(topic.second.c_str()));
+}
 
 juce::Component* CDetailsPanel::DetachedWindow() const
 {

@@ -11,6 +11,8 @@
 #include "CProjectTab2.h"
 #include "DetailsPageRules.h"
 #include "DetailsPanelModel.h"
+#include "ProgramWindowDetailsBar.h"
+#include "ProgramWindowDetailsSync.h"
 
 #include "docking/CDockable.h"
 #include "object/KYRGuiObject.h"
@@ -86,6 +88,14 @@ struct DetailsPanelHooks
     std::function<void(const std::string& path)> soundChosen;
     IStoreClient* store = nullptr;
     std::function<bool()> showStoreTab;
+    // The resize bar moves the split: the main window gives the docked panel this height.
+    std::function<void(int height)> setSplitHeight;
+    // The help button's topic (unset: the online manual).
+    std::function<void(const std::string& topic, const std::string& anchor)> openHelp;
+    // The keyboard's pane: 1 the panel (a press on it), 0 the arrangement (the panel collapses).
+    std::function<void(int pane)> focusPane;
+    // The project's first selected clip (the sound page's undo records ask).
+    std::function<const IEditorViewClip*()> firstSelectedClip;
 };
 
 class CDetailsPanel : public KYRGuiObject, public CDockableContainer
@@ -133,6 +143,16 @@ public:
     bool IsStoreTabShown() const;
     const pvdetails::StoreTabCounter& StoreCounter() const { return m_storeCounter; }
     void TickStoreCounter();
+    // The resize bar's drag: start, moves and end (the split follows).
+    void OnResizeBarDrag(int delta, int phase);
+    // The least height of the pages: 300, raised to the shown page's minimum.
+    int GetMinContentHeight() const;
+    // The tab bar's context menu and the choice of one of its entries.
+    std::vector<pvdetails::DetailsMenuEntry> ContextMenuEntries() const;
+    void ShowContextMenu();
+    void RunContextMenu(int item);
+    // The help button: the shown page's help topic.
+    void ShowHelp();
 
     void SetSize(int width, int height) override;
     void resized() override;
@@ -164,6 +184,8 @@ public:
     juce::Component* TabButton(int page) const;
     juce::Component* UndockButton() const;
     juce::Component* HideButton() const;
+    juce::Component* HelpButton() const;
+    CDetailsTabResizeBar* ResizeBar() const { return m_resizeBar.get(); }
     // The floating window of the panel, or of a page.
     juce::Component* DetachedWindow() const;
     juce::Component* PageWindow(int page) const;
@@ -202,6 +224,10 @@ private:
     std::unique_ptr<ArrangementTarget> m_arrangementTarget;
     std::unique_ptr<CDetailsDockOverlay> m_overlay;
     std::unique_ptr<StoreTimer> m_storeTimer;
+    std::unique_ptr<CDetailsTabResizeBar> m_resizeBar;
+    CDetailsPressListener m_pressListener;
+    CDetailsPageSync m_pageSync;
+    int m_resizeStartHeight = 0;
     pvdetails::StoreTabCounter m_storeCounter;
     bool m_storeTabShown = false;
     bool m_suspended = false;

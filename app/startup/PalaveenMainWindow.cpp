@@ -393,6 +393,15 @@ bool PalaveenMainWindow::Init()
             LayoutContent(m_pContent->getWidth(), m_pContent->getHeight());
     };
     detailsHooks.arrangement = [this]() -> juce::Component* { return &m_project; };
+    detailsHooks.setSplitHeight = [this](int height) { SetDetailsSplitPosition(height, false); };
+    detailsHooks.firstSelectedClip = [this]() -> const IEditorViewClip* {
+        const auto& clips = m_project.GetSelectedClips();
+        return clips.empty() ? nullptr : clips.front();
+    };
+    detailsHooks.focusPane = [this](int pane) {
+        if (pane != 1 || m_project.GetFocusedPane() != 1 || !isActiveWindow())
+            m_project.SetFocusedPane(pane, pane == 0);
+    };
     detailsHooks.arrangementDockRects = [this](const std::string& pane) { return m_project.AddDockRects(pane); };
     detailsHooks.rememberUndocked = [](const std::string& pane, bool undocked) {
         pvstart::ProgramPreferences& prefs = pvstart::Prefs();

@@ -2,6 +2,9 @@
 
 #include "CommandStates.h"
 
+#include "DetailsPageRules.h"
+#include "ProgramWindowNotices.h"
+#include "ProgramWindowWheel.h"
 #include "ProjectWindowTransport.h"
 #include "TimeRuler.h"
 
@@ -22,6 +25,7 @@
 
 #include "controls/GuiButton.h"
 #include "skin/CSkin.h"
+#include "fileutil/CRegKey.h"
 #include "fileutil/Log.h"
 #include "menus/VyoPopupMenu.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -68,6 +72,11 @@ CProgramEditing::CProgramEditing(CProject& project, std::unique_ptr<IEditingPane
         depth = m_tracks.GetNestingDepth();
         anyGrouped = m_tracks.GroupsPresent();
     });
+    if (std::unique_ptr<CRegKey> key(pvdetails::OpenProgramKey()); key != nullptr)
+        pvwheel::ReadWheelPreferences(*key, m_zoom->Preferences());
+    m_wheel = std::make_unique<CArrangementWheel>(m_project, *m_zoom, [this](juce::Component* origin) {
+        return !pvwheel::IsArrangementWheel(origin, m_project);
+    });
     m_snap = std::make_unique<CSnapAndTimeMode>(*this, m_panes.GetUndoManager(), m_project);
     m_navigator = std::make_unique<CTransportNavigator>(*this, *this, *m_zoom, *this, *this, editor);
     m_navigator->SetMixer(m_services.mixer);
@@ -112,10 +121,12 @@ CProgramEditing::CProgramEditing(CProject& project, std::unique_ptr<IEditingPane
         PlaceHeaderButtons();
         m_panes.RefreshArrangement();
     };
-    observerHooks.refreshToolbar = [this] { m_project.repaint(); };
+    observerHooks.refreshToolbar = [this] { RefreshToolbar(); };
     observerHooks.triggerRefresh = [this] { m_panes.RefreshArrangement(); };
+    AddViewNoticeHooks(observerHooks);
     m_observer->SetHooks(std::move(observerHooks));
     m_buttonRelay = std::make_unique<HeaderButtonRelay>(*m_observer);
+    m_notices = std::make_unique<CProgramViewNotices>(*m_observer, editor, m_project);
 }
 
 void CProgramEditing::MakeHeaderButtons()
@@ -744,7 +755,6 @@ void CProgramEditing::SetGridMode(int mode)
     }
 }
 
-void CProgramEditing::RefreshToolbar() { m_project.repaint(); }
 
 void CProgramEditing::NotifyTimeLineMode(int mode) { m_project.SendNotification(kTimeLineModeNotice, &mode); }
 

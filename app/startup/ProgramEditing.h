@@ -24,6 +24,9 @@ namespace pvcmd
 struct CommandStateFacts;
 }
 class CProjectObserver;
+class CArrangementWheel;
+class CProgramViewNotices;
+struct ProjectObserverHooks;
 class GuiButton;
 class CAllTracks;
 class CProject;
@@ -109,6 +112,11 @@ public:
     // new project: the ruler's snap level, the time-line mode, the zoom level
     // the project keeps, the rubber band's views and the marker widgets.
     void ProjectOpened();
+    // The window's initialisation, once: the metronome options go to the
+    // engine, the toolbar refreshes and the arrangement is laid out.
+    void FinishInitialize();
+    // The views' notices reach the view observer (tracks, ruler, project).
+    CProgramViewNotices& ViewNotices() { return *m_notices; }
     // A drag of the rubber band over the track bodies (phase 1 press, 2 drag,
     // 3 release, 4 cancel; x and y in track-area content pixels).
     bool SelectInRect(int phase, int x, int y, int width, int height, int keyFlags);
@@ -220,6 +228,7 @@ public:
     int GetReturnCode() const { return m_returnCode; }
 
 private:
+    void AddViewNoticeHooks(ProjectObserverHooks& hooks);
     double RealOf(double adjusted) const;
     double AdjustedOf(double real) const;
     bool AddTrackForCommand(int id);
@@ -235,10 +244,12 @@ private:
     CAllTracks& m_tracks;
     ProjectWindowServices m_services;
     std::unique_ptr<CArrangementZoom> m_zoom;
+    std::unique_ptr<CArrangementWheel> m_wheel;
     std::unique_ptr<CSnapAndTimeMode> m_snap;
     std::unique_ptr<CTransportNavigator> m_navigator;
     std::unique_ptr<CAddTrackMenu> m_addTrackMenu;
     std::unique_ptr<CProjectObserver> m_observer;
+    std::unique_ptr<CProgramViewNotices> m_notices;
     std::unique_ptr<HeaderButtonRelay> m_buttonRelay;
     std::vector<std::unique_ptr<GuiButton>> m_headerButtons;
     std::string m_snapCaption;

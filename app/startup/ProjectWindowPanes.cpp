@@ -188,6 +188,7 @@ bool ProjectWindowPanes::CreatePanes(int width, int height)
     {
         m_editing = MakeProgramEditing(m_project, *this, m_tracks, m_services);
         m_editing->ProjectOpened();
+        m_editing->FinishInitialize();
     }
     SyncMarkers();
     return true;

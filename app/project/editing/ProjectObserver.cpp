@@ -259,7 +259,8 @@ void CProjectObserver::Notify(int message, void* data, Observable*)
         }
         else if (track->GetKind() == kTrackMIDI)
         {
-            NewUndoSet(m_editor.UndoManager(), "UNDO_AddClip");
+            // One set under this name, whatever sets the insert itself would start.
+            CUndoSetFreezer freezer(&m_editor.UndoManager(), Text("UNDO_AddClip").c_str());
             m_editor.InsertNewMIDIClip();
         }
         else
