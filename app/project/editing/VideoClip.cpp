@@ -413,11 +413,13 @@ std::vector<std::uint8_t> CVideoClip::MakeRecord(const std::string& absolutePath
     Put(r, 48, media.rate);
     Put(r, 56, media.start);
     Put(r, 64, media.loopTime);
-    Put<std::int32_t>(r, 72, GetID32());
+    Put<std::int32_t>(r, 72, timelineID > 0 ? timelineID : GetID32());
     Put<std::uint64_t>(r, 88, GetGroup());
     Put<std::int32_t>(r, 100, fadeInLength);
     Put<std::int32_t>(r, 104, fadeOutLength);
     r[108] = IsSelected() ? 1 : 0;
+    if (Tracks().projectServices != nullptr && Tracks().projectServices->GetEditorClipID() == GetID32())
+        r[1408] = 1;
     r[110] = muted ? 1 : 0;
     std::memcpy(r.data() + 112, name, std::min<std::size_t>(std::strlen(name), 255));
     if (!PutWide(r, kAbsolutePath, ToStored(absolutePath)))
@@ -468,7 +470,7 @@ bool CVideoClip::Save(CRIFF* riff)
         LogFmtA("CPVVideoClip::Save: the path <%s> is too long to store", absolute.c_str());
         return false;
     }
-    if (riff->WriteSubChunk(FOURCC_VIDEO_CLIP, record.data(), static_cast<DWORD>(record.size())) != 0)
+    if (riff->WriteSubChunk(FOURCC_VIDEO_CLIP, record.data(), static_cast<DWORD>(record.size())) == 0)
     {
         Log("CPVVideoClip::Save failed on WriteSubChunk(FOURCC_VIDEO_CLIP) - returning false!");
         return false;
@@ -567,6 +569,7 @@ bool CVideoClip::ReadRecord(const std::vector<std::uint8_t>& record, const std::
     media.start = std::max(0.0, Get<double>(record, 56));
     media.loopTime = Get<double>(record, 64);
     media.rotation = Get<std::int32_t>(record, 1416);
+    timelineID = Get<std::int32_t>(record, 72);
     media.still = IsStillImageFileName(found);
     for (double* v : {&media.frameRate, &media.length, &media.cropStart, &media.cropEnd, &media.loopTime})
         if (!std::isfinite(*v) || *v < 0.0)
@@ -593,6 +596,8 @@ bool CVideoClip::ReadRecord(const std::vector<std::uint8_t>& record, const std::
     fadeInLength = Get<std::int32_t>(record, 100);
     fadeOutLength = Get<std::int32_t>(record, 104);
     muted = record[110] != 0;
+    storedSelected = record[108] != 0;
+    storedEditorClip = record[1408] != 0;
     char clipName[257] = {};
     std::memcpy(clipName, record.data() + 112, 256);
     SetName(clipName, false);

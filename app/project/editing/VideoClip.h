@@ -127,13 +127,20 @@ public:
     // stored, then beside the project file. False when the record is refused
     // or the media cannot be found.
     bool ReadRecord(const std::vector<std::uint8_t>& record, const std::string& projectPath);
+    // The selection and editor-clip flags of the record read last.
+    bool WasStoredSelected() const { return storedSelected; }
+    bool WasStoredEditorClip() const { return storedEditorClip; }
     std::vector<std::uint8_t> MakeRecord(const std::string& absolutePath, const std::string& projectPath) const;
 
 private:
     void EditWithUndo(const TVideoClipMedia& value, bool withUndo);
 
     TVideoClipMedia media;
+    // The clip's number on the video time line, kept from the file it was read from.
+    std::int32_t timelineID = 0;
     bool muted = false;
+    bool storedSelected = false;
+    bool storedEditorClip = false;
     TVideoClipState undoBefore;
     bool undoSaved = false;
 };

@@ -11,6 +11,7 @@
 
 #include "fileutil/Log.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/CUndoSetFreezer.h"
 #include "utilities/LanguageStrings.h"
 
 #include <juce_core/juce_core.h>
@@ -84,7 +85,8 @@ std::int32_t CVideoEditing::LoadVideoClip(const std::string& path, double timeSe
     Log("Entering CProject::LoadVideoClip");
     if (m_hooks.setFileActivity)
         m_hooks.setFileActivity(true);
-    NewUndoSet(m_editor.UndoManager(), "UNDO_AddVideoClip");
+    // One undo set for the picture, the sound track and its clip.
+    CUndoSetFreezer freezer(&m_editor.UndoManager(), Text("UNDO_AddVideoClip").c_str());
     bool createdTrack = false;
     CTrack* videoTrack = EnsureVideoTrack(0, createdTrack);
     if (videoTrack == nullptr)

@@ -268,13 +268,13 @@ bool CVideoTrack::Save(CRIFF* riff)
         return false;
     }
     const std::vector<std::uint8_t> record = MakeRecord();
-    if (riff->WriteSubChunk(FOURCC_VIDEO_TRACK, record.data(), static_cast<DWORD>(record.size())) != 0)
+    if (riff->WriteSubChunk(FOURCC_VIDEO_TRACK, record.data(), static_cast<DWORD>(record.size())) == 0)
     {
         Log("CVideoTrack::Save failed on WriteSubChunk(FOURCC_VIDEO_TRACK) - returning false!");
         return false;
     }
     for (const Kept& lane : keptLanes)
-        if (riff->WriteSubChunk(lane.id, lane.data.data(), static_cast<DWORD>(lane.data.size())) != 0)
+        if (riff->WriteSubChunk(lane.id, lane.data.data(), static_cast<DWORD>(lane.data.size())) == 0)
             return false;
     // From the last clip to the first.
     const std::vector<CVideoClip*> clips = VideoClips();
@@ -285,20 +285,20 @@ bool CVideoTrack::Save(CRIFF* riff)
             return false;
         }
     for (const std::vector<std::uint8_t>& clip : missingClips)
-        if (riff->WriteSubChunk(FOURCC_VIDEO_CLIP, clip.data(), static_cast<DWORD>(clip.size())) != 0)
+        if (riff->WriteSubChunk(FOURCC_VIDEO_CLIP, clip.data(), static_cast<DWORD>(clip.size())) == 0)
         {
             Log("CVideoTrack::Save failed on zeClip->Save(riff) -  returning false!");
             return false;
         }
     for (const Kept& transition : keptTransitions)
         if (riff->WriteSubChunk(FOURCC_VIDEO_TRANSITION, transition.data.data(),
-                                static_cast<DWORD>(transition.data.size())) != 0)
+                                static_cast<DWORD>(transition.data.size())) == 0)
         {
             Log("CVideoTrack::Save failed on WriteSubChunk(FOURCC_VIDEO_TRANSITION) - returning false!");
             return false;
         }
     for (const Kept& envelope : keptEnvelopes)
-        if (riff->WriteSubChunk(FOURCC_VIDEO_ENVELOPE, envelope.data.data(), static_cast<DWORD>(envelope.data.size())) !=
+        if (riff->WriteSubChunk(FOURCC_VIDEO_ENVELOPE, envelope.data.data(), static_cast<DWORD>(envelope.data.size())) ==
             0)
         {
             Log("CVideoTrack::Save failed on writing automation envelope type 0 - returning false!");
@@ -401,6 +401,11 @@ bool CVideoTrack::Load(CRIFF* riff)
         {
             const double start = clip->Media().start * 1000.0;
             AddClip(clip, start, true, 0);
+            // Selected as it was saved (the project's selection follows the notice).
+            if (clip->WasStoredSelected())
+                clip->SendNotification(1024, clip);
+            if (clip->WasStoredEditorClip() && Tracks().projectServices != nullptr)
+                Tracks().projectServices->SetLastSelectedClip(clip);
         }
         else if (data.size() >= static_cast<std::size_t>(kVideoClipMinimumRecord))
         {
