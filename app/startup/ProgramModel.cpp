@@ -23,6 +23,7 @@
 #include "ProjectEditor.h"
 #include "ProjectFile.h"
 #include "ProjectTrackFactory.h"
+#include "VideoTrackHost.h"
 #include "RulerMarkers.h"
 #include "TimeEntryControl.h"
 #include "StoredSectionRange.h"
@@ -121,7 +122,7 @@ public:
     }
 
 private:
-    ProjectTrackFactory kinds;
+    CVideoProjectTrackFactory kinds;
     pvmodel::TrackProjectServices& services;
     pvmodel::AudioClipProject& clips;
 };
@@ -168,7 +169,8 @@ struct CProgramModel::Impl : public Observer
     transport::SectionRange loop;
     transport::SectionRange punch;
     CTrackGroupManager groups;
-    CArrangementTrackFactory editFactory;
+    CArrangementTrackFactory arrangementFactory;
+    CVideoEditTrackFactory editFactory{arrangementFactory};
     CProjectEditor editor;
     pvmodel::TrackProjectServices trackServices;
     pvmodel::AudioTrackProject audioProject;
