@@ -70,9 +70,16 @@ CProgramVideo::CProgramVideo(CProject& project, CProjectEditor& editor, std::fun
     VideoEditHooks hooks;
     hooks.warn = Warn;
     m_editing.SetHooks(std::move(hooks));
+    m_editor.SetVideoDropper([this](const std::vector<std::string>& paths, double time) {
+        m_editor.SetProjectFolder(m_project.GetProjectFolder());
+        const int added = m_editing.DropFiles(paths, time);
+        if (m_refresh)
+            m_refresh();
+        return added;
+    });
 }
 
-CProgramVideo::~CProgramVideo() = default;
+CProgramVideo::~CProgramVideo() { m_editor.SetVideoDropper({}); }
 
 bool CProgramVideo::RunCommand(int id, bool& handled)
 {

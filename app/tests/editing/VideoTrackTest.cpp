@@ -406,6 +406,30 @@ TEST(VideoTrack, DamagedAndOlderRecordsAreReadWithinTheirChunks)
     EXPECT_NE(bytes.end(), at);
 }
 
+TEST(VideoTrack, DroppedPicturesAndVideosFollowOneAnotherInOneUndoSet)
+{
+    VideoTrackWorld w;
+    ASSERT_TRUE(w.ok);
+    w.Append(kTrackAudio);
+    w.editor.SetVideoDropper(
+        [&w](const std::vector<std::string>& paths, double time) { return w.video.DropFiles(paths, time); });
+    const std::vector<std::string> files = {w.MakePicture("one.png"), w.MakePicture("two.jpg"),
+                                            w.MakeVideo("three.mp4", false, 1.0)};
+    const auto before = w.SavedTracks();
+    NewUndoSet(w.undo, "UNDO_Drop");
+    EXPECT_EQ(3, w.editor.DropFiles(files, 0, 2000.0, false));
+    ASSERT_NE(nullptr, w.Track());
+    const std::vector<CVideoClip*> clips = w.Track()->VideoClips();
+    ASSERT_EQ(3u, clips.size());
+    EXPECT_DOUBLE_EQ(2.0, clips[0]->Media().start);
+    EXPECT_DOUBLE_EQ(5.0, clips[1]->Media().start); // one second before the first ends
+    EXPECT_DOUBLE_EQ(8.0, clips[2]->Media().start);
+    EXPECT_TRUE(clips[1]->Media().still);
+    EXPECT_FALSE(clips[2]->Media().still);
+    w.ExpectUndoRedo(before, w.SavedTracks());
+    w.editor.SetVideoDropper({});
+}
+
 TEST(VideoTrack, OneVideoTrackPerProjectAndItsAddingIsUndone)
 {
     VideoTrackWorld w;
