@@ -5,8 +5,8 @@
 #include "FfmpegHandles.h"
 #include "TrackServices.h"
 #include "UndoSets.h"
+#include "VideoChunks.h"
 
-#include "fileutil/CFileObj.h"
 #include "fileutil/Log.h"
 #include "fileutil/PathHelpers.h"
 #include "tonehub/mixer/CPCMMixer.h"
@@ -24,26 +24,15 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using videochunks::Get;
+using videochunks::ProjectFilePathOf;
+using videochunks::Put;
 constexpr double kWrittenVersion = 2.0;
 constexpr int kPathChars = 260;
 constexpr int kAbsolutePath = 368;
 constexpr int kRelativePath = 888;
 constexpr int kTempPath = 1936;
 constexpr double kMinimumLengthMs = 20.0;
-
-template <typename T>
-void Put(std::vector<std::uint8_t>& r, int offset, T value)
-{
-    std::memcpy(r.data() + offset, &value, sizeof value);
-}
-
-template <typename T>
-T Get(const std::vector<std::uint8_t>& r, int offset)
-{
-    T value{};
-    std::memcpy(&value, r.data() + offset, sizeof value);
-    return value;
-}
 
 // A UTF-16 field of 260 characters with its NUL; false when the text does not fit.
 bool PutWide(std::vector<std::uint8_t>& r, int offset, const std::string& utf8)
@@ -96,12 +85,6 @@ std::string FromStored(std::string path)
 {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
-}
-
-std::string ProjectFilePathOf(CRIFF* riff)
-{
-    auto* file = riff != nullptr ? dynamic_cast<CFileObj*>(riff->GetRefObj()) : nullptr;
-    return file != nullptr ? std::string(file->FilePath()) : std::string();
 }
 
 bool Exists(const std::string& path)
@@ -487,21 +470,14 @@ bool CVideoClip::Load(CRIFF* riff)
         Log("CVideoClip::Load - could not find FOURCC_VIDEO_CLIP - returning false!");
         return false;
     }
-    _subChunk current{};
-    riff->GetCurrentChunkInfo(nullptr, &current);
-    if (current.chunkID != FOURCC_VIDEO_CLIP || current.chunkSize < static_cast<DWORD>(kVideoClipMinimumRecord) ||
-        current.chunkSize > 1u << 20)
-    {
-        Log("CPVVideoClip::Load - returning false; wrong fmt type or chunkSize");
-        return false;
-    }
-    std::vector<std::uint8_t> record(current.chunkSize);
-    if (riff->ReadCurrentSubChunk(record.data(), static_cast<int>(record.size())) != static_cast<int>(record.size()))
+    DWORD id = 0;
+    bool atEnd = false;
+    std::vector<std::uint8_t> record;
+    if (!videochunks::ReadChunkAtReader(riff, FOURCC_VIDEO_CLIP, id, record, atEnd))
     {
         Log("CPVVideoClip::Load - failed on FOURCC_VIDEO_CLIP (readSize != subChunk.chunkSize) - returning false!");
         return false;
     }
-    riff->SeekToNextChunk();
     return ReadRecord(record, ProjectFilePathOf(riff));
 }
 

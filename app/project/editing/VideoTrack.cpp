@@ -3,8 +3,8 @@
 #include "TrackServices.h"
 #include "TrackTypes.h"
 #include "UndoSets.h"
+#include "VideoChunks.h"
 
-#include "fileutil/CFileObj.h"
 #include "fileutil/Log.h"
 #include "utilities/CRefObject.h"
 #include "utilities/CUndoAtom.h"
@@ -16,25 +16,13 @@
 
 namespace
 {
+using videochunks::Get;
+using videochunks::ProjectFilePathOf;
+using videochunks::Put;
+using videochunks::ReadChunkAtReader;
 constexpr double kWrittenVersion = 1.3;
-// A chunk the track keeps is never larger than this.
-constexpr DWORD kMaxKeptChunk = 64u << 20;
 // Counts read from a record are bounded before anything is read.
 constexpr std::uint32_t kMaxCount = 100000;
-
-template <typename T>
-void Put(std::vector<std::uint8_t>& r, int offset, T value)
-{
-    std::memcpy(r.data() + offset, &value, sizeof value);
-}
-
-template <typename T>
-T Get(const std::vector<std::uint8_t>& r, int offset)
-{
-    T value{};
-    std::memcpy(&value, r.data() + offset, sizeof value);
-    return value;
-}
 
 // At most size - 1 bytes of text into a zero-filled field.
 void PutText(std::uint8_t* field, const char* text, std::size_t size)
@@ -53,37 +41,6 @@ juce::Colour ColourOfRef(std::uint32_t ref)
 {
     return juce::Colour(static_cast<std::uint8_t>(ref & 0xFF), static_cast<std::uint8_t>((ref >> 8) & 0xFF),
                         static_cast<std::uint8_t>((ref >> 16) & 0xFF));
-}
-
-std::string ProjectFilePathOf(CRIFF* riff)
-{
-    auto* file = riff != nullptr ? dynamic_cast<CFileObj*>(riff->GetRefObj()) : nullptr;
-    return file != nullptr ? std::string(file->FilePath()) : std::string();
-}
-
-// The chunk at the reader (of that id unless id is 0), read whole; the reader
-// then stands on the next chunk. False for another id, a chunk past the stream
-// or a short read.
-bool ReadChunkAtReader(CRIFF* riff, DWORD id, DWORD& readID, std::vector<std::uint8_t>& data, bool& atEnd)
-{
-    if (atEnd)
-        return false;
-    _subChunk current{};
-    riff->GetCurrentChunkInfo(nullptr, &current);
-    if ((id != 0 && current.chunkID != id) || current.chunkSize > kMaxKeptChunk)
-        return false;
-    CRefObj* stream = riff->GetRefObj();
-    const std::int64_t end = riff->GetCurrentSubChunkOffset() + 8 + static_cast<std::int64_t>(current.chunkSize);
-    if (stream == nullptr || end > stream->Size())
-        return false;
-    data.assign(current.chunkSize, 0);
-    if (current.chunkSize > 0 &&
-        riff->ReadCurrentSubChunk(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size()))
-        return false;
-    readID = current.chunkID;
-    // The last chunk of the level: the reader stays on it.
-    atEnd = riff->SeekToNextChunk() == 0;
-    return true;
 }
 
 std::string DefaultVideoTrackName()
