@@ -83,6 +83,7 @@ DWORD ChunkOfKind(int kind)
     {
     case kTrackAudio: return MakeChunkID('T', 'r', 'k', 'A');
     case kTrackMIDI: return MakeChunkID('T', 'r', 'k', 'M');
+    case kTrackVideo: return FOURCC_VIDEO_TRACK;
     case kTrackSubmix: return FOURCC_SUBMIX_TRACK;
     case kTrackInstrumentOutput: return FOURCC_INSTRUMENT_OUTPUT_TRACK;
     case kTrackSend: return FOURCC_FXSEND_TRACK;
