@@ -14,6 +14,8 @@
 #include "fileutil/CFileObj.h"
 #include "utilities/LanguageStrings.h"
 
+#include "VideoTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,20 +27,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string ToolOutput(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
+using videotest::RunTool;
+using videotest::ToolOutput;
 
 std::vector<std::uint8_t> ReadAll(const fs::path& path)
 {
@@ -142,12 +132,7 @@ struct VideoTrackWorld : edittest::SoundWorld
     std::string MakeVideo(const std::string& name, bool withSound, double seconds = 1.5)
     {
         const fs::path file = dir / name;
-        const std::string length = std::to_string(seconds);
-        std::string command = "ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=" + length;
-        if (withSound)
-            command += " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + length + " -ac 2";
-        command += " -c:v mpeg4 " + std::string(withSound ? "-c:a aac -shortest " : "") + "'" + file.string() + "'";
-        EXPECT_TRUE(RunTool(command)) << command;
+        EXPECT_TRUE(videotest::MakeTestVideo(file.string(), withSound, seconds)) << file;
         return file.string();
     }
     std::string MakePicture(const std::string& name, const std::string& colour = "red")
