@@ -26,12 +26,12 @@ const char* GetCommandUnavailableReason(int id)
     // The editing commands: play and record, locating, markers, adding and
     // inserting tracks, snap and the time line, zoom to the project, and the
     // clipboard's cut, copy, paste, crop and delete.
-    if (IdInRange(id, 12002, 12006) || IdInRange(id, 13000, 13005) || id == 13022 || id == 13024 || IdInRange(id, 14000, 14001) ||
-        IdInRange(id, 14004, 14008) || IdInRange(id, 14011, 14013) || IdInRange(id, 17004, 17025) || id == 17031)
+    if (IdInRange(id, 12002, 12006) || IdInRange(id, 13000, 13005) || id == 13022 || id == 13024 ||
+        IdInRange(id, 14000, 14013) || IdInRange(id, 17004, 17025) || id == 17031)
         return nullptr;
-    // No video track kind in this build.
-    if (id == 14003 || id == 14010)
-        return "CmdUnavailable:Video";
+    // The video track: loading videos and pictures, exporting the project as a video.
+    if (IdInRange(id, 11012, 11014) || IdInRange(id, 16000, 16001))
+        return nullptr;
     if (IdInRange(id, 10000, 10007))
         return "CmdUnavailable:MenuBar";
     if (IdInRange(id, 10027, 10029) || IdInRange(id, 13000, 13038))

@@ -5,6 +5,7 @@
 #include "DetailsPageRules.h"
 #include "ProgramWindowNotices.h"
 #include "ProgramWindowWheel.h"
+#include "ProgramVideo.h"
 #include "ProjectWindowTransport.h"
 #include "TimeRuler.h"
 
@@ -95,6 +96,8 @@ CProgramEditing::CProgramEditing(CProject& project, std::unique_ptr<IEditingPane
             m_panes.RunCommand(command);
     };
     hooks.queueTrackRefresh = [this](CTrack*) { m_panes.RefreshArrangement(); };
+    InstallVocoderHooks(hooks, editor);
+    m_video = std::make_unique<CProgramVideo>(m_project, editor, [this] { m_panes.RefreshArrangement(); });
     m_addTrackMenu->SetHooks(std::move(hooks));
 
     // The rubber band works on the editor's range over the track bodies.
@@ -326,8 +329,7 @@ bool CProgramEditing::RunEditingCommand(int id, bool& handled)
     }
     if (id >= 14000 && id <= 14013)
         return AddTrackForCommand(id);
-    handled = false;
-    return false;
+    return m_video->RunCommand(id, handled);
 }
 
 void CProgramEditing::FillCommandFacts(pvcmd::CommandStateFacts& facts)
@@ -349,6 +351,7 @@ void CProgramEditing::FillCommandFacts(pvcmd::CommandStateFacts& facts)
         if (CTrack* track = m_tracks.GetTrackAtIndex(i); track != nullptr && track->GetKind() == kTrackMIDI)
             ++midi;
     facts.midiTrackCount = midi;
+    m_video->FillCommandFacts(facts);
 }
 
 void CProgramEditing::ShowAddTrackMenu(bool atMouse) { m_addTrackMenu->ShowAddTrackMenu(atMouse); }

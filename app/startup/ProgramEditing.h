@@ -19,6 +19,7 @@
 #include <vector>
 
 class CAddTrackMenu;
+class CProgramVideo;
 namespace pvcmd
 {
 struct CommandStateFacts;
@@ -250,6 +251,7 @@ private:
     std::unique_ptr<CAddTrackMenu> m_addTrackMenu;
     std::unique_ptr<CProjectObserver> m_observer;
     std::unique_ptr<CProgramViewNotices> m_notices;
+    std::unique_ptr<CProgramVideo> m_video;
     std::unique_ptr<HeaderButtonRelay> m_buttonRelay;
     std::vector<std::unique_ptr<GuiButton>> m_headerButtons;
     std::string m_snapCaption;

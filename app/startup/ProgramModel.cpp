@@ -27,6 +27,7 @@
 #include "ProjectFile.h"
 #include "PresetInstrumentServices.h"
 #include "ProjectTrackFactory.h"
+#include "VideoTrackHost.h"
 #include "RulerMarkers.h"
 #include "StartupHelpers.h"
 #include "TimeEntryControl.h"
@@ -87,6 +88,7 @@ DWORD ChunkOfKind(int kind)
     {
     case kTrackAudio: return MakeChunkID('T', 'r', 'k', 'A');
     case kTrackMIDI: return MakeChunkID('T', 'r', 'k', 'M');
+    case kTrackVideo: return FOURCC_VIDEO_TRACK;
     case kTrackSubmix: return FOURCC_SUBMIX_TRACK;
     case kTrackInstrumentOutput: return FOURCC_INSTRUMENT_OUTPUT_TRACK;
     case kTrackSend: return FOURCC_FXSEND_TRACK;
@@ -126,7 +128,7 @@ public:
     }
 
 private:
-    ProjectTrackFactory kinds;
+    CVideoProjectTrackFactory kinds;
     pvmodel::TrackProjectServices& services;
     pvmodel::AudioClipProject& clips;
 };
@@ -173,7 +175,8 @@ struct CProgramModel::Impl : public Observer
     transport::SectionRange loop;
     transport::SectionRange punch;
     CTrackGroupManager groups;
-    CArrangementTrackFactory editFactory;
+    CArrangementTrackFactory arrangementFactory;
+    CVideoEditTrackFactory editFactory{arrangementFactory};
     CProjectEditor editor;
     pvmodel::TrackProjectServices trackServices;
     pvmodel::AudioTrackProject audioProject;

@@ -2,7 +2,8 @@
 // (and ends the drop), plug-in files go only through the plug-in inventory
 // (a Windows module or a VST 3 without a Linux binary is refused with a
 // message), audio files become clips on the track under the drop and the
-// audio tracks below it (Shift: one after another on that track).
+// audio tracks below it (Shift: one after another on that track); videos
+// and pictures go to the video track's importer.
 #include "ProjectEditor.h"
 
 #include "DropFiles.h"
@@ -30,6 +31,7 @@ int CProjectEditor::DropFiles(const std::vector<std::string>& paths, int trackIn
             m_hooks.showError(title, LoadKeyText(body) + "\n" + path);
     };
     std::vector<std::string> audio;
+    std::vector<std::string> pictures;
     bool pluginFile = false;
     for (const std::string& path : paths)
     {
@@ -55,12 +57,21 @@ int CProjectEditor::DropFiles(const std::vector<std::string>& paths, int trackIn
         case TDropFileKind::Mismatch:
             error("Err_LoadSoundFailed_Title", "DropFile_ContentMismatch", path);
             break;
+        case TDropFileKind::Video:
+        case TDropFileKind::StillImage:
+            pictures.push_back(path);
+            break;
         default:
-            break; // MIDI, images and video go through their own importers
+            break; // MIDI goes through its own importer
         }
     }
-    if (pluginFile || audio.empty())
+    if (pluginFile)
         return 0;
+    int pictured = 0;
+    if (!pictures.empty() && m_videoDropper)
+        pictured = m_videoDropper(pictures, std::max(0.0, time));
+    if (audio.empty())
+        return pictured;
     char name[512] = {};
     MyLoadString("UNDO_AddAudioClip", name, sizeof name);
     CUndoSetFreezer freezer(&m_undo, name);
@@ -90,5 +101,5 @@ int CProjectEditor::DropFiles(const std::vector<std::string>& paths, int trackIn
     }
     AddSelectionUndo(true);
     AddClipSelectionUndo(true);
-    return added;
+    return added + pictured;
 }

@@ -61,6 +61,10 @@ public:
     CProjectEditor& operator=(const CProjectEditor&) = delete;
 
     void SetUserHooks(EditUserHooks hooks) { m_hooks = std::move(hooks); }
+    // Videos and pictures dropped at a musical time (ms) go to the video
+    // track's importer; the number of clips it added.
+    using VideoDropper = std::function<int(const std::vector<std::string>& paths, double time)>;
+    void SetVideoDropper(VideoDropper dropper) { m_videoDropper = std::move(dropper); }
     void SetTempoMap(TempoMap* tempo) { m_tempo = tempo; }
     TempoMap* GetTempoMap() const { return m_tempo; }
     IEditTrackList& TrackList() { return m_list; }
@@ -402,6 +406,7 @@ private:
     IEditTrackFactory* m_factory;
     TempoMap* m_tempo;
     EditUserHooks m_hooks;
+    VideoDropper m_videoDropper;
     TEditCaret m_caret;
     bool m_bLoading = false;
     int m_nZoomLevel = 10;

@@ -1,6 +1,7 @@
 #include "VideoEditing.h"
 
 #include "ProjectEditor.h"
+#include "VideoClip.h"
 #include "VideoSound.h"
 
 #include "CClip.h"
@@ -11,7 +12,9 @@
 
 #include "fileutil/Log.h"
 #include "utilities/CUndoMgr.h"
+#include "utilities/CUndoSetFreezer.h"
 #include "utilities/KeyText.h"
+#include "utilities/LanguageStrings.h"
 
 #include <juce_core/juce_core.h>
 
@@ -78,7 +81,8 @@ std::int32_t CVideoEditing::LoadVideoClip(const std::string& path, double timeSe
     Log("Entering CProject::LoadVideoClip");
     if (m_hooks.setFileActivity)
         m_hooks.setFileActivity(true);
-    NewUndoSet(m_editor.UndoManager(), "UNDO_AddVideoClip");
+    // One undo set for the picture, the sound track and its clip.
+    CUndoSetFreezer freezer(&m_editor.UndoManager(), LoadKeyText("UNDO_AddVideoClip").c_str());
     bool createdTrack = false;
     CTrack* videoTrack = EnsureVideoTrack(0, createdTrack);
     if (videoTrack == nullptr)
@@ -292,6 +296,32 @@ std::int32_t CVideoEditing::AddStillImage(const std::string& path, bool useGiven
     if (CClip* clip = CClip::FindByID(id))
         clip->Repaint();
     return id;
+}
+
+int CVideoEditing::DropFiles(const std::vector<std::string>& paths, double time)
+{
+    if (paths.empty())
+        return 0;
+    CUndoSetFreezer freezer(&m_editor.UndoManager(), LoadKeyText("UNDO_AddVideoClip").c_str());
+    const double dropSeconds = std::max(0.0, m_editor.RealTime(std::max(0.0, time)) / 1000.0);
+    double nextImage = dropSeconds;
+    double nextVideo = dropSeconds;
+    int added = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        const bool image = IsStillImageFileName(paths[i]);
+        const double start = std::max(0.0, image ? nextImage : nextVideo);
+        const std::int32_t id = image ? AddStillImage(paths[i], true, start)
+                                      : LoadVideoClip(paths[i], start, i + 1 < paths.size());
+        CTrack* track = m_host.GetVideoTrack();
+        if (id <= 0 || track == nullptr)
+            continue;
+        ++added;
+        const double end = m_host.GetClipEnd(*track, id);
+        // What follows a picture overlaps it by a second.
+        nextImage = nextVideo = image ? std::max(0.0, end - 1.0) : end;
+    }
+    return added;
 }
 
 bool CVideoEditing::AddTitleClip(int kind)

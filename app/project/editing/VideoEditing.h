@@ -63,6 +63,10 @@ public:
     // -1 when the file is missing or there is no video track, 0 when the image cannot be added.
     std::int32_t AddStillImage(const std::string& path, bool useGivenTime, double timeSeconds);
     bool AddTitleClip(int kind);
+    // Videos and pictures dropped at a musical time (ms), in one undo set: the
+    // first at the drop point, each next one after the previous of its kind (a
+    // picture one second before the previous picture ends); the number added.
+    int DropFiles(const std::vector<std::string>& paths, double time);
 
     // Progress of the picture (0-90 %) and of the sound (90-100 %); false to cancel.
     static int VideoLoadPercent(int percent);

@@ -7,6 +7,7 @@
 #include "VideoEditing.h"
 #include "VideoSound.h"
 #include "TestEnv.h"
+#include "VideoTestSupport.h"
 
 #include "../tracks/AudioTrackTestSupport.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+using videotest::RunTool;
 
 std::vector<char> RawSamples(const fs::path& wav)
 {
@@ -95,11 +96,7 @@ struct VideoWorld : edittest::SoundWorld, IVideoTrackHost
     std::string MakeVideo(const std::string& name, bool withSound)
     {
         const fs::path file = dir / name;
-        std::string command = "ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=1.5";
-        if (withSound)
-            command += " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1.5 -ac 2";
-        command += " -c:v mpeg4 " + std::string(withSound ? "-c:a aac -shortest " : "") + "'" + file.string() + "'";
-        EXPECT_TRUE(RunTool(command)) << command;
+        EXPECT_TRUE(videotest::MakeTestVideo(file.string(), withSound)) << file;
         return file.string();
     }
 

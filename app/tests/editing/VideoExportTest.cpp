@@ -8,6 +8,8 @@
 #include "ProjectRender.h"
 #include "SaveLoad.h"
 
+#include "VideoTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,20 +25,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string ToolOutput(const std::string& command)
-{
-    std::string text;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
+using videotest::RunTool;
+using videotest::ToolOutput;
 
 struct Probe
 {

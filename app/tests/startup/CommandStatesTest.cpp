@@ -51,6 +51,18 @@ TEST(CommandStates, EnabledCases)
         {"edit-marker entry while recording", 20100, [](CommandStateFacts& f) { f.recording = true; }, false},
         {"ReWire base", 25000, [](CommandStateFacts&) {}, false},
         {"upload logs", 18010, [](CommandStateFacts&) {}, true},
+        {"add video track without one", 14003, [](CommandStateFacts&) {}, true},
+        {"insert video track with one", 14010, [](CommandStateFacts& f) { f.hasVideoTrack = true; }, false},
+        {"vocoder", 14002, [](CommandStateFacts&) {}, true},
+        {"insert vocoder", 14009, [](CommandStateFacts&) {}, true},
+        {"MP4 export of an empty video track", 11012,
+         [](CommandStateFacts& f) { f.hasVideoTrack = true; }, false},
+        {"AVI export of a video", 11013,
+         [](CommandStateFacts& f) { f.hasVideoTrack = true; f.videoLengthMs = 1500.0; }, true},
+        {"WMV export while playing", 11014,
+         [](CommandStateFacts& f) { f.hasVideoTrack = true; f.videoLengthMs = 1500.0; f.playing = true; }, false},
+        {"load a video clip", 16000, [](CommandStateFacts&) {}, true},
+        {"titles without a text track kind", 16004, [](CommandStateFacts&) {}, false},
     };
     for (const Case& c : cases)
     {
@@ -79,9 +91,9 @@ TEST(CommandStates, CommandsOfSubsystemsNotBuiltAreDisabledWithTheirReason)
     // New, open, save, save as, transfer, zip, exit, undo, redo, details area, zoom in and out, centre and
     // close windows, the four details pages, 13 scales, help, five web pages and the log upload; play,
     // previous and next marker, start, end, record, add marker, delete markers, the add and insert track
-    // commands but the vocoder and video ones, the time line, snap and zoom-to-project commands; cut,
-    // copy, paste, crop and delete.
-    EXPECT_EQ(available, 84);
+    // commands, the video export, video and still-image loading, the time line, snap and zoom-to-project
+    // commands; cut, copy, paste, crop and delete.
+    EXPECT_EQ(available, 93);
 }
 
 TEST(CommandStates, TickedCases)
