@@ -70,16 +70,17 @@ function(pv_library name)
     pv_warnings(${name})
 endfunction()
 
-# pv_test(NAME SOURCES... LINK libs... [GUI] [JUCE_MAIN] [HEADLESS])
+# pv_test(NAME SOURCES... LINK libs... [GUI] [JUCE_MAIN] [HEADLESS] [SERIAL])
 # A GoogleTest program registered with CTest. JUCE_MAIN gives it a main that
 # starts JUCE's message manager; GUI labels it so GUI tests can run apart;
 # HEADLESS runs it without a display even under xvfb-run (the window layer
-# then reports its fixed default screen).
+# then reports its fixed default screen). SERIAL runs each test alone (tests
+# of real-time servers that lose samples when the machine is busy).
 function(pv_test name)
     if(NOT PV_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(A "GUI;JUCE_MAIN;HEADLESS" "" "SOURCES;LINK" ${ARGN})
+    cmake_parse_arguments(A "GUI;JUCE_MAIN;HEADLESS;SERIAL" "" "SOURCES;LINK" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     if(A_JUCE_MAIN)
         target_link_libraries(${name} PRIVATE pvtestmain_juce)
@@ -98,6 +99,9 @@ function(pv_test name)
     endif()
     if(A_HEADLESS)
         list(APPEND test_properties ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+    endif()
+    if(A_SERIAL)
+        list(APPEND test_properties RUN_SERIAL TRUE)
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." PROPERTIES LABELS "${labels}"
         ENVIRONMENT "PV_TESTDATA=${PROJECT_SOURCE_DIR}/testdata" ${test_properties})

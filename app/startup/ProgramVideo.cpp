@@ -11,7 +11,7 @@
 #include "tonehub/effects/CAudioEffectV3.h"
 #include "tonehub/effects/CEffectChain.h"
 #include "tonehub/effects/EffectsFactory.h"
-#include "utilities/LanguageStrings.h"
+#include "utilities/KeyText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,17 +22,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Text(const char* key)
-{
-    char text[1024] = {};
-    MyLoadString(key, text, sizeof text);
-    return text;
-}
-
 void Warn(const char* titleKey, const std::string& body)
 {
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                           juce::String::fromUTF8(Text(titleKey).c_str()),
+                                           juce::String::fromUTF8(LoadKeyText(titleKey).c_str()),
                                            juce::String::fromUTF8(body.c_str()));
 }
 
@@ -41,7 +34,7 @@ class ExportProgress : public juce::ThreadWithProgressWindow
 {
 public:
     ExportProgress(const VideoExportJob& job, IVideoFrameSource& source)
-        : juce::ThreadWithProgressWindow(juce::String::fromUTF8(Text("VIDEO_Render_Video_Progress").c_str()), true,
+        : juce::ThreadWithProgressWindow(juce::String::fromUTF8(LoadKeyText("VIDEO_Render_Video_Progress").c_str()), true,
                                          true),
           m_job(job), m_source(source)
     {
@@ -146,7 +139,7 @@ bool CProgramVideo::Export(const std::string& target, TVideoExportFormat format,
             std::error_code ec;
             fs::remove(wav, ec);
             if (!cancelled)
-                error = Text("RenderVideo:Failure:Audio");
+                error = LoadKeyText("RenderVideo:Failure:Audio");
             return false;
         }
         job.audioWav = wav;
@@ -182,7 +175,7 @@ bool CProgramVideo::ExportFromDialog(TVideoExportFormat format)
                                  ? juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
                                  : juce::File(juce::String::fromUTF8(m_project.GetProjectPath().c_str()))
                                        .withFileExtension(codecs.extension);
-    juce::FileChooser chooser(juce::String::fromUTF8(Text("SaveVideoDlg:Title").c_str()), start,
+    juce::FileChooser chooser(juce::String::fromUTF8(LoadKeyText("SaveVideoDlg:Title").c_str()), start,
                               juce::String("*") + codecs.extension);
     if (!chooser.browseForFileToSave(true))
         return false;
@@ -194,7 +187,7 @@ bool CProgramVideo::ExportFromDialog(TVideoExportFormat format)
     {
         LogFmtA("Video export to %s failed: %s", target.c_str(), error.c_str());
         char body[2048] = {};
-        std::snprintf(body, sizeof body, Text("RenderVideo:Failure:Encode").c_str(), error.c_str());
+        std::snprintf(body, sizeof body, LoadKeyText("RenderVideo:Failure:Encode").c_str(), error.c_str());
         Warn("RenderVideo:Failure:Title", body);
     }
     return done;
@@ -202,7 +195,7 @@ bool CProgramVideo::ExportFromDialog(TVideoExportFormat format)
 
 bool CProgramVideo::LoadVideoFromDialog()
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(Text("VideoMenu:Load").c_str()), juce::File(),
+    juce::FileChooser chooser(juce::String::fromUTF8(LoadKeyText("VideoMenu:Load").c_str()), juce::File(),
                               "*.mp4;*.m4v;*.mov;*.avi;*.wmv;*.mpg;*.mpeg;*.mkv;*.webm");
     if (!chooser.browseForFileToOpen())
         return false;
@@ -215,7 +208,7 @@ bool CProgramVideo::LoadVideoFromDialog()
 
 bool CProgramVideo::LoadImagesFromDialog()
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(Text("VideoMenu:LoadStillImage").c_str()), juce::File(),
+    juce::FileChooser chooser(juce::String::fromUTF8(LoadKeyText("VideoMenu:LoadStillImage").c_str()), juce::File(),
                               "*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff");
     if (!chooser.browseForMultipleFilesToOpen())
         return false;

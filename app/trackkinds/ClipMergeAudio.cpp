@@ -122,13 +122,16 @@ ITrackClip* CAudioTrack::MergeClips(const std::vector<ITrackClip*>& clipsToMerge
         return nullptr;
     LogFmtA("CAudioTrack::MergeClips (%d clips)", static_cast<int>(clipsToMerge.size()));
 
-    // Every clip must have its sound: a missing file is named, nothing is merged.
+    // Every clip must have its sound: a missing file is named, nothing is merged
+    // (a placeholder's silent stand-in would replace the file it keeps).
     std::vector<MergePart> parts;
     for (std::size_t i = 0; i < clipsToMerge.size(); ++i)
     {
         ITrackClip* clip = clipsToMerge[i];
         auto* audio = dynamic_cast<IAudioTrackClip*>(clip);
-        if (clip == nullptr || audio == nullptr || audio->GetSound() == nullptr || !audio->IsAudioLoaded())
+        const auto* placeholder = dynamic_cast<const CAudioClip*>(audio);
+        if (clip == nullptr || audio == nullptr || audio->GetSound() == nullptr || !audio->IsAudioLoaded() ||
+            (placeholder != nullptr && placeholder->IsMediaMissing()))
         {
             const std::string clipName = clip != nullptr && clip->GetView() != nullptr
                                              ? clip->GetView()->getName().toStdString()

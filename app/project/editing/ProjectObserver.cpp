@@ -260,7 +260,7 @@ void CProjectObserver::Notify(int message, void* data, Observable*)
         else if (track->GetKind() == kTrackMIDI)
         {
             // One set under this name, whatever sets the insert itself would start.
-            CUndoSetFreezer freezer(&m_editor.UndoManager(), Text("UNDO_AddClip").c_str());
+            CUndoSetFreezer freezer(&m_editor.UndoManager(), LoadKeyText("UNDO_AddClip").c_str());
             m_editor.InsertNewMIDIClip();
         }
         else

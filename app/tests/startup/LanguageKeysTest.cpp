@@ -552,6 +552,7 @@ std::map<std::string, std::string> ReadLanguageFile(const fs::path& path)
 const std::map<std::string, std::string> kCheckedPatterns = {
     {"FS_WAVE_FORMAT", "sddds"}, {"FS_WAVE_FLOAT_FORMAT", "sddds"}, {"MIDI_OneChannel", "d"},
     {"SE_CRASH_Exception_Body2", "sx"}, {"RW_ErrFile", "s"}, {"VID_BAD_AUD_BODY", "s"},
+    {"RenderVideo:Failure:Encode", "s"},
 };
 
 // Texts that are read as settings, not shown.

@@ -5,6 +5,7 @@
 
 #include "AudioClipServices.h"
 #include "CAudioClip.h"
+#include "CAudioTrack.h"
 
 #include "tonehub/sounds/CPCMSound.h"
 
@@ -133,6 +134,18 @@ TEST_F(ProgramMissingMedia, MovingAndDeletingThePlaceholderAreUndoneLikeAnyClip)
     ASSERT_EQ(1, track->GetClipCount());
     EXPECT_TRUE(FirstClipOf(0)->IsMediaMissing());
     EXPECT_EQ(original[0], ClipRecords(Save("Restored.plv10"))[0]);
+}
+
+TEST_F(ProgramMissingMedia, APlaceholderIsNeverMergedIntoSilence)
+{
+    LoadWithFirstTakeGone();
+    auto* track = dynamic_cast<CAudioTrack*>(model->AllTracks().GetTrackAtIndex(0));
+    ASSERT_NE(nullptr, track);
+    ASSERT_NE(nullptr, FirstClipOf(0));
+    EXPECT_EQ(nullptr, track->MergeClips({FirstClipOf(0)}, nullptr, true, true));
+    ASSERT_EQ(1, track->GetClipCount());
+    EXPECT_TRUE(FirstClipOf(0)->IsMediaMissing());
+    EXPECT_EQ(original[0], ClipRecords(Save("Unmerged.plv10"))[0]);
 }
 
 TEST_F(ProgramMissingMedia, AFoundFileTurnsThePlaceholderIntoARealClip)

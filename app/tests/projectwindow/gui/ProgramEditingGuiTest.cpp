@@ -284,10 +284,11 @@ TEST_F(ProgramEditingWindow, AddTrackMenuAddsTracksOfTheChosenKindWithUndo)
     model->Editor().SelectTrack(1, true, -1, true, false);
     ASSERT_TRUE(Run(14008));
     EXPECT_EQ(kTrackMIDI, tracks.GetTrackAtIndex(1)->GetKind());
-    // No video track kind: nothing is added and the command says so.
+    // The video track goes at the end of the list.
     const int count = tracks.GetTrackCount();
-    EXPECT_FALSE(Run(14003));
-    EXPECT_EQ(count, tracks.GetTrackCount());
+    ASSERT_TRUE(Run(14003));
+    ASSERT_EQ(count + 1, tracks.GetTrackCount());
+    EXPECT_EQ(kTrackVideo, tracks.GetTrackAtIndex(count)->GetKind());
     Screenshot("editing-tracks-added.png");
 }
 

@@ -7,9 +7,9 @@
 // starts once per process).
 #include "CMixMasterBar.h"
 #include "MixerTransportEngine.h"
-#include "RecordingFakes.h"
+#include "../RecordingFakes.h"
 #include "RecordingSession.h"
-#include "TransportTestSupport.h"
+#include "../TransportTestSupport.h"
 
 #include "JackServer.h"
 #include "TestEnv.h"
@@ -175,7 +175,7 @@ void RecordFromJack(const JackCase& c)
         // The player runs through the whole recording; the recording starts
         // once its first frames have gone out.
         const std::string mark = folder.file("started");
-        const std::string player = pvtest::testDataDir() + "/../app/tests/transport/jack_play.py";
+        const std::string player = pvtest::testDataDir() + "/../app/tests/transport/devices/jack_play.py";
         const int playerPid = server.StartClient({"/usr/bin/python3", player, folder.file("source.raw"),
                                                   "Palaveen:in_1", "Palaveen:in_2", mark});
         ASSERT_GT(playerPid, 0);

@@ -5,9 +5,9 @@
 // is skipped and says so.
 #include "CMixMasterBar.h"
 #include "MixerTransportEngine.h"
-#include "RecordingFakes.h"
+#include "../RecordingFakes.h"
 #include "RecordingSession.h"
-#include "TransportTestSupport.h"
+#include "../TransportTestSupport.h"
 
 #include "ChildProcess.h"
 #include "TestEnv.h"
@@ -82,7 +82,7 @@ void RecordFromVirtualPort()
     pvtest::TempDir folder;
     const std::string ready = folder.file("ready");
     const std::string go = folder.file("go");
-    const std::string script = pvtest::testDataDir() + "/../app/tests/transport/alsa_midi_play.py";
+    const std::string script = pvtest::testDataDir() + "/../app/tests/transport/devices/alsa_midi_play.py";
     pvtest::ChildProcess player({"/usr/bin/python3", script, "pvtest-keys", ready, go, "60", "64", "67"},
                                 folder.file("player.log"));
     ASSERT_GT(player.Pid(), 0);
