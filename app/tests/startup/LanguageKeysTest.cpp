@@ -301,6 +301,31 @@ public:
                     }
                 }
             });
+            // A looked-up text used as snprintf's format: its conversions are
+            // counted against the arguments after it.
+            for (size_t at = text.find("snprintf"); at != std::string::npos; at = text.find("snprintf", at + 8))
+            {
+                if ((at > 0 && IsIdent(text[at - 1])) || (at + 8 < text.size() && IsIdent(text[at + 8])))
+                    continue;
+                size_t open = at + 8;
+                while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open])))
+                    ++open;
+                if (open >= text.size() || text[open] != '(')
+                    continue;
+                const std::vector<std::string> args = SplitArgs(text, open);
+                if (args.size() < 3)
+                    continue;
+                const int count = static_cast<int>(args.size()) - 3;
+                ForEachCall(file, args[2], [&](const std::string&, const Lookup& l, const std::vector<std::string>& inner) {
+                    if (l.formatPosition >= 0)
+                        return; // formats by itself
+                    for (int pos : l.keyPositions)
+                        if (pos >= 0 && pos < static_cast<int>(inner.size()))
+                            for (const std::string& key : Literals(inner[static_cast<size_t>(pos)]))
+                                if (!key.empty())
+                                    keys[key].expectedCounts.insert(count);
+                }, &text);
+            }
             // Tables of keys: "...Keys[] = { ... };"
             size_t at = 0;
             while ((at = text.find("Keys", at)) != std::string::npos)
@@ -373,7 +398,9 @@ private:
         return text.find(l.definedIn + ".h\"") != std::string::npos;
     }
 
-    void ForEachCall(const std::string& file, const std::string& text, const CallFn& fn) const
+    // Calls in text, a part of file's source whole (which decides what is visible).
+    void ForEachCall(const std::string& file, const std::string& text, const CallFn& fn,
+                     const std::string* whole = nullptr) const
     {
         for (size_t i = 0; i < text.size(); ++i)
         {
@@ -391,7 +418,7 @@ private:
             {
                 const std::vector<std::string> args = SplitArgs(text, k);
                 for (const Lookup& l : it->second)
-                    if (Visible(l, file, text))
+                    if (Visible(l, file, whole != nullptr ? *whole : text))
                         fn(name, l, args);
             }
             i = j - 1;
@@ -551,8 +578,7 @@ std::map<std::string, std::string> ReadLanguageFile(const fs::path& path)
 // Texts that the code checks for their conversions by other means.
 const std::map<std::string, std::string> kCheckedPatterns = {
     {"FS_WAVE_FORMAT", "sddds"}, {"FS_WAVE_FLOAT_FORMAT", "sddds"}, {"MIDI_OneChannel", "d"},
-    {"SE_CRASH_Exception_Body2", "sx"}, {"RW_ErrFile", "s"}, {"VID_BAD_AUD_BODY", "s"},
-    {"RenderVideo:Failure:Encode", "s"},
+    {"SE_CRASH_Exception_Body2", "sx"}, {"RW_ErrFile", "s"},
 };
 
 // Texts that are read as settings, not shown.
